@@ -1,0 +1,68 @@
+# Helpers shared by the folders of the build.
+
+# The libraries the program links, most dependent first; each src/ folder appends itself.
+set(VELDRAN_PROGRAM_LIBS "" CACHE INTERNAL "")
+
+# veldran_library(name [DEPS lib...] [EXCLUDE regex]): one static library from every .cpp of the folder.
+function(veldran_library name)
+  cmake_parse_arguments(L "" "EXCLUDE" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(L_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads)
+  set(VELDRAN_PROGRAM_LIBS ${name} ${VELDRAN_PROGRAM_LIBS} CACHE INTERNAL "")
+endfunction()
+
+# veldran_test(name SOURCES ... LIBS ... [LABEL unit|golden|ui|e2e]): a GoogleTest executable.
+# Tests run with the test's source folder as working directory unless WORKDIR is given.
+function(veldran_test name)
+  cmake_parse_arguments(T "" "LABEL;WORKDIR;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_WORKDIR)
+    set(T_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    VELDRAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELDRAN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${T_WORKDIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# veldran_fuzz(name SOURCES harness.cpp... LIBS ... CORPUS dir): a fuzz harness that defines
+# LLVMFuzzerTestOneInput. With VELDRAN_LIBFUZZER (clang) it becomes a libFuzzer target; otherwise it
+# is linked with a plain main that replays every file of the corpus folder, registered as a test.
+function(veldran_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(VELDRAN_LIBFUZZER)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets/${name}.txt
+         CONTENT "$<TARGET_FILE:${name}> ${F_CORPUS}\n")
+  else()
+    add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
+    set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  endif()
+endfunction()
+
+# veldran_bench(name SOURCES ... LIBS ...): a Google Benchmark program.
+function(veldran_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,19 @@
+#include "platform/Memory.h"
+
+#include <cstdlib>
+
+namespace plat {
+
+void* AlignedAlloc(size_t size, size_t alignment)
+{
+    if (alignment < sizeof(void*))
+        alignment = sizeof(void*);
+    void* block = nullptr;
+    if (posix_memalign(&block, alignment, size == 0 ? alignment : size) != 0)
+        return nullptr;
+    return block;
+}
+
+void AlignedFree(void* block) { std::free(block); }
+
+} // namespace plat

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: the normal build with all labels, then a sanitizer build
+# that runs the unit tests again, then (with clang) each libFuzzer harness for a short bounded time.
+set -euo pipefail
+source "$(dirname "$0")/scripts/common.sh"
+"$ROOT/scripts/deps.sh"
+status=0
+
+echo "== build"
+configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRAN_WERROR=ON
+prepare_run_dir build
+echo "== tests"
+(cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS") || status=1
+
+echo "== sanitizer build"
+configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELDRAN_WERROR=ON -DVELDRAN_SANITIZE=ON \
+  -DVELDRAN_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" -L 'unit|fuzz') || status=1
+
+if command -v clang++ >/dev/null && [ -n "$(ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]; then
+  echo "== libFuzzer harnesses"
+  configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DVELDRAN_LIBFUZZER=ON -DVELDRAN_BENCH=OFF
+  FUZZ_SECONDS=${FUZZ_SECONDS:-15}
+  for list in "$ROOT"/build-fuzz/fuzz_targets/*.txt; do
+    [ -e "$list" ] || continue
+    read -r exe corpus < "$list"
+    work=$(mktemp -d)
+    cp -a "$corpus/." "$work/" 2>/dev/null || true
+    echo "-- $(basename "$exe") for ${FUZZ_SECONDS}s"
+    if ! "$exe" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+         "$work" > "$work.log" 2>&1; then
+      tail -40 "$work.log"; status=1
+    fi
+    rm -rf "$work" "$work.log"
+  done
+fi
+
+[ $status -eq 0 ] && echo "== all tests passed" || echo "== FAILURES"
+exit $status
