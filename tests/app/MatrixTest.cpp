@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -235,10 +236,14 @@ TEST(CpuFeatures, X86_64HasAllThreeSets)
 TEST(MatrixFunctions, PackedEulerIsSafeOnTwoThreads)
 {
     // Each thread must build its rotation in scratch space of its own.
-    auto worker = [](float a, bool* ok) {
+    std::atomic<int> started{0};
+    auto worker = [&started](float a, bool* ok) {
         Mat4 expected = SampleAffine();
         GetX87MatrixFunctions().rotateEuler(&expected, a, -a, 0.5f * a);
-        for (int i = 0; i < 20000; ++i) {
+        ++started;
+        while (started.load() < 2)
+            std::this_thread::yield();
+        for (int i = 0; i < 200000; ++i) {
             Mat4 m = SampleAffine();
             GetSseMatrixFunctions().rotateEuler(&m, a, -a, 0.5f * a);
             for (int r = 0; r < 3; ++r)

@@ -29,9 +29,10 @@ TEST(MtGenerator, FirstPublishedSeedingMatchesTheReferenceListing)
     }
 }
 
-TEST(MtGenerator, FirstDoublesOfTheListingForSeed4357)
+TEST(MtGenerator, FirstDoublesForSeed4357)
 {
-    // The original listing prints genrand() as u32 / 0xFFFFFFFF with 8 decimals.
+    // Printed as the original listing prints genrand(): u32 / 0xFFFFFFFF with 8 decimals. Pinned
+    // from the reference implementation so that a change in the seeding shows up by value.
     CMtGenerator gen;
     gen.Seed(4357);
     const double expected[] = {0.66757648, 0.36908387, 0.72483069, 0.68775863, 0.57364695, 0.81077819};
