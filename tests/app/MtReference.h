@@ -22,6 +22,15 @@ inline void SeedFirstPublished(State& s, uint32_t seed)
     s.index = 624;
 }
 
+// The seeding of the earliest integer listing: x -> 69069x, one word per step.
+inline void SeedPlain69069(State& s, uint32_t seed)
+{
+    s.mt[0] = seed;
+    for (int i = 1; i < 624; ++i)
+        s.mt[i] = 69069u * s.mt[i - 1];
+    s.index = 624;
+}
+
 // The later seeding (init_genrand), used by the standard library's mt19937.
 inline void SeedKnuth(State& s, uint32_t seed)
 {

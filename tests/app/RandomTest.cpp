@@ -42,6 +42,16 @@ TEST(MtGenerator, FirstDoublesForSeed4357)
 
 TEST(MtGenerator, CoreMatchesPublishedOutputsOfOtherSeedings)
 {
+    // The earliest integer listing: seed 4357 through x -> 69069x.
+    {
+        mtref::State ref;
+        mtref::SeedPlain69069(ref, 4357);
+        CMtGenerator gen;
+        gen.SetState(ref.mt);
+        for (uint32_t e : {3510405877u, 4290933890u, 2191955339u, 564929546u, 152112058u})
+            EXPECT_EQ(gen.Next(), e);
+    }
+
     // The 2002 reference listing: init_by_array({0x123, 0x234, 0x345, 0x456}).
     const uint32_t key[] = {0x123, 0x234, 0x345, 0x456};
     mtref::State ref;
