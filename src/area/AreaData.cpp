@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "area/ItemLevelTables.h"
 #include "area/StaticTables.h"
 #include "area/WorldData.h"
 
@@ -82,4 +83,22 @@ int32_t CAreaData::GetEnemyIdsForWorld(int32_t ids[3], const WorldSettings& sett
                                        int32_t loaded) const
 {
     return GetEnemyLevelIndex(ids, LevelOf(settings.fieldType), settings, tableKind, extra, loaded);
+}
+
+int32_t CAreaData::GetItemTable(const uint32_t** table, int32_t itemCategory, uint8_t typeLevel,
+                                const WorldSettings& settings, int32_t tableKind, uint8_t extra)
+{
+    if (itemCategory < 0 || itemCategory > 6)
+        itemCategory = 3;
+    const bool single = itemCategory == 2 || itemCategory == 5;
+    if (table)
+        *table = GetItemLevelTable(itemCategory, single ? 0 : tableKind);
+    const double x = (static_cast<double>(typeLevel) * 0.01010101) * (static_cast<double>(settings.level) * 20.0 - 20.0) +
+                     static_cast<double>(settings.offset2) + static_cast<double>(extra) + 10.0;
+    // Overrides read from a file can push the index out of the table either way; it stays inside.
+    if (x >= 645.0)
+        return 649;
+    if (x <= -4.0)
+        return 0;
+    return static_cast<int32_t>(x) + 4;
 }

@@ -37,6 +37,13 @@ public:
     int32_t GetEnemyIdsForWorld(int32_t ids[3], const WorldSettings& settings, int32_t tableKind, uint8_t extra,
                                 int32_t loaded) const;
 
+    // Chooses the item table of a category (a category above 6 counts as 3; 2 and 5 are single
+    // tables, the others follow the table kind) and returns the item level index,
+    // trunc((typeLevel * 0.01010101) * (level * 20 - 20) + offset 2 + extra + 10) + 4 within 0-649.
+    // The table is null while the game has not installed its item tables.
+    static int32_t GetItemTable(const uint32_t** table, int32_t itemCategory, uint8_t typeLevel,
+                                const WorldSettings& settings, int32_t tableKind, uint8_t extra);
+
     // The level of a field type 0-11; 1 for any other type.
     uint8_t LevelOf(int32_t fieldType) const;
 

@@ -182,6 +182,11 @@ void CWorldData::GetEnemyIds(int32_t ids[3], int32_t extra, int32_t loaded) cons
     CAreaData::GetEnemyLevelIndex(ids, m_level, m_settings, GetTableKind(), static_cast<uint8_t>(extra), loaded);
 }
 
+int32_t CWorldData::GetItemTable(const uint32_t** table, int32_t itemCategory, int32_t extra) const
+{
+    return CAreaData::GetItemTable(table, itemCategory, m_level, m_settings, GetTableKind(), static_cast<uint8_t>(extra));
+}
+
 bool CWorldData::IsPlayable() const
 {
     // Dungeons join this test with the dungeon code; a world holds none until then.

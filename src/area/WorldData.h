@@ -43,6 +43,8 @@ public:
     void SetEventFlag(uint32_t value);
     int32_t GetTableKind() const;
     void GetEnemyIds(int32_t ids[3], int32_t extra, int32_t loaded) const;
+    // The item table of a category for this world and its item level index.
+    int32_t GetItemTable(const uint32_t** table, int32_t itemCategory, int32_t extra) const;
     bool IsPlayable() const;
 
     // Field, then the dungeons (when present).

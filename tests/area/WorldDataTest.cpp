@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "area/AreaData.h"
 #include "area/FieldLayout.h"
+#include "area/ItemLevelTables.h"
 #include "area/StaticTables.h"
 #include "area/WorldData.h"
 #include "area/WorldRandom.h"
@@ -383,6 +384,49 @@ TEST(WorldData, AreaFindsAndDeletesWorlds)
     std::string name;
     EXPECT_TRUE(area.Words().FormatWorldName(name, 131, 13, 146));
     EXPECT_EQ(name, "Hidden Gentle Hills");
+}
+
+} // namespace
+
+namespace {
+
+const uint32_t* FakeItemTables(int32_t category, int32_t kind)
+{
+    // One table per (category, kind) pair, each entry naming its own pair.
+    static uint32_t tables[7][7][650];
+    for (int32_t i = 0; i < 650; ++i)
+        tables[category][kind][i] = static_cast<uint32_t>(category << 16 | kind << 12 | i);
+    return tables[category][kind];
+}
+
+TEST(WorldData, ItemTableChoiceAndIndex)
+{
+    WorldSettings s;
+    s.level = 11;
+    s.offset2 = -3;
+    const uint32_t* table = reinterpret_cast<const uint32_t*>(1);
+    SetItemLevelTableLookup(nullptr);
+    // (99 * 0.01010101) * 200 - 3 + 0 + 10 = 206.99... -> 206, + 4
+    EXPECT_EQ(CAreaData::GetItemTable(&table, 0, 99, s, 4, 0), 210);
+    EXPECT_EQ(table, nullptr);  // no tables installed yet
+    SetItemLevelTableLookup(FakeItemTables);
+    struct Case {
+        int32_t category, kind, tableCategory, tableKind;
+    } cases[] = {{0, 4, 0, 4}, {1, 6, 1, 6}, {2, 4, 2, 0}, {5, 3, 5, 0}, {6, 1, 6, 1}, {9, 2, 3, 2}, {-1, 5, 3, 5}};
+    for (const Case& c : cases) {
+        CAreaData::GetItemTable(&table, c.category, 50, s, c.kind, 0);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table[0], static_cast<uint32_t>(c.tableCategory << 16 | c.tableKind << 12)) << c.category;
+    }
+    s.level = 32;
+    s.offset2 = 10;
+    EXPECT_EQ(CAreaData::GetItemTable(&table, 0, 99, s, 0, 255), 649);
+    s.level = 1;
+    s.offset2 = -9;
+    EXPECT_EQ(CAreaData::GetItemTable(&table, 0, 1, s, 0, 0), 5);
+    s.offset2 = -3000;
+    EXPECT_EQ(CAreaData::GetItemTable(&table, 0, 1, s, 0, 0), 0);
+    SetItemLevelTableLookup(nullptr);
 }
 
 } // namespace
