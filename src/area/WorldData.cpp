@@ -20,7 +20,7 @@ const WorldSizeRow kSizeRows[12] = {
 WorldSizeRow GetWorldSizeRow(int32_t size)
 {
     if (size < 0 || size > 11)
-        return kSizeRows[0];
+        return kSizeRows[1];
     return kSizeRows[size];
 }
 

@@ -17,7 +17,8 @@ struct WorldSizeRow {
     int32_t floors;
     int32_t roomBudget;
 };
-// Rows 0-11 as the table holds them; a size outside 0-11 falls back to row 0.
+// Rows 0-11 as the table holds them; any other size takes row 1, as the area controller turns an
+// out-of-range size into 1.
 WorldSizeRow GetWorldSizeRow(int32_t size);
 
 // The sub-kind that a field type allows for a drawn or overridden value.

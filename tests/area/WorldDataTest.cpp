@@ -204,7 +204,7 @@ TEST(WorldData, KeepValuesAndBadOverridesLeaveTheDrawnSettings)
             for (int32_t z = 0; z < 40; ++z)
                 ASSERT_EQ(w.Field()->HillCell(x, z), 0);
     }
-    // A size beyond the table falls back to the first row.
+    // A size beyond the table takes the row of size 1.
     AreaWord big = Word(1, 1);
     big.size = 60;
     WordArea wb(big, Word(2, 2), Word(3, 3));
