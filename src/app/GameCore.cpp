@@ -1,5 +1,6 @@
 #include "app/GameCore.h"
 
+#include "app/SystemSettings.h"
 #include "app/TaskList.h"
 
 #include <unistd.h>
@@ -39,7 +40,18 @@ bool CGameCore::ApplyDisplayMode(const DisplayModeBlock&, int32_t, int32_t)
     return false;
 }
 
-void CGameCore::StoreDisplayMode(const DisplayModeBlock&, int32_t, int32_t) {}
+void CGameCore::StoreDisplayMode(const DisplayModeBlock& mode, int32_t fullScreen, int32_t vsync)
+{
+    CSystemSettings& settings = GetSystemSettings();
+    plat::LockGuard lock(settings.lock);
+    settings.width = static_cast<int32_t>(mode.width);
+    settings.height = static_cast<int32_t>(mode.height);
+    settings.refresh = static_cast<int32_t>(mode.refresh);
+    settings.format = static_cast<int32_t>(mode.format);
+    settings.fullScreen = fullScreen;
+    settings.vsync = vsync;
+    settings.Save();
+}
 
 void CGameCore::RepositionWindow() {}
 
