@@ -24,7 +24,8 @@ void CCallArgs::Text(const char* text, size_t maxBytes)
     std::string_view view = text != nullptr ? std::string_view(text) : std::string_view();
     size_t limit = std::min(maxBytes, Room() - 1);
     size_t n = plat::FitOnCharBoundary(view, limit);
-    std::memcpy(m_bytes + m_length, view.data(), n);
+    if (n > 0)
+        std::memcpy(m_bytes + m_length, view.data(), n);
     m_bytes[m_length + n] = 0;
     m_length += n + 1;
 }
@@ -38,7 +39,8 @@ void CCallArgs::FixedText(const char* text, size_t fieldBytes)
     std::string_view view = text != nullptr ? std::string_view(text) : std::string_view();
     size_t n = plat::FitOnCharBoundary(view, fieldBytes - 1);
     std::memset(m_bytes + m_length, 0, fieldBytes);
-    std::memcpy(m_bytes + m_length, view.data(), n);
+    if (n > 0)
+        std::memcpy(m_bytes + m_length, view.data(), n);
     m_length += fieldBytes;
 }
 

@@ -60,7 +60,8 @@ int32_t CGameCore::StartUpBase(int32_t, int32_t)
     char buffer[4096];
     if (getcwd(buffer, sizeof buffer) != nullptr)
         m_directory = buffer;
-    // The matrix helpers need no set-up here: the platform's functions are plain code.
+    // The processor-features probe and the matrix function set are chosen here once the matrix code
+    // is part of the program (InitMatrixFunctions).
     // Input, view transform, camera (fov 0.785398, aspect 600/800, near 10, far 3000) and the
     // texture cache are made here by the display issue.
     MakeRenderTaskList();

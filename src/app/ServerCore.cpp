@@ -179,7 +179,9 @@ int32_t CServerCore::StartGameThread()
 uint32_t CServerCore::GameThreadMain()
 {
     CGameTaskList* list = m_gameTasks.get();
-    list->Init();
+    // The minimal start-up initialises the list on its own thread already; tasks it holds stay.
+    if (list->Head() == nullptr)
+        list->Init();
     list->SetRunning(true);
     while (m_stopFlag.load(std::memory_order_acquire) == 0) {
         if (CGameCallQueue* queue = g_pGameCallQueue.load(std::memory_order_acquire))

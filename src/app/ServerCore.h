@@ -23,6 +23,13 @@ struct DataFileDigest {
     uint8_t digest[16];
 };
 
+// The data files that the boot loader checks, in table order; their digests are compiled in with the
+// model packs that they belong to.
+constexpr const char* kCheckedDataFileNames[] = {
+    "boss.bin",  "cmn.bin",  "demo.bin",    "dungeon.bin", "effect.bin", "enemy.bin", "equip.bin", "event.bin",
+    "field.bin", "gcmn.bin", "gimmick.bin", "menu.bin",    "pc.bin",     "skill.bin", "town.bin",
+};
+
 // Start-up failure texts.
 enum StartUpText : int32_t {
     TEXT_BAD_PORT = 0,
