@@ -34,6 +34,8 @@ void CMd5::Init()
 
 void CMd5::Update(const void* data, size_t n)
 {
+    if (n == 0)
+        return;
     const uint8_t* in = static_cast<const uint8_t*>(data);
     size_t used = (m_bitCount[0] >> 3) & 63;
     uint64_t bits = (static_cast<uint64_t>(m_bitCount[1]) << 32 | m_bitCount[0]) + static_cast<uint64_t>(n) * 8;
