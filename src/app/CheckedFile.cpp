@@ -17,7 +17,7 @@ namespace {
 // every existing checked file unreadable, which the golden-file test would catch.
 constexpr std::array<uint8_t, 256> MakeScrambleTable()
 {
-    std::array<uint8_t, 256> t{};
+    std::array<uint8_t, 256> t {};
     uint32_t s = 0x56454C44u;
     for (size_t i = 0; i < t.size(); ++i) {
         s = s * 1664525u + 1013904223u;
@@ -34,7 +34,8 @@ ssize_t ReadFull(int fd, void* buffer, size_t n, uint64_t offset)
 {
     size_t done = 0;
     while (done < n) {
-        ssize_t r = pread(fd, static_cast<uint8_t*>(buffer) + done, n - done, static_cast<off_t>(offset + done));
+        ssize_t r
+            = pread(fd, static_cast<uint8_t*>(buffer) + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -59,9 +60,15 @@ uint8_t CCheckedFile::Descramble(uint8_t stored, uint32_t k, const uint8_t heade
     return static_cast<uint8_t>(static_cast<uint8_t>(stored + kTable[k & 255]) ^ header[k & 15]);
 }
 
-const uint8_t* CCheckedFile::ScrambleTable() { return kTable.data(); }
+const uint8_t* CCheckedFile::ScrambleTable()
+{
+    return kTable.data();
+}
 
-CCheckedFile::~CCheckedFile() { CloseHandle(); }
+CCheckedFile::~CCheckedFile()
+{
+    CloseHandle();
+}
 
 void CCheckedFile::CloseHandle()
 {
@@ -116,7 +123,8 @@ bool CCheckedFile::WriteAll(uint64_t offset, const void* data, size_t n)
 {
     size_t done = 0;
     while (done < n) {
-        ssize_t r = pwrite(m_fd, static_cast<const uint8_t*>(data) + done, n - done, static_cast<off_t>(offset + done));
+        ssize_t r = pwrite(
+            m_fd, static_cast<const uint8_t*>(data) + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0) {
             if (errno == EINTR)
                 continue;

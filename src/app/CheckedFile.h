@@ -70,7 +70,7 @@ private:
     void CloseHandle();
 
     int m_fd = -1;
-    uint8_t m_mode = 0;   // 1 writing, 0 reading
+    uint8_t m_mode = 0; // 1 writing, 0 reading
     int32_t m_position = 0;
     bool m_failed = false;
     uint8_t m_header[16] = {};

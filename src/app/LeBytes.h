@@ -7,11 +7,14 @@
 
 inline uint32_t GetLeU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
+        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-inline int32_t GetLeI32(const uint8_t* p) { return static_cast<int32_t>(GetLeU32(p)); }
+inline int32_t GetLeI32(const uint8_t* p)
+{
+    return static_cast<int32_t>(GetLeU32(p));
+}
 
 inline void PutLeU32(uint8_t* p, uint32_t v)
 {
@@ -28,7 +31,10 @@ inline void AppendLeU32(std::vector<uint8_t>& out, uint32_t v)
     out.insert(out.end(), b, b + 4);
 }
 
-inline void AppendLeI32(std::vector<uint8_t>& out, int32_t v) { AppendLeU32(out, static_cast<uint32_t>(v)); }
+inline void AppendLeI32(std::vector<uint8_t>& out, int32_t v)
+{
+    AppendLeU32(out, static_cast<uint32_t>(v));
+}
 
 inline void AppendBytes(std::vector<uint8_t>& out, const void* data, size_t n)
 {

@@ -4,12 +4,15 @@
 
 namespace {
 
-inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t Rotl(uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
 
 inline uint32_t LoadLe(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
+        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 } // namespace
@@ -38,7 +41,8 @@ void CMd5::Update(const void* data, size_t n)
         return;
     const uint8_t* in = static_cast<const uint8_t*>(data);
     size_t used = (m_bitCount[0] >> 3) & 63;
-    uint64_t bits = (static_cast<uint64_t>(m_bitCount[1]) << 32 | m_bitCount[0]) + static_cast<uint64_t>(n) * 8;
+    uint64_t bits
+        = (static_cast<uint64_t>(m_bitCount[1]) << 32 | m_bitCount[0]) + static_cast<uint64_t>(n) * 8;
     m_bitCount[0] = static_cast<uint32_t>(bits);
     m_bitCount[1] = static_cast<uint32_t>(bits >> 32);
 
@@ -71,7 +75,7 @@ void CMd5::Final()
     }
     size_t used = (m_bitCount[0] >> 3) & 63;
     size_t padLength = used < 56 ? 56 - used : 120 - used;
-    static const uint8_t padding[64] = {0x80};
+    static const uint8_t padding[64] = { 0x80 };
     Update(padding, padLength);
     Update(length, 8);
     for (int i = 0; i < 4; ++i)
@@ -91,8 +95,8 @@ void CMd5::Compute(const void* data, size_t n, uint8_t out[16])
 #define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
-#define MD5_STEP(f, a, b, c, d, x, t, s)                                                                               \
-    a += f(b, c, d) + (x) + (t);                                                                                       \
+#define MD5_STEP(f, a, b, c, d, x, t, s)                                                                     \
+    a += f(b, c, d) + (x) + (t);                                                                             \
     a = Rotl(a, s) + (b)
 
 void CMd5::Transform(const uint8_t* block)

@@ -23,7 +23,7 @@ public:
 
 protected:
     uint32_t m_bitCount[2]; // low word first
-    uint32_t m_state[4];    // A, B, C, D
+    uint32_t m_state[4]; // A, B, C, D
     uint8_t m_block[64];
     uint8_t m_digest[16];
 

@@ -15,7 +15,8 @@ int CPackArchive::Open(const std::string& path)
 
     const uint64_t bodySize = static_cast<uint64_t>(m_file.GetBodySize());
     uint8_t head[8];
-    if (m_file.ReadAt(0, head, sizeof head) != static_cast<int64_t>(sizeof head) || std::memcmp(head, "PACK", 4) != 0)
+    if (m_file.ReadAt(0, head, sizeof head) != static_cast<int64_t>(sizeof head)
+        || std::memcmp(head, "PACK", 4) != 0)
         return kOpenBadFormat;
     const uint32_t count = GetLeU32(head + 4);
     // Every record takes at least 9 bytes: a count the body cannot hold is refused before any

@@ -11,7 +11,10 @@
 
 namespace {
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < CSystemSettings::kSlotCount; }
+bool ValidSlot(int slot)
+{
+    return slot >= 0 && slot < CSystemSettings::kSlotCount;
+}
 
 // Reads the whole plain body of a checked file of at least `size` bytes beginning with `magic`.
 bool ReadBody(const std::string& path, const char* magic, size_t size, std::vector<uint8_t>& body)

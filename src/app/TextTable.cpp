@@ -6,10 +6,13 @@
 #include <atomic>
 
 namespace {
-std::atomic<CTextTable*> g_textTable{nullptr};
+std::atomic<CTextTable*> g_textTable { nullptr };
 }
 
-CTextTable::CTextTable() { g_textTable.store(this, std::memory_order_release); }
+CTextTable::CTextTable()
+{
+    g_textTable.store(this, std::memory_order_release);
+}
 
 CTextTable::~CTextTable()
 {
@@ -17,7 +20,10 @@ CTextTable::~CTextTable()
     g_textTable.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
-CTextTable* CTextTable::GetInstance() { return g_textTable.load(std::memory_order_acquire); }
+CTextTable* CTextTable::GetInstance()
+{
+    return g_textTable.load(std::memory_order_acquire);
+}
 
 int CTextTable::Load(const std::string& path)
 {
@@ -59,7 +65,10 @@ int CTextTable::LoadBody(const uint8_t* body, size_t size)
     return 1;
 }
 
-void CTextTable::FreeAll() { m_texts.clear(); }
+void CTextTable::FreeAll()
+{
+    m_texts.clear();
+}
 
 const char* CTextTable::Get(int32_t n) const
 {

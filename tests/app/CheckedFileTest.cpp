@@ -55,7 +55,8 @@ TEST(CheckedFile, StoredBytesFollowTheDocumentedFormat)
         ASSERT_EQ(disk[16 + k], expected) << "body byte " << k;
     }
     // Byte 1024 is scrambled with T[0] and H[0], as byte 0 is.
-    EXPECT_EQ(disk[16 + 1024], static_cast<uint8_t>((body[1024] ^ digest[0]) - CCheckedFile::ScrambleTable()[0]));
+    EXPECT_EQ(
+        disk[16 + 1024], static_cast<uint8_t>((body[1024] ^ digest[0]) - CCheckedFile::ScrambleTable()[0]));
 }
 
 TEST(CheckedFile, RoundTripsInPiecesAndSeeks)
@@ -81,7 +82,7 @@ TEST(CheckedFile, RoundTripsInPiecesAndSeeks)
     EXPECT_EQ(whole, body);
 
     // A read after a seek gives the same slice as the full read.
-    for (int32_t start : {5, 1023, 1024, 4090}) {
+    for (int32_t start : { 5, 1023, 1024, 4090 }) {
         EXPECT_EQ(f.Seek(start, 0), start);
         uint8_t slice[5];
         EXPECT_EQ(f.Read(slice, 5), 5);
@@ -106,7 +107,7 @@ TEST(CheckedFile, SmallFiles)
     CMd5::Compute("", 0, emptyDigest);
     EXPECT_EQ(0, std::memcmp(disk.data(), emptyDigest, 16));
 
-    WriteChecked(dir.File("abc.bin"), {'a', 'b', 'c'});
+    WriteChecked(dir.File("abc.bin"), { 'a', 'b', 'c' });
     CCheckedFile f;
     ASSERT_EQ(f.Open(dir.File("abc.bin"), 0), 1);
     uint8_t header[16], abcDigest[16];
@@ -117,7 +118,7 @@ TEST(CheckedFile, SmallFiles)
     EXPECT_EQ(f.Read(text, 3), 3);
     EXPECT_EQ(std::string(text, 3), "abc");
     // Past the end the file delivers nothing and the buffer reads as zeros.
-    char more[4] = {1, 1, 1, 1};
+    char more[4] = { 1, 1, 1, 1 };
     EXPECT_EQ(f.Read(more, 4), 0);
     EXPECT_EQ(std::string(more, 4), std::string(4, '\0'));
 }
@@ -142,7 +143,7 @@ TEST(CheckedFile, AnyChangedByteFailsTheDigest)
     std::vector<uint8_t> body = RandomBytes(2100, 4);
     WriteChecked(dir.File("good.bin"), body);
     std::vector<uint8_t> good = ReadWholeFile(dir.File("good.bin"));
-    for (size_t offset : {0u, 15u, 16u, 17u, 1040u, 2115u}) {
+    for (size_t offset : { 0u, 15u, 16u, 17u, 1040u, 2115u }) {
         std::vector<uint8_t> bad = good;
         bad[offset] ^= 0x01;
         WriteWholeFile(dir.File("bad.bin"), bad);
@@ -151,7 +152,7 @@ TEST(CheckedFile, AnyChangedByteFailsTheDigest)
         EXPECT_EQ(f.VerifyDigest(), 0) << "offset " << offset;
     }
     // Truncated files and files shorter than the header fail as well.
-    for (size_t size : {2000u, 10u, 0u}) {
+    for (size_t size : { 2000u, 10u, 0u }) {
         WriteWholeFile(dir.File("short.bin"), std::vector<uint8_t>(good.begin(), good.begin() + size));
         CCheckedFile f;
         ASSERT_EQ(f.Open(dir.File("short.bin"), 0), 1);
@@ -167,7 +168,7 @@ TEST(CheckedFile, OpenFailuresAndCaseFallback)
     EXPECT_EQ(f.Open(dir.File("no/such/folder.bin"), 1), 0);
     EXPECT_EQ(f.Open(dir.Path(), 0), 0); // a folder is not a file
 
-    WriteChecked(dir.File("Mixed.BIN"), {'x'});
+    WriteChecked(dir.File("Mixed.BIN"), { 'x' });
     EXPECT_EQ(f.Open(dir.File("mixed.bin"), 0), 1);
     EXPECT_EQ(f.VerifyDigest(), 1);
 }
@@ -196,7 +197,7 @@ TEST(CheckedFile, WriteFailureIsReported)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{1000, 1000};
+        rlimit limit { 1000, 1000 };
         setrlimit(RLIMIT_FSIZE, &limit);
         std::vector<uint8_t> body(4000, 0x5A);
         CCheckedFile f;

@@ -1,5 +1,5 @@
-#include "app/LeBytes.h"
 #include "app/PackArchive.h"
+#include "app/LeBytes.h"
 
 #include "TempDir.h"
 
@@ -35,9 +35,9 @@ std::vector<uint8_t> OneRecordBody(uint32_t offset, uint32_t size, size_t dataBy
 TEST(PackArchive, OpenResults)
 {
     TempDir dir;
-    ASSERT_EQ(WritePackArchive(dir.File("good.bin"), {{"a.txt", {'x'}}}), 1);
+    ASSERT_EQ(WritePackArchive(dir.File("good.bin"), { { "a.txt", { 'x' } } }), 1);
 
-    std::vector<uint8_t> notPack = {'K', 'C', 'A', 'P', 0, 0, 0, 0};
+    std::vector<uint8_t> notPack = { 'K', 'C', 'A', 'P', 0, 0, 0, 0 };
     WriteCheckedBody(dir.File("magic.bin"), notPack);
 
     std::vector<uint8_t> tampered = ReadWholeFile(dir.File("good.bin"));
@@ -48,10 +48,9 @@ TEST(PackArchive, OpenResults)
         const char* file;
         int result;
     } cases[] = {
-        {"good.bin", CPackArchive::kOpenOk},
-        {"missing.bin", CPackArchive::kOpenMissing},
-        {"magic.bin", CPackArchive::kOpenBadFormat},
-        {"digest.bin", CPackArchive::kOpenBadDigest}, // begins with "PACK", digest wrong
+        { "good.bin", CPackArchive::kOpenOk }, { "missing.bin", CPackArchive::kOpenMissing },
+        { "magic.bin", CPackArchive::kOpenBadFormat },
+        { "digest.bin", CPackArchive::kOpenBadDigest }, // begins with "PACK", digest wrong
     };
     for (const Case& c : cases) {
         CPackArchive pack;
@@ -78,13 +77,13 @@ TEST(PackArchive, DirectoriesThatDoNotFitTheBodyAreRefused)
     cutRecord.resize(cutRecord.size() - 3);
     const size_t header = 4 + 4 + 1 + 1 + 8;
     std::vector<Case> cases = {
-        {"count beyond the body", hugeCount, CPackArchive::kOpenBadFormat},
-        {"record cut short", cutRecord, CPackArchive::kOpenBadFormat},
-        {"data past the end", OneRecordBody(header, 5, 4), CPackArchive::kOpenBadFormat},
-        {"offset past the end", OneRecordBody(0xFFFFFFF0u, 0x20, 4), CPackArchive::kOpenBadFormat},
-        {"data up to the end", OneRecordBody(header, 4, 4), CPackArchive::kOpenOk},
-        {"data overlapping the directory", OneRecordBody(0, 8, 0), CPackArchive::kOpenOk},
-        {"only the magic", {'P', 'A', 'C', 'K'}, CPackArchive::kOpenBadFormat},
+        { "count beyond the body", hugeCount, CPackArchive::kOpenBadFormat },
+        { "record cut short", cutRecord, CPackArchive::kOpenBadFormat },
+        { "data past the end", OneRecordBody(header, 5, 4), CPackArchive::kOpenBadFormat },
+        { "offset past the end", OneRecordBody(0xFFFFFFF0u, 0x20, 4), CPackArchive::kOpenBadFormat },
+        { "data up to the end", OneRecordBody(header, 4, 4), CPackArchive::kOpenOk },
+        { "data overlapping the directory", OneRecordBody(0, 8, 0), CPackArchive::kOpenOk },
+        { "only the magic", { 'P', 'A', 'C', 'K' }, CPackArchive::kOpenBadFormat },
     };
     for (const Case& c : cases) {
         WriteCheckedBody(dir.File("p.bin"), c.body);
@@ -109,15 +108,14 @@ TEST(PackArchive, EmptyDirectory)
 TEST(PackArchive, LookupIgnoresCaseAndTheFirstMatchWins)
 {
     TempDir dir;
-    ASSERT_EQ(WritePackArchive(dir.File("p.bin"), {{"NGWordList.txt", {'1'}},
-                                                    {"Empty.att", {}},
-                                                    {"ngwordlist.TXT", {'2', '2'}},
-                                                    {"NGWordList.txt.bak", {'3'}}}),
-              1);
+    ASSERT_EQ(WritePackArchive(dir.File("p.bin"),
+                  { { "NGWordList.txt", { '1' } }, { "Empty.att", {} }, { "ngwordlist.TXT", { '2', '2' } },
+                      { "NGWordList.txt.bak", { '3' } } }),
+        1);
     CPackArchive pack;
     ASSERT_EQ(pack.Open(dir.File("p.bin")), 1);
     EXPECT_EQ(pack.GetEntryCount(), 4u);
-    for (const char* name : {"NGWordList.txt", "ngwordlist.txt", "NGWORDLIST.TXT", "NGWordList.TXT"}) {
+    for (const char* name : { "NGWordList.txt", "ngwordlist.txt", "NGWORDLIST.TXT", "NGWordList.TXT" }) {
         const PackEntry* e = pack.FindEntry(name);
         ASSERT_NE(e, nullptr) << name;
         EXPECT_EQ(e->size, 1u) << name;
@@ -129,7 +127,7 @@ TEST(PackArchive, LookupIgnoresCaseAndTheFirstMatchWins)
     EXPECT_EQ(pack.FindEntry("NGWordList.txt "), nullptr);
 
     // A missing name leaves the buffer untouched.
-    char untouched[4] = {'k', 'e', 'e', 'p'};
+    char untouched[4] = { 'k', 'e', 'e', 'p' };
     EXPECT_EQ(pack.ReadEntry("none.txt", untouched), 0);
     EXPECT_EQ(std::string(untouched, 4), "keep");
 
@@ -156,7 +154,7 @@ TEST(PackArchive, ReadsFromSeveralThreadsAtOnce)
     ASSERT_EQ(WritePackArchive(dir.File("p.bin"), sources), 1);
     CPackArchive pack;
     ASSERT_EQ(pack.Open(dir.File("p.bin")), 1);
-    std::atomic<int> mismatches{0};
+    std::atomic<int> mismatches { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
@@ -177,21 +175,21 @@ TEST(PackArchive, Int32ListsRefuseShortEntries)
 {
     TempDir dir;
     std::vector<uint8_t> list;
-    for (int32_t v : {1, -2, 0x30004, 5})
+    for (int32_t v : { 1, -2, 0x30004, 5 })
         AppendLeI32(list, v);
     std::vector<uint8_t> shortList(list.begin(), list.begin() + 15);
-    ASSERT_EQ(WritePackArchive(dir.File("p.bin"), {{"Full.lst", list}, {"Short.lst", shortList}}), 1);
+    ASSERT_EQ(WritePackArchive(dir.File("p.bin"), { { "Full.lst", list }, { "Short.lst", shortList } }), 1);
     CPackArchive pack;
     ASSERT_EQ(pack.Open(dir.File("p.bin")), 1);
 
-    int32_t out[4] = {9, 9, 9, 9};
+    int32_t out[4] = { 9, 9, 9, 9 };
     EXPECT_EQ(ReadPackInt32List(pack, "full.lst", out, 4), 1);
     EXPECT_EQ(out[0], 1);
     EXPECT_EQ(out[1], -2);
     EXPECT_EQ(out[2], 0x30004);
     EXPECT_EQ(out[3], 5);
 
-    int32_t keep[4] = {9, 9, 9, 9};
+    int32_t keep[4] = { 9, 9, 9, 9 };
     EXPECT_EQ(ReadPackInt32List(pack, "Short.lst", keep, 4), 0);
     EXPECT_EQ(ReadPackInt32List(pack, "Missing.lst", keep, 4), 0);
     EXPECT_EQ(keep[0], 9);

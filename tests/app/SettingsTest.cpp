@@ -47,10 +47,12 @@ TEST(ProfileSettings, ReadsAndNarrowsValues)
     struct Case {
         const char* port;
         uint16_t expected;
-    } cases[] = {{"20050", 20050}, {"85536", 20000}, {"20100 ; top", 20100}, {"-1", 65535}, {"abc", 0}};
+    } cases[]
+        = { { "20050", 20050 }, { "85536", 20000 }, { "20100 ; top", 20100 }, { "-1", 65535 }, { "abc", 0 } };
     for (const Case& c : cases) {
-        WriteProfile(dir, std::string("[general]\r\nvram_only=0\r\nSAFE_MODE=1\r\n[VELDRAN]\r\nPORT=") + c.port +
-                              "\r\nLOBBY_HOST=lobby.example\r\nLOBBY_PORT=49001\r\nLINK_KEY=secret key\r\n");
+        WriteProfile(dir,
+            std::string("[general]\r\nvram_only=0\r\nSAFE_MODE=1\r\n[VELDRAN]\r\nPORT=") + c.port
+                + "\r\nLOBBY_HOST=lobby.example\r\nLOBBY_PORT=49001\r\nLINK_KEY=secret key\r\n");
         CProfileSettings s;
         s.Read(dir.Path());
         EXPECT_EQ(s.port, c.expected) << c.port;
@@ -147,7 +149,7 @@ TEST(SystemSettings, MissingAndForeignFilesChangeNothing)
     std::memcpy(sysl.data(), "SYSL", 4);
     std::vector<uint8_t> cut(100, 0);
     std::memcpy(cut.data(), "SYSD", 4);
-    for (const Case& c : {Case{"SYSL body", sysl}, Case{"truncated", cut}}) {
+    for (const Case& c : { Case { "SYSL body", sysl }, Case { "truncated", cut } }) {
         CCheckedFile f;
         ASSERT_EQ(f.Open(dir.File("system.dat"), 1), 1);
         f.Write(c.body.data(), static_cast<int32_t>(c.body.size()));
@@ -217,7 +219,6 @@ TEST(SystemSettings, SlotDigestsAndName)
     std::string name = std::string(63, 'n') + "\x82\xa0";
     s.SetServerName(name.c_str());
     EXPECT_EQ(std::strlen(s.serverName), 63u);
-
 
     // A folder that cannot take the file makes Save fail.
     CSystemSettings nowhere;

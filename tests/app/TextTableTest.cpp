@@ -1,6 +1,6 @@
+#include "app/TextTable.h"
 #include "app/CheckedFile.h"
 #include "app/LeBytes.h"
-#include "app/TextTable.h"
 
 #include "TempDir.h"
 
@@ -12,7 +12,7 @@ TEST(TextTable, LoadsEntriesByteForByte)
 {
     TempDir dir;
     // "\x82\xa0\x82\xa2" is two double-byte characters; entry 1 is empty.
-    std::vector<std::string> texts = {"first", "", "\x82\xa0\x82\xa2 %s", std::string("with\0nul", 8)};
+    std::vector<std::string> texts = { "first", "", "\x82\xa0\x82\xa2 %s", std::string("with\0nul", 8) };
     ASSERT_EQ(WriteTextTable(dir.File("text.bin"), texts), 1);
     CTextTable table;
     ASSERT_EQ(table.Load(dir.File("text.bin")), 1);
@@ -27,11 +27,11 @@ TEST(TextTable, LoadsEntriesByteForByte)
 TEST(TextTable, MissingNumbersGiveEmptyTexts)
 {
     TempDir dir;
-    ASSERT_EQ(WriteTextTable(dir.File("text.bin"), {"a", "b"}), 1);
+    ASSERT_EQ(WriteTextTable(dir.File("text.bin"), { "a", "b" }), 1);
     {
         CTextTable table;
         ASSERT_EQ(table.Load(dir.File("text.bin")), 1);
-        for (int32_t n : {2, 100, -1, INT32_MAX, INT32_MIN})
+        for (int32_t n : { 2, 100, -1, INT32_MAX, INT32_MIN })
             EXPECT_STREQ(table.Get(n), "") << n;
         EXPECT_STREQ(GetText(5), "");
         table.FreeAll();
@@ -64,16 +64,16 @@ TEST(TextTable, CountsAndLengthsAreCheckedAgainstTheBody)
         int32_t count;
     };
     std::vector<Case> cases = {
-        {"count 0", body({0}), 1, 0},
-        {"empty body", {}, 0, 0},
-        {"count cut short", {1, 0}, 0, 0},
-        {"negative count", body({-1}), 0, 0},
-        {"count beyond the body", body({1000000000, 1}, "x"), 0, 0},
-        {"second entry missing", body({2, 1}, "x"), 0, 0},
-        {"length beyond the body", body({1, 5}, "abc"), 0, 0},
-        {"negative length", body({1, -3}, "abc"), 0, 0},
-        {"exact fit", body({1, 3}, "abc"), 1, 1},
-        {"trailing bytes", body({1, 1}, "abc"), 1, 1},
+        { "count 0", body({ 0 }), 1, 0 },
+        { "empty body", {}, 0, 0 },
+        { "count cut short", { 1, 0 }, 0, 0 },
+        { "negative count", body({ -1 }), 0, 0 },
+        { "count beyond the body", body({ 1000000000, 1 }, "x"), 0, 0 },
+        { "second entry missing", body({ 2, 1 }, "x"), 0, 0 },
+        { "length beyond the body", body({ 1, 5 }, "abc"), 0, 0 },
+        { "negative length", body({ 1, -3 }, "abc"), 0, 0 },
+        { "exact fit", body({ 1, 3 }, "abc"), 1, 1 },
+        { "trailing bytes", body({ 1, 1 }, "abc"), 1, 1 },
     };
     TempDir dir;
     for (const Case& c : cases) {

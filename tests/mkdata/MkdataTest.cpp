@@ -41,7 +41,7 @@ TEST(TextSource, ParsesTheDocumentedFormat)
                          "0\tfirst\n"
                          "2\tline\\nbreak\\ttab\\\\slash\r\n"
                          "# between\n"
-                         "5\t\xe3\x81\x82\n"  // a hiragana letter
+                         "5\t\xe3\x81\x82\n" // a hiragana letter
                          "6\t\n";
     ASSERT_TRUE(ParseTextSource(source, "t.txt", texts, error)) << error;
     ASSERT_EQ(texts.size(), 7u);
@@ -65,16 +65,16 @@ TEST(TextSource, RefusesBadLinesLoudly)
         std::string source;
         const char* where;
     } cases[] = {
-        {"no tab", "0 text\n", "t.txt:1:"},
-        {"not a number", "x\ttext\n", "t.txt:1:"},
-        {"negative", "-1\ttext\n", "t.txt:1:"},
-        {"descending", "3\ta\n2\tb\n", "t.txt:2:"},
-        {"repeated", "3\ta\n3\tb\n", "t.txt:2:"},
-        {"unknown escape", "0\ta\\qb\n", "t.txt:1:"},
-        {"backslash at the end", "0\tab\\\n", "t.txt:1:"},
-        {"euro sign", "0\t\xe2\x82\xac\n", "t.txt:1:"},
-        {"emoji", "# c\n0\ta\xf0\x9f\x98\x80\n", "t.txt:2:"},
-        {"invalid UTF-8", "0\t\xff\xfe\n", "t.txt:1:"},
+        { "no tab", "0 text\n", "t.txt:1:" },
+        { "not a number", "x\ttext\n", "t.txt:1:" },
+        { "negative", "-1\ttext\n", "t.txt:1:" },
+        { "descending", "3\ta\n2\tb\n", "t.txt:2:" },
+        { "repeated", "3\ta\n3\tb\n", "t.txt:2:" },
+        { "unknown escape", "0\ta\\qb\n", "t.txt:1:" },
+        { "backslash at the end", "0\tab\\\n", "t.txt:1:" },
+        { "euro sign", "0\t\xe2\x82\xac\n", "t.txt:1:" },
+        { "emoji", "# c\n0\ta\xf0\x9f\x98\x80\n", "t.txt:2:" },
+        { "invalid UTF-8", "0\t\xff\xfe\n", "t.txt:1:" },
     };
     for (const Case& c : cases) {
         std::vector<std::string> texts;
@@ -90,8 +90,8 @@ TEST(TextSource, RefusesBadLinesLoudly)
 
 TEST(PackManifest, ListRulesGiveValidRisingIds)
 {
-    std::vector<ItemCategory> equipment = {{0, 82}, {1, 76}, {2, 97}, {3, 76}, {4, 74},
-                                           {5, 77}, {6, 64}, {7, 63}, {8, 62}, {9, 63}};
+    std::vector<ItemCategory> equipment = { { 0, 82 }, { 1, 76 }, { 2, 97 }, { 3, 76 }, { 4, 74 }, { 5, 77 },
+        { 6, 64 }, { 7, 63 }, { 8, 62 }, { 9, 63 } };
     std::vector<int32_t> items = MakeItemList(6, 4, equipment);
     ASSERT_EQ(items.size(), 3900u);
     for (size_t i = 0; i < items.size(); ++i) {
@@ -102,7 +102,7 @@ TEST(PackManifest, ListRulesGiveValidRisingIds)
     }
     EXPECT_EQ(items[0], 0 << 16 | 4);
     EXPECT_EQ(items[649], 9 << 16 | 62); // level 649 of table 0: category 649 mod 10, its last record
-    EXPECT_EQ(items[650], 1 << 16 | 4);  // table 1 starts one category further
+    EXPECT_EQ(items[650], 1 << 16 | 4); // table 1 starts one category further
 
     std::vector<int32_t> enemies = MakeEnemyList(6, 1, 303);
     ASSERT_EQ(enemies.size(), 3900u);
@@ -127,13 +127,13 @@ TEST(PackManifest, RefusesBadManifests)
         const char* what;
         std::string manifest;
     } cases[] = {
-        {"unknown kind", "A.lst blob 1\n"},
-        {"missing file", "A.txt file nothing.txt\n"},
-        {"no categories", "A.lst items 6\n"},
-        {"bad category", "A.lst items 6 x:3\n"},
-        {"zero records", "A.lst items 6 1:0\n"},
-        {"enemy range reversed", "A.lst enemies 6 300 1\n"},
-        {"no kind", "A.lst\n"},
+        { "unknown kind", "A.lst blob 1\n" },
+        { "missing file", "A.txt file nothing.txt\n" },
+        { "no categories", "A.lst items 6\n" },
+        { "bad category", "A.lst items 6 x:3\n" },
+        { "zero records", "A.lst items 6 1:0\n" },
+        { "enemy range reversed", "A.lst enemies 6 300 1\n" },
+        { "no kind", "A.lst\n" },
     };
     for (const Case& c : cases) {
         std::ofstream(dir.File("manifest.txt"), std::ios::trunc) << "# header\n" << c.manifest;
@@ -153,8 +153,11 @@ TEST(DataSet, TheBuildMakesAReadablePack)
         uint32_t size;
         int32_t firstCategory, lastCategory;
     } lists[] = {
-        {"ItemBreakObject.lst", 15600, 10, 11}, {"ItemIdolSub.lst", 2600, 13, 13}, {"ItemIdol.lst", 15600, 0, 9},
-        {"ItemSpecial.lst", 15600, 0, 9},       {"Enemy.lst", 15600, 0, 0},
+        { "ItemBreakObject.lst", 15600, 10, 11 },
+        { "ItemIdolSub.lst", 2600, 13, 13 },
+        { "ItemIdol.lst", 15600, 0, 9 },
+        { "ItemSpecial.lst", 15600, 0, 9 },
+        { "Enemy.lst", 15600, 0, 0 },
     };
     for (const List& l : lists) {
         const PackEntry* e = pack.FindEntry(l.name);
@@ -185,7 +188,7 @@ TEST(DataSet, TheBuildMakesAReadableTextTable)
     CTextTable table;
     ASSERT_EQ(table.Load(kData + "/text.bin"), 1);
     // The start-up failures the core shows.
-    for (int32_t n : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17})
+    for (int32_t n : { 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17 })
         EXPECT_STRNE(table.Get(n), "") << "text " << n;
 
     std::string source;
@@ -245,9 +248,11 @@ TEST(DataSet, BuildIsReproducible)
 {
     TempDir dir;
     std::string out;
-    ASSERT_EQ(RunMkdata("build " + std::string(VELDRAN_SOURCE_DIR) + "/data-src " + dir.File("a"), &out), 0) << out;
-    ASSERT_EQ(RunMkdata("build " + std::string(VELDRAN_SOURCE_DIR) + "/data-src " + dir.File("b"), &out), 0) << out;
-    for (const char* name : {"text.bin", "pack.bin"}) {
+    ASSERT_EQ(RunMkdata("build " + std::string(VELDRAN_SOURCE_DIR) + "/data-src " + dir.File("a"), &out), 0)
+        << out;
+    ASSERT_EQ(RunMkdata("build " + std::string(VELDRAN_SOURCE_DIR) + "/data-src " + dir.File("b"), &out), 0)
+        << out;
+    for (const char* name : { "text.bin", "pack.bin" }) {
         std::vector<uint8_t> a = ReadWholeFile(dir.File(std::string("a/") + name));
         EXPECT_FALSE(a.empty()) << name;
         EXPECT_EQ(a, ReadWholeFile(dir.File(std::string("b/") + name))) << name;

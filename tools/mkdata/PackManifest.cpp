@@ -128,9 +128,9 @@ bool BuildPackSources(const std::string& packDir, std::vector<PackSource>& entri
             std::vector<ItemCategory> categories;
             for (; i < args.size(); ++i) {
                 size_t colon = args[i].find(':');
-                ItemCategory c{};
-                if (colon == std::string::npos || !ParseInt(args[i].substr(0, colon), 0, 255, c.category) ||
-                    !ParseInt(args[i].substr(colon + 1), 1, 65536, c.count))
+                ItemCategory c {};
+                if (colon == std::string::npos || !ParseInt(args[i].substr(0, colon), 0, 255, c.category)
+                    || !ParseInt(args[i].substr(colon + 1), 1, 65536, c.count))
                     return fail("items: expected CATEGORY:COUNT, not " + args[i]);
                 categories.push_back(c);
             }
@@ -139,8 +139,8 @@ bool BuildPackSources(const std::string& packDir, std::vector<PackSource>& entri
             entry.data = ToBytes(MakeItemList(tables, offset, categories));
         } else if (kind == "enemies") {
             int32_t tables = 0, first = 0, last = 0;
-            if (args.size() != 3 || !ParseInt(args[0], 1, 64, tables) || !ParseInt(args[1], 0, 65535, first) ||
-                !ParseInt(args[2], first, 65535, last))
+            if (args.size() != 3 || !ParseInt(args[0], 1, 64, tables) || !ParseInt(args[1], 0, 65535, first)
+                || !ParseInt(args[2], first, 65535, last))
                 return fail("enemies: expected TABLES FIRST LAST");
             entry.data = ToBytes(MakeEnemyList(tables, first, last));
         } else {

@@ -46,8 +46,8 @@ bool Unescape(const std::string& text, std::string& out, std::string& reason)
 
 } // namespace
 
-bool ParseTextSource(const std::string& utf8Source, const std::string& fileName, std::vector<std::string>& cp932Texts,
-                     std::string& error)
+bool ParseTextSource(const std::string& utf8Source, const std::string& fileName,
+    std::vector<std::string>& cp932Texts, std::string& error)
 {
     cp932Texts.clear();
     long last = -1;
@@ -72,12 +72,14 @@ bool ParseTextSource(const std::string& utf8Source, const std::string& fileName,
         if (tab == std::string::npos)
             return fail("expected NUMBER<TAB>TEXT");
         std::string number = line.substr(0, tab);
-        if (number.empty() || number.size() > 6 ||
-            !std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        if (number.empty() || number.size() > 6 || !std::all_of(number.begin(), number.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            }))
             return fail("the number \"" + number + "\" is not a decimal number below 1000000");
         long n = std::strtol(number.c_str(), nullptr, 10);
         if (n <= last)
-            return fail("number " + number + " does not follow " + std::to_string(last) + " (numbers must ascend)");
+            return fail(
+                "number " + number + " does not follow " + std::to_string(last) + " (numbers must ascend)");
         std::string text, reason;
         if (!Unescape(line.substr(tab + 1), text, reason))
             return fail(reason);

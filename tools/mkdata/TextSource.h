@@ -8,8 +8,8 @@
 
 // Parses the source and converts every text to code page 932. On failure returns false and puts
 // "file:line: reason" into `error`; a character without a code page 932 form is a failure.
-bool ParseTextSource(const std::string& utf8Source, const std::string& fileName, std::vector<std::string>& cp932Texts,
-                     std::string& error);
+bool ParseTextSource(const std::string& utf8Source, const std::string& fileName,
+    std::vector<std::string>& cp932Texts, std::string& error);
 
 // The source form of a table: every non-empty entry as one line, texts converted to UTF-8 and
 // escaped, so that parsing the result gives the same table back (trailing empty entries aside).

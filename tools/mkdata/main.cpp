@@ -26,7 +26,7 @@ int Usage()
                "  mkdata decode CHECKED OUT            write the plain body of a checked file\n"
                "  mkdata encode PLAIN OUT              write a checked file holding PLAIN as its body\n"
                "  mkdata dump-text TEXT_BIN [OUT]      write a text table as UTF-8 source lines\n",
-               stderr);
+        stderr);
     return 2;
 }
 
@@ -54,8 +54,7 @@ bool WriteFile(const std::string& path, const void* data, size_t n)
 }
 
 // Writes through a temporary name and renames, so an interrupted build leaves no half file behind.
-template <class Writer>
-bool WriteReplacing(const std::string& path, Writer write)
+template <class Writer> bool WriteReplacing(const std::string& path, Writer write)
 {
     std::string temp = path + ".tmp";
     if (!write(temp)) {
@@ -82,13 +81,15 @@ int Build(const std::string& src, const std::string& out)
     std::vector<std::string> texts;
     if (!ParseTextSource(textSource, textPath, texts, error))
         return Fail(error);
-    if (!WriteReplacing(out + "/text.bin", [&](const std::string& p) { return WriteTextTable(p, texts) == 1; }))
+    if (!WriteReplacing(
+            out + "/text.bin", [&](const std::string& p) { return WriteTextTable(p, texts) == 1; }))
         return Fail(out + "/text.bin: cannot be written");
 
     std::vector<PackSource> entries;
     if (!BuildPackSources(src + "/pack", entries, error))
         return Fail(error);
-    if (!WriteReplacing(out + "/pack.bin", [&](const std::string& p) { return WritePackArchive(p, entries) == 1; }))
+    if (!WriteReplacing(
+            out + "/pack.bin", [&](const std::string& p) { return WritePackArchive(p, entries) == 1; }))
         return Fail(out + "/pack.bin: cannot be written");
     return 0;
 }
@@ -144,8 +145,8 @@ int Extract(const std::string& path, const std::string& out, const std::vector<s
     }
     for (const PackEntry* e : chosen) {
         // Entry names come from the file: refuse any that would leave the output folder.
-        if (e->name.empty() || e->name.find('/') != std::string::npos || e->name == "." || e->name == ".." ||
-            e->name.find('\0') != std::string::npos)
+        if (e->name.empty() || e->name.find('/') != std::string::npos || e->name == "." || e->name == ".."
+            || e->name.find('\0') != std::string::npos)
             return Fail("entry name \"" + e->name + "\" is not a plain file name");
         std::vector<uint8_t> data(e->size);
         if (!pack.ReadEntry(*e, data.data()))
@@ -167,7 +168,8 @@ int Decode(const std::string& path, const std::string& out)
     if (!WriteFile(out, body.data(), body.size()))
         return Fail(out + ": cannot be written");
     if (!file.VerifyDigest()) {
-        std::fprintf(stderr, "mkdata: %s: the digest does not match the body (body written anyway)\n", path.c_str());
+        std::fprintf(
+            stderr, "mkdata: %s: the digest does not match the body (body written anyway)\n", path.c_str());
         return 3;
     }
     return 0;

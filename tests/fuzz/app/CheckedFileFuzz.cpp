@@ -37,11 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (writer.Write(data, static_cast<int32_t>(size)) != static_cast<int32_t>(size) || writer.Close() != 1)
         std::abort();
     CCheckedFile reader;
-    if (reader.Open(file.Path(), 0) != 1 || reader.VerifyDigest() != 1 || reader.GetBodySize() != static_cast<int64_t>(size))
+    if (reader.Open(file.Path(), 0) != 1 || reader.VerifyDigest() != 1
+        || reader.GetBodySize() != static_cast<int64_t>(size))
         std::abort();
     std::vector<uint8_t> back(size);
-    if (size > 0 && (reader.Read(back.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size) ||
-                     std::memcmp(back.data(), data, size) != 0))
+    if (size > 0
+        && (reader.Read(back.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size)
+            || std::memcmp(back.data(), data, size) != 0))
         std::abort();
     return 0;
 }

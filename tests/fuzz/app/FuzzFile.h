@@ -9,7 +9,8 @@
 
 class FuzzFile {
 public:
-    FuzzFile() : m_fd(memfd_create("veldran_fuzz", 0))
+    FuzzFile()
+        : m_fd(memfd_create("veldran_fuzz", 0))
     {
         if (m_fd < 0)
             std::abort();

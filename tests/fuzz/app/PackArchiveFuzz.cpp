@@ -25,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Every accepted record lies inside the body, so every entry reads whole.
         if (static_cast<uint64_t>(e.offset) + e.size > size)
             std::abort();
-        std::vector<uint8_t> out;
-        if (pack.ReadEntry(e.name.c_str(), out) != 1)
+        std::vector<uint8_t> out(e.size);
+        if (pack.ReadEntry(e, out.data()) != 1)
             std::abort();
+        std::vector<uint8_t> byName;
+        pack.ReadEntry(e.name.c_str(), byName);
     }
     int32_t list[4];
     ReadPackInt32List(pack, "Enemy.lst", list, 4);
