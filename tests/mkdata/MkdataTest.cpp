@@ -55,7 +55,7 @@ TEST(TextSource, ParsesTheDocumentedFormat)
     // Formatting and parsing again gives the same table.
     std::vector<std::string> again;
     ASSERT_TRUE(ParseTextSource(FormatTextSource(texts), "again", again, error)) << error;
-    EXPECT_EQ(again, std::vector<std::string>(texts.begin(), texts.begin() + 6));
+    EXPECT_EQ(again, texts);
 }
 
 TEST(TextSource, RefusesBadLinesLoudly)
@@ -232,8 +232,9 @@ TEST(DataSet, MkdataReadsTheDataSetBack)
     ASSERT_TRUE(ParseTextSource(std::string(dump.begin(), dump.end()), "dump", texts, error)) << error;
     CTextTable table;
     ASSERT_EQ(table.Load(kData + "/text.bin"), 1);
+    ASSERT_EQ(static_cast<int32_t>(texts.size()), table.GetCount());
     for (int32_t i = 0; i < table.GetCount(); ++i)
-        EXPECT_EQ(i < static_cast<int32_t>(texts.size()) ? texts[static_cast<size_t>(i)] : "", table.Get(i));
+        EXPECT_EQ(texts[static_cast<size_t>(i)], table.Get(i)) << "text " << i;
 
     // A damaged file is reported.
     std::vector<uint8_t> bad = ReadWholeFile(kData + "/pack.bin");

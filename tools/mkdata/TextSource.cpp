@@ -97,7 +97,8 @@ std::string FormatTextSource(const std::vector<std::string>& cp932Texts)
 {
     std::string out;
     for (size_t i = 0; i < cp932Texts.size(); ++i) {
-        if (cp932Texts[i].empty())
+        // Empty entries are left out, except the last one, which keeps the table's count.
+        if (cp932Texts[i].empty() && i + 1 != cp932Texts.size())
             continue;
         out += std::to_string(i);
         out.push_back('\t');

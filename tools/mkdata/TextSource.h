@@ -12,7 +12,7 @@ bool ParseTextSource(const std::string& utf8Source, const std::string& fileName,
     std::vector<std::string>& cp932Texts, std::string& error);
 
 // The source form of a table: every non-empty entry as one line, texts converted to UTF-8 and
-// escaped, so that parsing the result gives the same table back (trailing empty entries aside).
+// escaped (and the last entry even when empty), so that parsing the result gives the same table back.
 std::string FormatTextSource(const std::vector<std::string>& cp932Texts);
 
 // UTF-8 to code page 932, failing when a character has no counterpart (or the UTF-8 is invalid).
