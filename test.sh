@@ -21,8 +21,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 
 if command -v clang++ >/dev/null && [ -n "$(ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]; then
   echo "== libFuzzer harnesses"
-  configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DVELDRAN_LIBFUZZER=ON -DVELDRAN_BENCH=OFF
+  cmake -S "$ROOT" -B "$ROOT/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DVELDRAN_LIBFUZZER=ON -DVELDRAN_BENCH=OFF >/dev/null
+  cmake --build "$ROOT/build-fuzz" -j "$JOBS" --target fuzz_all
   FUZZ_SECONDS=${FUZZ_SECONDS:-15}
   for list in "$ROOT"/build-fuzz/fuzz_targets/*.txt; do
     [ -e "$list" ] || continue
@@ -30,8 +31,8 @@ if command -v clang++ >/dev/null && [ -n "$(ls /usr/lib/llvm-*/lib/clang/*/lib/l
     work=$(mktemp -d)
     cp -a "$corpus/." "$work/" 2>/dev/null || true
     echo "-- $(basename "$exe") for ${FUZZ_SECONDS}s"
-    if ! "$exe" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-         "$work" > "$work.log" 2>&1; then
+    if ! (cd "$work" && "$exe" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+         -artifact_prefix="$work/" "$work" > "$work.log" 2>&1); then
       tail -40 "$work.log"; status=1
     fi
     rm -rf "$work" "$work.log"

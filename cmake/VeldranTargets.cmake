@@ -49,6 +49,7 @@ function(veldran_fuzz name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
+    add_dependencies(fuzz_all ${name})
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets/${name}.txt
          CONTENT "$<TARGET_FILE:${name}> ${F_CORPUS}\n")
   else()
