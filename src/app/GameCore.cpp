@@ -1,5 +1,7 @@
 #include "app/GameCore.h"
 
+#include "app/CpuFeatures.h"
+#include "app/Matrix.h"
 #include "app/SystemSettings.h"
 #include "app/TaskList.h"
 
@@ -60,12 +62,18 @@ int32_t CGameCore::StartUpBase(int32_t, int32_t)
     char buffer[4096];
     if (getcwd(buffer, sizeof buffer) != nullptr)
         m_directory = buffer;
-    // The processor-features probe and the matrix function set are chosen here once the matrix code
-    // is part of the program (InitMatrixFunctions).
+    StartMatrixFunctions();
     // Input, view transform, camera (fov 0.785398, aspect 600/800, near 10, far 3000) and the
     // texture cache are made here by the display issue.
     MakeRenderTaskList();
     return 1;
+}
+
+void CGameCore::StartMatrixFunctions()
+{
+    GetCpuFeatures().Probe();
+    InitMatrixFunctions();
+    m_matrixFunctions = true;
 }
 
 void CGameCore::MakeRenderTaskList()
@@ -82,5 +90,9 @@ void CGameCore::ShutDownBase()
         if (g_pRenderTaskList == m_renderTasks.get())
             g_pRenderTaskList = nullptr;
         m_renderTasks.reset();
+    }
+    if (m_matrixFunctions) {
+        FreeMatrixScratch();
+        m_matrixFunctions = false;
     }
 }

@@ -43,12 +43,15 @@ protected:
     // The display-side start-up (width and height of the client area): the render list and, once
     // the display issue supplies them, input, view transform, camera and texture cache.
     int32_t StartUpBase(int32_t width, int32_t height);
+    // Probes the processor and chooses the matrix function set.
+    void StartMatrixFunctions();
     // Makes, registers and initialises the render task list.
     void MakeRenderTaskList();
     void ShutDownBase();
 
     std::string m_directory;
     std::unique_ptr<CTaskList> m_renderTasks;
+    bool m_matrixFunctions = false;
 };
 
 // The running core, set by the constructor and cleared by the destructor.

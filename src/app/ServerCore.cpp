@@ -124,6 +124,7 @@ void CServerCore::MakeFirstRenderTasks()
 
 int32_t CServerCore::StartUpMinimal()
 {
+    StartMatrixFunctions();
     if (!m_renderTasks)
         MakeRenderTaskList();
     if (!m_gameTasks) {
