@@ -5,6 +5,7 @@
 #include "app/TextTable.h"
 #include "editor/EditorServices.h"
 #include "game/GameServices.h"
+#include "ui/UiServices.h"
 
 #include "platform/CRand.h"
 #include "platform/Log.h"
@@ -116,8 +117,10 @@ int32_t CServerCore::StartDrawing()
 
 void CServerCore::MakeFirstRenderTasks()
 {
-    // In this order: the window manager task (operator interface issue), VSYNC, GETKEY, the credit
-    // line and the logo (start-up screens issue), then the pending-timeout task of the game.
+    // In this order: the window manager task, then VSYNC, GETKEY, the credit line and the logo (made
+    // here by the start-up screens issue), then the pending-timeout task of the game.
+    if (g_pUiServices != nullptr)
+        g_pUiServices->CreateWindowManagerTask();
     if (g_pGameServices != nullptr)
         g_pGameServices->CreatePendingTimeoutTask();
 }
@@ -210,6 +213,9 @@ void CServerCore::StopMainLoop()
 
 void CServerCore::ShutDown()
 {
+    // The game thread is stopped first (StopMainLoop normally did it already): what follows frees
+    // the texts and the pack that its tasks read.
+    StopMainLoop();
     if (m_editorScratch && g_pEditorServices != nullptr)
         g_pEditorServices->FreeEditorScratch();
     m_editorScratch = false;
@@ -230,8 +236,6 @@ void CServerCore::ShutDown()
     ReleaseData();
     // Quad index buffer, primitive batcher, quad batch and font: released here by their issues.
     if (m_gameTasks) {
-        // StopMainLoop normally ended the thread already.
-        StopMainLoop();
         m_gameTasks->DeleteAll();
         m_gameTasks.reset();
     }

@@ -58,6 +58,10 @@ public:
     virtual void OpenExitWindow() = 0;
     virtual void OpenBusyNotice() = 0;
 
+    // Makes the window manager task (render list, id 10027, order 10028) and its overlay windows;
+    // called once by the start-up.
+    virtual bool CreateWindowManagerTask() = 0;
+
     // The screen-mode window's notes after a display-mode request.
     virtual void ScreenModeFailed() = 0;
     virtual void ScreenModeApplied() = 0;

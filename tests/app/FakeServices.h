@@ -91,6 +91,11 @@ public:
     bool IsBusyNoticeOpen() override { return busyOpen; }
     void OpenExitWindow() override { REC("OpenExitWindow"); }
     void OpenBusyNotice() override { REC("OpenBusyNotice"); }
+    bool CreateWindowManagerTask() override
+    {
+        REC("CreateWindowManagerTask");
+        return true;
+    }
     void ScreenModeFailed() override { REC("ScreenModeFailed"); }
     void ScreenModeApplied() override { REC("ScreenModeApplied"); }
 };
