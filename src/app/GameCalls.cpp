@@ -42,6 +42,8 @@ bool SocketTaskExists() { return g_pNetServices != nullptr && g_pNetServices->Ha
 
 void OnStopArea(CallRecord*)
 {
+    // The background loader's running flag is cleared here too, once the loader is part of the
+    // program; the game side sets the area store's state and starts the main task's stop sequence.
     if (g_pGameServices != nullptr)
         g_pGameServices->BeginAreaStop();
     PostControlWindowAreaStopped();

@@ -20,8 +20,7 @@ public:
     virtual void StampAreaDigests() = 0;
     // Makes the main area task (game list, id and order 10007), which starts the area's flow.
     virtual void CreateAreaMainTask() = 0;
-    // Area store state 2, the loader's running flag cleared, and the main area task switched to its
-    // stop sequence and marked stopping.
+    // Area store state 2, and the main area task switched to its stop sequence and marked stopping.
     virtual void BeginAreaStop() = 0;
     // The main area task exists (and, for IsAreaRunning, is not stopping).
     virtual bool HasAreaMainTask() = 0;

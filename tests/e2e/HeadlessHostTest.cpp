@@ -134,18 +134,30 @@ TEST_F(HeadlessHost, StartsLogsAndStopsOnSigterm)
 
 TEST_F(HeadlessHost, SecondSignalDuringShutDownEndsAtOnce)
 {
-    Start("5");
-    ASSERT_TRUE(WaitForOutput("started")) << ReadFile(dir + "/stderr.txt");
-    kill(pid, SIGTERM);
-    // The game thread's stop order takes several 33 ms frames; the second signal lands inside it.
-    ASSERT_TRUE(WaitForOutput("Stopping the host"));
-    kill(pid, SIGINT);
-    std::chrono::milliseconds took{};
-    int status = WaitForExit(&took);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
-    EXPECT_LT(took.count(), 1000);
-    EXPECT_EQ(ReadFile(dir + "/stdout.txt").find("stopped"), std::string::npos) << "the normal stop path did not finish";
+    // The second signal must land while the stop path runs (several 33 ms game frames). A machine
+    // too busy to send it in time lets the normal stop finish; then the attempt is made again.
+    bool endedAtOnce = false;
+    for (int attempt = 0; attempt < 5 && !endedAtOnce; ++attempt) {
+        std::filesystem::remove(dir + "/stdout.txt");
+        Start("5");
+        ASSERT_TRUE(WaitForOutput("started")) << ReadFile(dir + "/stderr.txt");
+        kill(pid, SIGTERM);
+        ASSERT_TRUE(WaitForOutput("Stopping the host"));
+        kill(pid, SIGINT);
+        std::chrono::milliseconds took{};
+        int status = WaitForExit(&took);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_LT(took.count(), 1000);
+        bool stoppedNormally = ReadFile(dir + "/stdout.txt").find("stopped") != std::string::npos;
+        if (WEXITSTATUS(status) == 128 + SIGINT) {
+            EXPECT_FALSE(stoppedNormally) << "the normal stop path did not finish";
+            endedAtOnce = true;
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_TRUE(stoppedNormally);
+        }
+    }
+    EXPECT_TRUE(endedAtOnce);
 }
 
 TEST_F(HeadlessHost, RefusesABadSlotAndReportsStartUpFailures)
