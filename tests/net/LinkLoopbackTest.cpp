@@ -90,7 +90,7 @@ TEST(NetLinkLoopback, PeerClientAgainstTheProgramsClientLink)
                            16, 1024, nullptr, 0));
     mtListener listener;
     ASSERT_TRUE(listener.InitPool(2, 8192, 2048, kMaxFrame));
-    ASSERT_TRUE(listener.Listen("0.0.0.0", 0));
+    ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
 
     peers::ClientLink client;
     ASSERT_TRUE(client.Connect(listener.BoundPort()));

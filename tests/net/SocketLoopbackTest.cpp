@@ -266,16 +266,10 @@ TEST(NetConnection, OutgoingConnectReachesConnectedOrClosed)
     EXPECT_FALSE(c.IsIoStep());
     EXPECT_EQ(c.Socket(), -1);
 
-    ASSERT_TRUE(c.Connect("no-such-host.invalid", 49000));
-    ASSERT_TRUE(PollUntil([&] {
-        c.Step();
-        return !c.IsConnectWaitStep();
-    }));
-    EXPECT_EQ(c.State(), mtConnection::kClosed);
-
+    // A name of 256 characters is refused before any look-up (which would leave the machine).
     EXPECT_FALSE(c.Connect(std::string(256, 'a').c_str(), 1));
-    EXPECT_TRUE(c.Connect(std::string(255, 'a').c_str(), 1));
-    c.Reset();
+    EXPECT_EQ(c.State(), mtConnection::kClosed);
+    EXPECT_FALSE(c.IsConnectWaitStep());
 }
 
 TEST(NetConnection, ResetDuringAConnectWaitsForTheThreadBriefly)
