@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -200,6 +201,49 @@ TEST_F(CoreFixture, HeadlessStartRunsTheGameThreadAndStops)
     EXPECT_EQ(g_pGameCallQueue.load(), nullptr);
     EXPECT_EQ(g_pGameTaskList, nullptr);
     EXPECT_EQ(g_pRenderTaskList, nullptr);
+}
+
+// Tasks made on the game thread by a game-queue call, ending into a shared journal.
+std::mutex g_endLock;
+std::vector<std::string> g_ends;
+
+class EndingTask : public CTask {
+public:
+    explicit EndingTask(uint16_t taskId)
+    {
+        id = taskId;
+        order = taskId;
+        stateFunction = TaskNoop;
+    }
+    void OnDelete() override
+    {
+        std::lock_guard<std::mutex> guard(g_endLock);
+        g_ends.push_back(std::to_string(id));
+    }
+};
+
+void AddAreaTasks(CallRecord*)
+{
+    for (uint16_t id : {10007, 10000, 10016, 10016, 10016, 10009, 10006, 10005})
+        g_pGameTaskList->AddTask(new EndingTask(id));
+}
+
+TEST_F(CoreFixture, GameThreadStopsTheTasksInOrderThenPausesBeforeDeletingTheRest)
+{
+    WritePack();
+    ASSERT_EQ(StartHeadless(), 1);
+    core->SetShutDownPause(60);
+    ASSERT_TRUE(g_pGameCallQueue.load()->Post(AddAreaTasks, nullptr, 0));
+    for (int i = 0; i < 200 && g_pGameTaskList->FindTask(10005) == nullptr; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto start = std::chrono::steady_clock::now();
+    core->StopMainLoop();
+    auto took = std::chrono::steady_clock::now() - start;
+    // The three players, the game control, the lobby login, then the socket and the main task, one
+    // group a frame; the keep-alive (10006) is left to the final deletion after the pause.
+    EXPECT_EQ(g_ends, (std::vector<std::string>{"10016", "10016", "10016", "10009", "10005", "10000", "10007",
+                                                "10006"}));
+    EXPECT_GE(took, std::chrono::milliseconds(60));
 }
 
 TEST_F(CoreFixture, OperatorRoadSaysWhyItCannotStartYet)
