@@ -8,7 +8,6 @@
 #include "ui/UiServices.h"
 
 #include "platform/CRand.h"
-#include "platform/Log.h"
 
 #include <cstdlib>
 #include <unistd.h>
