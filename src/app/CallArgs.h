@@ -40,7 +40,10 @@ private:
 
 class CCallArgReader {
 public:
-    explicit CCallArgReader(const CallRecord* record) : m_bytes(record->args) {}
+    explicit CCallArgReader(const CallRecord* record)
+        : m_bytes(record->args)
+    {
+    }
 
     int32_t Int() { return Get<int32_t>(); }
     uint16_t U16() { return Get<uint16_t>(); }
@@ -54,7 +57,7 @@ public:
 private:
     template <typename T> T Get()
     {
-        T value{};
+        T value {};
         Raw(&value, sizeof value);
         return value;
     }

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <memory>
 
-std::atomic<CFrameCallQueue*> g_pFrameCallQueue{nullptr};
-std::atomic<CUiCallQueue*> g_pUiCallQueue{nullptr};
-std::atomic<CGameCallQueue*> g_pGameCallQueue{nullptr};
+std::atomic<CFrameCallQueue*> g_pFrameCallQueue { nullptr };
+std::atomic<CUiCallQueue*> g_pUiCallQueue { nullptr };
+std::atomic<CGameCallQueue*> g_pGameCallQueue { nullptr };
 
-CCallQueue::~CCallQueue() { Discard(); }
+CCallQueue::~CCallQueue()
+{
+    Discard();
+}
 
 bool CCallQueue::Post(CallHandler handler, const void* args, int32_t length)
 {
@@ -55,7 +58,10 @@ void CCallQueue::Discard()
         delete record;
 }
 
-void CCallQueue::Clear() { Discard(); }
+void CCallQueue::Clear()
+{
+    Discard();
+}
 
 size_t CCallQueue::Count()
 {
@@ -63,7 +69,10 @@ size_t CCallQueue::Count()
     return m_records.size();
 }
 
-CFrameCallQueue::CFrameCallQueue() { g_pFrameCallQueue.store(this, std::memory_order_release); }
+CFrameCallQueue::CFrameCallQueue()
+{
+    g_pFrameCallQueue.store(this, std::memory_order_release);
+}
 
 CFrameCallQueue::~CFrameCallQueue()
 {
@@ -71,7 +80,10 @@ CFrameCallQueue::~CFrameCallQueue()
     g_pFrameCallQueue.compare_exchange_strong(self, nullptr);
 }
 
-CUiCallQueue::CUiCallQueue() { g_pUiCallQueue.store(this, std::memory_order_release); }
+CUiCallQueue::CUiCallQueue()
+{
+    g_pUiCallQueue.store(this, std::memory_order_release);
+}
 
 CUiCallQueue::~CUiCallQueue()
 {
@@ -79,7 +91,10 @@ CUiCallQueue::~CUiCallQueue()
     g_pUiCallQueue.compare_exchange_strong(self, nullptr);
 }
 
-CGameCallQueue::CGameCallQueue() { g_pGameCallQueue.store(this, std::memory_order_release); }
+CGameCallQueue::CGameCallQueue()
+{
+    g_pGameCallQueue.store(this, std::memory_order_release);
+}
 
 CGameCallQueue::~CGameCallQueue()
 {

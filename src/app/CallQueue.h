@@ -53,7 +53,7 @@ public:
     void RequestQuit() { m_quit.store(1, std::memory_order_release); }
 
 private:
-    std::atomic<int32_t> m_quit{0};
+    std::atomic<int32_t> m_quit { 0 };
 };
 
 // Drained second by the rendering thread: window and text updates.

@@ -7,12 +7,15 @@
 
 namespace {
 
-CCallQueue* Queue() { return g_pFrameCallQueue.load(std::memory_order_acquire); }
+CCallQueue* Queue()
+{
+    return g_pFrameCallQueue.load(std::memory_order_acquire);
+}
 
 void OnChangeDisplayMode(CallRecord* record)
 {
     CCallArgReader in(record);
-    DisplayModeBlock mode{};
+    DisplayModeBlock mode {};
     mode.width = static_cast<uint32_t>(in.Int());
     mode.height = static_cast<uint32_t>(in.Int());
     mode.refresh = static_cast<uint32_t>(in.Int());
@@ -113,13 +116,19 @@ bool PostChangeDisplayMode(const DisplayModeBlock* mode, int32_t fullScreen, int
     if (mode == nullptr)
         return false;
     return PostInts(OnChangeDisplayMode,
-                    {static_cast<int32_t>(mode->width), static_cast<int32_t>(mode->height),
-                     static_cast<int32_t>(mode->refresh), static_cast<int32_t>(mode->format), fullScreen, vsync});
+        { static_cast<int32_t>(mode->width), static_cast<int32_t>(mode->height),
+            static_cast<int32_t>(mode->refresh), static_cast<int32_t>(mode->format), fullScreen, vsync });
 }
 
-bool PostQuit() { return CCallArgs().PostTo(Queue(), OnQuit); }
+bool PostQuit()
+{
+    return CCallArgs().PostTo(Queue(), OnQuit);
+}
 
-bool PostInfoPanelTown(int32_t town) { return PostInts(OnInfoPanelTown, {town}); }
+bool PostInfoPanelTown(int32_t town)
+{
+    return PostInts(OnInfoPanelTown, { town });
+}
 
 bool PostInfoPanelAreaName(const char* word1, const char* word2, const char* word3)
 {
@@ -130,11 +139,14 @@ bool PostInfoPanelAreaName(const char* word1, const char* word2, const char* wor
     return args.PostTo(Queue(), OnInfoPanelAreaName);
 }
 
-bool PostInfoPanelField(int32_t a, int32_t b, int32_t c) { return PostInts(OnInfoPanelField, {a, b, c}); }
+bool PostInfoPanelField(int32_t a, int32_t b, int32_t c)
+{
+    return PostInts(OnInfoPanelField, { a, b, c });
+}
 
 bool PostInfoPanelDungeon(int32_t a, int32_t b, int32_t c, int32_t d)
 {
-    return PostInts(OnInfoPanelDungeon, {a, b, c, d});
+    return PostInts(OnInfoPanelDungeon, { a, b, c, d });
 }
 
 bool PostLogText(const char* text)
@@ -144,4 +156,7 @@ bool PostLogText(const char* text)
     return args.PostTo(Queue(), OnLogText);
 }
 
-bool PostInfoPanelMode(int32_t mode) { return PostInts(OnInfoPanelMode, {mode}); }
+bool PostInfoPanelMode(int32_t mode)
+{
+    return PostInts(OnInfoPanelMode, { mode });
+}

@@ -10,9 +10,15 @@
 
 namespace {
 
-CCallQueue* Queue() { return g_pGameCallQueue.load(std::memory_order_acquire); }
+CCallQueue* Queue()
+{
+    return g_pGameCallQueue.load(std::memory_order_acquire);
+}
 
-bool PostNone(CallHandler handler) { return CCallArgs().PostTo(Queue(), handler); }
+bool PostNone(CallHandler handler)
+{
+    return CCallArgs().PostTo(Queue(), handler);
+}
 
 bool PostInt(CallHandler handler, int32_t value)
 {
@@ -32,13 +38,16 @@ bool PostTarget(CallHandler handler, const ViewerTarget& target)
 ViewerTarget ReadTarget(CallRecord* record)
 {
     CCallArgReader in(record);
-    ViewerTarget target{};
+    ViewerTarget target {};
     for (int32_t& v : target.values)
         v = in.Int();
     return target;
 }
 
-bool SocketTaskExists() { return g_pNetServices != nullptr && g_pNetServices->HasServerSocketTask(); }
+bool SocketTaskExists()
+{
+    return g_pNetServices != nullptr && g_pNetServices->HasServerSocketTask();
+}
 
 void OnStopArea(CallRecord*)
 {
@@ -234,8 +243,14 @@ void OnLobbyCancel(CallRecord*)
 
 } // namespace
 
-bool PostStopArea() { return PostNone(OnStopArea); }
-bool PostStartArea(int32_t slot) { return PostInt(OnStartArea, slot); }
+bool PostStopArea()
+{
+    return PostNone(OnStopArea);
+}
+bool PostStartArea(int32_t slot)
+{
+    return PostInt(OnStartArea, slot);
+}
 
 bool PostDisconnectClient(uint16_t clientId)
 {
@@ -273,8 +288,14 @@ bool PostViewerMove(const ViewerTarget& target)
     return posted;
 }
 
-bool PostStartServerSocket() { return PostNone(OnStartServerSocket); }
-bool PostStopServerSocket() { return PostNone(OnStopServerSocket); }
+bool PostStartServerSocket()
+{
+    return PostNone(OnStartServerSocket);
+}
+bool PostStopServerSocket()
+{
+    return PostNone(OnStopServerSocket);
+}
 
 bool PostViewerJump(const ViewerTarget& target)
 {
@@ -317,9 +338,27 @@ bool PostSetServerNameIfEmpty(const char* name, int32_t length)
     return args.PostTo(Queue(), OnSetServerNameIfEmpty);
 }
 
-bool PostRefreshCommandState(int32_t code) { return PostInt(OnRefreshCommandState, code); }
-bool PostRefreshViewerCommandState(int32_t code) { return PostInt(OnRefreshViewerCommandState, code); }
-bool PostPingClients() { return PostNone(OnPingClients); }
-bool PostClearTradeSessions() { return PostNone(OnClearTradeSessions); }
-bool PostLobbyRetry() { return PostNone(OnLobbyRetry); }
-bool PostLobbyCancel() { return PostNone(OnLobbyCancel); }
+bool PostRefreshCommandState(int32_t code)
+{
+    return PostInt(OnRefreshCommandState, code);
+}
+bool PostRefreshViewerCommandState(int32_t code)
+{
+    return PostInt(OnRefreshViewerCommandState, code);
+}
+bool PostPingClients()
+{
+    return PostNone(OnPingClients);
+}
+bool PostClearTradeSessions()
+{
+    return PostNone(OnClearTradeSessions);
+}
+bool PostLobbyRetry()
+{
+    return PostNone(OnLobbyRetry);
+}
+bool PostLobbyCancel()
+{
+    return PostNone(OnLobbyCancel);
+}

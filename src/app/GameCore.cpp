@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 CGameCore* g_pGameCore = nullptr;
-std::atomic<int32_t> g_appActive{1};
-std::atomic<bool> g_modalRenderThreadRunning{false};
+std::atomic<int32_t> g_appActive { 1 };
+std::atomic<bool> g_modalRenderThreadRunning { false };
 
-CGameCore::CGameCore() { g_pGameCore = this; }
+CGameCore::CGameCore()
+{
+    g_pGameCore = this;
+}
 
 CGameCore::~CGameCore()
 {
@@ -22,13 +25,22 @@ CGameCore::~CGameCore()
 
 // The display device, input and texture cache come with the display issue; until then there are
 // no device resources to release or re-create, and a device cannot be reset.
-int32_t CGameCore::RestoreDeviceResources() { return 1; }
+int32_t CGameCore::RestoreDeviceResources()
+{
+    return 1;
+}
 
-int32_t CGameCore::ResetDevice() { return 0; }
+int32_t CGameCore::ResetDevice()
+{
+    return 0;
+}
 
-void CGameCore::ReleaseDeviceResources() {}
+void CGameCore::ReleaseDeviceResources() { }
 
-void CGameCore::SetAppActive(int32_t flag) { g_appActive.store(flag); }
+void CGameCore::SetAppActive(int32_t flag)
+{
+    g_appActive.store(flag);
+}
 
 int32_t CGameCore::OnWindowMessage(uint32_t, uintptr_t, intptr_t)
 {
@@ -55,7 +67,7 @@ void CGameCore::StoreDisplayMode(const DisplayModeBlock& mode, int32_t fullScree
     settings.Save();
 }
 
-void CGameCore::RepositionWindow() {}
+void CGameCore::RepositionWindow() { }
 
 int32_t CGameCore::StartUpBase(int32_t, int32_t)
 {

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::atomic<int> g_signals{0};
+std::atomic<int> g_signals { 0 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
 
 void OnStopSignal(int signal)
@@ -29,7 +29,10 @@ void OnStopSignal(int signal)
         _exit(128 + signal); // only async-signal-safe calls here
 }
 
-void Log(const std::string& line) { plat::WriteLogLine(line); }
+void Log(const std::string& line)
+{
+    plat::WriteLogLine(line);
+}
 
 void LogError(const std::string& cp932)
 {
@@ -70,7 +73,7 @@ int32_t ParseSlotArgument(const char* text)
 
 void InstallStopSignals()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
@@ -78,14 +81,17 @@ void InstallStopSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool IsStopSignalled() { return g_signals.load() > 0; }
+bool IsStopSignalled()
+{
+    return g_signals.load() > 0;
+}
 
 int RunHeadlessHost(int argc, char** argv)
 {
     int32_t slot = ParseSlotArgument(argv[1]);
     if (slot < 0) {
-        LogError(std::string("veldran: the area number must be a save slot from 0 to 99, not \"") + argv[1] +
-                 "\"");
+        LogError(std::string("veldran: the area number must be a save slot from 0 to 99, not \"") + argv[1]
+            + "\"");
         return 2;
     }
     InstallStopSignals();
@@ -103,8 +109,8 @@ int RunHeadlessHost(int argc, char** argv)
         core->ShutDown();
         return 1;
     }
-    Log("Veldran headless host started: save slot " + std::to_string(slot) + ", port " +
-        std::to_string(core->GetPort()));
+    Log("Veldran headless host started: save slot " + std::to_string(slot) + ", port "
+        + std::to_string(core->GetPort()));
 
     while (!IsStopSignalled() && !QuitRequested()) {
         DrainInterfaceQueues();

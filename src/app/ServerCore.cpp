@@ -34,11 +34,20 @@ CServerCore::~CServerCore()
 
 // The primitive batcher, the quad batch and the quad index buffer come with the display issue;
 // they re-create and release their buffers here around the base's work.
-int32_t CServerCore::RestoreDeviceResources() { return CGameCore::RestoreDeviceResources(); }
+int32_t CServerCore::RestoreDeviceResources()
+{
+    return CGameCore::RestoreDeviceResources();
+}
 
-int32_t CServerCore::ResetDevice() { return CGameCore::ResetDevice(); }
+int32_t CServerCore::ResetDevice()
+{
+    return CGameCore::ResetDevice();
+}
 
-void CServerCore::ReleaseDeviceResources() { CGameCore::ReleaseDeviceResources(); }
+void CServerCore::ReleaseDeviceResources()
+{
+    CGameCore::ReleaseDeviceResources();
+}
 
 void CServerCore::SetErrorText(const std::string& text)
 {

@@ -26,8 +26,21 @@ struct DataFileDigest {
 // The data files that the boot loader checks, in table order; their digests are compiled in with the
 // model packs that they belong to.
 constexpr const char* kCheckedDataFileNames[] = {
-    "boss.bin",  "cmn.bin",  "demo.bin",    "dungeon.bin", "effect.bin", "enemy.bin", "equip.bin", "event.bin",
-    "field.bin", "gcmn.bin", "gimmick.bin", "menu.bin",    "pc.bin",     "skill.bin", "town.bin",
+    "boss.bin",
+    "cmn.bin",
+    "demo.bin",
+    "dungeon.bin",
+    "effect.bin",
+    "enemy.bin",
+    "equip.bin",
+    "event.bin",
+    "field.bin",
+    "gcmn.bin",
+    "gimmick.bin",
+    "menu.bin",
+    "pc.bin",
+    "skill.bin",
+    "town.bin",
 };
 
 // Start-up failure texts.
@@ -107,7 +120,7 @@ public:
     CTextTable* GetTextTable() const { return m_textTable.get(); }
     CGameTaskList* GetGameTaskList() const { return m_gameTasks.get(); }
 
-    std::atomic<int32_t> saveDigestFailed{0};
+    std::atomic<int32_t> saveDigestFailed { 0 };
 
     // How long the game thread waits between the stop order and deleting the remaining tasks.
     void SetShutDownPause(uint32_t ms) { m_shutDownPauseMs = ms; }
@@ -140,7 +153,7 @@ private:
     std::string m_errorText;
     std::string m_dataFileText;
     plat::Thread m_gameThread;
-    std::atomic<int32_t> m_stopFlag{0};
+    std::atomic<int32_t> m_stopFlag { 0 };
     int32_t m_commandLineAreaGiven = 0;
     int32_t m_commandLineArea = -1;
     uint16_t m_port = 20000;

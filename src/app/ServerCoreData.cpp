@@ -17,7 +17,7 @@
 
 LoadedLevelTables& GetLoadedLevelTables()
 {
-    static LoadedLevelTables tables{};
+    static LoadedLevelTables tables {};
     return tables;
 }
 
@@ -27,28 +27,50 @@ namespace {
 const char* BuiltInReason(int32_t number)
 {
     switch (number) {
-    case TEXT_BAD_PORT: return "PORT in profile.ini must lie between 20000 and 20100";
-    case TEXT_NO_DISPLAY_MODE: return "no display mode could be set";
-    case TEXT_NO_WINDOW_OR_TEXTURE: return "the display cannot show the program";
-    case TEXT_PACK_NOT_OPENED: return "data/pack.bin cannot be opened";
-    case TEXT_PACK_DIGEST: return "data/pack.bin is damaged (its digest does not match)";
-    case TEXT_PACK_NOT_PACK: return "data/pack.bin is not a pack archive";
-    case TEXT_ITEM_LIST_MISSING: return "an item list is missing from data/pack.bin";
-    case TEXT_ENEMY_LIST_MISSING: return "the enemy list is missing from data/pack.bin";
-    case TEXT_NG_WORDS: return "the NG-word list cannot be loaded from data/pack.bin";
-    case TEXT_SYSTEM_TEXTURES: return "the system textures cannot be loaded";
-    case TEXT_VERTEX_BUFFER: return "a vertex buffer cannot be made";
-    case TEXT_INDEX_BUFFER: return "the quad index buffer cannot be made";
-    case TEXT_DATA_FILE_MISSING: return "a data file is missing: %s";
-    case TEXT_DATA_FILE_CHANGED: return "a data file has been changed: %s";
-    case 66: return "the save slot cannot be loaded";
-    case 67: return "the online events cannot be loaded";
-    case 68: return "the save slot holds no area";
-    case 70: return "the first word list of the area is empty";
-    case 71: return "the second word list of the area is empty";
-    case 72: return "the third word list of the area is empty";
-    case 73: return "not every world of the area can be played";
-    default: return "the program cannot go on";
+    case TEXT_BAD_PORT:
+        return "PORT in profile.ini must lie between 20000 and 20100";
+    case TEXT_NO_DISPLAY_MODE:
+        return "no display mode could be set";
+    case TEXT_NO_WINDOW_OR_TEXTURE:
+        return "the display cannot show the program";
+    case TEXT_PACK_NOT_OPENED:
+        return "data/pack.bin cannot be opened";
+    case TEXT_PACK_DIGEST:
+        return "data/pack.bin is damaged (its digest does not match)";
+    case TEXT_PACK_NOT_PACK:
+        return "data/pack.bin is not a pack archive";
+    case TEXT_ITEM_LIST_MISSING:
+        return "an item list is missing from data/pack.bin";
+    case TEXT_ENEMY_LIST_MISSING:
+        return "the enemy list is missing from data/pack.bin";
+    case TEXT_NG_WORDS:
+        return "the NG-word list cannot be loaded from data/pack.bin";
+    case TEXT_SYSTEM_TEXTURES:
+        return "the system textures cannot be loaded";
+    case TEXT_VERTEX_BUFFER:
+        return "a vertex buffer cannot be made";
+    case TEXT_INDEX_BUFFER:
+        return "the quad index buffer cannot be made";
+    case TEXT_DATA_FILE_MISSING:
+        return "a data file is missing: %s";
+    case TEXT_DATA_FILE_CHANGED:
+        return "a data file has been changed: %s";
+    case 66:
+        return "the save slot cannot be loaded";
+    case 67:
+        return "the online events cannot be loaded";
+    case 68:
+        return "the save slot holds no area";
+    case 70:
+        return "the first word list of the area is empty";
+    case 71:
+        return "the second word list of the area is empty";
+    case 72:
+        return "the third word list of the area is empty";
+    case 73:
+        return "not every world of the area can be played";
+    default:
+        return "the program cannot go on";
     }
 }
 
@@ -107,8 +129,8 @@ void CServerCore::SetErrorTextNumber(int32_t number)
         SetErrorText(text);
         return;
     }
-    SetErrorText("Start-up failed: " + std::string(BuiltInReason(number)) + " (message " + std::to_string(number) +
-                 "; data/text.bin could not be read).");
+    SetErrorText("Start-up failed: " + std::string(BuiltInReason(number)) + " (message "
+        + std::to_string(number) + "; data/text.bin could not be read).");
 }
 
 int32_t CServerCore::StartTextsAndPort()
@@ -129,9 +151,9 @@ int32_t CServerCore::StartPackAndLists()
     m_pack = std::make_unique<CPackArchive>();
     int result = m_pack->Open(m_directory + "/data/pack.bin");
     if (result != CPackArchive::kOpenOk) {
-        SetErrorTextNumber(result == CPackArchive::kOpenMissing     ? TEXT_PACK_NOT_OPENED
-                           : result == CPackArchive::kOpenBadDigest ? TEXT_PACK_DIGEST
-                                                                    : TEXT_PACK_NOT_PACK);
+        SetErrorTextNumber(result == CPackArchive::kOpenMissing ? TEXT_PACK_NOT_OPENED
+                : result == CPackArchive::kOpenBadDigest        ? TEXT_PACK_DIGEST
+                                                                : TEXT_PACK_NOT_PACK);
         return 0;
     }
     if (!LoadItemLists()) {
@@ -157,10 +179,10 @@ int32_t CServerCore::LoadItemLists()
         return 0;
     LoadedLevelTables& tables = GetLoadedLevelTables();
     const size_t kSix = static_cast<size_t>(kLevelTableKinds) * kLevelCount;
-    return ReadPackInt32List(*m_pack, "ItemBreakObject.lst", &tables.breakObject[0][0], kSix) &&
-           ReadPackInt32List(*m_pack, "ItemIdolSub.lst", tables.idolSub, kLevelCount) &&
-           ReadPackInt32List(*m_pack, "ItemIdol.lst", &tables.idol[0][0], kSix) &&
-           ReadPackInt32List(*m_pack, "ItemSpecial.lst", &tables.special[0][0], kSix);
+    return ReadPackInt32List(*m_pack, "ItemBreakObject.lst", &tables.breakObject[0][0], kSix)
+        && ReadPackInt32List(*m_pack, "ItemIdolSub.lst", tables.idolSub, kLevelCount)
+        && ReadPackInt32List(*m_pack, "ItemIdol.lst", &tables.idol[0][0], kSix)
+        && ReadPackInt32List(*m_pack, "ItemSpecial.lst", &tables.special[0][0], kSix);
 }
 
 int32_t CServerCore::LoadEnemyList()
@@ -177,9 +199,10 @@ int32_t CServerCore::CheckDataFiles(const DataFileDigest* table, size_t count)
         std::string path = m_directory + "/data/" + table[i].name;
         FILE* file = plat::OpenFile(path, "rb");
         if (file == nullptr) {
-            m_dataFileText = FormatWithPath(GetText(TEXT_DATA_FILE_MISSING) ? GetText(TEXT_DATA_FILE_MISSING)
-                                                                          : BuiltInReason(TEXT_DATA_FILE_MISSING),
-                                            path);
+            m_dataFileText
+                = FormatWithPath(GetText(TEXT_DATA_FILE_MISSING) ? GetText(TEXT_DATA_FILE_MISSING)
+                                                                 : BuiltInReason(TEXT_DATA_FILE_MISSING),
+                    path);
             return 0;
         }
         CMd5 md5;
@@ -190,9 +213,10 @@ int32_t CServerCore::CheckDataFiles(const DataFileDigest* table, size_t count)
         std::fclose(file);
         md5.Final();
         if (std::memcmp(md5.GetDigest(), table[i].digest, 16) != 0) {
-            m_dataFileText = FormatWithPath(GetText(TEXT_DATA_FILE_CHANGED) ? GetText(TEXT_DATA_FILE_CHANGED)
-                                                                          : BuiltInReason(TEXT_DATA_FILE_CHANGED),
-                                            path);
+            m_dataFileText
+                = FormatWithPath(GetText(TEXT_DATA_FILE_CHANGED) ? GetText(TEXT_DATA_FILE_CHANGED)
+                                                                 : BuiltInReason(TEXT_DATA_FILE_CHANGED),
+                    path);
             return 0;
         }
     }

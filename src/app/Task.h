@@ -13,7 +13,7 @@ void TaskNoop(CTask* task);
 // Task states.
 enum : uint8_t {
     TASK_RUN = 0,
-    TASK_KILL = 1,   // removed at the end of the list's current pass
+    TASK_KILL = 1, // removed at the end of the list's current pass
     TASK_FROZEN = 2, // skipped but kept
 };
 
@@ -24,8 +24,8 @@ public:
     CTask(const CTask&) = delete;
     CTask& operator=(const CTask&) = delete;
 
-    virtual void OnCreate() {}
-    virtual void OnDelete() {}
+    virtual void OnCreate() { }
+    virtual void OnDelete() { }
 
     // intervalMs = 1000 / fps; 0 runs the task on every pass.
     void SetFps(uint32_t fps);

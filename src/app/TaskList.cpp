@@ -31,7 +31,10 @@ void RunStep(CTask* task)
 
 CTaskList::CTaskList() = default;
 
-CTaskList::~CTaskList() { DestroyAll(); }
+CTaskList::~CTaskList()
+{
+    DestroyAll();
+}
 
 void CTaskList::Init()
 {
@@ -42,7 +45,10 @@ void CTaskList::Init()
     m_tail->prev = m_head;
 }
 
-void CTaskList::DeleteAll() { DestroyAll(); }
+void CTaskList::DeleteAll()
+{
+    DestroyAll();
+}
 
 // Leaves the list empty with head and tail cleared, so nothing can reach a destroyed task.
 void CTaskList::DestroyAll()
@@ -131,7 +137,11 @@ void CTaskList::Unlink(CTask* task)
     delete task;
 }
 
-CGameTaskList::CGameTaskList() : m_sleep(plat::Sleep) { g_pGameTaskList = this; }
+CGameTaskList::CGameTaskList()
+    : m_sleep(plat::Sleep)
+{
+    g_pGameTaskList = this;
+}
 
 CGameTaskList::~CGameTaskList()
 {
@@ -153,7 +163,10 @@ void CGameTaskList::Init()
     m_windowStart = now;
 }
 
-void CGameTaskList::DeleteAll() { DestroyAll(); }
+void CGameTaskList::DeleteAll()
+{
+    DestroyAll();
+}
 
 void CGameTaskList::SetSleepFunction(std::function<void(uint32_t)> sleep)
 {
@@ -190,7 +203,7 @@ void CGameTaskList::RunFrame()
     uint32_t window = plat::Elapsed(now, m_windowStart);
     if (window > 1000) {
         m_measuredFps.store(static_cast<int32_t>(m_frameCounter / static_cast<double>(window) * 1000.0),
-                            std::memory_order_relaxed);
+            std::memory_order_relaxed);
         m_windowStart = now;
         m_frameCounter = 0;
     }
@@ -247,14 +260,15 @@ void CGameTaskList::ShutDown()
 {
     FreezeAll();
     // Players and the viewer first, then the area's other actors, one group per frame.
-    static const uint16_t kFirstGroup[] = {10016, 10018, 10017, 10019, 10015, 10013, 10014, 10020, 10021, 10022};
+    static const uint16_t kFirstGroup[]
+        = { 10016, 10018, 10017, 10019, 10015, 10013, 10014, 10020, 10021, 10022 };
     for (uint16_t id : kFirstGroup) {
         if (FindTask(id) != nullptr)
             KillTasks(id);
     }
     RunFrame();
     // The game control and flow tasks.
-    for (uint16_t id : {uint16_t{10009}, uint16_t{10008}}) {
+    for (uint16_t id : { uint16_t { 10009 }, uint16_t { 10008 } }) {
         if (FindTask(id) != nullptr)
             KillTasks(id);
     }

@@ -81,8 +81,8 @@ private:
     void KillFirst(uint16_t id);
 
     int32_t m_frameCounter = 0;
-    std::atomic<int32_t> m_measuredFps{0};
-    std::atomic<bool> m_running{false};
+    std::atomic<int32_t> m_measuredFps { 0 };
+    std::atomic<bool> m_running { false };
     uint32_t m_frameNumber = 0;
     uint32_t m_lastFrameStart = 0;
     uint32_t m_windowStart = 0;

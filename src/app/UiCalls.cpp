@@ -8,11 +8,20 @@
 
 namespace {
 
-CCallQueue* Queue() { return g_pUiCallQueue.load(std::memory_order_acquire); }
+CCallQueue* Queue()
+{
+    return g_pUiCallQueue.load(std::memory_order_acquire);
+}
 
-IUiServices* Ui() { return g_pUiServices; }
+IUiServices* Ui()
+{
+    return g_pUiServices;
+}
 
-bool PostNone(CallHandler handler) { return CCallArgs().PostTo(Queue(), handler); }
+bool PostNone(CallHandler handler)
+{
+    return CCallArgs().PostTo(Queue(), handler);
+}
 
 bool PostInts(CallHandler handler, std::initializer_list<int32_t> values)
 {
@@ -95,12 +104,12 @@ void OnSetControlMenuFlag(CallRecord* record)
 }
 
 std::mutex g_viewerTargetLock;
-ViewerTargetRecord g_viewerCurrent{{-1, -1, -1, -1}, 0};
-ViewerTargetRecord g_viewerPrevious{{-1, -1, -1, -1}, 0};
+ViewerTargetRecord g_viewerCurrent { { -1, -1, -1, -1 }, 0 };
+ViewerTargetRecord g_viewerPrevious { { -1, -1, -1, -1 }, 0 };
 
 void FillTargetRecord(ViewerTargetRecord& record, const ViewerTarget& target)
 {
-    static const int kValues[4] = {0, 3, 4, 5}; // values 1, 4, 5 and 6
+    static const int kValues[4] = { 0, 3, 4, 5 }; // values 1, 4, 5 and 6
     for (int i = 0; i < 4; ++i)
         record.location[i] = static_cast<int16_t>(target.values[kValues[i]]);
 }
@@ -108,7 +117,7 @@ void FillTargetRecord(ViewerTargetRecord& record, const ViewerTarget& target)
 void OnSetViewerTarget(CallRecord* record)
 {
     CCallArgReader in(record);
-    ViewerTarget target{};
+    ViewerTarget target {};
     for (int32_t& v : target.values)
         v = in.Int();
     std::lock_guard<std::mutex> lock(g_viewerTargetLock);
@@ -150,32 +159,62 @@ bool PostMessageBox(CWindowBase* owner, const char* title, const char* text, uin
     return args.PostTo(Queue(), OnMessageBox);
 }
 
-bool PostShowWaitBox(const char* text) { return PostText(TextHandler<&IUiServices::ShowServerWaitBox>, text); }
-bool PostCloseWaitBox() { return PostNone(PlainHandler<&IUiServices::CloseServerWaitBox>); }
+bool PostShowWaitBox(const char* text)
+{
+    return PostText(TextHandler<&IUiServices::ShowServerWaitBox>, text);
+}
+bool PostCloseWaitBox()
+{
+    return PostNone(PlainHandler<&IUiServices::CloseServerWaitBox>);
+}
 bool PostCloseWaitBoxWithMessage(const char* text)
 {
     return PostText(TextHandler<&IUiServices::CloseServerWaitBoxWithMessage>, text);
 }
-bool PostCloseEditorWaitBox() { return PostNone(PlainHandler<&IUiServices::CloseEditorWaitBox>); }
-bool PostShowGameStatus(const char* text) { return PostText(TextHandler<&IUiServices::ShowGameStatus>, text); }
-bool PostCloseGameStatus() { return PostNone(PlainHandler<&IUiServices::CloseGameStatus>); }
+bool PostCloseEditorWaitBox()
+{
+    return PostNone(PlainHandler<&IUiServices::CloseEditorWaitBox>);
+}
+bool PostShowGameStatus(const char* text)
+{
+    return PostText(TextHandler<&IUiServices::ShowGameStatus>, text);
+}
+bool PostCloseGameStatus()
+{
+    return PostNone(PlainHandler<&IUiServices::CloseGameStatus>);
+}
 bool PostShowPublishStatus(const char* text)
 {
     return PostText(TextHandler<&IUiServices::ShowPublishStatus>, text);
 }
-bool PostClosePublishStatus() { return PostNone(PlainHandler<&IUiServices::ClosePublishStatus>); }
+bool PostClosePublishStatus()
+{
+    return PostNone(PlainHandler<&IUiServices::ClosePublishStatus>);
+}
 bool PostClosePublishStatusWithResult(int32_t result)
 {
-    return PostInts(IntHandler<&IUiServices::ClosePublishStatusWithResult>, {result});
+    return PostInts(IntHandler<&IUiServices::ClosePublishStatusWithResult>, { result });
 }
-bool PostBrowserStatus(int32_t status) { return PostInts(IntHandler<&IUiServices::SetBrowserStatus>, {status}); }
-bool PostCloseBrowserStatusWindow() { return PostNone(PlainHandler<&IUiServices::CloseBrowserStatusWindow>); }
-bool PostControlWindowAreaStopped() { return PostNone(PlainHandler<&IUiServices::ControlWindowAreaStopped>); }
+bool PostBrowserStatus(int32_t status)
+{
+    return PostInts(IntHandler<&IUiServices::SetBrowserStatus>, { status });
+}
+bool PostCloseBrowserStatusWindow()
+{
+    return PostNone(PlainHandler<&IUiServices::CloseBrowserStatusWindow>);
+}
+bool PostControlWindowAreaStopped()
+{
+    return PostNone(PlainHandler<&IUiServices::ControlWindowAreaStopped>);
+}
 bool PostEndAreaSession(int32_t closeAfter)
 {
-    return PostInts(IntHandler<&IUiServices::EndAreaSession>, {closeAfter});
+    return PostInts(IntHandler<&IUiServices::EndAreaSession>, { closeAfter });
 }
-bool PostShowAreaMap() { return PostNone(PlainHandler<&IUiServices::ShowAreaMap>); }
+bool PostShowAreaMap()
+{
+    return PostNone(PlainHandler<&IUiServices::ShowAreaMap>);
+}
 
 bool PostSetAreaMapSubject(const void* object)
 {
@@ -186,7 +225,7 @@ bool PostSetAreaMapSubject(const void* object)
 
 bool PostSetSessionIds(int32_t kind, int32_t dungeon, int32_t floor, int32_t room, int32_t stage)
 {
-    return PostInts(OnSetSessionIds, {kind, dungeon, floor, room, stage});
+    return PostInts(OnSetSessionIds, { kind, dungeon, floor, room, stage });
 }
 
 bool PostSetSessionName(const char* name)
@@ -195,28 +234,34 @@ bool PostSetSessionName(const char* name)
     return PostText(TextHandler<&IUiServices::SetSessionName>, name != nullptr ? name : "");
 }
 
-bool PostSetSessionLevel(int32_t value) { return PostInts(IntHandler<&IUiServices::SetSessionLevel>, {value}); }
+bool PostSetSessionLevel(int32_t value)
+{
+    return PostInts(IntHandler<&IUiServices::SetSessionLevel>, { value });
+}
 bool PostSetSessionCounter(int32_t value)
 {
-    return PostInts(IntHandler<&IUiServices::SetSessionCounter>, {value});
+    return PostInts(IntHandler<&IUiServices::SetSessionCounter>, { value });
 }
-bool PostSetSessionFlag(int32_t value) { return PostInts(IntHandler<&IUiServices::SetSessionFlag>, {value}); }
+bool PostSetSessionFlag(int32_t value)
+{
+    return PostInts(IntHandler<&IUiServices::SetSessionFlag>, { value });
+}
 
 bool PostSetControlMenuFlag(int32_t flag)
 {
     if (flag == 1) {
         IGameServices* game = g_pGameServices;
         IEditorServices* editor = g_pEditorServices;
-        bool allowed = (editor == nullptr || editor->IsViewerDialogFree()) && g_pUiServices != nullptr &&
-                       g_pUiServices->ControlWindowExists() && game != nullptr && game->IsAreaRunning() &&
-                       game->GetViewerSlotState() == 1 && game->HasViewer() && game->ConnectedClientCount() > 0;
+        bool allowed = (editor == nullptr || editor->IsViewerDialogFree()) && g_pUiServices != nullptr
+            && g_pUiServices->ControlWindowExists() && game != nullptr && game->IsAreaRunning()
+            && game->GetViewerSlotState() == 1 && game->HasViewer() && game->ConnectedClientCount() > 0;
         if (!allowed)
             return false;
         game->SetViewerRequestState(1);
     } else if (flag != 0) {
         return false;
     }
-    return PostInts(OnSetControlMenuFlag, {flag});
+    return PostInts(OnSetControlMenuFlag, { flag });
 }
 
 bool PostSetEditorCommandFlag(int32_t flag)
@@ -224,17 +269,17 @@ bool PostSetEditorCommandFlag(int32_t flag)
     if (flag == 1) {
         IGameServices* game = g_pGameServices;
         IEditorServices* editor = g_pEditorServices;
-        bool controlAndArea = g_pUiServices != nullptr && g_pUiServices->ControlWindowExists() && game != nullptr &&
-                              game->HasAreaMainTask();
-        bool allowed = !controlAndArea && (editor == nullptr || editor->IsViewerDialogFree()) && game != nullptr &&
-                       game->HasViewer();
+        bool controlAndArea = g_pUiServices != nullptr && g_pUiServices->ControlWindowExists()
+            && game != nullptr && game->HasAreaMainTask();
+        bool allowed = !controlAndArea && (editor == nullptr || editor->IsViewerDialogFree())
+            && game != nullptr && game->HasViewer();
         if (!allowed)
             return false;
         game->SetViewerRequestState(2);
     } else if (flag != 0) {
         return false;
     }
-    return PostInts(IntHandler<&IUiServices::SetEditorCommandFlag>, {flag});
+    return PostInts(IntHandler<&IUiServices::SetEditorCommandFlag>, { flag });
 }
 
 bool PostSetViewerTarget(const ViewerTarget& target)
@@ -245,11 +290,26 @@ bool PostSetViewerTarget(const ViewerTarget& target)
     return args.PostTo(Queue(), OnSetViewerTarget);
 }
 
-bool PostRequestExit() { return PostNone(OnRequestExit); }
-bool PostScreenModeFailed() { return PostNone(PlainHandler<&IUiServices::ScreenModeFailed>); }
-bool PostScreenModeApplied() { return PostNone(PlainHandler<&IUiServices::ScreenModeApplied>); }
-bool PostRefreshControlMenu() { return PostNone(PlainHandler<&IUiServices::RefreshControlMenu>); }
-bool PostShowLobbyFailureInfo() { return PostNone(PlainHandler<&IUiServices::ShowLobbyFailureInfo>); }
+bool PostRequestExit()
+{
+    return PostNone(OnRequestExit);
+}
+bool PostScreenModeFailed()
+{
+    return PostNone(PlainHandler<&IUiServices::ScreenModeFailed>);
+}
+bool PostScreenModeApplied()
+{
+    return PostNone(PlainHandler<&IUiServices::ScreenModeApplied>);
+}
+bool PostRefreshControlMenu()
+{
+    return PostNone(PlainHandler<&IUiServices::RefreshControlMenu>);
+}
+bool PostShowLobbyFailureInfo()
+{
+    return PostNone(PlainHandler<&IUiServices::ShowLobbyFailureInfo>);
+}
 
 bool PostCreateRenderTask(RenderTaskCreator create)
 {
@@ -287,6 +347,6 @@ ViewerTargetRecord GetViewerTargetPrevious()
 void ResetViewerTargets()
 {
     std::lock_guard<std::mutex> lock(g_viewerTargetLock);
-    g_viewerCurrent = ViewerTargetRecord{{-1, -1, -1, -1}, 0};
+    g_viewerCurrent = ViewerTargetRecord { { -1, -1, -1, -1 }, 0 };
     g_viewerPrevious = g_viewerCurrent;
 }

@@ -22,4 +22,5 @@ public:
     virtual void ClearViewerRequestMark() = 0;
 };
 
+// Installed before the game thread starts and removed after it ended; read from every thread.
 inline IEditorServices* g_pEditorServices = nullptr;

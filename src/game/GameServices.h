@@ -56,4 +56,5 @@ public:
     virtual bool CreatePendingTimeoutTask() = 0;
 };
 
+// Installed before the game thread starts and removed after it ended; read from every thread.
 inline IGameServices* g_pGameServices = nullptr;

@@ -26,4 +26,5 @@ public:
     virtual void CancelLobbyLogin() = 0;
 };
 
+// Installed before the game thread starts and removed after it ended.
 inline INetServices* g_pNetServices = nullptr;

@@ -67,4 +67,5 @@ public:
     virtual void ScreenModeApplied() = 0;
 };
 
+// Installed before the game thread starts and removed after it ended; read from every thread.
 inline IUiServices* g_pUiServices = nullptr;

@@ -1,5 +1,5 @@
-#include "app/CallArgs.h"
 #include "app/CallQueue.h"
+#include "app/CallArgs.h"
 #include "app/FrameCalls.h"
 #include "app/GameCalls.h"
 #include "app/GameCore.h"
@@ -41,11 +41,11 @@ TEST(CallQueue, RunsInPostingOrderAndRepostsInTheSameDrain)
             s_queue->Post(Record, &next, 4);
         }
     };
-    for (int v : {1, 2, 3}) {
+    for (int v : { 1, 2, 3 }) {
         ASSERT_TRUE(queue.Post(repost, &v, 4));
     }
     queue.Drain();
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 11, 12}));
+    EXPECT_EQ(order, (std::vector<int> { 1, 2, 3, 11, 12 }));
     EXPECT_EQ(queue.Count(), 0u);
     g_order = nullptr;
 }
@@ -89,7 +89,7 @@ TEST(CallQueue, QueuesRegisterThemselves)
 
 // Two threads each drain their own queue; every handler posts to the other queue. With handlers
 // run under their queue's lock this deadlocks as soon as both drain at once.
-std::atomic<int> g_remaining{0};
+std::atomic<int> g_remaining { 0 };
 CCallQueue* g_left = nullptr;
 CCallQueue* g_right = nullptr;
 
@@ -120,7 +120,7 @@ TEST(CallQueue, CrossPostsBetweenTwoDrainingThreadsFinish)
         int32_t side = i % 2;
         (side == 0 ? left : right).Post(Bounce, &side, 4);
     }
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     auto drainer = [&](CCallQueue* q) {
         while (!done.load()) {
             q->Drain();
@@ -147,7 +147,7 @@ TEST(CallArgs, TextsAreCutOnACharacterBoundary)
     args.Text(text.c_str());
     ASSERT_TRUE(args.Ok());
     EXPECT_EQ(args.Length(), 255);
-    CallRecord record{};
+    CallRecord record {};
     std::memcpy(record.args, args.Data(), static_cast<size_t>(args.Length()));
     CCallArgReader in(&record);
     EXPECT_EQ(std::string(in.Text()), std::string(254, 'a'));
@@ -155,7 +155,8 @@ TEST(CallArgs, TextsAreCutOnACharacterBoundary)
     CCallArgs fixed;
     fixed.FixedText("\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0", 11); // 12 bytes into 10
     EXPECT_EQ(fixed.Length(), 11);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fixed.Data())), "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0");
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(fixed.Data())), "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0");
 
     CCallArgs full;
     for (int i = 0; i < 64; ++i)
@@ -193,10 +194,11 @@ TEST_F(PostTest, FrameQueuePostsRoundTrip)
     PostInfoPanelDungeon(4, 5, 6, -7);
     PostLogText("line");
     PostInfoPanelMode(9);
-    EXPECT_EQ(DrainAll(), (Calls{"InfoPanelShowTown(3)",
-                                 "InfoPanelShowAreaName('alpha','\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8','')",
-                                 "InfoPanelShowField(1,-2,3)", "InfoPanelShowDungeon(4,5,6,-7)",
-                                 "AppendLogLine('line')", "InfoPanelSetMode(9)"}));
+    EXPECT_EQ(DrainAll(),
+        (Calls { "InfoPanelShowTown(3)",
+            "InfoPanelShowAreaName('alpha','\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8','')",
+            "InfoPanelShowField(1,-2,3)", "InfoPanelShowDungeon(4,5,6,-7)", "AppendLogLine('line')",
+            "InfoPanelSetMode(9)" }));
 }
 
 TEST_F(PostTest, UiQueuePostsRoundTrip)
@@ -232,15 +234,15 @@ TEST_F(PostTest, UiQueuePostsRoundTrip)
     PostRefreshControlMenu();
     PostShowLobbyFailureInfo();
     EXPECT_EQ(DrainAll(),
-              (Calls{"ShowMessageBox('title','text',3)", "ShowServerWaitBox('wait')", "CloseServerWaitBox()",
-                     "CloseServerWaitBoxWithMessage('done')", "CloseEditorWaitBox()", "ShowGameStatus('gs')",
-                     "CloseGameStatus()", "ShowPublishStatus('ps')", "ClosePublishStatus()",
-                     "ClosePublishStatusWithResult(-5)", "SetBrowserStatus(2)", "CloseBrowserStatusWindow()",
-                     "ControlWindowAreaStopped()", "EndAreaSession(1)", "ShowAreaMap()", "SetAreaMapSubject()",
-                     "SetSessionIds(1,2,3,4,5)", "SetSessionName('')", "SetSessionName('name')",
-                     "SetSessionLevel(7)", "SetSessionCounter(8)", "SetSessionFlag(1)", "SetControlMenuFlag(0)",
-                     "ClearViewerRequestMark()", "SetEditorCommandFlag(0)", "ScreenModeFailed()",
-                     "ScreenModeApplied()", "RefreshControlMenu()", "ShowLobbyFailureInfo()"}));
+        (Calls { "ShowMessageBox('title','text',3)", "ShowServerWaitBox('wait')", "CloseServerWaitBox()",
+            "CloseServerWaitBoxWithMessage('done')", "CloseEditorWaitBox()", "ShowGameStatus('gs')",
+            "CloseGameStatus()", "ShowPublishStatus('ps')", "ClosePublishStatus()",
+            "ClosePublishStatusWithResult(-5)", "SetBrowserStatus(2)", "CloseBrowserStatusWindow()",
+            "ControlWindowAreaStopped()", "EndAreaSession(1)", "ShowAreaMap()", "SetAreaMapSubject()",
+            "SetSessionIds(1,2,3,4,5)", "SetSessionName('')", "SetSessionName('name')", "SetSessionLevel(7)",
+            "SetSessionCounter(8)", "SetSessionFlag(1)", "SetControlMenuFlag(0)", "ClearViewerRequestMark()",
+            "SetEditorCommandFlag(0)", "ScreenModeFailed()", "ScreenModeApplied()", "RefreshControlMenu()",
+            "ShowLobbyFailureInfo()" }));
     EXPECT_EQ(fakes.ui.lastOwner, owner);
     EXPECT_EQ(fakes.ui.lastSubject, &subject);
     EXPECT_FALSE(PostSetControlMenuFlag(2));
@@ -249,7 +251,7 @@ TEST_F(PostTest, UiQueuePostsRoundTrip)
 
 TEST_F(PostTest, GameQueuePostsRoundTrip)
 {
-    ViewerTarget t{{1, 2, 3, 4, 5, 6}};
+    ViewerTarget t { { 1, 2, 3, 4, 5, 6 } };
     PostDisconnectClient(0xFFFE);
     PostViewerReturn();
     PostViewerEnter(t);
@@ -262,13 +264,13 @@ TEST_F(PostTest, GameQueuePostsRoundTrip)
     PostLobbyRetry();
     PostLobbyCancel();
     Calls calls = DrainAll();
-    EXPECT_EQ(calls, (Calls{// poster-side effects come first, then the game thread's handlers
-                            "CloseViewerDialog()", "CloseViewerDialog()", "SetAreaStatusLocation(1,2,3,4,5,6)",
-                            "SetAreaStatusLocation(1,2,3,4,5,6)", "SetAreaStatusLocation(1,2,3,4,5,6)",
-                            "CloseClient(65534)", "ViewerReturn()", "ViewerEnter(1,2,3,4,5,6)",
-                            "ViewerMove(1,2,3,4,5,6)", "ViewerJump(1,2,3,4,5,6)", "SetAreaPassword('pw')",
-                            "SendChat(255,'hello')", "PingClients()", "ClearTradeSessions()", "RetryLobbyLogin()",
-                            "CancelLobbyLogin()"}));
+    EXPECT_EQ(calls,
+        (Calls { // poster-side effects come first, then the game thread's handlers
+            "CloseViewerDialog()", "CloseViewerDialog()", "SetAreaStatusLocation(1,2,3,4,5,6)",
+            "SetAreaStatusLocation(1,2,3,4,5,6)", "SetAreaStatusLocation(1,2,3,4,5,6)", "CloseClient(65534)",
+            "ViewerReturn()", "ViewerEnter(1,2,3,4,5,6)", "ViewerMove(1,2,3,4,5,6)",
+            "ViewerJump(1,2,3,4,5,6)", "SetAreaPassword('pw')", "SendChat(255,'hello')", "PingClients()",
+            "ClearTradeSessions()", "RetryLobbyLogin()", "CancelLobbyLogin()" }));
     ViewerTargetRecord current = GetViewerTargetCurrent();
     EXPECT_EQ(current.location[0], 1);
     EXPECT_EQ(current.location[1], 4);
@@ -278,13 +280,14 @@ TEST_F(PostTest, GameQueuePostsRoundTrip)
 TEST_F(PostTest, ViewerTargetMovesCurrentIntoPrevious)
 {
     EXPECT_EQ(GetViewerTargetCurrent().location[0], -1);
-    PostSetViewerTarget(ViewerTarget{{10, 0, 0, 40, 50, 60}});
-    PostSetViewerTarget(ViewerTarget{{11, 0, 0, 41, 51, 61}});
+    PostSetViewerTarget(ViewerTarget { { 10, 0, 0, 40, 50, 60 } });
+    PostSetViewerTarget(ViewerTarget { { 11, 0, 0, 41, 51, 61 } });
     DrainAll();
     ViewerTargetRecord current = GetViewerTargetCurrent();
     ViewerTargetRecord previous = GetViewerTargetPrevious();
-    EXPECT_EQ((std::vector<int>{current.location[0], current.location[1], current.location[2], current.location[3]}),
-              (std::vector<int>{11, 41, 51, 61}));
+    EXPECT_EQ((std::vector<int> {
+                  current.location[0], current.location[1], current.location[2], current.location[3] }),
+        (std::vector<int> { 11, 41, 51, 61 }));
     EXPECT_EQ(current.set, 1);
     EXPECT_EQ(previous.location[0], 10);
 }
@@ -302,19 +305,22 @@ TEST_F(PostTest, StartAreaFailureClosesTheWaitBoxWithItsText)
 
     fakes.game.validateResult = 0;
     PostStartArea(3);
-    EXPECT_EQ(DrainAll(), (Calls{"LoadAndValidateArea(3)", "StampAreaDigests()", "CreateAreaMainTask()",
-                                 "ResendViewerState()", "SetControlMenuFlag(0)", "ClearViewerRequestMark()", "SetEditorCommandFlag(0)"}));
+    EXPECT_EQ(DrainAll(),
+        (Calls { "LoadAndValidateArea(3)", "StampAreaDigests()", "CreateAreaMainTask()",
+            "ResendViewerState()", "SetControlMenuFlag(0)", "ClearViewerRequestMark()",
+            "SetEditorCommandFlag(0)" }));
 }
 
 TEST_F(PostTest, StopAreaAndServerSocket)
 {
     PostStopArea();
-    EXPECT_EQ(DrainAll(), (Calls{"BeginAreaStop()", "ClearControlRunningMark()", "ControlWindowAreaStopped()"}));
+    EXPECT_EQ(
+        DrainAll(), (Calls { "BeginAreaStop()", "ClearControlRunningMark()", "ControlWindowAreaStopped()" }));
 
     fakes.net.socketTask = false;
     PostStartServerSocket();
     PostStartServerSocket();
-    EXPECT_EQ(DrainAll(), (Calls{"CreateServerSocketTask()", "ListenForClients(20000)"}));
+    EXPECT_EQ(DrainAll(), (Calls { "CreateServerSocketTask()", "ListenForClients(20000)" }));
 }
 
 TEST_F(PostTest, StopServerSocketKillsTheSocketTaskOnlyWhenAllowed)
@@ -338,10 +344,10 @@ TEST_F(PostTest, StopServerSocketKillsTheSocketTaskOnlyWhenAllowed)
 TEST_F(PostTest, RequestExitChoosesTheWindow)
 {
     PostRequestExit();
-    EXPECT_EQ(DrainAll(), (Calls{"OpenExitWindow()"}));
+    EXPECT_EQ(DrainAll(), (Calls { "OpenExitWindow()" }));
     fakes.game.slotInUse = true;
     PostRequestExit();
-    EXPECT_EQ(DrainAll(), (Calls{"OpenBusyNotice()"}));
+    EXPECT_EQ(DrainAll(), (Calls { "OpenBusyNotice()" }));
     fakes.ui.exitOpen = true;
     PostRequestExit();
     EXPECT_TRUE(DrainAll().empty());
@@ -358,7 +364,7 @@ TEST_F(PostTest, CommandStateDecisions)
     };
     // No viewer accepting commands: both off.
     PostRefreshCommandState(3);
-    EXPECT_EQ(flags(), (Calls{"SetControlMenuFlag(0)", "SetEditorCommandFlag(0)"}));
+    EXPECT_EQ(flags(), (Calls { "SetControlMenuFlag(0)", "SetEditorCommandFlag(0)" }));
 
     // A viewer, an area running, the control window open and a client connected: control on.
     fakes.game.viewer = true;
@@ -368,7 +374,7 @@ TEST_F(PostTest, CommandStateDecisions)
     fakes.game.viewerSlotState = 1;
     fakes.game.clients = 1;
     PostRefreshCommandState(1);
-    EXPECT_EQ(flags(), (Calls{"SetControlMenuFlag(1)", "SetEditorCommandFlag(0)"}));
+    EXPECT_EQ(flags(), (Calls { "SetControlMenuFlag(1)", "SetEditorCommandFlag(0)" }));
     EXPECT_EQ(fakes.game.requestState, 1);
 
     // The editor open and no area: editor on.
@@ -376,21 +382,21 @@ TEST_F(PostTest, CommandStateDecisions)
     fakes.game.areaMainTask = false;
     fakes.editor.open = true;
     PostRefreshCommandState(2);
-    EXPECT_EQ(flags(), (Calls{"SetControlMenuFlag(0)", "SetEditorCommandFlag(1)"}));
+    EXPECT_EQ(flags(), (Calls { "SetControlMenuFlag(0)", "SetEditorCommandFlag(1)" }));
     EXPECT_EQ(fakes.game.requestState, 2);
 
     // The viewer busy: both off.
     fakes.game.managerReady = false;
     PostRefreshCommandState(3);
-    EXPECT_EQ(flags(), (Calls{"SetControlMenuFlag(0)", "SetEditorCommandFlag(0)"}));
+    EXPECT_EQ(flags(), (Calls { "SetControlMenuFlag(0)", "SetEditorCommandFlag(0)" }));
 
     // The viewer state refresh follows the code, or the request state for other codes.
     fakes.game.requestState = 2;
     fakes.game.areaRunning = true;
     PostRefreshViewerCommandState(5);
-    EXPECT_EQ(flags(), (Calls{"SetControlMenuFlag(1)", "SetEditorCommandFlag(0)"}));
+    EXPECT_EQ(flags(), (Calls { "SetControlMenuFlag(1)", "SetEditorCommandFlag(0)" }));
     PostRefreshViewerCommandState(3);
-    EXPECT_EQ(flags(), (Calls{"SetControlMenuFlag(0)", "SetEditorCommandFlag(0)"}));
+    EXPECT_EQ(flags(), (Calls { "SetControlMenuFlag(0)", "SetEditorCommandFlag(0)" }));
 }
 
 // A core whose display device always accepts or always refuses a mode.
@@ -400,9 +406,9 @@ public:
     std::vector<std::string> calls;
     bool ApplyDisplayMode(const DisplayModeBlock& m, int32_t fs, int32_t vs) override
     {
-        calls.push_back("apply " + std::to_string(m.width) + "x" + std::to_string(m.height) + "@" +
-                        std::to_string(m.refresh) + "/" + std::to_string(m.format) + " " + std::to_string(fs) +
-                        std::to_string(vs));
+        calls.push_back("apply " + std::to_string(m.width) + "x" + std::to_string(m.height) + "@"
+            + std::to_string(m.refresh) + "/" + std::to_string(m.format) + " " + std::to_string(fs)
+            + std::to_string(vs));
         return accept;
     }
     void StoreDisplayMode(const DisplayModeBlock&, int32_t, int32_t) override { calls.push_back("store"); }
@@ -419,25 +425,26 @@ TEST_F(PostTest, ChangeDisplayModeCopiesTheBlock)
 {
     DisplayCore core;
     {
-        DisplayModeBlock mode{1024, 768, 60, 22};
+        DisplayModeBlock mode { 1024, 768, 60, 22 };
         PostChangeDisplayMode(&mode, 1, 0);
         mode.width = 1; // the poster's block changes (or dies) before the frame queue runs
     }
-    EXPECT_EQ(DrainAll(), (Calls{"ScreenModeApplied()"}));
-    EXPECT_EQ(core.calls, (std::vector<std::string>{"release", "apply 1024x768@60/22 10", "store", "restore",
-                                                     "reposition"}));
+    EXPECT_EQ(DrainAll(), (Calls { "ScreenModeApplied()" }));
+    EXPECT_EQ(core.calls,
+        (std::vector<std::string> {
+            "release", "apply 1024x768@60/22 10", "store", "restore", "reposition" }));
 
     core.calls.clear();
     core.accept = false;
-    DisplayModeBlock mode{800, 600, 0, 23};
+    DisplayModeBlock mode { 800, 600, 0, 23 };
     PostChangeDisplayMode(&mode, 0, 1);
-    EXPECT_EQ(DrainAll(), (Calls{"ScreenModeFailed()"}));
-    EXPECT_EQ(core.calls, (std::vector<std::string>{"release", "apply 800x600@0/23 01", "restore"}));
+    EXPECT_EQ(DrainAll(), (Calls { "ScreenModeFailed()" }));
+    EXPECT_EQ(core.calls, (std::vector<std::string> { "release", "apply 800x600@0/23 01", "restore" }));
 
     core.calls.clear();
     g_modalRenderThreadRunning = true;
     PostChangeDisplayMode(&mode, 0, 1);
-    EXPECT_EQ(DrainAll(), (Calls{"ScreenModeFailed()"}));
+    EXPECT_EQ(DrainAll(), (Calls { "ScreenModeFailed()" }));
     EXPECT_TRUE(core.calls.empty());
     g_modalRenderThreadRunning = false;
 }

@@ -27,9 +27,18 @@ struct CallJournal {
     }
 };
 
-inline std::string Args() { return ""; }
-template <typename T> std::string Arg(const T& v) { return std::to_string(v); }
-inline std::string Arg(const char* v) { return v != nullptr ? std::string("'") + v + "'" : "null"; }
+inline std::string Args()
+{
+    return "";
+}
+template <typename T> std::string Arg(const T& v)
+{
+    return std::to_string(v);
+}
+inline std::string Arg(const char* v)
+{
+    return v != nullptr ? std::string("'") + v + "'" : "null";
+}
 template <typename T, typename... R> std::string Args(const T& first, const R&... rest)
 {
     std::string s = Arg(first);
@@ -40,16 +49,25 @@ template <typename T, typename... R> std::string Args(const T& first, const R&..
 
 class FakeUi : public IUiServices {
 public:
-    explicit FakeUi(CallJournal* j) : journal(j) {}
+    explicit FakeUi(CallJournal* j)
+        : journal(j)
+    {
+    }
     CallJournal* journal;
     bool controlWindow = true, exitOpen = false, busyOpen = false;
     const void* lastSubject = nullptr;
     CWindowBase* lastOwner = nullptr;
 
     void InfoPanelShowTown(int32_t t) override { REC("InfoPanelShowTown", t); }
-    void InfoPanelShowAreaName(const char* a, const char* b, const char* c) override { REC("InfoPanelShowAreaName", a, b, c); }
+    void InfoPanelShowAreaName(const char* a, const char* b, const char* c) override
+    {
+        REC("InfoPanelShowAreaName", a, b, c);
+    }
     void InfoPanelShowField(int32_t a, int32_t b, int32_t c) override { REC("InfoPanelShowField", a, b, c); }
-    void InfoPanelShowDungeon(int32_t a, int32_t b, int32_t c, int32_t d) override { REC("InfoPanelShowDungeon", a, b, c, d); }
+    void InfoPanelShowDungeon(int32_t a, int32_t b, int32_t c, int32_t d) override
+    {
+        REC("InfoPanelShowDungeon", a, b, c, d);
+    }
     void InfoPanelSetMode(int32_t m) override { REC("InfoPanelSetMode", m); }
     void AppendLogLine(const char* t) override { REC("AppendLogLine", t); }
     void ShowMessageBox(CWindowBase* owner, const char* title, const char* text, uint8_t b) override
@@ -76,7 +94,10 @@ public:
         lastSubject = o;
         REC("SetAreaMapSubject");
     }
-    void SetSessionIds(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override { REC("SetSessionIds", a, b, c, d, e); }
+    void SetSessionIds(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override
+    {
+        REC("SetSessionIds", a, b, c, d, e);
+    }
     void SetSessionName(const char* n) override { REC("SetSessionName", n); }
     void SetSessionLevel(int32_t v) override { REC("SetSessionLevel", v); }
     void SetSessionCounter(int32_t v) override { REC("SetSessionCounter", v); }
@@ -102,7 +123,10 @@ public:
 
 class FakeGame : public IGameServices {
 public:
-    explicit FakeGame(CallJournal* j) : journal(j) {}
+    explicit FakeGame(CallJournal* j)
+        : journal(j)
+    {
+    }
     CallJournal* journal;
     int32_t validateResult = 0;
     bool areaMainTask = false, areaRunning = false, slotInUse = false;
@@ -110,7 +134,10 @@ public:
     int32_t clients = 0, requestState = 0;
     uint8_t viewerSlotState = 0;
 
-    static std::string T(const ViewerTarget& t) { return Args(t.values[0], t.values[1], t.values[2], t.values[3], t.values[4], t.values[5]); }
+    static std::string T(const ViewerTarget& t)
+    {
+        return Args(t.values[0], t.values[1], t.values[2], t.values[3], t.values[4], t.values[5]);
+    }
 
     int32_t LoadAndValidateArea(int32_t slot) override
     {
@@ -125,7 +152,10 @@ public:
     void SetAreaPassword(const char* t) override { REC("SetAreaPassword", t); }
     void ClearTradeSessions() override { REC("ClearTradeSessions"); }
     bool AnyClientSlotInUse() override { return slotInUse; }
-    void SetAreaStatusLocation(const ViewerTarget& t) override { journal->Add("SetAreaStatusLocation(" + T(t) + ")"); }
+    void SetAreaStatusLocation(const ViewerTarget& t) override
+    {
+        journal->Add("SetAreaStatusLocation(" + T(t) + ")");
+    }
     bool HasViewer() override { return viewer; }
     bool ViewerAcceptsCommands() override { return viewerAccepts; }
     bool IsClientManagerReady() override { return managerReady; }
@@ -152,7 +182,10 @@ public:
 
 class FakeNet : public INetServices {
 public:
-    explicit FakeNet(CallJournal* j) : journal(j) {}
+    explicit FakeNet(CallJournal* j)
+        : journal(j)
+    {
+    }
     CallJournal* journal;
     bool socketTask = true, messageHub = true;
 
@@ -177,7 +210,10 @@ public:
 
 class FakeEditor : public IEditorServices {
 public:
-    explicit FakeEditor(CallJournal* j) : journal(j) {}
+    explicit FakeEditor(CallJournal* j)
+        : journal(j)
+    {
+    }
     CallJournal* journal;
     bool open = false, dialogFree = true;
 
@@ -196,10 +232,10 @@ public:
 // Installs all four fakes for the lifetime of a test.
 struct InstalledFakes {
     CallJournal journal;
-    FakeUi ui{&journal};
-    FakeGame game{&journal};
-    FakeNet net{&journal};
-    FakeEditor editor{&journal};
+    FakeUi ui { &journal };
+    FakeGame game { &journal };
+    FakeNet net { &journal };
+    FakeEditor editor { &journal };
     InstalledFakes()
     {
         g_pUiServices = &ui;

@@ -1,8 +1,8 @@
+#include "app/ServerCore.h"
 #include "app/GameCalls.h"
 #include "app/LevelTables.h"
 #include "app/Md5.h"
 #include "app/PackArchive.h"
-#include "app/ServerCore.h"
 #include "app/TextTable.h"
 
 #include "FakeServices.h"
@@ -27,7 +27,10 @@ std::vector<uint8_t> Ints(size_t count, int32_t first)
     return out;
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // A run folder with profile.ini, data/text.bin and a complete data/pack.bin; a test then removes or
 // spoils what it wants to see fail.
@@ -44,9 +47,12 @@ protected:
         texts[17] = "changed %s!";
         ASSERT_EQ(WriteTextTable(dir.File("data/text.bin"), texts), 1);
         entries = {
-            {"ItemBreakObject.lst", Ints(3900, 1000)}, {"ItemIdolSub.lst", Ints(650, 2000)},
-            {"ItemIdol.lst", Ints(3900, 3000)},        {"ItemSpecial.lst", Ints(3900, 4000)},
-            {"Enemy.lst", Ints(3900, 5000)},           {"NGWordList.txt", Bytes("1\r\nbad\r\n")},
+            { "ItemBreakObject.lst", Ints(3900, 1000) },
+            { "ItemIdolSub.lst", Ints(650, 2000) },
+            { "ItemIdol.lst", Ints(3900, 3000) },
+            { "ItemSpecial.lst", Ints(3900, 4000) },
+            { "Enemy.lst", Ints(3900, 5000) },
+            { "NGWordList.txt", Bytes("1\r\nbad\r\n") },
         };
     }
     void SetPort(const std::string& port)
@@ -61,7 +67,7 @@ protected:
     // Starts a headless core in the fixture folder; the core is shut down by the fixture.
     int32_t StartHeadless()
     {
-        const char* argv[] = {"veldran", "5"};
+        const char* argv[] = { "veldran", "5" };
         core = std::make_unique<CServerCore>(2, argv);
         core->SetDirectory(dir.Path());
         core->SetShutDownPause(0);
@@ -88,7 +94,8 @@ TEST_F(CoreFixture, PortRange)
         const char* port;
         bool passes;
     };
-    for (const Case& c : {Case{"19999", false}, Case{"20101", false}, Case{"20100", true}, Case{"20000", true}}) {
+    for (const Case& c : { Case { "19999", false }, Case { "20101", false }, Case { "20100", true },
+             Case { "20000", true } }) {
         SetPort(c.port);
         int32_t result = StartHeadless();
         EXPECT_EQ(result, c.passes ? 1 : 0) << c.port;
@@ -191,7 +198,7 @@ TEST_F(CoreFixture, HeadlessStartRunsTheGameThreadAndStops)
     PostPingClients();
     for (int i = 0; i < 200 && fakes.journal.calls.empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(fakes.journal.Take(), (std::vector<std::string>{"PingClients()"}));
+    EXPECT_EQ(fakes.journal.Take(), (std::vector<std::string> { "PingClients()" }));
     EXPECT_TRUE(core->IsGameThreadRunning());
 
     core->StopMainLoop();
@@ -224,7 +231,7 @@ public:
 
 void AddAreaTasks(CallRecord*)
 {
-    for (uint16_t id : {10007, 10000, 10016, 10016, 10016, 10009, 10006, 10005})
+    for (uint16_t id : { 10007, 10000, 10016, 10016, 10016, 10009, 10006, 10005 })
         g_pGameTaskList->AddTask(new EndingTask(id));
 }
 
@@ -241,8 +248,9 @@ TEST_F(CoreFixture, GameThreadStopsTheTasksInOrderThenPausesBeforeDeletingTheRes
     auto took = std::chrono::steady_clock::now() - start;
     // The three players, the game control, the lobby login, then the socket and the main task, one
     // group a frame; the keep-alive (10006) is left to the final deletion after the pause.
-    EXPECT_EQ(g_ends, (std::vector<std::string>{"10016", "10016", "10016", "10009", "10005", "10000", "10007",
-                                                "10006"}));
+    EXPECT_EQ(g_ends,
+        (std::vector<std::string> {
+            "10016", "10016", "10016", "10009", "10005", "10000", "10007", "10006" }));
     EXPECT_GE(took, std::chrono::milliseconds(60));
 }
 
@@ -260,7 +268,7 @@ TEST_F(CoreFixture, OperatorRoadSaysWhyItCannotStartYet)
 
 DataFileDigest DigestOf(const char* name, const std::string& contents)
 {
-    DataFileDigest entry{name, {}};
+    DataFileDigest entry { name, {} };
     CMd5::Compute(contents.data(), contents.size(), entry.digest);
     return entry;
 }
@@ -274,7 +282,7 @@ TEST_F(CoreFixture, DataFileCheck)
     };
     WriteWholeFile(dir.File("data/field.bin"), Bytes("field data"));
     // gcmn.bin and town.bin are both missing: the first one is reported and the check stops there.
-    const char* argv[] = {"veldran", "1"};
+    const char* argv[] = { "veldran", "1" };
     core = std::make_unique<CServerCore>(2, argv);
     core->SetDirectory(dir.Path());
     WritePack();

@@ -17,7 +17,8 @@ struct Journal {
 class RecordingTask : public CTask {
 public:
     RecordingTask(Journal* journal, std::string label, uint16_t taskId, uint16_t orderKey)
-        : m_journal(journal), m_label(std::move(label))
+        : m_journal(journal)
+        , m_label(std::move(label))
     {
         id = taskId;
         order = orderKey;
@@ -75,8 +76,8 @@ TEST(TaskList, EqualKeysRunInInsertionOrderBetweenSentinels)
     for (CTask* t = list.Head()->next; t != list.Tail(); t = t->next)
         t->intervalMs = 0;
     list.Run();
-    EXPECT_EQ(RunsOnly(journal), (std::vector<std::string>{"a", "b1", "b2", "b3", "c"}));
-    EXPECT_EQ(Orders(list), (std::vector<uint16_t>{0, 10, 20, 20, 20, 30, 0xFFFF}));
+    EXPECT_EQ(RunsOnly(journal), (std::vector<std::string> { "a", "b1", "b2", "b3", "c" }));
+    EXPECT_EQ(Orders(list), (std::vector<uint16_t> { 0, 10, 20, 20, 20, 30, 0xFFFF }));
     EXPECT_STREQ(list.Head()->name, "TOP");
     EXPECT_STREQ(list.Tail()->name, "TAIL");
     EXPECT_EQ(list.Head()->prev, nullptr);
@@ -110,10 +111,10 @@ TEST(TaskList, SelfKillIsReapedAfterTheOthersRan)
     list.AddTask(b);
     journal.events.clear();
     list.Run();
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"run a", "run b", "delete a"}));
+    EXPECT_EQ(journal.events, (std::vector<std::string> { "run a", "run b", "delete a" }));
     journal.events.clear();
     list.Run();
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"run b"}));
+    EXPECT_EQ(journal.events, (std::vector<std::string> { "run b" }));
 }
 
 TEST(TaskList, TaskAddedDuringPassRunsOnlyWhenItLandsBehind)
@@ -134,10 +135,10 @@ TEST(TaskList, TaskAddedDuringPassRunsOnlyWhenItLandsBehind)
     };
     list.AddTask(parent);
     list.Run();
-    EXPECT_EQ(RunsOnly(journal), (std::vector<std::string>{"parent", "after"}));
+    EXPECT_EQ(RunsOnly(journal), (std::vector<std::string> { "parent", "after" }));
     journal.events.clear();
     list.Run();
-    EXPECT_EQ(RunsOnly(journal), (std::vector<std::string>{"before", "parent", "after"}));
+    EXPECT_EQ(RunsOnly(journal), (std::vector<std::string> { "before", "parent", "after" }));
 }
 
 TEST(TaskList, IntervalsSurviveTheClockWrap)
@@ -189,7 +190,7 @@ TEST(TaskList, DeleteAllCallsOnDeleteAndEmptiesTheList)
     list.AddTask(new RecordingTask(&journal, "b", 1, 20));
     journal.events.clear();
     list.DeleteAll();
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"delete a", "delete b"}));
+    EXPECT_EQ(journal.events, (std::vector<std::string> { "delete a", "delete b" }));
     EXPECT_EQ(list.Head(), nullptr);
     list.Run(); // an empty list is a no-op, not a crash
 }
@@ -206,8 +207,8 @@ protected:
         });
     }
 
-    plat::TestClock clock{0xFFFFFF00u};
-    plat::ScopedClock scoped{&clock};
+    plat::TestClock clock { 0xFFFFFF00u };
+    plat::ScopedClock scoped { &clock };
     Journal journal; // outlives the list, whose tasks write to it when destroyed
     CGameTaskList list;
     std::vector<uint32_t> sleeps;
@@ -226,11 +227,11 @@ TEST_F(GameListTest, FramesArePacedTo33Ms)
     list.RunFrame(); // after a 40 ms frame: no pause
     EXPECT_TRUE(sleeps.empty());
     list.RunFrame(); // after a 5 ms frame: 28 ms
-    EXPECT_EQ(sleeps, (std::vector<uint32_t>{28}));
+    EXPECT_EQ(sleeps, (std::vector<uint32_t> { 28 }));
     workMs = 33;
     list.RunFrame();
     list.RunFrame(); // exactly 33 ms: no pause
-    EXPECT_EQ(sleeps, (std::vector<uint32_t>{28, 28}));
+    EXPECT_EQ(sleeps, (std::vector<uint32_t> { 28, 28 }));
     EXPECT_EQ(list.GetFrameNumber(), 5u);
 }
 
@@ -279,7 +280,7 @@ TEST_F(GameListTest, DeleteTaskNowFromItsOwnStep)
     list.AddTask(b);
     journal.events.clear();
     list.RunFrame();
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"run a", "delete a @0", "run b"}));
+    EXPECT_EQ(journal.events, (std::vector<std::string> { "run a", "delete a @0", "run b" }));
 }
 
 TEST_F(GameListTest, ShutDownKillsOneGroupPerFrameInTheFixedOrder)
@@ -290,9 +291,21 @@ TEST_F(GameListTest, ShutDownKillsOneGroupPerFrameInTheFixedOrder)
     };
     // Added in an order unrelated to the stop order; orders equal the ids as in the program.
     const Spec specs[] = {
-        {"areamain", 10007}, {"socket", 10000}, {"socket2", 10000}, {"lobby", 10005}, {"lobby2", 10005},
-        {"mother", 10008},   {"ctrl", 10009},   {"player1", 10016}, {"player2", 10016}, {"viewer", 10018},
-        {"boss", 10013},     {"entry", 10014},  {"skill", 10020},   {"effect", 10022},  {"keepalive", 10006},
+        { "areamain", 10007 },
+        { "socket", 10000 },
+        { "socket2", 10000 },
+        { "lobby", 10005 },
+        { "lobby2", 10005 },
+        { "mother", 10008 },
+        { "ctrl", 10009 },
+        { "player1", 10016 },
+        { "player2", 10016 },
+        { "viewer", 10018 },
+        { "boss", 10013 },
+        { "entry", 10014 },
+        { "skill", 10020 },
+        { "effect", 10022 },
+        { "keepalive", 10006 },
     };
     for (const Spec& s : specs)
         list.AddTask(new RecordingTask(&journal, s.label, s.id, s.id));
@@ -304,9 +317,18 @@ TEST_F(GameListTest, ShutDownKillsOneGroupPerFrameInTheFixedOrder)
 
     auto at = [&](int frame) { return " @" + std::to_string(base + frame); };
     std::vector<std::string> expected = {
-        "delete boss" + at(0),    "delete entry" + at(0),  "delete player1" + at(0), "delete player2" + at(0),
-        "delete viewer" + at(0),  "delete skill" + at(0),  "delete effect" + at(0),  "delete mother" + at(1),
-        "delete ctrl" + at(1),    "delete lobby" + at(2),  "delete socket" + at(3),   "delete areamain" + at(3),
+        "delete boss" + at(0),
+        "delete entry" + at(0),
+        "delete player1" + at(0),
+        "delete player2" + at(0),
+        "delete viewer" + at(0),
+        "delete skill" + at(0),
+        "delete effect" + at(0),
+        "delete mother" + at(1),
+        "delete ctrl" + at(1),
+        "delete lobby" + at(2),
+        "delete socket" + at(3),
+        "delete areamain" + at(3),
     };
     // Within a frame the reaping walks the list in order-key order.
     EXPECT_EQ(journal.events, expected);
@@ -331,9 +353,9 @@ TEST(GameTaskList, RegistersItselfWhileItExists)
 
 TEST(TaskKeys, EqualsKeyPair)
 {
-    const uint32_t a[2] = {1, 2};
-    const uint32_t b[2] = {1, 2};
-    const uint32_t c[2] = {1, 3};
+    const uint32_t a[2] = { 1, 2 };
+    const uint32_t b[2] = { 1, 2 };
+    const uint32_t c[2] = { 1, 3 };
     EXPECT_TRUE(EqualsKeyPair(a, b));
     EXPECT_FALSE(EqualsKeyPair(a, c));
 }

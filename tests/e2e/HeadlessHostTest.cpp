@@ -47,11 +47,14 @@ protected:
         dir = mkdtemp(buf.data());
         std::filesystem::create_directories(dir + "/data");
         std::ofstream(dir + "/profile.ini") << "[VELDRAN]\nPORT=20042\n";
-        ASSERT_EQ(WriteTextTable(dir + "/data/text.bin", {"text 0", "text 1"}), 1);
+        ASSERT_EQ(WriteTextTable(dir + "/data/text.bin", { "text 0", "text 1" }), 1);
         std::vector<PackSource> entries = {
-            {"ItemBreakObject.lst", Ints(3900)}, {"ItemIdolSub.lst", Ints(650)}, {"ItemIdol.lst", Ints(3900)},
-            {"ItemSpecial.lst", Ints(3900)},     {"Enemy.lst", Ints(3900)},
-            {"NGWordList.txt", std::vector<uint8_t>{'1', '\n', 'x', '\n'}},
+            { "ItemBreakObject.lst", Ints(3900) },
+            { "ItemIdolSub.lst", Ints(650) },
+            { "ItemIdol.lst", Ints(3900) },
+            { "ItemSpecial.lst", Ints(3900) },
+            { "Enemy.lst", Ints(3900) },
+            { "NGWordList.txt", std::vector<uint8_t> { '1', '\n', 'x', '\n' } },
         };
         ASSERT_EQ(WritePackArchive(dir + "/data/pack.bin", entries), 1);
     }
@@ -124,7 +127,7 @@ TEST_F(HeadlessHost, StartsLogsAndStopsOnSigterm)
     ASSERT_TRUE(WaitForOutput("started")) << ReadFile(dir + "/stderr.txt");
     EXPECT_NE(ReadFile(dir + "/stdout.txt").find("save slot 5, port 20042"), std::string::npos);
     kill(pid, SIGTERM);
-    std::chrono::milliseconds took{};
+    std::chrono::milliseconds took {};
     int status = WaitForExit(&took);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -144,7 +147,7 @@ TEST_F(HeadlessHost, SecondSignalDuringShutDownEndsAtOnce)
         kill(pid, SIGTERM);
         ASSERT_TRUE(WaitForOutput("Stopping the host"));
         kill(pid, SIGINT);
-        std::chrono::milliseconds took{};
+        std::chrono::milliseconds took {};
         int status = WaitForExit(&took);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_LT(took.count(), 1000);
@@ -163,7 +166,7 @@ TEST_F(HeadlessHost, SecondSignalDuringShutDownEndsAtOnce)
 TEST_F(HeadlessHost, RefusesABadSlotAndReportsStartUpFailures)
 {
     Start("abc");
-    std::chrono::milliseconds took{};
+    std::chrono::milliseconds took {};
     int status = WaitForExit(&took);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -184,7 +187,7 @@ TEST_F(HeadlessHost, SecondCopyIsRefused)
     ASSERT_TRUE(WaitForOutput("started"));
     pid_t first = pid;
     Start("6");
-    std::chrono::milliseconds took{};
+    std::chrono::milliseconds took {};
     int status = WaitForExit(&took);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
