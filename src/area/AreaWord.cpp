@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "area/AreaTables.h"
+#include "area/CheckedBlock.h"
 
 WorldSettings AreaWord::Attributes() const
 {
@@ -245,4 +246,28 @@ void CAreaWordData::FeedContentDigest(IDigestSink& sink) const
                               w->spawnClass})
                 sink.UpdateU32(static_cast<uint32_t>(v));
         }
+}
+
+int32_t CAreaWordData::Write(CCheckedFile& file) const
+{
+    ByteWriter out;
+    Write(out);
+    return WriteCheckedBlock(file, out) ? 1 : 0;
+}
+
+int32_t CAreaWordData::Read(CCheckedFile& file)
+{
+    return ReadCheckedBlock(file, [this](ByteReader& in) { return Read(in); });
+}
+
+void CAreaWordData::StampDigest()
+{
+    ComputeFeedDigest([this](IDigestSink& sink) { FeedContentDigest(sink); }, m_wordDigest);
+}
+
+bool CAreaWordData::VerifyDigest() const
+{
+    uint8_t digest[16];
+    ComputeFeedDigest([this](IDigestSink& sink) { FeedContentDigest(sink); }, digest);
+    return std::equal(digest, digest + 16, m_wordDigest);
 }

@@ -9,6 +9,8 @@
 #include "area/ByteStream.h"
 #include "area/WorldSettings.h"
 
+class CCheckedFile;
+
 struct AreaWord {
     std::string text;          // code page 932
     int32_t id = 0;            // 0-899, unique over the three lists
@@ -61,11 +63,18 @@ public:
     int32_t Write(ByteWriter& out) const;
     // Appends the words of a word block to the lists as they stand; 0 when the block is cut short.
     int32_t Read(ByteReader& in);
+    // The same block in a checked file, at its position.
+    int32_t Write(CCheckedFile& file) const;
+    int32_t Read(CCheckedFile& file);
 
     // Per word of lists 1, 2, 3: the text, then the id, sort value, field type, size, sub-kind,
     // hills, level and both offsets and the spawn class as 4-byte little-endian values. The density
     // is not fed.
     void FeedContentDigest(IDigestSink& sink) const;
+    // The MD5 of the content feed alone, stored and compared to tell whether the words changed.
+    void StampDigest();
+    bool VerifyDigest() const;
+    const uint8_t* WordDigest() const { return m_wordDigest; }
 
     const std::vector<AreaWord*>& List(int32_t list) const { return m_lists[list]; }
 

@@ -12,6 +12,7 @@
 #include "area/WorldSettings.h"
 
 class CWorldData;
+class CCheckedFile;
 
 class CFieldLayout {
 public:
@@ -26,6 +27,9 @@ public:
     // Rebuilds the heights from the world's seed, then re-creates the stored objects. 0 when the
     // block is cut short or names an object that cannot stand where it says.
     int32_t Read(ByteReader& in);
+    // The same block in a checked file, at its position.
+    int32_t Write(CCheckedFile& file) const;
+    int32_t Read(CCheckedFile& file);
 
     int32_t GetFieldType() const;
     const WorldSettings& GetSettings() const;

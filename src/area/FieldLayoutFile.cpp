@@ -1,6 +1,7 @@
 // The field block of a world block, and the digest feeds of a field.
 #include "area/FieldLayout.h"
 
+#include "area/CheckedBlock.h"
 #include "area/WorldData.h"
 
 int32_t CFieldLayout::Write(ByteWriter& out) const
@@ -139,4 +140,16 @@ void CFieldLayout::FeedFullDigest(IDigestSink& sink) const
 {
     FeedContentDigest(sink);
     sink.Update(m_message.data(), m_message.size());
+}
+
+int32_t CFieldLayout::Write(CCheckedFile& file) const
+{
+    ByteWriter out;
+    Write(out);
+    return WriteCheckedBlock(file, out) ? 1 : 0;
+}
+
+int32_t CFieldLayout::Read(CCheckedFile& file)
+{
+    return ReadCheckedBlock(file, [this](ByteReader& in) { return Read(in); });
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "area/AreaData.h"
+#include "area/CheckedBlock.h"
 #include "area/DungeonLayout.h"
 #include "area/FieldLayout.h"
 #include "area/WorldRandom.h"
@@ -264,5 +265,43 @@ int32_t CWorldData::Read(ByteReader& in)
     // be read.
     if (hasDungeon1 || hasDungeon2)
         return 0;
+    StoreContentDigest();
     return 1;
+}
+
+int32_t CWorldData::Write(CCheckedFile& file) const
+{
+    ByteWriter out;
+    if (!Write(out))
+        return 0;
+    return WriteCheckedBlock(file, out) ? 1 : 0;
+}
+
+int32_t CWorldData::Read(CCheckedFile& file)
+{
+    return ReadCheckedBlock(file, [this](ByteReader& in) { return Read(in); });
+}
+
+void CWorldData::StoreContentDigest()
+{
+    ComputeFeedDigest([this](IDigestSink& sink) { FeedContentDigest(sink); }, m_contentDigest);
+}
+
+bool CWorldData::IsContentChanged() const
+{
+    uint8_t digest[16];
+    ComputeFeedDigest([this](IDigestSink& sink) { FeedContentDigest(sink); }, digest);
+    return !std::equal(digest, digest + 16, m_contentDigest);
+}
+
+void CWorldData::StampFullDigest()
+{
+    ComputeFeedDigest([this](IDigestSink& sink) { FeedFullDigest(sink); }, m_fullDigest);
+}
+
+bool CWorldData::VerifyFullDigest() const
+{
+    uint8_t digest[16];
+    ComputeFeedDigest([this](IDigestSink& sink) { FeedFullDigest(sink); }, digest);
+    return std::equal(digest, digest + 16, m_fullDigest);
 }

@@ -9,6 +9,7 @@
 #include "area/WorldSettings.h"
 
 class CAreaData;
+class CCheckedFile;
 class CFieldLayout;
 class CDungeonLayout;
 
@@ -40,6 +41,9 @@ public:
     int32_t Write(ByteWriter& out) const;
     // 0 when the block is cut short, names a field type outside 0-11, or a part fails to read.
     int32_t Read(ByteReader& in);
+    // The same block in a checked file, at its position.
+    int32_t Write(CCheckedFile& file) const;
+    int32_t Read(CCheckedFile& file);
 
     void SetEventFlag(uint32_t value);
     int32_t GetTableKind() const;
@@ -51,6 +55,12 @@ public:
     // Field, then the dungeons (when present).
     void FeedContentDigest(IDigestSink& sink) const;
     void FeedFullDigest(IDigestSink& sink) const;
+    // The content digest is stored after a read and compared to tell whether the editor changed the
+    // world; the full digest (with the field message) is stamped when an area starts.
+    void StoreContentDigest();
+    bool IsContentChanged() const;
+    void StampFullDigest();
+    bool VerifyFullDigest() const;
 
     int32_t Id1() const { return m_id1; }
     int32_t Id2() const { return m_id2; }
