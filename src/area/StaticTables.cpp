@@ -24,7 +24,7 @@ LoadedEnemyLevels& Loaded()
     return loaded;
 }
 
-// Forces the loaded set into being before main, as the original's static object did.
+// Fills the loaded set before main runs, so it reads 111 until the start-up loads the list.
 [[maybe_unused]] const bool kLoadedReady = (Loaded(), true);
 
 } // namespace
