@@ -105,19 +105,6 @@ void Device::Unregister(Resource* resource)
     }
 }
 
-template <typename T>
-void Device::Rebind(T*& slot, T* value)
-{
-    if (slot == value)
-        return;
-    if (value)
-        static_cast<Resource*>(value)->Bind();
-    T* old = slot;
-    slot = value;
-    if (old)
-        static_cast<Resource*>(old)->Unbind();
-}
-
 void Device::ClearBindings()
 {
     Rebind<Surface>(m_renderTarget, nullptr);
@@ -204,6 +191,12 @@ void Device::SetFastPathsEnabled(bool enabled)
     LockGuard guard(m_lock);
     m_fastPaths = enabled;
     m_raster->SetFastPaths(enabled);
+}
+
+uint64_t Device::QuadPathPixels()
+{
+    LockGuard guard(m_lock);
+    return m_raster->QuadPixels();
 }
 
 uint32_t Device::HeldDefaultPoolResources()

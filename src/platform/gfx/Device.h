@@ -103,6 +103,8 @@ public:
     Backend& GetBackend() { return *m_backend; }
     RecursiveLock& DeviceLock() { return m_lock; }
     const DeviceStates& States() const { return m_states; }
+    // Pixels the axis-aligned quad path has drawn since the device was made.
+    uint64_t QuadPathPixels();
     // Default-pool resources the program still holds references to (what blocks a reset).
     uint32_t HeldDefaultPoolResources();
 
@@ -157,5 +159,20 @@ private:
     CallRecorder* m_recorder = nullptr;
     std::unique_ptr<Rasterizer> m_raster;
 };
+
+// Moves a binding: the new resource is bound before the old one lets go, so rebinding the same
+// resource never frees it.
+template <typename T>
+inline void Device::Rebind(T*& slot, T* value)
+{
+    if (slot == value)
+        return;
+    if (value)
+        static_cast<Resource*>(value)->Bind();
+    T* old = slot;
+    slot = value;
+    if (old)
+        static_cast<Resource*>(old)->Unbind();
+}
 
 } // namespace plat::gfx

@@ -403,7 +403,6 @@ double Sanitize(double v, double limit)
 void Rasterizer::SetState(const RasterState& state)
 {
     m_state = state;
-    m_quadPixels = 0;
     const RasterState& st = m_state;
     m_fastFormat = st.target ? TargetKind(st.target) : kTargetX8;
     bool blendOk = !st.blend || (st.srcBlend == kBlendSrcAlpha && st.destBlend == kBlendInvSrcAlpha);

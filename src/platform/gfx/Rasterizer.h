@@ -56,7 +56,7 @@ public:
     bool DrawQuad(const RasterVertex* v);
     void DrawLine(const RasterVertex& a, const RasterVertex& b);
 
-    // Pixels drawn by the quad path since the last SetState (for tests of the path choice).
+    // Pixels drawn by the quad path so far (for tests of the path choice).
     uint64_t QuadPixels() const { return m_quadPixels; }
 
     struct Setup;
