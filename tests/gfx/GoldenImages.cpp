@@ -217,6 +217,8 @@ const Scene kScenes[] = {
      }},
 };
 
+void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
+
 class Golden : public ::testing::TestWithParam<Scene> {};
 
 TEST_P(Golden, MatchesItsPicture)

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat::gfx {
 
 namespace {
@@ -79,7 +83,8 @@ inline uint32_t BlendOver(uint32_t s, uint32_t d)
     return Div255Lanes(rb) | (Div255Lanes(ag) << 8);
 }
 
-// Bilinear weights are 8-bit; rows blend first, then the two rows.
+// Bilinear weights are 8-bit; each column of two texels blends first, then the two columns (so a
+// row of spans can blend its columns once).
 inline uint32_t Lerp8(uint32_t x, uint32_t y, uint32_t f)
 {
     uint32_t rb = ((x & 0x00FF00FFu) * (256 - f) + (y & 0x00FF00FFu) * f + 0x00800080u) >> 8;
@@ -88,7 +93,7 @@ inline uint32_t Lerp8(uint32_t x, uint32_t y, uint32_t f)
 }
 inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy)
 {
-    return Lerp8(Lerp8(t00, t10, fx), Lerp8(t01, t11, fx), fy);
+    return Lerp8(Lerp8(t00, t01, fy), Lerp8(t10, t11, fy), fx);
 }
 
 inline uint32_t Address(int64_t i, uint32_t size, uint32_t mode)
@@ -102,6 +107,8 @@ inline uint32_t Address(int64_t i, uint32_t size, uint32_t mode)
         return static_cast<uint32_t>(m < n ? m : 2 * n - 1 - m);
     }
     default:
+        if ((size & (size - 1)) == 0)
+            return static_cast<uint32_t>(i & (n - 1)); // the same as the modulo for powers of two
         return static_cast<uint32_t>(((i % n) + n) % n);
     }
 }
@@ -296,8 +303,7 @@ enum TexMode : int { kTexNone, kTexPoint, kTexLinear };
 enum ColMode : int { kColWhite, kColConst, kColGouraud };
 
 template <int Kind, bool Blend, int Tex, int Col>
-void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, const uint32_t* row1, int64_t u, int64_t du, uint32_t fy,
-            const int64_t* c, const int64_t* dc)
+void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du, const int64_t* c, const int64_t* dc)
 {
     constexpr int bpp = Kind == kTarget565 ? 2 : 4;
     uint32_t constant = 0;
@@ -311,10 +317,11 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, const uint32_t* row1,
         } else if (Tex == kTexPoint) {
             s = row0[u >> 16];
         } else {
+            // row0 holds the span's columns, already blended between the two texel rows.
             int64_t uu = u - 32768;
             int64_t i0 = uu >> 16;
             uint32_t fx = static_cast<uint32_t>((uu >> 8) & 255);
-            s = Bilinear(row0[i0], row0[i0 + 1], row1[i0], row1[i0 + 1], fx, fy);
+            s = Lerp8(row0[i0], row0[i0 + 1], fx);
         }
         if (Tex != kTexNone)
             u += du;
@@ -334,8 +341,107 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, const uint32_t* row1,
     }
 }
 
-using KernelFn = void (*)(uint8_t*, int32_t, const uint32_t*, const uint32_t*, int64_t, int64_t, uint32_t, const int64_t*,
-                          const int64_t*);
+#if defined(__SSE2__)
+// The same kernels on 16-bit lanes, two pixels at a time, for the 32-bit targets. Every step is the
+// lane-wise twin of the scalar arithmetic above (products of 8-bit values fit 16 bits, and so do
+// the rounded divisions by 255), so the pixels are identical.
+inline __m128i Div255x8(__m128i x)
+{
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Colour lanes b, g, r, a of 16.16 fixed values, rounded and clamped to 0..255 in 16-bit lanes.
+inline __m128i ColorLanes(__m128i c0, __m128i c1)
+{
+    const __m128i half = _mm_set1_epi32(32768);
+    __m128i a = _mm_srai_epi32(_mm_add_epi32(c0, half), 16);
+    __m128i b = _mm_srai_epi32(_mm_add_epi32(c1, half), 16);
+    __m128i v = _mm_packs_epi32(a, b);
+    return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+template <bool Alpha, bool Blend, int Tex, int Col>
+void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du, const int64_t* c, const int64_t* dc)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i col16 = zero, cur = zero, step = zero, step2 = zero;
+    if (Col == kColConst) {
+        uint32_t k = PackColor(ClampChannel(c[0]), ClampChannel(c[1]), ClampChannel(c[2]), ClampChannel(c[3]));
+        __m128i one = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(k)), zero);
+        col16 = _mm_unpacklo_epi64(one, one);
+    } else if (Col == kColGouraud) {
+        cur = _mm_set_epi32(static_cast<int>(c[3]), static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2]));
+        step = _mm_set_epi32(static_cast<int>(dc[3]), static_cast<int>(dc[0]), static_cast<int>(dc[1]), static_cast<int>(dc[2]));
+        step2 = _mm_add_epi32(step, step);
+    }
+    const __m128i round = _mm_set1_epi16(128);
+    // One filtered texel in the low four lanes from the two blended columns at i0 and i0 + 1.
+    auto bilinear = [&](int64_t uu) -> __m128i {
+        int64_t t = uu - 32768;
+        int64_t i0 = t >> 16;
+        short fx = static_cast<short>((t >> 8) & 255);
+        __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - fx)), _mm_set1_epi16(fx));
+        __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + i0)), zero), wx);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), round), 8);
+    };
+    int32_t k = 0;
+    for (; k < n; k += 2) {
+        const bool pair = k + 1 < n;
+        __m128i s16;
+        if (Tex == kTexLinear) {
+            s16 = _mm_unpacklo_epi64(bilinear(u), pair ? bilinear(u + du) : zero);
+        } else {
+            uint32_t t0 = Tex == kTexNone ? 0xFFFFFFFFu : row0[u >> 16];
+            uint32_t t1 = Tex == kTexNone ? 0xFFFFFFFFu : (pair ? row0[(u + du) >> 16] : 0);
+            s16 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(t1), static_cast<int>(t0)), zero);
+        }
+        u += 2 * du;
+        if (Col == kColConst) {
+            s16 = Tex == kTexNone ? col16 : Div255x8(_mm_mullo_epi16(s16, col16));
+        } else if (Col == kColGouraud) {
+            __m128i next = _mm_add_epi32(cur, step);
+            __m128i lanes = ColorLanes(cur, next);
+            cur = _mm_add_epi32(cur, step2);
+            s16 = Tex == kTexNone ? lanes : Div255x8(_mm_mullo_epi16(s16, lanes));
+        }
+        uint8_t* p = dst + static_cast<size_t>(k) * 4;
+        __m128i out16 = s16;
+        if (Blend) {
+            __m128i d8 = pair ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)) : _mm_cvtsi32_si128(*reinterpret_cast<const int*>(p));
+            if (!Alpha)
+                d8 = _mm_or_si128(d8, opaque);
+            __m128i d16 = _mm_unpacklo_epi8(d8, zero);
+            __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+            __m128i ia16 = _mm_sub_epi16(_mm_set1_epi16(255), a16);
+            out16 = Div255x8(_mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, ia16)));
+        }
+        __m128i out8 = _mm_packus_epi16(out16, out16);
+        if (!Alpha)
+            out8 = _mm_or_si128(out8, opaque);
+        if (pair)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), out8);
+        else {
+            int v = _mm_cvtsi128_si32(out8);
+            std::memcpy(p, &v, 4);
+        }
+    }
+}
+
+// Gouraud colours in 32-bit lanes must not overflow over the span.
+bool FitsLanes(const int64_t* c, const int64_t* dc, int32_t n)
+{
+    for (int k = 0; k < 4; ++k) {
+        int64_t last = c[k] + dc[k] * n;
+        if (c[k] < -(1LL << 30) || c[k] > (1LL << 30) || last < -(1LL << 30) || last > (1LL << 30))
+            return false;
+    }
+    return true;
+}
+#endif
+
+using KernelFn = void (*)(uint8_t*, int32_t, const uint32_t*, int64_t, int64_t, const int64_t*, const int64_t*);
 
 template <int Kind, bool Blend, int Tex>
 KernelFn PickCol(int col)
@@ -361,8 +467,43 @@ KernelFn PickTex(int tex, int col)
         return PickCol<Kind, Blend, kTexLinear>(col);
     }
 }
-KernelFn PickKernel(int kind, bool blend, int tex, int col)
+#if defined(__SSE2__)
+template <bool Alpha, bool Blend, int Tex>
+KernelFn PickColSse(int col)
 {
+    switch (col) {
+    case kColWhite:
+        return &KernelSse<Alpha, Blend, Tex, kColWhite>;
+    case kColConst:
+        return &KernelSse<Alpha, Blend, Tex, kColConst>;
+    default:
+        return &KernelSse<Alpha, Blend, Tex, kColGouraud>;
+    }
+}
+template <bool Alpha, bool Blend>
+KernelFn PickTexSse(int tex, int col)
+{
+    switch (tex) {
+    case kTexNone:
+        return PickColSse<Alpha, Blend, kTexNone>(col);
+    case kTexPoint:
+        return PickColSse<Alpha, Blend, kTexPoint>(col);
+    default:
+        return PickColSse<Alpha, Blend, kTexLinear>(col);
+    }
+}
+#endif
+
+KernelFn PickKernel(int kind, bool blend, int tex, int col, bool lanesOk)
+{
+#if defined(__SSE2__)
+    if (lanesOk && kind == kTargetX8)
+        return blend ? PickTexSse<false, true>(tex, col) : PickTexSse<false, false>(tex, col);
+    if (lanesOk && kind == kTargetA8)
+        return blend ? PickTexSse<true, true>(tex, col) : PickTexSse<true, false>(tex, col);
+#else
+    (void)lanesOk;
+#endif
     switch (kind) {
     case kTargetX8:
         return blend ? PickTex<kTargetX8, true>(tex, col) : PickTex<kTargetX8, false>(tex, col);
@@ -586,7 +727,6 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     int col = constant ? (white ? kColWhite : kColConst) : kColGouraud;
     int tex = kTexNone;
     const uint32_t* row0 = nullptr;
-    const uint32_t* row1 = nullptr;
     int64_t u = 0, du = 0;
     uint32_t fy = 0;
     if (st.texels) {
@@ -612,21 +752,96 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
             if (j < 0 || j + 1 >= h || i0 < 0 || i1 >= w)
                 return false;
             fy = static_cast<uint32_t>((vv >> 8) & 255);
-            row0 = st.texels + j * w;
-            row1 = row0 + w;
+            const uint32_t* r0 = st.texels + j * w;
+            const uint32_t* r1 = r0 + w;
+            m_columns.resize(static_cast<size_t>(i1 - i0 + 1));
+            for (int64_t i = i0; i <= i1; ++i)
+                m_columns[static_cast<size_t>(i - i0)] = Lerp8(r0[i], r1[i], fy);
+            row0 = m_columns.data();
+            u -= i0 << 16; // column i of the texture is entry i - i0
             tex = kTexLinear;
         }
     }
     uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() +
                    static_cast<size_t>(x0) * (m_fastFormat == kTarget565 ? 2 : 4);
-    PickKernel(m_fastFormat, st.blend, tex, col)(dst, n, row0, row1, u, du, fy, c, dc);
+    bool lanesOk = true;
+#if defined(__SSE2__)
+    lanesOk = col != kColGouraud || FitsLanes(c, dc, n);
+#endif
+    PickKernel(m_fastFormat, st.blend, tex, col, lanesOk)(dst, n, row0, u, du, c, dc);
+    return true;
+}
+
+bool Rasterizer::FastRange(const Setup& s, int32_t y, int32_t x0, int32_t x1, int32_t& a, int32_t& b) const
+{
+    const RasterState& st = m_state;
+    a = x0;
+    b = x1;
+    if (!st.texels)
+        return true;
+    if (s.B[kV] != 0)
+        return false;
+    const int64_t dx = x0 - s.ox, dy = y - s.oy;
+    const int64_t w = st.texWidth, h = st.texHeight;
+    const int64_t u = s.A[kU] + s.B[kU] * dx + s.C[kU] * dy, du = s.B[kU];
+    const int64_t v = s.A[kV] + s.B[kV] * dx + s.C[kV] * dy;
+    bool linear = s.filter == kFilterLinear && !((du & 0xFFFF) == 0 && ((u - 32768) & 0xFFFF) == 0 && ((v - 32768) & 0xFFFF) == 0);
+    int64_t lo, hi, start;
+    if (linear) {
+        int64_t j = (v - 32768) >> 16;
+        if (j < 0 || j + 1 >= h)
+            return false;
+        lo = 0;
+        hi = (w - 1) << 16;
+        start = u - 32768;
+    } else {
+        int64_t j = v >> 16;
+        if (j < 0 || j >= h)
+            return false;
+        lo = 0;
+        hi = w << 16;
+        start = u;
+    }
+    // Pixels k = 0 .. n - 1 of the span with lo <= start + du * k < hi.
+    const int64_t n = x1 - x0;
+    int64_t kmin, kmax; // inclusive
+    if (du == 0) {
+        if (start < lo || start >= hi)
+            return false;
+        kmin = 0;
+        kmax = n - 1;
+    } else if (du > 0) {
+        kmin = CeilDiv(lo - start, du);
+        kmax = CeilDiv(hi - start, du) - 1;
+    } else {
+        kmin = FloorDiv(hi - start, du) + 1;
+        kmax = FloorDiv(lo - start, du);
+    }
+    kmin = std::max<int64_t>(kmin, 0);
+    kmax = std::min<int64_t>(kmax, n - 1);
+    if (kmin > kmax)
+        return false;
+    a = static_cast<int32_t>(x0 + kmin);
+    b = static_cast<int32_t>(x0 + kmax + 1);
     return true;
 }
 
 void Rasterizer::FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
 {
-    if (m_fastPaths && m_fastState && !s.perspective && FastSpan(s, y, x0, x1))
+    int32_t a, b;
+    if (m_fastPaths && m_fastState && !s.perspective && FastRange(s, y, x0, x1, a, b) && FastSpan(s, y, a, b)) {
+        // The edges where the texture wraps or clamps go through the general pixel code.
+        if (x0 < a)
+            GenericSpan(s, y, x0, a);
+        if (b < x1)
+            GenericSpan(s, y, b, x1);
         return;
+    }
+    GenericSpan(s, y, x0, x1);
+}
+
+void Rasterizer::GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
+{
     const RasterState& st = m_state;
     const int kind = TargetKind(st.target);
     const uint32_t bpp = kind == kTarget565 ? 2 : 4;

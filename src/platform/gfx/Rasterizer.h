@@ -8,6 +8,7 @@
 #include "platform/gfx/GfxTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace plat::gfx {
 
@@ -64,13 +65,18 @@ public:
 private:
     bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s, int64_t& area);
     void FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
+    // The part [a, b) of a span that the specialised kernels can draw (texels inside the texture,
+    // no wrapping); false when none of the row can.
+    bool FastRange(const Setup& s, int32_t y, int32_t x0, int32_t x1, int32_t& a, int32_t& b) const;
     bool FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
+    void GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
 
     RasterState m_state;
     bool m_fastPaths = true;
     bool m_fastState = false; // the states allow the specialised span kernels
     int m_fastFormat = 0;
     uint64_t m_quadPixels = 0;
+    std::vector<uint32_t> m_columns; // a span's texel columns blended between two rows
 };
 
 } // namespace plat::gfx
