@@ -175,6 +175,10 @@ TEST(Raster, ClearOfAViewportLeavesTheRestOfTheTarget)
     EXPECT_EQ(t.Pixel(0, 512), 0xFF102030u);
     EXPECT_EQ(t.Pixel(799, 599), 0xFF102030u);
     EXPECT_EQ(t.Pixel(600, 300), 0xFF102030u);
+    // No depth surface: the depth part is refused, the colour is still cleared.
+    EXPECT_EQ(t.device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF00FF00u, 1.0f, 0), Result::InvalidCall);
+    EXPECT_EQ(t.Pixel(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(t.Pixel(700, 5), 0xFF102030u);
 }
 
 TEST(Raster, NullTextureDrawsTheVertexColour)

@@ -573,8 +573,13 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     call.b = color;
     call.floats = {z};
     Record(call);
-    if ((flags & kClearZBuffer) && !m_depth)
-        return Result::InvalidCall;
+    // Without a depth surface a depth clear is refused, but the colour is still cleared: the
+    // program clears both after it has given up its depth buffer and expects a clean frame.
+    Result result = Result::Ok;
+    if ((flags & kClearZBuffer) && !m_depth) {
+        flags &= ~kClearZBuffer;
+        result = Result::InvalidCall;
+    }
     Surface* target = m_renderTarget;
     if (!target)
         return Result::InvalidCall;
@@ -617,7 +622,7 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     }
     if (flags & kClearTarget)
         target->Touch();
-    return Result::Ok;
+    return result;
 }
 
 } // namespace plat::gfx
