@@ -203,6 +203,25 @@ uint32_t BlendGeneric(const RasterState& st, uint32_t s, uint32_t d)
     return out;
 }
 
+// Columns of two texel rows blended with weight fy: Lerp8 of each pair, two at a time with SSE2.
+void BlendColumns(const uint32_t* r0, const uint32_t* r1, uint32_t fy, uint32_t* out, int64_t count)
+{
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w0 = _mm_set1_epi16(static_cast<short>(256 - fy)), w1 = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i round = _mm_set1_epi16(128);
+    for (; i + 2 <= count; i += 2) {
+        __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + i)), zero);
+        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + i)), zero);
+        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, w0), _mm_mullo_epi16(b, w1)), round);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_srli_epi16(v, 8), zero));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = Lerp8(r0[i], r1[i], fy);
+}
+
 } // namespace
 
 struct Rasterizer::Setup {
@@ -728,8 +747,9 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     int tex = kTexNone;
     const uint32_t* row0 = nullptr;
     int64_t u = 0, du = 0;
-    uint32_t fy = 0;
     if (st.texels) {
+        // Along a row v must not change; u may, and the texels of the span are gathered (with
+        // the addressing mode applied) into one row the kernels read without further checks.
         if (s.B[kV] != 0)
             return false;
         const int64_t w = st.texWidth, h = st.texHeight;
@@ -740,27 +760,42 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
         bool linear = s.filter == kFilterLinear;
         if (linear && (du & 0xFFFF) == 0 && ((u - 32768) & 0xFFFF) == 0 && ((v - 32768) & 0xFFFF) == 0)
             linear = false; // every weight is whole: the same texels as point sampling
+        const int64_t shift = linear ? 32768 : 0;
+        const int64_t first = (std::min(u, uLast) - shift) >> 16;
+        const int64_t last = ((std::max(u, uLast) - shift) >> 16) + (linear ? 1 : 0);
+        if (last - first > 2 * static_cast<int64_t>(n) + 64)
+            return false; // strongly minified: not worth gathering
         if (!linear) {
-            int64_t j = v >> 16, i0 = std::min(u, uLast) >> 16, i1 = std::max(u, uLast) >> 16;
-            if (j < 0 || j >= h || i0 < 0 || i1 >= w)
-                return false;
-            row0 = st.texels + j * w;
+            const uint32_t* row = st.texels + static_cast<size_t>(Address(v >> 16, st.texHeight, st.addressV)) * w;
+            if (first >= 0 && last < w) {
+                row0 = row;
+            } else {
+                m_columns.resize(static_cast<size_t>(last - first + 1));
+                for (int64_t i = first; i <= last; ++i)
+                    m_columns[static_cast<size_t>(i - first)] = row[Address(i, st.texWidth, st.addressU)];
+                row0 = m_columns.data();
+                u -= first << 16;
+            }
             tex = kTexPoint;
         } else {
-            int64_t vv = v - 32768, j = vv >> 16;
-            int64_t i0 = (std::min(u, uLast) - 32768) >> 16, i1 = ((std::max(u, uLast) - 32768) >> 16) + 1;
-            if (j < 0 || j + 1 >= h || i0 < 0 || i1 >= w)
-                return false;
-            fy = static_cast<uint32_t>((vv >> 8) & 255);
-            const uint32_t* r0 = st.texels + j * w;
-            const uint32_t* r1 = r0 + w;
-            m_columns.resize(static_cast<size_t>(i1 - i0 + 1));
-            for (int64_t i = i0; i <= i1; ++i)
-                m_columns[static_cast<size_t>(i - i0)] = Lerp8(r0[i], r1[i], fy);
-            row0 = m_columns.data();
-            u -= i0 << 16; // column i of the texture is entry i - i0
+            const int64_t vv = v - 32768, j = vv >> 16;
+            const uint32_t fy = static_cast<uint32_t>((vv >> 8) & 255);
+            const uint32_t* r0 = st.texels + static_cast<size_t>(Address(j, st.texHeight, st.addressV)) * w;
+            const uint32_t* r1 = st.texels + static_cast<size_t>(Address(j + 1, st.texHeight, st.addressV)) * w;
+            m_columns.resize(static_cast<size_t>(last - first + 1));
+            uint32_t* col = m_columns.data();
+            if (first >= 0 && last < w)
+                BlendColumns(r0 + first, r1 + first, fy, col, last - first + 1);
+            else
+                for (int64_t i = first; i <= last; ++i) {
+                    uint32_t x = Address(i, st.texWidth, st.addressU);
+                    col[i - first] = Lerp8(r0[x], r1[x], fy);
+                }
+            row0 = col;
+            u -= first << 16; // texel column i is entry i - first
             tex = kTexLinear;
         }
+        (void)h;
     }
     uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() +
                    static_cast<size_t>(x0) * (m_fastFormat == kTarget565 ? 2 : 4);
@@ -772,71 +807,10 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     return true;
 }
 
-bool Rasterizer::FastRange(const Setup& s, int32_t y, int32_t x0, int32_t x1, int32_t& a, int32_t& b) const
-{
-    const RasterState& st = m_state;
-    a = x0;
-    b = x1;
-    if (!st.texels)
-        return true;
-    if (s.B[kV] != 0)
-        return false;
-    const int64_t dx = x0 - s.ox, dy = y - s.oy;
-    const int64_t w = st.texWidth, h = st.texHeight;
-    const int64_t u = s.A[kU] + s.B[kU] * dx + s.C[kU] * dy, du = s.B[kU];
-    const int64_t v = s.A[kV] + s.B[kV] * dx + s.C[kV] * dy;
-    bool linear = s.filter == kFilterLinear && !((du & 0xFFFF) == 0 && ((u - 32768) & 0xFFFF) == 0 && ((v - 32768) & 0xFFFF) == 0);
-    int64_t lo, hi, start;
-    if (linear) {
-        int64_t j = (v - 32768) >> 16;
-        if (j < 0 || j + 1 >= h)
-            return false;
-        lo = 0;
-        hi = (w - 1) << 16;
-        start = u - 32768;
-    } else {
-        int64_t j = v >> 16;
-        if (j < 0 || j >= h)
-            return false;
-        lo = 0;
-        hi = w << 16;
-        start = u;
-    }
-    // Pixels k = 0 .. n - 1 of the span with lo <= start + du * k < hi.
-    const int64_t n = x1 - x0;
-    int64_t kmin, kmax; // inclusive
-    if (du == 0) {
-        if (start < lo || start >= hi)
-            return false;
-        kmin = 0;
-        kmax = n - 1;
-    } else if (du > 0) {
-        kmin = CeilDiv(lo - start, du);
-        kmax = CeilDiv(hi - start, du) - 1;
-    } else {
-        kmin = FloorDiv(hi - start, du) + 1;
-        kmax = FloorDiv(lo - start, du);
-    }
-    kmin = std::max<int64_t>(kmin, 0);
-    kmax = std::min<int64_t>(kmax, n - 1);
-    if (kmin > kmax)
-        return false;
-    a = static_cast<int32_t>(x0 + kmin);
-    b = static_cast<int32_t>(x0 + kmax + 1);
-    return true;
-}
-
 void Rasterizer::FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
 {
-    int32_t a, b;
-    if (m_fastPaths && m_fastState && !s.perspective && FastRange(s, y, x0, x1, a, b) && FastSpan(s, y, a, b)) {
-        // The edges where the texture wraps or clamps go through the general pixel code.
-        if (x0 < a)
-            GenericSpan(s, y, x0, a);
-        if (b < x1)
-            GenericSpan(s, y, b, x1);
+    if (m_fastPaths && m_fastState && !s.perspective && FastSpan(s, y, x0, x1))
         return;
-    }
     GenericSpan(s, y, x0, x1);
 }
 

@@ -65,9 +65,6 @@ public:
 private:
     bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s, int64_t& area);
     void FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
-    // The part [a, b) of a span that the specialised kernels can draw (texels inside the texture,
-    // no wrapping); false when none of the row can.
-    bool FastRange(const Setup& s, int32_t y, int32_t x0, int32_t x1, int32_t& a, int32_t& b) const;
     bool FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
     void GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
 
