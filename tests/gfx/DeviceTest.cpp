@@ -29,6 +29,15 @@ TEST(Adapter, ListsModesOfBothFormatsAndAnswersTheDisplayChecks)
                   Result::NotAvailable);
     }
     EXPECT_EQ(adapter.EnumMode(Format::R5G6B5, 99, nullptr), Result::InvalidCall);
+
+    // A display without 800x600 still offers it, after its own modes.
+    backend->SetModes({{1920, 1080, 60, Format::X8R8G8B8}});
+    ASSERT_EQ(adapter.GetModeCount(Format::X8R8G8B8), 2u);
+    DisplayMode added;
+    ASSERT_EQ(adapter.EnumMode(Format::X8R8G8B8, 1, &added), Result::Ok);
+    EXPECT_EQ(added.width, 800u);
+    EXPECT_EQ(added.height, 600u);
+    EXPECT_EQ(adapter.GetModeCount(Format::R5G6B5), 1u);
     DisplayMode desktop;
     ASSERT_EQ(adapter.GetDisplayMode(&desktop), Result::Ok);
     EXPECT_EQ(desktop.format, Format::X8R8G8B8);

@@ -7,11 +7,11 @@ namespace plat::gfx {
 
 Adapter::Adapter(std::shared_ptr<Backend> backend) : m_backend(std::move(backend)) {}
 
-uint32_t Adapter::GetModeCount(Format format) { return static_cast<uint32_t>(m_backend->EnumModes(format).size()); }
+uint32_t Adapter::GetModeCount(Format format) { return static_cast<uint32_t>(m_backend->ListModes(format).size()); }
 
 Result Adapter::EnumMode(Format format, uint32_t index, DisplayMode* out)
 {
-    std::vector<DisplayMode> modes = m_backend->EnumModes(format);
+    std::vector<DisplayMode> modes = m_backend->ListModes(format);
     if (!out || index >= modes.size())
         return Result::InvalidCall;
     *out = modes[index];

@@ -34,6 +34,19 @@ public:
     // Shows a finished back buffer; `src` and `dst` null mean the whole surface and window.
     virtual void Present(const Surface& backBuffer, const Rect* src, const Rect* dst, bool vsync) = 0;
 
+    // The modes the adapter offers: the display's own, plus 800x600 (the program's fallback mode,
+    // which a backend can always show, scaled if need be) when the display does not list it.
+    std::vector<DisplayMode> ListModes(Format format)
+    {
+        std::vector<DisplayMode> modes = EnumModes(format);
+        bool has800 = false;
+        for (const DisplayMode& m : modes)
+            has800 = has800 || (m.width == 800 && m.height == 600);
+        if (!has800)
+            modes.push_back({800, 600, 60, format});
+        return modes;
+    }
+
     // The hooks are read under the device's lock; set them before the calls they should affect.
     FaultHooks& Hooks() { return m_hooks; }
 

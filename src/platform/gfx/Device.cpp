@@ -45,7 +45,7 @@ Result Device::ValidateParams(Backend& backend, PresentParams& params)
         return Result::InvalidCall;
     if (!params.windowed) {
         bool found = false;
-        for (const DisplayMode& m : backend.EnumModes(params.backBufferFormat))
+        for (const DisplayMode& m : backend.ListModes(params.backBufferFormat))
             found = found || (m.width == params.backBufferWidth && m.height == params.backBufferHeight &&
                               (params.refreshRate == 0 || params.refreshRate == m.refreshRate));
         if (!found)

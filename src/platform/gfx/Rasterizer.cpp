@@ -752,7 +752,7 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
         // the addressing mode applied) into one row the kernels read without further checks.
         if (s.B[kV] != 0)
             return false;
-        const int64_t w = st.texWidth, h = st.texHeight;
+        const int64_t w = st.texWidth;
         u = s.A[kU] + s.B[kU] * dx + s.C[kU] * dy;
         du = s.B[kU];
         int64_t v = s.A[kV] + s.B[kV] * dx + s.C[kV] * dy;
@@ -795,7 +795,6 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
             u -= first << 16; // texel column i is entry i - first
             tex = kTexLinear;
         }
-        (void)h;
     }
     uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() +
                    static_cast<size_t>(x0) * (m_fastFormat == kTarget565 ? 2 : 4);
