@@ -286,11 +286,25 @@ TEST(Device, PresentHandsTheBackBufferToTheBackend)
     ASSERT_EQ(t.device->BeginScene(), Result::Ok);
     EXPECT_EQ(t.device->Present(nullptr, nullptr), Result::InvalidCall); // inside a scene
     ASSERT_EQ(t.device->EndScene(), Result::Ok);
+    // The back buffer can be locked and read or written, as the editor does.
+    Surface* back = nullptr;
+    ASSERT_EQ(t.device->GetBackBuffer(&back), Result::Ok);
+    LockedRect lr;
+    Rect one{1, 0, 2, 1};
+    ASSERT_EQ(back->LockRect(&lr, &one, 0), Result::Ok);
+    uint16_t pixel;
+    std::memcpy(&pixel, lr.bits, 2);
+    EXPECT_EQ(pixel, 0xF800);
+    pixel = 0x001F;
+    std::memcpy(lr.bits, &pixel, 2);
+    back->UnlockRect();
+    back->Release();
     Rect src{0, 0, 16, 16};
     ASSERT_EQ(t.device->Present(&src, &src), Result::Ok);
     EXPECT_EQ(t.backend->FrameCount(), 1u);
     EXPECT_EQ(t.backend->FrameWidth(), 16u);
     EXPECT_EQ(t.backend->LastFrame()[0], 0xFFFF0000u);
+    EXPECT_EQ(t.backend->LastFrame()[1], 0xFF0000FFu);
 }
 
 TEST(Device, TwoThreadsCanDrawInTurn)

@@ -428,7 +428,14 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
         uint8_t* p = dst + static_cast<size_t>(k) * 4;
         __m128i out16 = s16;
         if (Blend) {
-            __m128i d8 = pair ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)) : _mm_cvtsi32_si128(*reinterpret_cast<const int*>(p));
+            __m128i d8;
+            if (pair) {
+                d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            } else {
+                int one;
+                std::memcpy(&one, p, 4);
+                d8 = _mm_cvtsi32_si128(one);
+            }
             if (!Alpha)
                 d8 = _mm_or_si128(d8, opaque);
             __m128i d16 = _mm_unpacklo_epi8(d8, zero);
