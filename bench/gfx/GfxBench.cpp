@@ -24,7 +24,10 @@ struct Vertex {
     float u, v;
 };
 
-enum Mode { kOneToOne, kOneToOneGouraud, kOneToOneModulated, kOneToOnePoint, kScaled, kScaledGouraud };
+// 1:1 quads sit half a pixel up and left so that texel centres meet pixel centres; the
+// interface's own quads sit on whole pixels, which filters every pixel between four texels
+// (kOneToOneHalfTexel).
+enum Mode { kOneToOne, kOneToOneGouraud, kOneToOneModulated, kOneToOnePoint, kScaled, kScaledGouraud, kOneToOneHalfTexel };
 
 struct Scene {
     std::unique_ptr<Adapter> adapter;
@@ -55,7 +58,7 @@ struct Scene {
 
         const bool scaled = mode == kScaled || mode == kScaledGouraud;
         const float side = scaled ? 80.0f : 64.0f;
-        const float offset = mode == kOneToOnePoint ? 0.0f : -0.5f; // texel centres on pixel centres
+        const float offset = (mode == kOneToOnePoint || mode == kOneToOneHalfTexel) ? 0.0f : -0.5f;
         std::vector<Vertex> verts;
         for (uint32_t layer = 0; layer < kLayers; ++layer)
             for (float y = 0; y < kHeight; y += side)
@@ -160,6 +163,7 @@ BENCHMARK(BM_BlendedQuads)
     ->Arg(kOneToOnePoint)
     ->Arg(kScaled)
     ->Arg(kScaledGouraud)
+    ->Arg(kOneToOneHalfTexel)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
