@@ -1,7 +1,7 @@
 #pragma once
-// The software graphics device: the subset of the Direct3D 9 device the program draws with, on our
-// own rasteriser. Every call takes the device's own lock, so the interface thread and the modal
-// render thread can use it in turn.
+// The software graphics device: the device calls the program draws with, on our own rasteriser.
+// Every call takes the device's own lock, so the interface thread and the modal render thread can
+// use it in turn.
 #include "platform/Math3d.h"
 #include "platform/Thread.h"
 #include "platform/gfx/Backend.h"

@@ -258,7 +258,7 @@ uint32_t Sample(const RasterState& st, uint32_t filter, int64_t u, int64_t v)
     return st.texels[static_cast<size_t>(y) * w + x];
 }
 
-uint32_t StageArg(uint32_t arg, uint32_t diffuse, uint32_t texel, uint32_t spec, uint32_t factor)
+uint32_t StageArg(uint32_t arg, uint32_t diffuse, uint32_t texel, uint32_t specular, uint32_t factor)
 {
     switch (arg) {
     case kArgTexture:
@@ -266,7 +266,7 @@ uint32_t StageArg(uint32_t arg, uint32_t diffuse, uint32_t texel, uint32_t spec,
     case kArgTFactor:
         return factor;
     case kArgSpecular:
-        return spec;
+        return specular;
     default:
         return diffuse; // diffuse, and the current colour of the first stage
     }
@@ -292,15 +292,15 @@ uint32_t StageOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t diffuse)
 void ShadePixel(const RasterState& st, int kind, uint32_t filter, const PixelValues& p, uint8_t* dst, uint16_t* z)
 {
     uint32_t diffuse = PackColor(ClampChannel(p.v[kR]), ClampChannel(p.v[kG]), ClampChannel(p.v[kB]), ClampChannel(p.v[kA]));
-    uint32_t spec = PackColor(ClampChannel(p.v[kSr]), ClampChannel(p.v[kSg]), ClampChannel(p.v[kSb]), 0);
+    uint32_t specular = PackColor(ClampChannel(p.v[kSr]), ClampChannel(p.v[kSg]), ClampChannel(p.v[kSb]), 0);
     uint32_t texel = st.texels ? Sample(st, filter, p.v[kU], p.v[kV]) : 0xFFFFFFFFu;
-    uint32_t color = StageOp(st.colorOp, StageArg(st.colorArg1, diffuse, texel, spec, st.textureFactor),
-                             StageArg(st.colorArg2, diffuse, texel, spec, st.textureFactor), diffuse);
-    uint32_t alpha = StageOp(st.alphaOp, StageArg(st.alphaArg1, diffuse, texel, spec, st.textureFactor),
-                             StageArg(st.alphaArg2, diffuse, texel, spec, st.textureFactor), diffuse);
+    uint32_t color = StageOp(st.colorOp, StageArg(st.colorArg1, diffuse, texel, specular, st.textureFactor),
+                             StageArg(st.colorArg2, diffuse, texel, specular, st.textureFactor), diffuse);
+    uint32_t alpha = StageOp(st.alphaOp, StageArg(st.alphaArg1, diffuse, texel, specular, st.textureFactor),
+                             StageArg(st.alphaArg2, diffuse, texel, specular, st.textureFactor), diffuse);
     uint32_t out = (color & 0x00FFFFFFu) | (alpha & 0xFF000000u);
     if (st.specular)
-        out = (AddSat(out, spec) & 0x00FFFFFFu) | (out & 0xFF000000u);
+        out = (AddSat(out, specular) & 0x00FFFFFFu) | (out & 0xFF000000u);
     if (st.alphaTest && !Compare(st.alphaFunc, out >> 24, st.alphaRef & 255))
         return;
     uint16_t depth = 0;
