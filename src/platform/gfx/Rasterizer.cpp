@@ -876,6 +876,9 @@ void Rasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         from = static_cast<int64_t>(std::floor(end)) + 1;
         to = static_cast<int64_t>(std::floor(start)) + 1;
     }
+    // Only the part of the major axis inside the clip rectangle can draw.
+    from = std::max<int64_t>(from, xMajor ? st.clipLeft : st.clipTop);
+    to = std::min<int64_t>(to, xMajor ? st.clipRight : st.clipBottom);
     const int kind = TargetKind(st.target);
     const uint32_t bpp = kind == kTarget565 ? 2 : 4;
     double va[kAttrCount], vb[kAttrCount];
@@ -888,8 +891,8 @@ void Rasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         out[kV] = Sanitize(static_cast<double>(pos.v) * st.texHeight, kMaxSlope);
         out[kZ] = Sanitize(pos.z, 1.0) * 65535.0;
     };
-    fill(st.flat ? a : a, a, va);
-    fill(st.flat ? a : b, b, vb);
+    fill(a, a, va);
+    fill(st.flat ? a : b, b, vb); // flat shading keeps the first vertex's colours
     double texelStep = std::max(std::fabs(vb[kU] - va[kU]), std::fabs(vb[kV] - va[kV])) / std::fabs(end - start);
     uint32_t filter = texelStep > 1.0 ? st.minFilter : st.magFilter;
     if (filter != kFilterLinear)
