@@ -159,10 +159,10 @@ inline void WriteTarget(int kind, uint8_t* p, uint32_t argb)
     std::memcpy(p, &argb, 4);
 }
 
-uint32_t BlendFactor(uint32_t factor, uint32_t channel, uint32_t s, uint32_t d, int shift)
+// The blend factor of one channel (at bit `shift`); the alpha channel's colour factors are alphas.
+uint32_t BlendFactor(uint32_t factor, uint32_t s, uint32_t d, int shift)
 {
     uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255, sa = s >> 24, da = d >> 24;
-    (void)channel;
     switch (factor) {
     case kBlendZero:
         return 0;
@@ -195,8 +195,8 @@ uint32_t BlendGeneric(const RasterState& st, uint32_t s, uint32_t d)
         return BlendOver(s, d);
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t fs = BlendFactor(st.srcBlend, 0, s, d, shift);
-        uint32_t fd = BlendFactor(st.destBlend, 0, s, d, shift);
+        uint32_t fs = BlendFactor(st.srcBlend, s, d, shift);
+        uint32_t fd = BlendFactor(st.destBlend, s, d, shift);
         uint32_t v = Div255(((s >> shift) & 255) * fs + ((d >> shift) & 255) * fd);
         out |= std::min(v, 255u) << shift;
     }
