@@ -78,27 +78,6 @@ ModelObjectEntry* CModelFile::Index(uint32_t index)
 
 ModelObjectEntry* CModelFile::Ref(uint32_t index) { return index == 0 ? nullptr : Index(index); }
 
-template <class T>
-T* CModelFile::MakeUnlisted(ModelObjectEntry* e)
-{
-    auto owned = std::make_unique<T>(e);
-    T* r = owned.get();
-    m_records.push_back(std::move(owned));
-    return r;
-}
-
-template <class T>
-T* CModelFile::Make(ModelObjectEntry* e, uint16_t kind, ListId list)
-{
-    T* r = MakeUnlisted<T>(e);
-    r->next = m_lists[list];
-    m_lists[list] = r;
-    e->record = r;
-    e->kind = kind;
-    e->unresolved = false;
-    return r;
-}
-
 namespace {
 bool Undefined(const ModelObjectEntry* e) { return e->unresolved || !e->record; }
 

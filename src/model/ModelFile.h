@@ -72,8 +72,26 @@ private:
 
     ModelObjectEntry* Index(uint32_t index);      // validated object index
     ModelObjectEntry* Ref(uint32_t index);        // validated reference; 0 gives null
-    template <class T> T* Make(ModelObjectEntry* e, uint16_t kind, ListId list);
-    template <class T> T* MakeUnlisted(ModelObjectEntry* e);
+    // Records belong to the file; `Make` also defines the entry and puts the record on its list.
+    template <class T>
+    T* MakeUnlisted(ModelObjectEntry* e)
+    {
+        auto owned = std::make_unique<T>(e);
+        T* r = owned.get();
+        m_records.push_back(std::move(owned));
+        return r;
+    }
+    template <class T>
+    T* Make(ModelObjectEntry* e, uint16_t kind, ListId list)
+    {
+        T* r = MakeUnlisted<T>(e);
+        r->next = m_lists[list];
+        m_lists[list] = r;
+        e->record = r;
+        e->kind = kind;
+        e->unresolved = false;
+        return r;
+    }
     [[noreturn]] void Fail() const;
     void CheckStream() const;
     void DropReferencesInto(const CModelFile& gone);

@@ -135,8 +135,9 @@ void CModelFile::ResolveClumps()
             continue;
         bool all = true;
         for (size_t i = 0; i < c->children.size();) {
+            // A reference still waiting for its file is not resolved either.
             ModelObjectEntry* child = ResolveExternalEntry(c->children[i]);
-            if (!child) {
+            if (!child || child->unresolved) {
                 all = false;
                 ++i;
                 continue;
