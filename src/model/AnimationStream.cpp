@@ -374,7 +374,9 @@ void CModelFile::ReadAnimation()
         if (type == kAnimTextureOffset)
             anim->flags |= 1;
     }
-    anim->copy.resize(size_t(words) * 4, 0);
+    // The stated size is only a bound: a file could claim gigabytes, so the copy keeps what it holds.
+    copy.Align4();
+    anim->copy.shrink_to_fit();
     keys.resize(order.size());
     for (size_t c = 0; c < order.size(); ++c) {
         AnimationChannel ch;

@@ -62,7 +62,7 @@ struct AnimationRecord : QmsRecord {
     uint32_t materialChannels = 0;
     uint32_t flags = 0;            // bit 0: the stream has texture-offset records
     uint32_t value0601 = 0;        // low 24 bits of the last 0x0601 record
-    std::vector<uint8_t> copy;     // little-endian, `words` * 4 bytes
+    std::vector<uint8_t> copy;     // little-endian, at most `words` * 4 bytes
 };
 
 // Builds the key set of a key-set sub-chunk body from `in`; throws kLoaderErrorBadModel on bad data.

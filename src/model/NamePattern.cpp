@@ -158,7 +158,7 @@ float QuantizeAngle(float degrees)
 {
     // Through int32 first: a 16-bit cast of a float out of range is undefined.
     double turns = double(degrees) * 182.04445;
-    int32_t whole = (turns >= 2147483647.0 || turns <= -2147483648.0) ? 0 : int32_t(turns);
+    int32_t whole = (turns < 2147483647.0 && turns > -2147483648.0) ? int32_t(turns) : 0;  // NaN too
     return float(int16_t(uint16_t(uint32_t(whole)))) * 0.0000958738f;
 }
 
