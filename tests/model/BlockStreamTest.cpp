@@ -114,10 +114,24 @@ TEST(BlockStream, ValuesAcrossABlockEndAndCopiesAcrossBlocks)
     EXPECT_TRUE(s.PastEnd());
 }
 
+// Counts the wait steps so that the test knows when the reader is polling.
+class CountingLoader : public ILoaderStatus {
+public:
+    int32_t GetLoaderError() override { return 0; }
+    bool IsLoaderRunning() override
+    {
+        polls.fetch_add(1);
+        return true;
+    }
+    std::atomic<uint64_t> polls{0};
+};
+
 TEST(BlockStream, StalledProducerMakesTheReaderThrowSevenAfterFiveSeconds)
 {
     plat::TestClock clock;
     plat::ScopedClock scoped(&clock);
+    CountingLoader loader;
+    ScopedLoader scopedLoader(&loader);
     CBlockStream s;
     ASSERT_TRUE(s.Init(nullptr, 256, 4));
     std::atomic<int> thrown{-1};
@@ -129,9 +143,14 @@ TEST(BlockStream, StalledProducerMakesTheReaderThrowSevenAfterFiveSeconds)
             thrown = code;
         }
     });
-    plat::Sleep(20);
+    auto waitPolls = [&](uint64_t beyond) {
+        while (loader.polls.load() <= beyond)
+            std::this_thread::yield();
+    };
+    waitPolls(0);  // the reader has stamped its start and polls
     clock.Advance(5000);
-    plat::Sleep(20);
+    uint64_t seen = loader.polls.load();
+    waitPolls(seen + 1);  // at least one whole poll saw 5,000 ms
     EXPECT_EQ(thrown.load(), -1) << "exactly 5,000 ms is not yet a stall";
     clock.Advance(1);
     reader.join();
