@@ -90,10 +90,12 @@ void CBlockStream::WaitStep()
 {
     uint32_t elapsed = plat::Elapsed(plat::timeGetTime(), m_progress.load(std::memory_order_acquire));
     if (ILoaderStatus* status = GetLoaderStatus()) {
-        // A recorded error takes precedence over the stopped state it comes with.
+        // A failing job records its code and stops the loader in one step. Reading the running flag
+        // first means a stop seen here is never missing its code, which takes precedence.
+        bool running = status->IsLoaderRunning();
         if (int32_t code = status->GetLoaderError())
             throw int(code);
-        if (!status->IsLoaderRunning())
+        if (!running)
             throw int(kLoaderErrorStopped);
     }
     if (elapsed > kStallMs)

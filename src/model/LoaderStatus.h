@@ -11,6 +11,8 @@ enum : int32_t {
     kLoaderErrorBadModel = 11,  // a model file broke its own format
 };
 
+// A failing job sets its error code no later than it clears the running flag (one locked step), so a
+// wait that sees the loader stopped also sees why.
 class ILoaderStatus {
 public:
     virtual ~ILoaderStatus() = default;
