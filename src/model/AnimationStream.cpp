@@ -10,14 +10,14 @@
 namespace {
 [[noreturn]] void Bad() { throw int(kLoaderErrorBadModel); }
 
-struct TrackSpec {
+struct TrackLayout {
     int slot;
     TrackType type;
     float defaultValue;
 };
 
 // Tracks of each key set, in the order their bodies follow each other.
-std::vector<TrackSpec> TracksOf(uint16_t type)
+std::vector<TrackLayout> TracksOf(uint16_t type)
 {
     using T = TrackType;
     switch (type) {
@@ -134,16 +134,16 @@ std::unique_ptr<KeySet> ReadKeySet(uint16_t type, CBlockStream& in, uint32_t fra
     auto set = std::make_unique<KeySet>();
     set->tag = type;
     set->mode = in.ReadU32();
-    for (const TrackSpec& spec : TracksOf(type)) {
-        KeyTrack& t = set->tracks[spec.slot];
-        t.type = spec.type;
-        t.defaultValue = spec.defaultValue;
-        t.mode = uint8_t((set->mode >> (3 * spec.slot)) & 7);
+    for (const TrackLayout& layout : TracksOf(type)) {
+        KeyTrack& t = set->tracks[layout.slot];
+        t.type = layout.type;
+        t.defaultValue = layout.defaultValue;
+        t.mode = uint8_t((set->mode >> (3 * layout.slot)) & 7);
         plat::MatrixIdentity(&t.startRotation);
         if (t.mode > 2)
             Bad();
         for (int i = 0; i < 3; ++i)
-            t.start[i] = spec.defaultValue;
+            t.start[i] = layout.defaultValue;
         if (t.mode != 0)
             ReadTrack(t, in, frameCount);
     }
