@@ -297,7 +297,12 @@ subfile "_FIND"
 object OBJ_a
 object OBJ_b
 object OBJ_c
+extras OBJ_a linked OBJ_b
+extras OBJ_b linked OBJ_c
 material MAT_x
+subfile "#ELSEWHERE"
+entry GONE sub 1
+external EXT_gone target GONE
 animation ANM_find frames 2
 keys object OBJ_b
 alpha const 1
@@ -307,14 +312,23 @@ u const 0.5
 endkeys
 frame 1
 event OBJ_a 1 1
+event EXT_gone 2 1
 stop
 endanim
 end
 )");
     CModelInstance inst;
     inst.SetAnimation(Find<AnimationRecord>(*f, "ANM_find"));
-    ASSERT_EQ(inst.ChannelCount(), 3u);
+    ASSERT_EQ(inst.ChannelCount(), 4u);
     CSceneNode* b = inst.FindNode("OBJ_b");
+    // Linked objects: only channels of the animation are linked.
+    EXPECT_EQ(static_cast<CObjectNode*>(inst.FindNode("OBJ_a"))->linked, b);
+    EXPECT_EQ(static_cast<CObjectNode*>(b)->linked, nullptr);
+    // The unresolved external gets no node; its event is skipped.
+    EXPECT_EQ(inst.Slot(3).Pointer(), nullptr);
+    EXPECT_EQ(inst.FindNode("EXT_gone"), nullptr);
+    inst.Advance(256);
+    EXPECT_EQ(Codes(inst), std::vector<uint32_t>{1});
     EXPECT_EQ(inst.FindNode("OBJ_?"), b);
     EXPECT_EQ(inst.FindNode("OBJ_c"), nullptr);  // not animated
     CPointerTable list;
