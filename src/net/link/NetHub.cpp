@@ -166,11 +166,12 @@ void CNetHub::Poll()
     if (m_intervalsPresent)
         m_intervals.Sample();
     m_now = plat::GetTickCount();
+    // Ids whose acknowledgement time ran out are free again before anyone asks for one.
+    AckTimeoutStep();
     AcceptStep();
     for (uint16_t id = 0; id < m_capacity; ++id)
         if (m_connections[id])
             StepClient(id);
-    AckTimeoutStep();
     if (m_cipherTable)
         KeyRefreshStep();
     LobbyStep();
