@@ -118,6 +118,7 @@ bool CNetHub::InitClientSide(const NetConfig& config)
     m_connections.assign(m_capacity, nullptr);
     m_states.assign(m_capacity, ClientIdle);
     m_closeRequested.assign(m_capacity, 0);
+    m_inCommit.assign(m_capacity, 0);
     m_framesTaken.assign(m_capacity, 0);
     m_deadlineKind.assign(m_capacity, kNoDeadline);
     m_deadlineStart.assign(m_capacity, 0);

@@ -127,7 +127,11 @@ private:
     void IdleTest(uint16_t id, bool tookFrame);
     void DeadlineTest(uint16_t id);
     bool IsJoinFamily(uint16_t family) const;
-    bool SendClientFrame(mtConnection& connection, const uint8_t* payload, uint32_t length);
+    bool SendClientFrame(uint16_t id, const uint8_t* payload, uint32_t length);
+    // Commits the reserved frame; a close asked for meanwhile (from the send-blocked report) is
+    // carried out once the commit has returned.
+    bool CommitClientFrame(uint16_t id);
+    bool CommitLobbyFrame();
     void ClientLeftNotice(uint16_t departed);
     void Acknowledge(uint16_t from, int16_t departed);
     void ClearOwedAcks(uint16_t closed);
@@ -208,10 +212,10 @@ private:
     std::vector<uint8_t> m_inHandshake;
 
     // Sends in progress: a nested client send would overwrite the shared serialise and envelope
-    // buffers, and a client closed while its own frame is being committed is reset afterwards.
+    // buffers, and a connection closed while its own frame is being committed is reset afterwards.
     uint8_t m_inClientSend = 0;
-    mtConnection* m_committing = nullptr;
-    uint8_t m_closeAfterCommit = 0;
+    std::vector<uint8_t> m_inCommit;
+    uint8_t m_lobbyInCommit = 0;
     uint8_t m_inPoll = 0;
 
     uint32_t m_keepAliveMs = 0;

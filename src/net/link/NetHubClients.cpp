@@ -39,13 +39,10 @@ void CNetHub::CloseClient(uint16_t clientId)
     if (clientId >= m_capacity || !m_connections[clientId])
         return;
     m_closeRequested[clientId] = 1;
-    mtConnection* connection = m_connections[clientId];
-    if (connection == m_committing) {
-        // Its frame is half committed; the send resets it when the commit returns.
-        m_closeAfterCommit = 1;
+    // A frame of its own is half committed: the send resets it when the commit returns.
+    if (m_inCommit[clientId])
         return;
-    }
-    connection->Reset();
+    m_connections[clientId]->Reset();
 }
 
 void CNetHub::CloseAllClients()
@@ -384,18 +381,8 @@ bool CNetHub::AnswerRequest(uint16_t id, const uint8_t* request, uint32_t length
         return true;
     mtFramePutU16(view, kFamilyAnswer);
     mtFramePutBytes(view, m_envelope.get(), static_cast<uint16_t>(answerLength));
-    m_committing = &connection;
-    bool committed = connection.SendRing().Commit();
-    m_committing = nullptr;
-    if (m_closeAfterCommit) {
-        m_closeAfterCommit = 0;
-        connection.Reset();
-        return false;
-    }
-    if (committed && connection.State() == mtConnection::kConnected && connection.IsIoStep() &&
-        connection.m_flushOnCommit)
-        connection.SendStep();
-    return true;
+    CommitClientFrame(id);
+    return !m_closeRequested[id];
 }
 
 void CNetHub::StepConfirmWait(uint16_t id)
@@ -562,20 +549,13 @@ void CNetHub::DeadlineTest(uint16_t id)
 
 // ---- sending ----
 
-bool CNetHub::SendClientFrame(mtConnection& connection, const uint8_t* payload, uint32_t length)
+bool CNetHub::CommitClientFrame(uint16_t id)
 {
-    mtFrameView* view = connection.SendRing().Reserve(connection.MaxFrame());
-    if (!view)
-        return false;
-    if (!mtFramePutBytes(view, payload, static_cast<uint16_t>(length))) {
-        connection.SendRing().Cancel();
-        return false;
-    }
-    m_committing = &connection;
+    mtConnection& connection = *m_connections[id];
+    m_inCommit[id] = 1;
     bool committed = connection.SendRing().Commit();
-    m_committing = nullptr;
-    if (m_closeAfterCommit) {
-        m_closeAfterCommit = 0;
+    m_inCommit[id] = 0;
+    if (m_closeRequested[id]) {
         connection.Reset();
         return false;
     }
@@ -583,6 +563,19 @@ bool CNetHub::SendClientFrame(mtConnection& connection, const uint8_t* payload, 
         connection.m_flushOnCommit)
         connection.SendStep();
     return committed;
+}
+
+bool CNetHub::SendClientFrame(uint16_t id, const uint8_t* payload, uint32_t length)
+{
+    mtConnection& connection = *m_connections[id];
+    mtFrameView* view = connection.SendRing().Reserve(connection.MaxFrame());
+    if (!view)
+        return false;
+    if (!mtFramePutBytes(view, payload, static_cast<uint16_t>(length))) {
+        connection.SendRing().Cancel();
+        return false;
+    }
+    return CommitClientFrame(id);
 }
 
 void CNetHub::SendToClients(const uint16_t* ids, uint16_t count, CClientPacket& packet)
@@ -625,7 +618,7 @@ void CNetHub::SendToClients(const uint16_t* ids, uint16_t count, CClientPacket& 
         uint16_t id = ids[i];
         if (id >= m_capacity || !m_connections[id] || m_connections[id]->State() == mtConnection::kClosed)
             continue;
-        SendClientFrame(*m_connections[id], payload, length);
+        SendClientFrame(id, payload, length);
     }
     m_inClientSend = 0;
 }

@@ -86,15 +86,26 @@ bool CNetHub::ConnectLobby(const char* hostName, uint16_t port)
 
 void CNetHub::CloseLobby()
 {
-    if (m_committing == &m_lobby) {
-        // The frame being committed is dropped with the link once the commit returns.
-        m_closeAfterCommit = 1;
-        m_lobbyClosing = 1;
-        return;
-    }
     m_lobbyClosing = 1;
+    // The frame being committed is dropped with the link once the commit returns.
+    if (m_lobbyInCommit)
+        return;
     ++m_lobbyGeneration;
     m_lobby.Reset();
+}
+
+bool CNetHub::CommitLobbyFrame()
+{
+    m_lobbyInCommit = 1;
+    bool committed = m_lobby.SendRing().Commit();
+    m_lobbyInCommit = 0;
+    if (m_lobbyClosing) {
+        CloseLobby();
+        return false;
+    }
+    if (committed && m_lobby.State() == mtConnection::kConnected && m_lobby.IsIoStep() && m_lobby.m_flushOnCommit)
+        m_lobby.SendStep();
+    return committed;
 }
 
 bool CNetHub::GetLobbyLocalAddress(uint32_t& address, uint16_t& port) const
@@ -120,18 +131,7 @@ bool CNetHub::SendLobbyFrame(uint16_t family, const uint8_t* bytes, uint32_t len
         m_lobby.SendRing().Cancel();
         return false;
     }
-    m_committing = &m_lobby;
-    bool committed = m_lobby.SendRing().Commit();
-    m_committing = nullptr;
-    if (m_closeAfterCommit) {
-        m_closeAfterCommit = 0;
-        ++m_lobbyGeneration;
-        m_lobby.Reset();
-        return false;
-    }
-    if (committed && m_lobby.State() == mtConnection::kConnected && m_lobby.IsIoStep() && m_lobby.m_flushOnCommit)
-        m_lobby.SendStep();
-    return committed;
+    return CommitLobbyFrame();
 }
 
 bool CNetHub::SendToLobby(CPacket& packet)
@@ -167,20 +167,7 @@ bool CNetHub::SendToLobby(CPacket& packet)
         n = sealed + 2;
     }
     view->cursor = view->start + n;
-    m_committing = &m_lobby;
-    bool committed = ring.Commit();
-    m_committing = nullptr;
-    if (m_closeAfterCommit) {
-        m_closeAfterCommit = 0;
-        ++m_lobbyGeneration;
-        m_lobby.Reset();
-        return false;
-    }
-    if (!committed)
-        return false;
-    if (m_lobby.State() == mtConnection::kConnected && m_lobby.IsIoStep() && m_lobby.m_flushOnCommit)
-        m_lobby.SendStep();
-    return true;
+    return CommitLobbyFrame();
 }
 
 void CNetHub::SendKeepAlive()
