@@ -15,7 +15,7 @@ TEST_F(HubTest, DepartedIdWaitsForEveryAcknowledgement)
     c[3]->autoAcknowledge = false;
     c[2]->Close();
     // Each remaining member hears of it: client id 2 in front of family 64.
-    for (int i : {0, 1, 3}) {
+    for (int i : { 0, 1, 3 }) {
         ClientMessage m;
         ASSERT_EQ(c[i]->ReceiveFamily(64, m), LinkResult::kGot) << i;
         EXPECT_EQ(m.clientId, 2) << i;
@@ -56,7 +56,7 @@ TEST_F(HubTest, FreedIdsJoinTheEndOfTheRing)
         Establish(&id);
         ids.push_back(id);
     }
-    EXPECT_EQ(ids, (std::vector<uint16_t>{3, 4, 1}));
+    EXPECT_EQ(ids, (std::vector<uint16_t> { 3, 4, 1 }));
 }
 
 TEST_F(HubTest, MemberThatLeavesOwesNothing)
@@ -79,7 +79,7 @@ TEST_F(HubTest, MemberThatLeavesOwesNothing)
         Establish(&id);
         ids.push_back(id);
     }
-    EXPECT_EQ(ids, (std::vector<uint16_t>{2, 3, 4, 1, 0}));
+    EXPECT_EQ(ids, (std::vector<uint16_t> { 2, 3, 4, 1, 0 }));
 }
 
 TEST_F(HubTest, AcknowledgementRules)
@@ -101,7 +101,7 @@ TEST_F(HubTest, AcknowledgementRules)
     EXPECT_TRUE(cc.WaitClosed());
     EXPECT_EQ(sink.Count(HubEvent::kClosed), 2u);
     // A body too short for an id is a stream underrun: the sender is closed.
-    ASSERT_TRUE(ca.Send(65, {0}));
+    ASSERT_TRUE(ca.Send(65, { 0 }));
     EXPECT_TRUE(ca.WaitClosed());
 }
 
@@ -118,7 +118,8 @@ TEST_F(HubTest, SilentMemberDoesNotPinADepartedIdForEver)
     ASSERT_EQ(b.ReceiveFamily(64, m), LinkResult::kGot);
     for (int i = 2; i < 5; ++i)
         ASSERT_EQ(clients[i]->ReceiveFamily(64, m), LinkResult::kGot);
-    ASSERT_TRUE(PollUntil([&] { return hub->FramesTaken(2) >= 1 && hub->FramesTaken(3) >= 1 && hub->FramesTaken(4) >= 1; }));
+    ASSERT_TRUE(PollUntil(
+        [&] { return hub->FramesTaken(2) >= 1 && hub->FramesTaken(3) >= 1 && hub->FramesTaken(4) >= 1; }));
     // All other ids are taken: a newcomer finds none until the acknowledgement time runs out.
     EXPECT_TRUE(NewClient(false).WaitClosed());
     AdvanceSeconds(config.departAckTimeout - 1);
@@ -151,5 +152,5 @@ TEST_F(HubTest, ClientClosedBeforeEstablishmentFreesItsIdAtOnce)
         Establish(&id);
         ids.push_back(id);
     }
-    EXPECT_EQ(ids, (std::vector<uint16_t>{2, 3, 4, 0}));
+    EXPECT_EQ(ids, (std::vector<uint16_t> { 2, 3, 4, 0 }));
 }

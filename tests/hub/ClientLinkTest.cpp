@@ -18,7 +18,7 @@ TEST_F(HubTest, HandshakeReportsOneAcceptAndMessagesCarryTheSender)
     EXPECT_EQ(second, 1);
     EXPECT_EQ(hub->GetClientState(0), CNetHub::ClientEnciphered);
 
-    ASSERT_TRUE(b.Send(0x7001, {1, 2, 3}));
+    ASSERT_TRUE(b.Send(0x7001, { 1, 2, 3 }));
     ASSERT_TRUE(a.Send(0x7002, {}));
     ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kPacket) == 2; }));
     for (int i = 0; i < 20; ++i)
@@ -32,7 +32,7 @@ TEST_F(HubTest, HandshakeReportsOneAcceptAndMessagesCarryTheSender)
     EXPECT_TRUE(packets[0].body.empty());
     EXPECT_EQ(packets[1].clientId, 1);
     EXPECT_EQ(packets[1].family, 0x7001);
-    EXPECT_EQ(packets[1].body, (Bytes{1, 2, 3}));
+    EXPECT_EQ(packets[1].body, (Bytes { 1, 2, 3 }));
 
     uint32_t address = 0;
     uint16_t port = 0;
@@ -47,8 +47,8 @@ TEST_F(HubTest, ServerFramesCarryTheClientIdAndTheEnvelope)
 {
     ASSERT_TRUE(Start());
     peers::ScriptedClient& a = Establish();
-    SendToClients({0}, 0x1234, {9, 8, 7});
-    SendToClients({0}, 0x1235, {}, 2); // relayed from client 2
+    SendToClients({ 0 }, 0x1234, { 9, 8, 7 });
+    SendToClients({ 0 }, 0x1235, {}, 2); // relayed from client 2
     // The raw frame: client id, 48, envelope; the envelope repeats the id.
     Bytes payload;
     ASSERT_EQ(peers::PumpedRecvFrame(a.Socket(), payload, 2000, Pump()), peers::PeerSocket::kGot);
@@ -60,7 +60,7 @@ TEST_F(HubTest, ServerFramesCarryTheClientIdAndTheEnvelope)
     EXPECT_EQ((payload.size() - 4) % 8, 0u) << "padded ciphertext";
     Bytes inner;
     ASSERT_TRUE(a.Session().Open(Bytes(payload.begin() + 4, payload.end()), inner));
-    EXPECT_EQ(inner, (Bytes{0xFF, 0xFF, 0x12, 0x34, 9, 8, 7}));
+    EXPECT_EQ(inner, (Bytes { 0xFF, 0xFF, 0x12, 0x34, 9, 8, 7 }));
 
     ClientMessage m;
     ASSERT_EQ(a.Receive(m), LinkResult::kGot);
@@ -74,12 +74,12 @@ TEST_F(HubTest, SendsSkipEmptySlotsAndUnknownIds)
     ASSERT_TRUE(Start());
     peers::ScriptedClient& a = Establish();
     peers::ScriptedClient& b = Establish();
-    SendToClients({3, 1, 77, 0}, 0x2000, {5});
+    SendToClients({ 3, 1, 77, 0 }, 0x2000, { 5 });
     ClientMessage m;
     ASSERT_EQ(b.Receive(m), LinkResult::kGot);
     EXPECT_EQ(m.family, 0x2000);
     ASSERT_EQ(a.Receive(m), LinkResult::kGot);
-    EXPECT_EQ(m.body, Bytes{5});
+    EXPECT_EQ(m.body, Bytes { 5 });
     // Sent once, enciphered once: both saw the same shared sequence.
     EXPECT_EQ(a.Session().lastReceived, b.Session().lastReceived);
 }
@@ -92,33 +92,33 @@ TEST_F(HubTest, WithoutCipherFramesArePlain)
     peers::ScriptedClient& a = Establish(&id);
     EXPECT_EQ(id, 0);
     EXPECT_EQ(hub->GetClientState(0), CNetHub::ClientPlain);
-    ASSERT_TRUE(a.SendPlain(0x7000, {4, 2}));
+    ASSERT_TRUE(a.SendPlain(0x7000, { 4, 2 }));
     ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kPacket) == 1; }));
-    EXPECT_EQ(sink.Of(HubEvent::kPacket)[0].body, (Bytes{4, 2}));
-    SendToClients({0}, 0x1001, {1});
+    EXPECT_EQ(sink.Of(HubEvent::kPacket)[0].body, (Bytes { 4, 2 }));
+    SendToClients({ 0 }, 0x1001, { 1 });
     Bytes payload;
     ASSERT_EQ(peers::PumpedRecvFrame(a.Socket(), payload, 2000, Pump()), peers::PeerSocket::kGot);
-    EXPECT_EQ(payload, (Bytes{0xFF, 0xFF, 0x10, 0x01, 1}));
+    EXPECT_EQ(payload, (Bytes { 0xFF, 0xFF, 0x10, 0x01, 1 }));
     // An envelope means nothing on a plain link: it is just another family.
     EXPECT_EQ(hub->ClientMaxFrameSize(), 1024u);
 }
 
 TEST_F(HubTest, PlainFamiliesTravelUnenciphered)
 {
-    static const uint16_t plainFamilies[] = {0x7F00};
+    static const uint16_t plainFamilies[] = { 0x7F00 };
     config.clientPlainFamilies = plainFamilies;
     config.clientPlainCount = 1;
     ASSERT_TRUE(Start());
     peers::ScriptedClient& a = Establish();
-    ASSERT_TRUE(a.SendPlain(0x7F00, {1}));
+    ASSERT_TRUE(a.SendPlain(0x7F00, { 1 }));
     ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kPacket) == 1; }));
-    SendToClients({0}, 0x7F00, {2});
+    SendToClients({ 0 }, 0x7F00, { 2 });
     ClientMessage m;
     ASSERT_EQ(a.Receive(m), LinkResult::kGot);
     EXPECT_FALSE(m.enciphered);
     EXPECT_EQ(m.family, 0x7F00);
     // Any other family without an envelope closes the client.
-    ASSERT_TRUE(a.SendPlain(0x7F01, {1}));
+    ASSERT_TRUE(a.SendPlain(0x7F01, { 1 }));
     EXPECT_TRUE(a.WaitClosed());
 }
 
@@ -135,35 +135,41 @@ struct BadInput {
 TEST_F(HubTest, BadInputClosesOnlyItsSender)
 {
     const BadInput cases[] = {
-        {"one-byte frame", true, [](peers::ScriptedClient& c) { c.SendFrame({0x30}); }},
-        {"one-byte frame in the handshake", false, [](peers::ScriptedClient& c) { c.SendFrame({0x34}); }},
-        {"wrong family in the handshake", false, [](peers::ScriptedClient& c) { c.SendPlain(0x7000, {1}); }},
-        {"zero frame length", true, [](peers::ScriptedClient& c) { c.SendRaw({0, 0, 1, 2}); }},
-        {"frame above the maximum", true, [](peers::ScriptedClient& c) { c.SendRaw({0x04, 0x0D, 0, 48}); }},
-        {"bad envelope checksum",
-         true,
-         [](peers::ScriptedClient& c) {
-             Bytes envelope = c.Session().Seal({0x70, 0x00, 1, 2, 3});
-             envelope[3] ^= 0x40;
-             c.SendFrame(peers::WireWriter().U16(48).Raw(envelope).Take());
-         }},
-        {"zero-length key", true, [](peers::ScriptedClient& c) { c.Send(49, {}); }},
-        {"key beyond the peer key capacity", true, [](peers::ScriptedClient& c) { c.Send(49, Bytes(17, 1)); }},
-        {"replayed sequence",
-         true,
-         [](peers::ScriptedClient& c) {
-             c.Send(0x7001, {});
-             c.Session().sendSequence -= 1;
-             c.Send(0x7001, {});
-         }},
-        {"message shorter than a family",
-         true,
-         [](peers::ScriptedClient& c) {
-             c.SendFrame(peers::WireWriter().U16(48).Raw(c.Session().Seal({0x07})).Take());
-         }},
-        {"bad handshake request",
-         false,
-         [](peers::ScriptedClient& c) { c.SendFrame(peers::WireWriter().U16(52).Raw(Bytes(16, 0x5A)).Take()); }},
+        { "one-byte frame", true, [](peers::ScriptedClient& c) { c.SendFrame({ 0x30 }); } },
+        { "one-byte frame in the handshake", false, [](peers::ScriptedClient& c) { c.SendFrame({ 0x34 }); } },
+        { "wrong family in the handshake", false,
+            [](peers::ScriptedClient& c) { c.SendPlain(0x7000, { 1 }); } },
+        { "zero frame length", true,
+            [](peers::ScriptedClient& c) {
+                c.SendRaw({ 0, 0, 1, 2 });
+            } },
+        { "frame above the maximum", true,
+            [](peers::ScriptedClient& c) {
+                c.SendRaw({ 0x04, 0x0D, 0, 48 });
+            } },
+        { "bad envelope checksum", true,
+            [](peers::ScriptedClient& c) {
+                Bytes envelope = c.Session().Seal({ 0x70, 0x00, 1, 2, 3 });
+                envelope[3] ^= 0x40;
+                c.SendFrame(peers::WireWriter().U16(48).Raw(envelope).Take());
+            } },
+        { "zero-length key", true, [](peers::ScriptedClient& c) { c.Send(49, {}); } },
+        { "key beyond the peer key capacity", true,
+            [](peers::ScriptedClient& c) { c.Send(49, Bytes(17, 1)); } },
+        { "replayed sequence", true,
+            [](peers::ScriptedClient& c) {
+                c.Send(0x7001, {});
+                c.Session().sendSequence -= 1;
+                c.Send(0x7001, {});
+            } },
+        { "message shorter than a family", true,
+            [](peers::ScriptedClient& c) {
+                c.SendFrame(peers::WireWriter().U16(48).Raw(c.Session().Seal({ 0x07 })).Take());
+            } },
+        { "bad handshake request", false,
+            [](peers::ScriptedClient& c) {
+                c.SendFrame(peers::WireWriter().U16(52).Raw(Bytes(16, 0x5A)).Take());
+            } },
     };
     for (const BadInput& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -179,11 +185,12 @@ TEST_F(HubTest, BadInputClosesOnlyItsSender)
         }
         bad.send(bad_client);
         EXPECT_TRUE(bad_client.WaitClosed());
-        EXPECT_EQ(sink.Count(HubEvent::kClosed, 1), bad.afterHandshake ? 1u : 0u) << "only established clients";
+        EXPECT_EQ(sink.Count(HubEvent::kClosed, 1), bad.afterHandshake ? 1u : 0u)
+            << "only established clients";
         EXPECT_EQ(sink.Count(HubEvent::kClosed, goodId), 0u);
-        ASSERT_TRUE(good.Send(0x7005, {1}));
+        ASSERT_TRUE(good.Send(0x7005, { 1 }));
         ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kPacket, goodId) >= 1; }));
-        SendToClients({goodId}, 0x1000, {2});
+        SendToClients({ goodId }, 0x1000, { 2 });
         ClientMessage m;
         ASSERT_EQ(good.ReceiveFamily(0x1000, m), LinkResult::kGot);
     }
@@ -194,7 +201,7 @@ TEST_F(HubTest, SixthConnectionIsClosedWithoutReport)
     ASSERT_TRUE(Start());
     for (int i = 0; i < 5; ++i)
         Establish();
-    ASSERT_EQ(sink.AcceptedIds(), (std::vector<uint16_t>{0, 1, 2, 3, 4}));
+    ASSERT_EQ(sink.AcceptedIds(), (std::vector<uint16_t> { 0, 1, 2, 3, 4 }));
     peers::ScriptedClient& sixth = NewClient(false);
     sixth.SendRequest();
     EXPECT_TRUE(sixth.WaitClosed());
@@ -229,11 +236,11 @@ TEST_F(HubTest, ClosingFromInsideReportsIsHarmless)
         hub->CloseClient(id);
         hub->CloseClient(id);
         // Sends and reads after the close must not touch the closed connection.
-        SendToClients({id, other}, 0x1100, {1});
+        SendToClients({ id, other }, 0x1100, { 1 });
         int16_t value = 0;
         EXPECT_THROW(packet.ReadI16(value), mtStreamInputException);
     };
-    sink.onClosed = [&](uint16_t id) { SendToClients({id, other}, 0x1101, {}); };
+    sink.onClosed = [&](uint16_t id) { SendToClients({ id, other }, 0x1101, {}); };
     // Three messages in one batch: the first closes its sender, the rest are never reported.
     ASSERT_TRUE(v.Send(0x7001, {}));
     ASSERT_TRUE(v.Send(0x7002, {}));
@@ -260,7 +267,7 @@ TEST_F(HubTest, ClosingFromInsideAFullSendIsHarmless)
         return true; // asking to wait on a closed client must not loop
     };
     for (int i = 0; i < 4; ++i)
-        SendToClients({id}, 0x1200, Bytes(1000, uint8_t(i)));
+        SendToClients({ id }, 0x1200, Bytes(1000, uint8_t(i)));
     EXPECT_EQ(sink.sendBlocked, 1u);
     EXPECT_EQ(hub->GetClientState(id), CNetHub::ClientEnciphered) << "cleaned up by the next poll";
     EXPECT_TRUE(c.WaitClosed());
@@ -276,7 +283,7 @@ TEST_F(HubTest, FullSendRingRunsTheSocketStepThenGivesUp)
     peers::ScriptedClient& c = Establish(&id);
     // The base answer: run the client's socket step once, then drop the frame.
     for (int i = 0; i < 3; ++i)
-        SendToClients({id}, 0x1200, Bytes(1000, uint8_t(i)));
+        SendToClients({ id }, 0x1200, Bytes(1000, uint8_t(i)));
     EXPECT_GE(sink.sendBlocked, 1u);
     ClientMessage m;
     for (int i = 0; i < 3; ++i) {

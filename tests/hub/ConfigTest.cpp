@@ -10,8 +10,8 @@ namespace {
 
 class NullSink : public CNetEventSink {
 public:
-    void OnClientPacket(CClientPacket&) override {}
-    void OnLobbyPacket(CPacket&) override {}
+    void OnClientPacket(CClientPacket&) override { }
+    void OnLobbyPacket(CPacket&) override { }
 };
 
 struct Released {
@@ -62,21 +62,21 @@ TEST(NetConfigTest, RefusedConfigurations)
 {
     NullSink sink;
     const std::pair<const char*, std::function<void(NetConfig&)>> cases[] = {
-        {"no client capacity", [](NetConfig& c) { c.clientCapacity = 0; }},
-        {"capacity reaching the server id", [](NetConfig& c) { c.clientCapacity = 0xFFFF; }},
-        {"no client message", [](NetConfig& c) { c.clientMaxMessage = 0; }},
-        {"client frame too large", [](NetConfig& c) { c.clientMaxMessage = 0xFFF0; }},
-        {"no lobby message", [](NetConfig& c) { c.lobbyMaxMessage = 0; }},
-        {"lobby frame too large", [](NetConfig& c) { c.lobbyMaxMessage = 0xFFF0; }},
-        {"client send ring too small", [](NetConfig& c) { c.clientSendSize = 1037; }},
-        {"lobby send ring too small", [](NetConfig& c) { c.lobbySendSize = 267; }},
-        {"client fixed key missing", [](NetConfig& c) { c.clientFixedKey = nullptr; }},
-        {"client fixed key empty", [](NetConfig& c) { c.clientFixedKeyLength = 0; }},
-        {"client send key empty", [](NetConfig& c) { c.clientSendKeyLength = 0; }},
-        {"client peer key capacity 0", [](NetConfig& c) { c.clientPeerKeyCapacity = 0; }},
-        {"lobby fixed key missing", [](NetConfig& c) { c.lobbyFixedKey = nullptr; }},
-        {"lobby send key empty", [](NetConfig& c) { c.lobbySendKeyLength = 0; }},
-        {"lobby peer key capacity 0", [](NetConfig& c) { c.lobbyPeerKeyCapacity = 0; }},
+        { "no client capacity", [](NetConfig& c) { c.clientCapacity = 0; } },
+        { "capacity reaching the server id", [](NetConfig& c) { c.clientCapacity = 0xFFFF; } },
+        { "no client message", [](NetConfig& c) { c.clientMaxMessage = 0; } },
+        { "client frame too large", [](NetConfig& c) { c.clientMaxMessage = 0xFFF0; } },
+        { "no lobby message", [](NetConfig& c) { c.lobbyMaxMessage = 0; } },
+        { "lobby frame too large", [](NetConfig& c) { c.lobbyMaxMessage = 0xFFF0; } },
+        { "client send ring too small", [](NetConfig& c) { c.clientSendSize = 1037; } },
+        { "lobby send ring too small", [](NetConfig& c) { c.lobbySendSize = 267; } },
+        { "client fixed key missing", [](NetConfig& c) { c.clientFixedKey = nullptr; } },
+        { "client fixed key empty", [](NetConfig& c) { c.clientFixedKeyLength = 0; } },
+        { "client send key empty", [](NetConfig& c) { c.clientSendKeyLength = 0; } },
+        { "client peer key capacity 0", [](NetConfig& c) { c.clientPeerKeyCapacity = 0; } },
+        { "lobby fixed key missing", [](NetConfig& c) { c.lobbyFixedKey = nullptr; } },
+        { "lobby send key empty", [](NetConfig& c) { c.lobbySendKeyLength = 0; } },
+        { "lobby peer key capacity 0", [](NetConfig& c) { c.lobbyPeerKeyCapacity = 0; } },
     };
     for (const auto& [name, change] : cases) {
         NetConfig config = Defaults(&sink);

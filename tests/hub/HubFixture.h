@@ -14,9 +14,21 @@
 #include "platform/Time.h"
 
 struct HubEvent {
-    enum Kind { kAccept, kClosed, kPacket, kTick, kLobbyPacket, kLobbyConnected, kLobbyConnectFailed, kLobbyClosed };
+    enum Kind {
+        kAccept,
+        kClosed,
+        kPacket,
+        kTick,
+        kLobbyPacket,
+        kLobbyConnected,
+        kLobbyConnectFailed,
+        kLobbyClosed
+    };
     HubEvent(Kind k, uint16_t id = 0xFFFF, uint16_t f = 0, peers::Bytes b = {})
-        : kind(k), clientId(id), family(f), body(std::move(b))
+        : kind(k)
+        , clientId(id)
+        , family(f)
+        , body(std::move(b))
     {
     }
     Kind kind;
@@ -29,38 +41,39 @@ class RecordingSink : public CNetEventSink {
 public:
     void OnClientPacket(CClientPacket& packet) override
     {
-        events.push_back({HubEvent::kPacket, packet.m_clientId, packet.m_family,
-                          peers::Bytes(packet.Body(), packet.Body() + packet.BodyLength())});
+        events.push_back({ HubEvent::kPacket, packet.m_clientId, packet.m_family,
+            peers::Bytes(packet.Body(), packet.Body() + packet.BodyLength()) });
         if (onPacket)
             onPacket(packet);
     }
-    void OnTick() override { events.push_back({HubEvent::kTick}); }
+    void OnTick() override { events.push_back({ HubEvent::kTick }); }
     void OnLobbyPacket(CPacket& packet) override
     {
-        events.push_back({HubEvent::kLobbyPacket, 0xFFFF, packet.m_family,
-                          peers::Bytes(packet.Body(), packet.Body() + packet.BodyLength())});
+        events.push_back({ HubEvent::kLobbyPacket, 0xFFFF, packet.m_family,
+            peers::Bytes(packet.Body(), packet.Body() + packet.BodyLength()) });
         if (onLobbyPacket)
             onLobbyPacket(packet);
     }
     bool OnClientAccept(uint16_t id) override
     {
-        events.push_back({HubEvent::kAccept, id});
+        events.push_back({ HubEvent::kAccept, id });
         return onAccept ? onAccept(id) : true;
     }
     void OnClientClosed(uint16_t id) override
     {
-        events.push_back({HubEvent::kClosed, id});
+        events.push_back({ HubEvent::kClosed, id });
         if (onClosed)
             onClosed(id);
     }
     bool OnClientSendBlocked(uint16_t id, mtFrameView* view, uint32_t attempt) override
     {
         ++sendBlocked;
-        return onSendBlocked ? onSendBlocked(id, attempt) : CNetEventSink::OnClientSendBlocked(id, view, attempt);
+        return onSendBlocked ? onSendBlocked(id, attempt)
+                             : CNetEventSink::OnClientSendBlocked(id, view, attempt);
     }
-    void OnLobbyConnected() override { events.push_back({HubEvent::kLobbyConnected}); }
-    void OnLobbyConnectFailed() override { events.push_back({HubEvent::kLobbyConnectFailed}); }
-    void OnLobbyClosed() override { events.push_back({HubEvent::kLobbyClosed}); }
+    void OnLobbyConnected() override { events.push_back({ HubEvent::kLobbyConnected }); }
+    void OnLobbyConnectFailed() override { events.push_back({ HubEvent::kLobbyConnectFailed }); }
+    void OnLobbyClosed() override { events.push_back({ HubEvent::kLobbyClosed }); }
 
     size_t Count(HubEvent::Kind kind, uint16_t id = 0xFFFE) const
     {
@@ -98,7 +111,9 @@ public:
 class HubTest : public ::testing::Test {
 protected:
     // Tests change the configuration in their constructor or before Start.
-    HubTest() : clock(), scoped(&clock)
+    HubTest()
+        : clock()
+        , scoped(&clock)
     {
         config = DefaultNetConfig();
         config.eventSink = &sink;
@@ -161,13 +176,15 @@ protected:
     }
 
     // A server message to the listed clients.
-    void SendToClients(std::vector<uint16_t> ids, uint16_t family, const peers::Bytes& body, uint16_t from = 0xFFFF)
+    void SendToClients(
+        std::vector<uint16_t> ids, uint16_t family, const peers::Bytes& body, uint16_t from = 0xFFFF)
     {
         auto* packet = static_cast<CClientPacket*>(hub->ClientPacketPool().Get());
         ASSERT_NE(packet, nullptr);
         packet->m_family = family;
         packet->m_clientId = from;
-        packet->BeginWrite().WriteBlock(body.data(), static_cast<int32_t>(body.size()), 0, CByteStream::kFromCurrent);
+        packet->BeginWrite().WriteBlock(
+            body.data(), static_cast<int32_t>(body.size()), 0, CByteStream::kFromCurrent);
         packet->EndWrite();
         hub->SendToClients(ids.data(), static_cast<uint16_t>(ids.size()), *packet);
         hub->ClientPacketPool().Release(packet);

@@ -27,7 +27,7 @@ TEST(IntervalTableTest, NothingFiresEarlyAcrossTheWrap)
     CIntervalTable table;
     ASSERT_TRUE(table.Init(1));
     ASSERT_TRUE(table.Arm(0, 1000, 0));
-    for (uint32_t step : {1u, 255u, 256u, 999u}) {
+    for (uint32_t step : { 1u, 255u, 256u, 999u }) {
         clock.Set(0xFFFFFF00u + step);
         table.Sample();
         EXPECT_FALSE(table.IsDue(0)) << step;

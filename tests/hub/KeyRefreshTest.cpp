@@ -12,14 +12,14 @@ TEST_F(HubTest, RefreshSendsTheNewKeyUnderTheOldThenStartsAtOne)
     peers::ScriptedClient& a = Establish();
     peers::ScriptedClient& b = Establish();
     a.returnKeyChanges = b.returnKeyChanges = true;
-    SendToClients({0, 1}, 0x1000, {});
-    SendToClients({0, 1}, 0x1000, {});
+    SendToClients({ 0, 1 }, 0x1000, {});
+    SendToClients({ 0, 1 }, 0x1000, {});
     Bytes oldKey = a.Session().PeerKey();
 
     AdvanceSeconds(config.clientKeyRefresh);
     hub->Poll();
-    SendToClients({0, 1}, 0x1001, {});
-    for (peers::ScriptedClient* c : {&a, &b}) {
+    SendToClients({ 0, 1 }, 0x1001, {});
+    for (peers::ScriptedClient* c : { &a, &b }) {
         ClientMessage m;
         ASSERT_EQ(c->ReceiveFamily(0x1000, m), LinkResult::kGot);
         ASSERT_EQ(c->ReceiveFamily(0x1000, m), LinkResult::kGot);
@@ -45,7 +45,7 @@ TEST_F(HubTest, ClientKeyChangeIsInstalled)
     peers::ScriptedClient& a = Establish();
     ASSERT_TRUE(a.Send(0x7001, {}));
     ASSERT_TRUE(a.RefreshKey(peers::RandomKey()));
-    ASSERT_TRUE(a.Send(0x7002, {7})); // sequence 1 under the new key
+    ASSERT_TRUE(a.Send(0x7002, { 7 })); // sequence 1 under the new key
     ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kPacket) == 2; }));
     EXPECT_EQ(sink.Of(HubEvent::kPacket)[1].family, 0x7002);
     EXPECT_EQ(sink.Count(HubEvent::kPacket), 2u) << "49 is not reported";
@@ -90,8 +90,8 @@ TEST_F(HubTest, RefreshDuringAHandshakeWaitsAndDefersNewRequests)
     a.returnKeyChanges = true;
     ASSERT_EQ(a.ReceiveFamily(49, m), LinkResult::kGot) << "A was established in time for the refresh";
     EXPECT_EQ(a.Session().PeerKey(), c.Session().PeerKey());
-    SendToClients({0, 1, 2}, 0x1000, {});
-    for (peers::ScriptedClient* client : {&a, &b, &c})
+    SendToClients({ 0, 1, 2 }, 0x1000, {});
+    for (peers::ScriptedClient* client : { &a, &b, &c })
         ASSERT_EQ(client->ReceiveFamily(0x1000, m), LinkResult::kGot);
 }
 

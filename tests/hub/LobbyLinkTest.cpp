@@ -17,7 +17,10 @@ namespace {
 
 class LobbyTest : public HubTest {
 protected:
-    LobbyTest() : lobby() {}
+    LobbyTest()
+        : lobby()
+    {
+    }
 
     bool StartWithLobby()
     {
@@ -46,7 +49,8 @@ protected:
         if (!packet)
             return false;
         packet->m_family = family;
-        packet->BeginWrite().WriteBlock(body.data(), static_cast<int32_t>(body.size()), 0, CByteStream::kFromCurrent);
+        packet->BeginWrite().WriteBlock(
+            body.data(), static_cast<int32_t>(body.size()), 0, CByteStream::kFromCurrent);
         packet->EndWrite();
         bool sent = hub->SendToLobby(*packet);
         hub->LobbyPacketPool().Release(packet);
@@ -61,9 +65,9 @@ protected:
 TEST_F(LobbyTest, ReachedThroughTheProfileSettings)
 {
     ASSERT_TRUE(StartWithLobby());
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("hub_lobby_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                 "_" + std::to_string(lobby.Port()));
+    std::filesystem::path dir = std::filesystem::temp_directory_path()
+        / ("hub_lobby_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_"
+            + std::to_string(lobby.Port()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream ini(dir / "profile.ini");
@@ -90,18 +94,18 @@ TEST_F(LobbyTest, MessagesTravelInEnvelopesBothWays)
 {
     ASSERT_TRUE(StartWithLobby());
     ASSERT_TRUE(Connect());
-    ASSERT_TRUE(SendToLobby(0x7000, {1, 2}));
+    ASSERT_TRUE(SendToLobby(0x7000, { 1, 2 }));
     LobbyMessage m;
     ASSERT_EQ(lobby.Receive(m), LinkResult::kGot);
     EXPECT_TRUE(m.enciphered);
     EXPECT_EQ(m.family, 0x7000);
-    EXPECT_EQ(m.body, (Bytes{1, 2}));
-    ASSERT_TRUE(lobby.Send(0x7100, {3}));
+    EXPECT_EQ(m.body, (Bytes { 1, 2 }));
+    ASSERT_TRUE(lobby.Send(0x7100, { 3 }));
     ASSERT_TRUE(lobby.Send(0x0002, {})); // a keep-alive from the lobby is an ordinary message
     ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kLobbyPacket) == 2; }));
     std::vector<HubEvent> got = sink.Of(HubEvent::kLobbyPacket);
     EXPECT_EQ(got[0].family, 0x7100);
-    EXPECT_EQ(got[0].body, Bytes{3});
+    EXPECT_EQ(got[0].body, Bytes { 3 });
     EXPECT_EQ(got[1].family, 2);
     // A message beyond the lobby's maximum is refused whole.
     EXPECT_FALSE(SendToLobby(0x7001, Bytes(255, 0)));
@@ -128,7 +132,7 @@ TEST_F(LobbyTest, PlainFrameAfterTheHandshakeClosesTheLink)
 {
     ASSERT_TRUE(StartWithLobby());
     ASSERT_TRUE(Connect());
-    ASSERT_TRUE(lobby.SendPlain(0x7100, {1}));
+    ASSERT_TRUE(lobby.SendPlain(0x7100, { 1 }));
     EXPECT_TRUE(lobby.WaitClosed());
     EXPECT_EQ(sink.Count(HubEvent::kLobbyClosed), 1u);
     EXPECT_EQ(sink.Count(HubEvent::kLobbyPacket), 0u);
@@ -156,9 +160,10 @@ TEST_F(LobbyTest, HandshakeFailuresAreConnectFailures)
 {
     ASSERT_TRUE(StartWithLobby());
     const std::pair<const char*, std::function<void()>> cases[] = {
-        {"another family before the answer", [&] { lobby.SendPlain(0x7000, {}); }},
-        {"a garbled answer", [&] { lobby.SendFrame(peers::WireWriter().U16(53).Raw(Bytes(24, 3)).Take()); }},
-        {"the lobby drops the link", [&] { lobby.Drop(); }},
+        { "another family before the answer", [&] { lobby.SendPlain(0x7000, {}); } },
+        { "a garbled answer",
+            [&] { lobby.SendFrame(peers::WireWriter().U16(53).Raw(Bytes(24, 3)).Take()); } },
+        { "the lobby drops the link", [&] { lobby.Drop(); } },
     };
     size_t failures = 0;
     for (const auto& [name, misbehave] : cases) {
@@ -205,7 +210,7 @@ TEST_F(LobbyTest, NewKeyFromTheLobbyIsInstalled)
     ASSERT_TRUE(lobby.Send(0x7100, {}));
     ASSERT_TRUE(lobby.RefreshKey(peers::RandomKey()));
     ASSERT_EQ(lobby.Session().sendSequence, 1u);
-    ASSERT_TRUE(lobby.Send(0x7101, {5})); // sequence 1 under the new key
+    ASSERT_TRUE(lobby.Send(0x7101, { 5 })); // sequence 1 under the new key
     ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kLobbyPacket) == 2; }));
     EXPECT_EQ(sink.Of(HubEvent::kLobbyPacket)[1].family, 0x7101);
     // An empty key would leave the link unreadable: it is closed instead.
@@ -251,11 +256,11 @@ TEST_F(LobbyTest, PlainLobbyLink)
     ASSERT_TRUE(lobby.Accept());
     ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kLobbyConnected) == 1; }));
     EXPECT_EQ(hub->GetLobbyState(), CNetHub::LobbyPlain);
-    ASSERT_TRUE(SendToLobby(0x7000, {9}));
+    ASSERT_TRUE(SendToLobby(0x7000, { 9 }));
     LobbyMessage m;
     ASSERT_EQ(lobby.Receive(m), LinkResult::kGot);
     EXPECT_FALSE(m.enciphered);
-    EXPECT_EQ(m.body, Bytes{9});
+    EXPECT_EQ(m.body, Bytes { 9 });
     ASSERT_TRUE(lobby.SendPlain(0x7100, {}));
     ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kLobbyPacket) == 1; }));
     lobby.Drop();

@@ -53,10 +53,10 @@ public:
 class FakeLobbyClient : public IServerLobbyClient {
 public:
     void ResetState() override { ++resets; }
-    void OnPacket(CPacket&) override {}
-    void OnConnected() override {}
+    void OnPacket(CPacket&) override { }
+    void OnConnected() override { }
     void OnConnectFailed() override { ++connectFailures; }
-    void OnClosed() override {}
+    void OnClosed() override { }
     bool OnSendBlocked(uint32_t, mtFrameView*, uint32_t) override { return false; }
     int resets = 0;
     int connectFailures = 0;
@@ -64,7 +64,8 @@ public:
 
 class ServerSocketTaskTest : public ::testing::Test {
 protected:
-    ServerSocketTaskTest() : scoped(&clock)
+    ServerSocketTaskTest()
+        : scoped(&clock)
     {
         list.SetSleepFunction([](uint32_t) {});
         list.Init();
@@ -126,7 +127,7 @@ TEST_F(ServerSocketTaskTest, DeletingReportsEveryClientOnceAndFreesThePort)
     EXPECT_EQ(list.FindTask(10000), nullptr);
     EXPECT_EQ(g_pServerSocketTask, nullptr);
     EXPECT_EQ(g_netHub, nullptr);
-    for (const char* closed : {"closed 0", "closed 1", "closed 2"})
+    for (const char* closed : { "closed 0", "closed 1", "closed 2" })
         EXPECT_EQ(messageHub.Count(closed), 1u) << closed;
     EXPECT_EQ(messageHub.log.back(), "release");
     // Every connection was closed at once: no client-left notice went out.
@@ -172,8 +173,8 @@ TEST_F(ServerSocketTaskTest, WithoutPartsTheBaseAnswersStand)
     ASSERT_TRUE(c.Send(0x7000, {}));
     // The lobby link reports to nobody, and a connect failure is harmless.
     ASSERT_TRUE(task->Hub()->ConnectLobby("127.0.0.1", 1));
-    ASSERT_TRUE(peers::PumpUntil(
-        [&] { return task->Hub()->GetLobbyState() == CNetHub::LobbyIdle; }, 2000, Frame()));
+    ASSERT_TRUE(
+        peers::PumpUntil([&] { return task->Hub()->GetLobbyState() == CNetHub::LobbyIdle; }, 2000, Frame()));
     list.KillTasks(10000);
     list.RunFrame();
     EXPECT_TRUE(c.WaitClosed());

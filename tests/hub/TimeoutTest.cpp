@@ -56,7 +56,7 @@ TEST_F(HubTest, HandshakeDeadlineIsNotExtendedByKeepAlives)
     EXPECT_EQ(hub->HandshakesInProgress(), 1);
     clock.Advance(1);
     hub->Poll();
-    for (peers::ScriptedClient* c : {&silent, &chatty, &halfway})
+    for (peers::ScriptedClient* c : { &silent, &chatty, &halfway })
         EXPECT_TRUE(c->WaitClosed());
     EXPECT_EQ(hub->HandshakesInProgress(), 0);
     EXPECT_EQ(sink.Count(HubEvent::kClosed), 0u);

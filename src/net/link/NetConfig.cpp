@@ -11,7 +11,7 @@ NetConfig g_config;
 bool g_accepted = false;
 bool g_inUse = false;
 
-const uint16_t kJoinFamilies[] = {0x7000, 0x7009};
+const uint16_t kJoinFamilies[] = { 0x7000, 0x7009 };
 
 bool KeyFieldsPresent(const uint8_t* key, uint16_t keyLength, uint16_t sendKeyLength, uint16_t peerCapacity)
 {
@@ -44,7 +44,7 @@ uint32_t ClientMaxFrame(const NetConfig& c)
     if (!c.clientCipherOn)
         return c.clientMaxMessage;
     return std::max(RoundUp8(uint32_t(c.clientMaxMessage) + 8) + 4,
-                    RoundUp8(uint32_t(c.clientPeerKeyCapacity) + c.clientSendKeyLength + 10) + 2);
+        RoundUp8(uint32_t(c.clientPeerKeyCapacity) + c.clientSendKeyLength + 10) + 2);
 }
 
 uint32_t LobbyMaxFrame(const NetConfig& c)
@@ -52,7 +52,7 @@ uint32_t LobbyMaxFrame(const NetConfig& c)
     if (!c.lobbyCipherOn)
         return c.lobbyMaxMessage;
     return std::max(RoundUp8(uint32_t(c.lobbyMaxMessage) + 8) + 2,
-                    RoundUp8(uint32_t(c.lobbyPeerKeyCapacity) + c.lobbySendKeyLength + 10) + 2);
+        RoundUp8(uint32_t(c.lobbyPeerKeyCapacity) + c.lobbySendKeyLength + 10) + 2);
 }
 
 bool CheckNetConfig(const NetConfig& config)
@@ -75,11 +75,13 @@ bool CheckNetConfig(const NetConfig& config)
         return false;
     if (c.lobbySendSize < g + 2 || c.lobbyRecvSize < g + 2)
         return false;
-    if (c.clientCipherOn &&
-        !KeyFieldsPresent(c.clientFixedKey, c.clientFixedKeyLength, c.clientSendKeyLength, c.clientPeerKeyCapacity))
+    if (c.clientCipherOn
+        && !KeyFieldsPresent(
+            c.clientFixedKey, c.clientFixedKeyLength, c.clientSendKeyLength, c.clientPeerKeyCapacity))
         return false;
-    if (c.lobbyCipherOn &&
-        !KeyFieldsPresent(c.lobbyFixedKey, c.lobbyFixedKeyLength, c.lobbySendKeyLength, c.lobbyPeerKeyCapacity))
+    if (c.lobbyCipherOn
+        && !KeyFieldsPresent(
+            c.lobbyFixedKey, c.lobbyFixedKeyLength, c.lobbySendKeyLength, c.lobbyPeerKeyCapacity))
         return false;
     g_accepted = g_inUse = true;
     return true;

@@ -38,7 +38,7 @@ struct NetConfig {
     // Deadlines that keep idle sockets from holding the few client slots. Keep-alives do not
     // extend them. 0 = none.
     uint32_t handshakeDeadline = 15; // seconds from accept until the link is established
-    uint32_t joinDeadline = 15;      // seconds from establishment until a join family arrives
+    uint32_t joinDeadline = 15; // seconds from establishment until a join family arrives
     const uint16_t* joinFamilies = nullptr; // DefaultNetConfig: the join (0x7000) and view (0x7009) requests
     uint16_t joinFamilyCount = 0;
     // A departed client's id comes back after this long even when a member never acknowledges it.

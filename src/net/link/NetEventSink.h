@@ -14,7 +14,7 @@ public:
 
     // A message of an established client that the hub does not handle itself.
     virtual void OnClientPacket(CClientPacket& packet) = 0;
-    virtual void OnTick() {}
+    virtual void OnTick() { }
     // Kept for the sink's table of operations; the hub never calls it.
     virtual void OnClientConnected(uint16_t clientId) { (void)clientId; }
     virtual void OnLobbyPacket(CPacket& packet) = 0;
@@ -29,8 +29,8 @@ public:
     // A frame does not fit in the client's send ring: true to wait 1 ms and look again. The base
     // runs the client's socket step once and then gives the frame up, so the wait stays bounded.
     virtual bool OnClientSendBlocked(uint16_t clientId, mtFrameView* view, uint32_t attempt);
-    virtual void OnLobbyConnected() {}
-    virtual void OnLobbyConnectFailed() {}
-    virtual void OnLobbyClosed() {}
+    virtual void OnLobbyConnected() { }
+    virtual void OnLobbyConnectFailed() { }
+    virtual void OnLobbyClosed() { }
     virtual bool OnLobbySendBlocked(uint32_t user, mtFrameView* view, uint32_t attempt);
 };

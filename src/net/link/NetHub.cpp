@@ -67,8 +67,8 @@ bool CNetHub::Init()
 
     m_capacity = config.clientCapacity;
     m_idleSlots = config.idleTimeout != 0;
-    uint32_t count = (m_idleSlots ? m_capacity : 0u) + (config.ticksPerSecond ? 1u : 0u) +
-                     (config.lobbyKeepAlive ? 1u : 0u) + (config.clientCipherOn && config.clientKeyRefresh ? 1u : 0u);
+    uint32_t count = (m_idleSlots ? m_capacity : 0u) + (config.ticksPerSecond ? 1u : 0u)
+        + (config.lobbyKeepAlive ? 1u : 0u) + (config.clientCipherOn && config.clientKeyRefresh ? 1u : 0u);
     if (count >= 0xFFFF)
         return false;
     if (count) {
@@ -112,8 +112,8 @@ bool CNetHub::Init()
 
 bool CNetHub::InitClientSide(const NetConfig& config)
 {
-    if (!m_listener.InitPool(m_capacity, config.clientSendSize, config.clientRecvSize,
-                             static_cast<uint16_t>(m_clientFrame)))
+    if (!m_listener.InitPool(
+            m_capacity, config.clientSendSize, config.clientRecvSize, static_cast<uint16_t>(m_clientFrame)))
         return false;
     m_connections.assign(m_capacity, nullptr);
     m_states.assign(m_capacity, ClientIdle);
@@ -124,11 +124,12 @@ bool CNetHub::InitClientSide(const NetConfig& config)
     m_deadlineStart.assign(m_capacity, 0);
     m_handshakeDeadlineMs = config.handshakeDeadline * 1000u;
     m_joinDeadlineMs = config.joinDeadline * 1000u;
-    m_joinFamilies.assign(config.joinFamilies, config.joinFamilies + (config.joinFamilies ? config.joinFamilyCount : 0));
+    m_joinFamilies.assign(
+        config.joinFamilies, config.joinFamilies + (config.joinFamilies ? config.joinFamilyCount : 0));
 
     m_clientMaxMessage = config.clientMaxMessage;
-    if (!m_clientPool.Init(config.clientPacketCount ? config.clientPacketCount : 1) ||
-        !m_clientPool.Fill(config.clientPacketCount, config.clientMaxMessage, true))
+    if (!m_clientPool.Init(config.clientPacketCount ? config.clientPacketCount : 1)
+        || !m_clientPool.Fill(config.clientPacketCount, config.clientMaxMessage, true))
         return false;
     m_recvPacket = static_cast<CClientPacket*>(m_clientPool.Get());
     if (!m_recvPacket)
@@ -141,14 +142,15 @@ bool CNetHub::InitClientSide(const NetConfig& config)
     if (config.clientCipherOn) {
         m_cipherTable = std::make_unique<CClientCipherTable>();
         if (!m_cipherTable->Init(m_capacity, config.clientFixedKey, config.clientFixedKeyLength,
-                                 config.clientSendKeyLength, config.clientPeerKeyCapacity, config.clientMaxMessage,
-                                 config.clientPlainFamilies, config.clientPlainCount))
+                config.clientSendKeyLength, config.clientPeerKeyCapacity, config.clientMaxMessage,
+                config.clientPlainFamilies, config.clientPlainCount))
             return false;
         m_envelope.reset(new (std::nothrow) uint8_t[m_clientFrame]);
         mtCipherManager* manager = m_cipherTable->GetManager(0);
         m_openedCapacity = manager ? manager->WorkBufferSize() : 0;
         m_openedMessage.reset(new (std::nothrow) uint8_t[m_openedCapacity ? m_openedCapacity : 1]);
-        m_deferredCapacity = RoundUp8(uint32_t(config.clientPeerKeyCapacity) + config.clientSendKeyLength + 10) + 2;
+        m_deferredCapacity
+            = RoundUp8(uint32_t(config.clientPeerKeyCapacity) + config.clientSendKeyLength + 10) + 2;
         m_deferred.assign(size_t(m_deferredCapacity) * m_capacity, 0);
         m_deferredLength.assign(m_capacity, 0);
         m_inHandshake.assign(m_capacity, 0);
@@ -184,8 +186,8 @@ void CNetHub::Poll()
 void CNetHub::KeyRefreshStep()
 {
     if (m_handshakesAllowed) {
-        if (!m_cipherTable->m_refreshRequested &&
-            !(m_refreshSlot >= 0 && m_intervals.IsDue(static_cast<uint16_t>(m_refreshSlot))))
+        if (!m_cipherTable->m_refreshRequested
+            && !(m_refreshSlot >= 0 && m_intervals.IsDue(static_cast<uint16_t>(m_refreshSlot))))
             return;
         if (m_handshakesInProgress == 0) {
             m_cipherTable->RefreshSendKey(*this);

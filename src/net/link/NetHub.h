@@ -95,7 +95,10 @@ public:
     LobbyState GetLobbyState() const { return m_lobbyState; }
     uint16_t Capacity() const { return m_capacity; }
     // Frames taken from a client's stream since it was accepted (keep-alives included).
-    uint32_t FramesTaken(uint16_t clientId) const { return clientId < m_capacity ? m_framesTaken[clientId] : 0; }
+    uint32_t FramesTaken(uint16_t clientId) const
+    {
+        return clientId < m_capacity ? m_framesTaken[clientId] : 0;
+    }
     int32_t HandshakesInProgress() const { return m_handshakesInProgress; }
     bool HandshakesAllowed() const { return m_handshakesAllowed != 0; }
     CClientCipherTable* ClientCipherTable() { return m_cipherTable.get(); }
@@ -139,7 +142,10 @@ private:
     void FreeId(uint16_t id);
     bool TakeId(uint16_t& id);
     bool RowEmpty(uint16_t departed) const;
-    uint8_t& Mark(uint16_t departed, uint16_t owner) { return m_ackMatrix[size_t(departed) * m_capacity + owner]; }
+    uint8_t& Mark(uint16_t departed, uint16_t owner)
+    {
+        return m_ackMatrix[size_t(departed) * m_capacity + owner];
+    }
     void KeyRefreshStep();
     static bool ClientSendBlocked(mtFrameView* view, uint32_t user, uint32_t attempt);
 

@@ -118,8 +118,8 @@ void CNetHub::ClientLeftNotice(uint16_t departed)
     packet->m_clientId = departed;
     bool told = false;
     for (uint16_t c = 0; c < m_capacity; ++c) {
-        if (c == departed || !m_connections[c] || m_connections[c]->State() != mtConnection::kConnected ||
-            (m_states[c] != ClientPlain && m_states[c] != ClientEnciphered))
+        if (c == departed || !m_connections[c] || m_connections[c]->State() != mtConnection::kConnected
+            || (m_states[c] != ClientPlain && m_states[c] != ClientEnciphered))
             continue;
         SendToClients(&c, 1, *packet);
         Mark(departed, c) = 1;
@@ -559,8 +559,8 @@ bool CNetHub::CommitClientFrame(uint16_t id)
         connection.Reset();
         return false;
     }
-    if (committed && connection.State() == mtConnection::kConnected && connection.IsIoStep() &&
-        connection.m_flushOnCommit)
+    if (committed && connection.State() == mtConnection::kConnected && connection.IsIoStep()
+        && connection.m_flushOnCommit)
         connection.SendStep();
     return committed;
 }

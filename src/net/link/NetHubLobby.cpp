@@ -21,8 +21,8 @@ bool CNetHub::InitLobbySide(const NetConfig& config)
         return false;
     m_lobby.SetSendBlockedCallback(&CNetHub::LobbySendBlocked, 0);
     m_lobbyState = LobbyIdle;
-    if (!m_lobbyPool.Init(config.lobbyPacketCount ? config.lobbyPacketCount : 1) ||
-        !m_lobbyPool.Fill(config.lobbyPacketCount, config.lobbyMaxMessage, false))
+    if (!m_lobbyPool.Init(config.lobbyPacketCount ? config.lobbyPacketCount : 1)
+        || !m_lobbyPool.Fill(config.lobbyPacketCount, config.lobbyMaxMessage, false))
         return false;
     m_lobbyWork.reset(new (std::nothrow) uint8_t[m_lobbyFrame]);
     if (!m_lobbyWork)
@@ -30,18 +30,19 @@ bool CNetHub::InitLobbySide(const NetConfig& config)
     if (!config.lobbyCipherOn)
         return true;
 
-    if (!m_lobbyFixedCipher.Init(config.lobbyFixedKeyLength) ||
-        !m_lobbyFixedCipher.SetKey(config.lobbyFixedKey, config.lobbyFixedKeyLength) ||
-        !m_lobbySendCipher.Init(config.lobbySendKeyLength) || !m_lobbyPeerCipher.Init(config.lobbyPeerKeyCapacity))
+    if (!m_lobbyFixedCipher.Init(config.lobbyFixedKeyLength)
+        || !m_lobbyFixedCipher.SetKey(config.lobbyFixedKey, config.lobbyFixedKeyLength)
+        || !m_lobbySendCipher.Init(config.lobbySendKeyLength)
+        || !m_lobbyPeerCipher.Init(config.lobbyPeerKeyCapacity))
         return false;
     m_lobbyManager = std::make_unique<mtCipherManager>();
-    if (!m_lobbyManager->Init(&m_lobbyFixedCipher, &m_lobbySendCipher, &m_lobbyPeerCipher, config.lobbySendKeyLength,
-                              config.lobbyPeerKeyCapacity, config.lobbyMaxMessage))
+    if (!m_lobbyManager->Init(&m_lobbyFixedCipher, &m_lobbySendCipher, &m_lobbyPeerCipher,
+            config.lobbySendKeyLength, config.lobbyPeerKeyCapacity, config.lobbyMaxMessage))
         return false;
     m_lobbySendKeyLength = config.lobbySendKeyLength;
     m_lobbySendKey.reset(new (std::nothrow) uint8_t[m_lobbySendKeyLength]);
-    if (!m_lobbySendKey || !plat::SecureRandom(m_lobbySendKey.get(), m_lobbySendKeyLength) ||
-        !m_lobbySendCipher.SetKey(m_lobbySendKey.get(), m_lobbySendKeyLength))
+    if (!m_lobbySendKey || !plat::SecureRandom(m_lobbySendKey.get(), m_lobbySendKeyLength)
+        || !m_lobbySendCipher.SetKey(m_lobbySendKey.get(), m_lobbySendKeyLength))
         return false;
     m_lobbyManager->m_sendSequence = 1;
     // Opened lobby messages live apart from the work buffer that every lobby send uses.
@@ -66,8 +67,8 @@ bool CNetHub::InitLobbySide(const NetConfig& config)
 
 bool CNetHub::IsLobbyPlainFamily(uint16_t family) const
 {
-    return !m_lobbyPlainMap.empty() && family >= m_lobbyPlainLowest && family <= m_lobbyPlainHighest &&
-           m_lobbyPlainMap[family - m_lobbyPlainLowest] == 1;
+    return !m_lobbyPlainMap.empty() && family >= m_lobbyPlainLowest && family <= m_lobbyPlainHighest
+        && m_lobbyPlainMap[family - m_lobbyPlainLowest] == 1;
 }
 
 bool CNetHub::ConnectLobby(const char* hostName, uint16_t port)
@@ -103,7 +104,8 @@ bool CNetHub::CommitLobbyFrame()
         CloseLobby();
         return false;
     }
-    if (committed && m_lobby.State() == mtConnection::kConnected && m_lobby.IsIoStep() && m_lobby.m_flushOnCommit)
+    if (committed && m_lobby.State() == mtConnection::kConnected && m_lobby.IsIoStep()
+        && m_lobby.m_flushOnCommit)
         m_lobby.SendStep();
     return committed;
 }
@@ -138,7 +140,8 @@ bool CNetHub::SendToLobby(CPacket& packet)
 {
     // Nothing may go out before the link is up: a frame queued while connecting would reach the
     // lobby ahead of the handshake request.
-    if (m_lobby.State() != mtConnection::kConnected || (m_lobbyState != LobbyPlain && m_lobbyState != LobbyEnciphered))
+    if (m_lobby.State() != mtConnection::kConnected
+        || (m_lobbyState != LobbyPlain && m_lobbyState != LobbyEnciphered))
         return false;
     mtSendRing& ring = m_lobby.SendRing();
     mtFrameView* view = ring.Reserve(static_cast<uint16_t>(m_lobbyFrame));
@@ -322,7 +325,8 @@ void CNetHub::LobbyAnswerWaitStep()
         return;
     }
     uint32_t length = m_lobbyFrame - 2;
-    bool confirmed = m_lobbyManager->ConfirmAnswer(frame->payload + 2, frame->length - 2u, m_lobbyWork.get(), length);
+    bool confirmed
+        = m_lobbyManager->ConfirmAnswer(frame->payload + 2, frame->length - 2u, m_lobbyWork.get(), length);
     in.ReleaseFrame();
     if (!confirmed) {
         CloseLobby();

@@ -10,7 +10,8 @@
 CTaskServerSocket* g_pServerSocketTask = nullptr;
 
 CTaskServerSocket::CTaskServerSocket(IServerMessageHub* messageHub, IServerLobbyClient* lobbyClient)
-    : m_messageHub(messageHub), m_lobbyClient(lobbyClient)
+    : m_messageHub(messageHub)
+    , m_lobbyClient(lobbyClient)
 {
     g_pServerSocketTask = this;
 }

@@ -46,7 +46,8 @@ public:
 
     // The message hub and lobby client are the task's parts; without them (until they are built)
     // the sink's base answers stand.
-    explicit CTaskServerSocket(IServerMessageHub* messageHub = nullptr, IServerLobbyClient* lobbyClient = nullptr);
+    explicit CTaskServerSocket(
+        IServerMessageHub* messageHub = nullptr, IServerLobbyClient* lobbyClient = nullptr);
     ~CTaskServerSocket() override;
 
     void OnCreate() override;
@@ -80,7 +81,7 @@ private:
 extern CTaskServerSocket* g_pServerSocketTask;
 
 // Makes the task (id and order 10000) and adds it to the game task list, which starts the network.
-CTaskServerSocket* CreateServerSocketTask(IServerMessageHub* messageHub = nullptr,
-                                          IServerLobbyClient* lobbyClient = nullptr);
+CTaskServerSocket* CreateServerSocketTask(
+    IServerMessageHub* messageHub = nullptr, IServerLobbyClient* lobbyClient = nullptr);
 // The task's step every game frame: the message hub's update, then one poll of the hub.
 void ServerSocketStep(CTask* task);

@@ -34,7 +34,7 @@ public:
             packet.EndRead();
         }
     }
-    void OnLobbyPacket(CPacket&) override {}
+    void OnLobbyPacket(CPacket&) override { }
 
     uint16_t goodId = 0xFFFF;
     uint16_t lastGoodFamily = 0;
@@ -51,7 +51,8 @@ void Check(bool condition, const char* what)
 
 class Harness {
 public:
-    Harness() : m_scoped(&m_clock)
+    Harness()
+        : m_scoped(&m_clock)
     {
         NetConfig config = DefaultNetConfig();
         config.eventSink = &m_sink;
@@ -61,8 +62,9 @@ public:
         Check(m_hub && m_hub->Listen(0, "127.0.0.1"), "hub");
         m_good = std::make_unique<peers::ScriptedClient>(Pump());
         Check(m_good->Connect(m_hub->ListenPort()) && m_good->Handshake(), "good client handshake");
-        Check(peers::PumpUntil([&] { return m_hub->GetClientState(0) == CNetHub::ClientEnciphered; }, 2000, Pump()),
-              "good client accepted");
+        Check(peers::PumpUntil(
+                  [&] { return m_hub->GetClientState(0) == CNetHub::ClientEnciphered; }, 2000, Pump()),
+            "good client accepted");
         m_sink.goodId = 0;
     }
 
@@ -89,7 +91,7 @@ public:
                     if (length > rest.size() - at)
                         length = rest.size() - at;
                     peers::Bytes message(rest.begin() + static_cast<std::ptrdiff_t>(at),
-                                         rest.begin() + static_cast<std::ptrdiff_t>(at + length));
+                        rest.begin() + static_cast<std::ptrdiff_t>(at + length));
                     at += length;
                     if (!fuzz.SendFrame(peers::WireWriter().U16(48).Raw(fuzz.Session().Seal(message)).Take()))
                         break;
@@ -109,18 +111,17 @@ public:
                       return true;
                   },
                   2000, Pump()),
-              "fuzz client cleaned up");
+            "fuzz client cleaned up");
         // Drain what the good client was told (client-left notices are acknowledged on the way).
         peers::ClientMessage m;
-        while (m_good->Receive(m, 1) == peers::LinkResult::kGot) {
-        }
+        while (m_good->Receive(m, 1) == peers::LinkResult::kGot) { }
         Check(m_hub->GetClientState(0) == CNetHub::ClientEnciphered, "good client still established");
 
         uint32_t before = m_sink.goodPackets;
         ++m_round;
-        Check(m_good->Send(0x7001, {static_cast<uint8_t>(m_round)}), "good client send");
+        Check(m_good->Send(0x7001, { static_cast<uint8_t>(m_round) }), "good client send");
         Check(peers::PumpUntil([&] { return m_sink.goodPackets == before + 1; }, 2000, Pump()),
-              "good client message arrives");
+            "good client message arrives");
         auto* packet = static_cast<CClientPacket*>(m_hub->ClientPacketPool().Get());
         Check(packet != nullptr, "a packet is free");
         packet->m_family = 0x1000;

@@ -8,7 +8,8 @@ namespace {
 
 Bytes Tail(const Bytes& payload, size_t from)
 {
-    return from < payload.size() ? Bytes(payload.begin() + static_cast<std::ptrdiff_t>(from), payload.end()) : Bytes();
+    return from < payload.size() ? Bytes(payload.begin() + static_cast<std::ptrdiff_t>(from), payload.end())
+                                 : Bytes();
 }
 
 LinkResult FromRecv(PeerSocket::RecvResult r)
@@ -27,14 +28,16 @@ LinkResult FromRecv(PeerSocket::RecvResult r)
 
 int LeftMs(std::chrono::steady_clock::time_point deadline)
 {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 } // namespace
 
 ScriptedClient::ScriptedClient(Pump pump, const std::string& fixedKey, Bytes ownKey)
-    : m_pump(std::move(pump)), m_session(fixedKey, std::move(ownKey))
+    : m_pump(std::move(pump))
+    , m_session(fixedKey, std::move(ownKey))
 {
 }
 
@@ -122,7 +125,7 @@ LinkResult ScriptedClient::Receive(ClientMessage& message, int timeoutMs)
         if (got != LinkResult::kGot)
             return got;
         WireReader r(payload);
-        message = ClientMessage{};
+        message = ClientMessage {};
         message.clientId = r.U16();
         message.family = r.U16();
         if (!r.ok())

@@ -28,7 +28,8 @@ public:
     static constexpr uint16_t kFamilyClientLeft = 64;
     static constexpr uint16_t kFamilyClientLeftAck = 65;
 
-    explicit ScriptedClient(Pump pump = {}, const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
+    explicit ScriptedClient(
+        Pump pump = {}, const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
 
     void SetPump(Pump pump) { m_pump = std::move(pump); }
     bool Connect(uint16_t port, int timeoutMs = 2000);
@@ -42,7 +43,7 @@ public:
     bool Handshake(int timeoutMs = 2000);
     bool Established() const { return m_established; }
 
-    bool Send(uint16_t family, const Bytes& body);      // in an envelope (48)
+    bool Send(uint16_t family, const Bytes& body); // in an envelope (48)
     bool SendPlain(uint16_t family, const Bytes& body); // family, body, no envelope
     bool SendKeepAlive();
     bool SendFrame(const Bytes& payload);

@@ -9,13 +9,15 @@ namespace {
 
 Bytes Tail(const Bytes& payload, size_t from)
 {
-    return from < payload.size() ? Bytes(payload.begin() + static_cast<std::ptrdiff_t>(from), payload.end()) : Bytes();
+    return from < payload.size() ? Bytes(payload.begin() + static_cast<std::ptrdiff_t>(from), payload.end())
+                                 : Bytes();
 }
 
 } // namespace
 
 TestLobby::TestLobby(Pump pump, const std::string& fixedKey, Bytes ownKey)
-    : m_pump(std::move(pump)), m_session(fixedKey, std::move(ownKey))
+    : m_pump(std::move(pump))
+    , m_session(fixedKey, std::move(ownKey))
 {
 }
 
@@ -116,7 +118,7 @@ LinkResult TestLobby::Receive(LobbyMessage& message, int timeoutMs)
         return LinkResult::kBad;
     }
     WireReader r(payload);
-    message = LobbyMessage{};
+    message = LobbyMessage {};
     message.family = r.U16();
     if (!r.ok())
         return LinkResult::kBad;

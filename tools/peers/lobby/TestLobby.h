@@ -22,7 +22,8 @@ struct LobbyMessage {
 
 class TestLobby {
 public:
-    explicit TestLobby(Pump pump = {}, const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
+    explicit TestLobby(
+        Pump pump = {}, const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
 
     void SetPump(Pump pump) { m_pump = std::move(pump); }
     // Listens on 127.0.0.1 (port 0: a free port, see Port()).
