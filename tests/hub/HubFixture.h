@@ -71,6 +71,12 @@ public:
         return onSendBlocked ? onSendBlocked(id, attempt)
                              : CNetEventSink::OnClientSendBlocked(id, view, attempt);
     }
+    bool OnLobbySendBlocked(uint32_t user, mtFrameView* view, uint32_t attempt) override
+    {
+        ++lobbySendBlocked;
+        return onLobbySendBlocked ? onLobbySendBlocked(attempt)
+                                  : CNetEventSink::OnLobbySendBlocked(user, view, attempt);
+    }
     void OnLobbyConnected() override { events.push_back({ HubEvent::kLobbyConnected }); }
     void OnLobbyConnectFailed() override { events.push_back({ HubEvent::kLobbyConnectFailed }); }
     void OnLobbyClosed() override { events.push_back({ HubEvent::kLobbyClosed }); }
@@ -101,11 +107,13 @@ public:
 
     std::vector<HubEvent> events;
     uint32_t sendBlocked = 0;
+    uint32_t lobbySendBlocked = 0;
     std::function<void(CClientPacket&)> onPacket;
     std::function<void(CPacket&)> onLobbyPacket;
     std::function<bool(uint16_t)> onAccept;
     std::function<void(uint16_t)> onClosed;
     std::function<bool(uint16_t, uint32_t)> onSendBlocked;
+    std::function<bool(uint32_t)> onLobbySendBlocked;
 };
 
 class HubTest : public ::testing::Test {

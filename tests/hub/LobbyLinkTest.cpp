@@ -284,3 +284,29 @@ TEST_F(LobbyTest, ClosingAndReconnectingFromInsideAReport)
     ASSERT_TRUE(lobby.AnswerHandshake());
     ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kLobbyConnected) == 2; }));
 }
+
+TEST_F(LobbyTest, StalledLobbyCannotHoldTheGameThread)
+{
+    ASSERT_TRUE(StartWithLobby());
+    ASSERT_TRUE(Connect());
+    // The lobby stops reading: once the socket's buffers are full, the ring fills and the report
+    // comes. The base answer runs the socket step once and then drops the frame.
+    int sent = 0;
+    while (sink.lobbySendBlocked == 0 && sent < 200000) {
+        SendToLobby(0x7000, Bytes(200, 1));
+        ++sent;
+    }
+    ASSERT_GT(sink.lobbySendBlocked, 0u);
+    EXPECT_FALSE(SendToLobby(0x7000, Bytes(200, 1)));
+    // Closing from inside the report is carried out once the commit has returned.
+    sink.onLobbySendBlocked = [&](uint32_t) {
+        hub->CloseLobby();
+        return true;
+    };
+    uint32_t before = sink.lobbySendBlocked;
+    EXPECT_FALSE(SendToLobby(0x7000, Bytes(200, 1)));
+    EXPECT_EQ(sink.lobbySendBlocked, before + 1) << "no waiting on a closing link";
+    hub->Poll();
+    EXPECT_EQ(sink.Count(HubEvent::kLobbyClosed), 1u);
+    EXPECT_FALSE(SendToLobby(0x7000, {}));
+}
