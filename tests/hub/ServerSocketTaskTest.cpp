@@ -148,6 +148,9 @@ TEST_F(ServerSocketTaskTest, DeletingReportsEveryClientOnceAndFreesThePort)
 TEST_F(ServerSocketTaskTest, FailedStartUpLeavesATaskWithoutHub)
 {
     // Another configuration is in use, so the task's is refused.
+    struct Release {
+        ~Release() { ReleaseNetConfig(); }
+    } release;
     NetConfig other = DefaultNetConfig();
     ASSERT_TRUE(CheckNetConfig(other));
     CTaskServerSocket* task = CreateServerSocketTask(&messageHub, &lobbyClient);
@@ -159,7 +162,6 @@ TEST_F(ServerSocketTaskTest, FailedStartUpLeavesATaskWithoutHub)
     list.KillTasks(10000);
     list.RunFrame();
     EXPECT_EQ(g_pServerSocketTask, nullptr);
-    ReleaseNetConfig();
 }
 
 TEST_F(ServerSocketTaskTest, WithoutPartsTheBaseAnswersStand)

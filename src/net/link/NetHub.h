@@ -253,5 +253,6 @@ extern CNetHub* g_netHub;
 
 // None when a hub exists or the hub cannot be built from the accepted configuration.
 CNetHub* CreateNetHub();
-// Deletes the hub and releases the configuration, so that a new one can be accepted.
+// Deletes the hub and releases the configuration, so that a new one can be accepted. Not from
+// inside the hub's own reports: the poll or send that made them still uses the hub.
 void DestroyNetHub();
