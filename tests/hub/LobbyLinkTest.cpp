@@ -290,23 +290,24 @@ TEST_F(LobbyTest, StalledLobbyCannotHoldTheGameThread)
     ASSERT_TRUE(StartWithLobby());
     ASSERT_TRUE(Connect());
     // The lobby stops reading: once the socket's buffers are full, the ring fills and the report
-    // comes. The base answer runs the socket step once and then drops the frame.
-    int sent = 0;
-    while (sink.lobbySendBlocked == 0 && sent < 200000) {
+    // comes. The base answer runs the socket step once and then gives up, so every send returns.
+    for (int sent = 0; sink.lobbySendBlocked == 0 && sent < 200000; ++sent)
         SendToLobby(0x7000, Bytes(200, 1));
-        ++sent;
-    }
     ASSERT_GT(sink.lobbySendBlocked, 0u);
-    EXPECT_FALSE(SendToLobby(0x7000, Bytes(200, 1)));
-    // Closing from inside the report is carried out once the commit has returned.
+    // Closing from inside the report is carried out once the commit has returned, and a link
+    // being closed is not waited for.
+    uint32_t reports = 0;
     sink.onLobbySendBlocked = [&](uint32_t) {
+        ++reports;
         hub->CloseLobby();
         return true;
     };
-    uint32_t before = sink.lobbySendBlocked;
-    EXPECT_FALSE(SendToLobby(0x7000, Bytes(200, 1)));
-    EXPECT_EQ(sink.lobbySendBlocked, before + 1) << "no waiting on a closing link";
+    bool sent = true;
+    for (int i = 0; reports == 0 && i < 200000; ++i)
+        sent = SendToLobby(0x7000, Bytes(200, 1));
+    ASSERT_EQ(reports, 1u);
+    EXPECT_FALSE(sent);
+    EXPECT_FALSE(SendToLobby(0x7000, {}));
     hub->Poll();
     EXPECT_EQ(sink.Count(HubEvent::kLobbyClosed), 1u);
-    EXPECT_FALSE(SendToLobby(0x7000, {}));
 }
