@@ -235,6 +235,7 @@ private:
     CBlockCipher64 m_lobbySendCipher;
     CBlockCipher64 m_lobbyPeerCipher;
     std::unique_ptr<uint8_t[]> m_lobbySendKey;
+    std::unique_ptr<uint8_t[]> m_lobbyFreshKey;
     uint16_t m_lobbySendKeyLength = 0;
     std::unique_ptr<mtCipherManager> m_lobbyManager;
     std::vector<uint8_t> m_lobbyPlainMap;

@@ -41,7 +41,8 @@ bool CNetHub::InitLobbySide(const NetConfig& config)
         return false;
     m_lobbySendKeyLength = config.lobbySendKeyLength;
     m_lobbySendKey.reset(new (std::nothrow) uint8_t[m_lobbySendKeyLength]);
-    if (!m_lobbySendKey || !plat::SecureRandom(m_lobbySendKey.get(), m_lobbySendKeyLength)
+    m_lobbyFreshKey.reset(new (std::nothrow) uint8_t[m_lobbySendKeyLength]);
+    if (!m_lobbySendKey || !m_lobbyFreshKey || !plat::SecureRandom(m_lobbySendKey.get(), m_lobbySendKeyLength)
         || !m_lobbySendCipher.SetKey(m_lobbySendKey.get(), m_lobbySendKeyLength))
         return false;
     m_lobbyManager->m_sendSequence = 1;
@@ -190,26 +191,27 @@ bool CNetHub::RefreshLobbyKey()
 {
     if (!m_lobbyManager || !m_lobbySendKey)
         return false;
-    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[m_lobbySendKeyLength]);
-    if (!fresh || !plat::SecureRandom(fresh.get(), m_lobbySendKeyLength))
+    // The new key is drawn aside so that a send that fails leaves the old one in place.
+    uint8_t* fresh = m_lobbyFreshKey.get();
+    if (!plat::SecureRandom(fresh, m_lobbySendKeyLength))
         return false;
     CPacket* packet = m_lobbyPool.Get();
     if (!packet) {
-        std::memset(fresh.get(), 0, m_lobbySendKeyLength);
+        std::memset(fresh, 0, m_lobbySendKeyLength);
         return false;
     }
     packet->m_family = kFamilyNewKey;
     CNetOutStream& out = packet->BeginWrite();
-    int32_t written = out.WriteBlock(fresh.get(), m_lobbySendKeyLength, 0, CByteStream::kFromCurrent);
+    int32_t written = out.WriteBlock(fresh, m_lobbySendKeyLength, 0, CByteStream::kFromCurrent);
     packet->EndWrite();
     bool sent = written == m_lobbySendKeyLength && SendToLobby(*packet);
     m_lobbyPool.Release(packet);
     if (!sent) {
-        std::memset(fresh.get(), 0, m_lobbySendKeyLength);
+        std::memset(fresh, 0, m_lobbySendKeyLength);
         return false;
     }
-    std::memcpy(m_lobbySendKey.get(), fresh.get(), m_lobbySendKeyLength);
-    std::memset(fresh.get(), 0, m_lobbySendKeyLength);
+    std::memcpy(m_lobbySendKey.get(), fresh, m_lobbySendKeyLength);
+    std::memset(fresh, 0, m_lobbySendKeyLength);
     if (m_lobbySendCipher.SetKey(m_lobbySendKey.get(), m_lobbySendKeyLength))
         m_lobbyManager->m_sendSequence = 1;
     m_lobbyManager->m_refreshNeeded = 0;
