@@ -5,7 +5,7 @@
 namespace {
 // Set on the interface thread before anything draws; read by the drawing code afterwards.
 std::atomic<plat::gfx::Device*> s_device { nullptr };
-}
+} // namespace
 
 plat::gfx::Device* GetDrawingDevice()
 {

@@ -112,13 +112,14 @@ int32_t CFontRenderer::EmojiIndex(uint8_t lead, uint8_t trail)
     return -1;
 }
 
-void CFontRenderer::Append(std::vector<FontGlyph>& queue, uint32_t& count, uint32_t& capacity, const FontGlyph& g)
+void CFontRenderer::Append(
+    std::vector<FontGlyph>& queue, uint32_t& count, uint32_t& capacity, const FontGlyph& g)
 {
-    if (count >= capacity || queue.size() < capacity) {
-        if (count >= capacity)
-            capacity += kFontQueueGrowth;
+    if (count >= capacity)
+        capacity += kFontQueueGrowth;
+    // Queues are allocated by Load; one used before it gets its array here.
+    if (queue.size() < capacity)
         queue.resize(capacity);
-    }
     queue[count++] = g;
 }
 
@@ -144,8 +145,8 @@ float CFontRenderer::Queue(float x, float y, const char* text, uint32_t colour, 
             if (index >= 0) {
                 const float emojiAdvance = 14.0f * scaleX;
                 Append(m_emojiQueue, m_emojiCount, m_emojiCapacity,
-                       { Trunc16(x), yq, static_cast<uint8_t>(Trunc(emojiAdvance)), h, static_cast<uint16_t>(index),
-                         colour });
+                    { Trunc16(x), yq, static_cast<uint8_t>(Trunc(emojiAdvance)), h,
+                        static_cast<uint16_t>(index), colour });
                 x += emojiAdvance;
                 sum += emojiAdvance;
             } else {
@@ -207,7 +208,8 @@ void CFontRenderer::QueueChar(float x, float y, uint16_t code, uint32_t colour)
     AppendToPage(fc.page, { Trunc16(x), Trunc16(y), w, h, static_cast<uint16_t>(fc.cell), colour });
 }
 
-void CFontRenderer::DrawQueue(Texture* texture, const std::vector<FontGlyph>& queue, uint32_t count, bool emoji)
+void CFontRenderer::DrawQueue(
+    Texture* texture, const std::vector<FontGlyph>& queue, uint32_t count, bool emoji)
 {
     Device* device = GetDrawingDevice();
     if (count == 0 || device == nullptr || g_pPrimitiveBatcher == nullptr)

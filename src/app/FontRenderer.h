@@ -88,9 +88,11 @@ public:
 
 private:
     float Queue(float x, float y, const char* text, uint32_t colour, bool emoji);
-    static void Append(std::vector<FontGlyph>& queue, uint32_t& count, uint32_t& capacity, const FontGlyph& g);
+    static void Append(
+        std::vector<FontGlyph>& queue, uint32_t& count, uint32_t& capacity, const FontGlyph& g);
     void AppendToPage(int page, const FontGlyph& g);
-    void DrawQueue(plat::gfx::Texture* texture, const std::vector<FontGlyph>& queue, uint32_t count, bool emoji);
+    void DrawQueue(
+        plat::gfx::Texture* texture, const std::vector<FontGlyph>& queue, uint32_t count, bool emoji);
 
     IFontTextureSource* m_source = nullptr;
     plat::gfx::Texture* m_pageTextures[kFontPages] {};

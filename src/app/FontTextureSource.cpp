@@ -17,9 +17,8 @@ int32_t CPackTextureSource::Load(const char* name, Format format, Pool /*pool*/,
     if (device == nullptr || m_pack == nullptr || !m_pack->ReadEntry(name, data))
         return 0;
     Texture* texture = nullptr;
-    if (Failed(CreateTextureFromFileInMemoryEx(device, data.data(), data.size(), kSizeFromFile, kSizeFromFile, 1, 0,
-                                               format, Pool::Managed, kFilterNone, kSizeFromFile, 0, nullptr,
-                                               &texture)))
+    if (Failed(CreateTextureFromFileInMemoryEx(device, data.data(), data.size(), kSizeFromFile, kSizeFromFile,
+            1, 0, format, Pool::Managed, kFilterNone, kSizeFromFile, 0, nullptr, &texture)))
         return 0;
     *out = texture;
     return 1;

@@ -16,8 +16,9 @@ class IFontTextureSource {
 public:
     virtual ~IFontTextureSource() = default;
     // 1 with *out a texture made from the named picture; 0 with *out null when it cannot be made.
-    virtual int32_t Load(const char* name, plat::gfx::Format format, plat::gfx::Pool pool,
-                         plat::gfx::Texture** out) = 0;
+    virtual int32_t Load(
+        const char* name, plat::gfx::Format format, plat::gfx::Pool pool, plat::gfx::Texture** out)
+        = 0;
     // Gives back a texture from Load (null is ignored).
     virtual void Release(plat::gfx::Texture* texture) = 0;
 };
@@ -26,8 +27,12 @@ public:
 // whatever is asked, because nothing here re-makes default-pool textures after a device reset.
 class CPackTextureSource : public IFontTextureSource {
 public:
-    explicit CPackTextureSource(const CPackArchive* pack) : m_pack(pack) { }
-    int32_t Load(const char* name, plat::gfx::Format format, plat::gfx::Pool pool, plat::gfx::Texture** out) override;
+    explicit CPackTextureSource(const CPackArchive* pack)
+        : m_pack(pack)
+    {
+    }
+    int32_t Load(
+        const char* name, plat::gfx::Format format, plat::gfx::Pool pool, plat::gfx::Texture** out) override;
     void Release(plat::gfx::Texture* texture) override;
 
 private:

@@ -22,7 +22,8 @@ void PutU32(uint8_t* p, uint32_t v)
 
 } // namespace
 
-CPrimitiveBatcher::CPrimitiveBatcher() : m_ring(kScreenVertexBytes, plat::gfx::kFvfScreenVertex)
+CPrimitiveBatcher::CPrimitiveBatcher()
+    : m_ring(kScreenVertexBytes, plat::gfx::kFvfScreenVertex)
 {
     g_pPrimitiveBatcher = this;
 }
@@ -62,32 +63,32 @@ void CPrimitiveBatcher::AddCorners(const Corner (&c)[4])
     m_ring.Done();
 }
 
-void CPrimitiveBatcher::AddQuad(float x0, float y0, float x1, float y1, uint32_t colour, float tu0, float tv0,
-                                float tu1, float tv1)
+void CPrimitiveBatcher::AddQuad(
+    float x0, float y0, float x1, float y1, uint32_t colour, float tu0, float tv0, float tu1, float tv1)
 {
     AddCorners({ { x0, y0, colour, tu0, tv0 }, { x0, y1, colour, tu0, tv1 }, { x1, y0, colour, tu1, tv0 },
-                 { x1, y1, colour, tu1, tv1 } });
+        { x1, y1, colour, tu1, tv1 } });
 }
 
-void CPrimitiveBatcher::AddGradientQuad(float x0, float y0, float x1, float y1, uint32_t c0, uint32_t c1, uint32_t c2,
-                                        uint32_t c3)
+void CPrimitiveBatcher::AddGradientQuad(
+    float x0, float y0, float x1, float y1, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3)
 {
-    AddCorners({ { x0, y0, c0, kSolidU, kSolidV }, { x0, y1, c1, kSolidU, kSolidV }, { x1, y0, c2, kSolidU, kSolidV },
-                 { x1, y1, c3, kSolidU, kSolidV } });
+    AddCorners({ { x0, y0, c0, kSolidU, kSolidV }, { x0, y1, c1, kSolidU, kSolidV },
+        { x1, y0, c2, kSolidU, kSolidV }, { x1, y1, c3, kSolidU, kSolidV } });
 }
 
-void CPrimitiveBatcher::AddTriangle(float xa, float ya, float xb, float yb, float xc, float yc, uint32_t ca,
-                                    uint32_t cb, uint32_t cc)
+void CPrimitiveBatcher::AddTriangle(
+    float xa, float ya, float xb, float yb, float xc, float yc, uint32_t ca, uint32_t cb, uint32_t cc)
 {
-    AddCorners({ { xa, ya, ca, kSolidU, kSolidV }, { xb, yb, cb, kSolidU, kSolidV }, { xc, yc, cc, kSolidU, kSolidV },
-                 { xc, yc, cc, kSolidU, kSolidV } });
+    AddCorners({ { xa, ya, ca, kSolidU, kSolidV }, { xb, yb, cb, kSolidU, kSolidV },
+        { xc, yc, cc, kSolidU, kSolidV }, { xc, yc, cc, kSolidU, kSolidV } });
 }
 
-void CPrimitiveBatcher::AddQuadrilateral(float xa, float ya, float xb, float yb, float xc, float yc, float xd,
-                                         float yd, uint32_t colour)
+void CPrimitiveBatcher::AddQuadrilateral(
+    float xa, float ya, float xb, float yb, float xc, float yc, float xd, float yd, uint32_t colour)
 {
     AddCorners({ { xa, ya, colour, kSolidU, kSolidV }, { xb, yb, colour, kSolidU, kSolidV },
-                 { xc, yc, colour, kSolidU, kSolidV }, { xd, yd, colour, kSolidU, kSolidV } });
+        { xc, yc, colour, kSolidU, kSolidV }, { xd, yd, colour, kSolidU, kSolidV } });
 }
 
 void CPrimitiveBatcher::AddHLine(float x, float y, float length, uint32_t colour)

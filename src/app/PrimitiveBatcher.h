@@ -25,14 +25,17 @@ public:
     void ReleaseBuffer() { m_ring.ReleaseBuffer(); }
 
     void Begin(uint32_t n) { m_ring.Begin(n); }
-    void AddQuad(float x0, float y0, float x1, float y1, uint32_t colour, float tu0, float tv0, float tu1, float tv1);
+    void AddQuad(
+        float x0, float y0, float x1, float y1, uint32_t colour, float tu0, float tv0, float tu1, float tv1);
     // Colours of the corners top-left, bottom-left, top-right, bottom-right; untextured.
-    void AddGradientQuad(float x0, float y0, float x1, float y1, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3);
+    void AddGradientQuad(
+        float x0, float y0, float x1, float y1, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3);
     // A triangle as a quad whose last two vertices are both point c.
-    void AddTriangle(float xa, float ya, float xb, float yb, float xc, float yc, uint32_t ca, uint32_t cb, uint32_t cc);
+    void AddTriangle(
+        float xa, float ya, float xb, float yb, float xc, float yc, uint32_t ca, uint32_t cb, uint32_t cc);
     // Four points in the order top-left, bottom-left, top-right, bottom-right of the shape.
-    void AddQuadrilateral(float xa, float ya, float xb, float yb, float xc, float yc, float xd, float yd,
-                          uint32_t colour);
+    void AddQuadrilateral(
+        float xa, float ya, float xb, float yb, float xc, float yc, float xd, float yd, uint32_t colour);
     // One-pixel lines; a negative length draws leftwards (upwards) from x (y).
     void AddHLine(float x, float y, float length, uint32_t colour);
     void AddVLine(float x, float y, float length, uint32_t colour);

@@ -22,7 +22,8 @@ void PutU32(uint8_t* p, uint32_t v)
 
 } // namespace
 
-CQuadBatch::CQuadBatch() : m_ring(kWorldVertexBytes, plat::gfx::kFvfWorldVertex)
+CQuadBatch::CQuadBatch()
+    : m_ring(kWorldVertexBytes, plat::gfx::kFvfWorldVertex)
 {
     g_pQuadBatch = this;
 }
@@ -71,8 +72,8 @@ void CQuadBatch::AddQuadXY(QuadPoint p0, QuadPoint p1, uint32_t colour, QuadPoin
     AddQuadXYZ(p0.x, p0.y, p1.x, p1.y, 0.0f, colour, uv0.x, uv0.y, uv1.x, uv1.y);
 }
 
-void CQuadBatch::AddQuadXYZ(float x0, float y0, float x1, float y1, float z, uint32_t colour, float u0, float v0,
-                            float u1, float v1)
+void CQuadBatch::AddQuadXYZ(
+    float x0, float y0, float x1, float y1, float z, uint32_t colour, float u0, float v0, float u1, float v1)
 {
     const float pos[4][3] = { { x0, y0, z }, { x0, y1, z }, { x1, y0, z }, { x1, y1, z } };
     AddCorners(pos, colour, u0, v0, u1, v1);

@@ -29,8 +29,8 @@ public:
     // A quad in the plane z = 0.
     void AddQuadXY(QuadPoint p0, QuadPoint p1, uint32_t colour, QuadPoint uv0, QuadPoint uv1);
     // A quad in the plane of the given z.
-    void AddQuadXYZ(float x0, float y0, float x1, float y1, float z, uint32_t colour, float u0, float v0, float u1,
-                    float v1);
+    void AddQuadXYZ(float x0, float y0, float x1, float y1, float z, uint32_t colour, float u0, float v0,
+        float u1, float v1);
     void Flush() { m_ring.Flush(); }
 
     const CQuadRing& Ring() const { return m_ring; }

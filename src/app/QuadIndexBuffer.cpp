@@ -24,8 +24,8 @@ int32_t CQuadIndexBuffer::CreateBuffer()
     Device* device = GetDrawingDevice();
     ReleaseBuffer();
     if (device == nullptr
-        || Failed(device->CreateIndexBuffer(kQuadIndexCount * 2, kUsageDynamic | kUsageWriteOnly, Format::Index16,
-                                            Pool::Default, &m_indexBuffer))) {
+        || Failed(device->CreateIndexBuffer(kQuadIndexCount * 2, kUsageDynamic | kUsageWriteOnly,
+            Format::Index16, Pool::Default, &m_indexBuffer))) {
         m_indexBuffer = nullptr;
         return 0;
     }

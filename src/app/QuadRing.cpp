@@ -9,7 +9,11 @@
 
 using namespace plat::gfx;
 
-CQuadRing::CQuadRing(uint32_t vertexBytes, uint32_t fvf) : m_vertexBytes(vertexBytes), m_fvf(fvf) { }
+CQuadRing::CQuadRing(uint32_t vertexBytes, uint32_t fvf)
+    : m_vertexBytes(vertexBytes)
+    , m_fvf(fvf)
+{
+}
 
 CQuadRing::~CQuadRing()
 {
@@ -22,8 +26,8 @@ int32_t CQuadRing::CreateBuffer(const void* fill)
     ReleaseBuffer();
     const uint32_t length = kQuadRingQuads * 4 * m_vertexBytes;
     if (device == nullptr
-        || Failed(device->CreateVertexBuffer(length, kUsageDynamic | kUsageWriteOnly, m_fvf, Pool::Default,
-                                             &m_vertexBuffer))) {
+        || Failed(device->CreateVertexBuffer(
+            length, kUsageDynamic | kUsageWriteOnly, m_fvf, Pool::Default, &m_vertexBuffer))) {
         m_vertexBuffer = nullptr;
         return 0;
     }
@@ -111,5 +115,5 @@ void CQuadRing::Flush()
     device->SetIndices(g_pQuadIndexBuffer->GetBuffer());
     device->SetStreamSource(0, m_vertexBuffer, 0, m_vertexBytes);
     device->DrawIndexedPrimitive(PrimitiveType::TriangleList, static_cast<int32_t>(m_firstVertex), 0,
-                                 (triangles / 2) * 4, 0, triangles);
+        (triangles / 2) * 4, 0, triangles);
 }

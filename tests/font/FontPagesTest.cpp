@@ -63,7 +63,8 @@ TEST(FontPages, GlyphNumbersNameTheirCodes)
         if (code.empty())
             continue;
         FontCell fc {};
-        ASSERT_TRUE(CFontRenderer::DoubleByteCell(static_cast<uint8_t>(code[0]), static_cast<uint8_t>(code[1]), fc));
+        ASSERT_TRUE(
+            CFontRenderer::DoubleByteCell(static_cast<uint8_t>(code[0]), static_cast<uint8_t>(code[1]), fc));
         ASSERT_EQ(fc.page * 1024 + fc.cell, g);
     }
 }
@@ -111,9 +112,9 @@ TEST(FontPages, PackHoldsThePagesAndTheEmojiSheet)
         ASSERT_EQ(pack.ReadEntry(name, data), 1) << name;
         Texture* t = nullptr;
         ImageInfo info;
-        ASSERT_EQ(CreateTextureFromFileInMemoryEx(dev.device, data.data(), data.size(), kSizeFromFile, kSizeFromFile,
-                                                  1, 0, Format::A4R4G4B4, Pool::Managed, 0, 0, 0, &info, &t),
-                  Result::Ok)
+        ASSERT_EQ(CreateTextureFromFileInMemoryEx(dev.device, data.data(), data.size(), kSizeFromFile,
+                      kSizeFromFile, 1, 0, Format::A4R4G4B4, Pool::Managed, 0, 0, 0, &info, &t),
+            Result::Ok)
             << name;
         const uint32_t side = std::string(name) == "emoji.tga" ? 256 : 512;
         EXPECT_EQ(info.width, side);

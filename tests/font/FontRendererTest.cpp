@@ -102,7 +102,7 @@ TEST(FontGlyphNumbers, ShiftJisCodesMapToPageAndCell)
         int32_t page, cell;
     };
     for (Case c : { Case { 0x82, 0xA0, 0, 541 }, Case { 0x88, 0x9F, 1, 650 }, Case { 0x9F, 0xFC, 5, 994 },
-                    Case { 0xE0, 0x40, 5, 995 }, Case { 0xFC, 0xFC, 11, 331 }, Case { 0x81, 0x40, 0, 256 } }) {
+             Case { 0xE0, 0x40, 5, 995 }, Case { 0xFC, 0xFC, 11, 331 }, Case { 0x81, 0x40, 0, 256 } }) {
         FontCell fc {};
         ASSERT_TRUE(CFontRenderer::DoubleByteCell(c.lead, c.trail, fc));
         EXPECT_EQ(fc.page, c.page) << std::hex << int(c.lead) << int(c.trail);
@@ -131,7 +131,8 @@ TEST_F(FontTest, QueueTextUsesTruncatedMetricsAndFractionalPen)
 
     // One double-byte and one single-byte character: three half advances either way.
     font.ResetQueues();
-    const char* mixed = "\x88\x9F" "A";
+    const char* mixed = "\x88\x9F"
+                        "A";
     EXPECT_FLOAT_EQ(font.MeasureWidth(mixed), 23.76f);
     EXPECT_FLOAT_EQ(font.QueueText(0.5f, 0, mixed, 1), 23.76f);
     EXPECT_EQ(font.GetPageCount(1), 1u);
@@ -153,8 +154,8 @@ TEST_F(FontTest, EmojiCodesComeFromTheEmojiSheet)
         const char* text;
         int index;
     };
-    for (Case c : { Case { "\xED\x40", 0 }, Case { "\xFA\x5C", 0 }, Case { "\xFA\x80", 35 }, Case { "\xED\x6E", 46 },
-                    Case { "\xFA\x8B", 46 }, Case { "\xFA\x7E", 34 } }) {
+    for (Case c : { Case { "\xED\x40", 0 }, Case { "\xFA\x5C", 0 }, Case { "\xFA\x80", 35 },
+             Case { "\xED\x6E", 46 }, Case { "\xFA\x8B", 46 }, Case { "\xFA\x7E", 34 } }) {
         font.ResetQueues();
         EXPECT_FLOAT_EQ(font.QueueTextWithEmoji(0, 0, c.text, 1), 13.86f);
         ASSERT_EQ(font.GetEmojiCount(), 1u) << c.text;
@@ -265,7 +266,12 @@ TEST_F(FontTest, LoneFirstByteAtTheEndIsNotReadPast)
 
 TEST_F(FontTest, FlushDrawsEachPageOnceWithItsTexture)
 {
-    font.QueueText(0, 0, "\x88\x9F" "A" "\xFC\xFC" "B", 0xFF123456);
+    font.QueueText(0, 0,
+        "\x88\x9F"
+        "A"
+        "\xFC\xFC"
+        "B",
+        0xFF123456);
     dev.device->SetFVF(kFvfScreenVertex);
     font.Flush();
     auto draws = dev.recorder.Draws();
@@ -306,7 +312,10 @@ TEST_F(FontTest, SixThousandGlyphsOfOnePageDrawInTwoDraws)
 
 TEST_F(FontTest, DrawTextNowDrawsOneStripPerCharacter)
 {
-    font.DrawTextNow(2.5f, 3.0f, "\x82\xA0" "A\xED\x40", 0xFF00FF00);
+    font.DrawTextNow(2.5f, 3.0f,
+        "\x82\xA0"
+        "A\xED\x40",
+        0xFF00FF00);
     auto draws = dev.recorder.Draws();
     ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(dev.recorder.Count(CallKind::SetFvf), 1u);

@@ -25,7 +25,8 @@ struct FontTestDevice {
         pp.backBufferHeight = height;
         pp.backBufferFormat = Format::X8R8G8B8;
         pp.windowed = true;
-        EXPECT_EQ(adapter->CreateDevice(DeviceType::Hal, kCreateHardwareVertexProcessing, pp, &device), Result::Ok);
+        EXPECT_EQ(
+            adapter->CreateDevice(DeviceType::Hal, kCreateHardwareVertexProcessing, pp, &device), Result::Ok);
         device->SetRecorder(&recorder);
         SetDrawingDevice(device);
     }

@@ -96,7 +96,7 @@ TEST_F(QuadBatchTest, RingWrapsWithDiscardExactlyWhenTheBatchReachesItsEnd)
         bool wraps;
     };
     for (Case c : { Case { 15000, 1382, false }, Case { 15000, 1383, true }, Case { 16300, 130, true },
-                    Case { 0, 16382, false } }) {
+             Case { 0, 16382, false } }) {
         CQuadBatch fresh;
         ASSERT_EQ(fresh.CreateBuffer(), 1);
         AdvanceRing(fresh, c.position);
@@ -231,7 +231,8 @@ TEST_F(QuadBatchTest, ScreenBatcherDrawsItsShapes)
 
     // Begin (130) at 16300 wraps; the 130th add draws all 130; End draws only what followed.
     while (prims.Ring().GetRingPosition() < 16300) {
-        prims.Begin(prims.Ring().GetRingPosition() + 5000 <= 16300 ? 5000 : 16300 - prims.Ring().GetRingPosition());
+        prims.Begin(
+            prims.Ring().GetRingPosition() + 5000 <= 16300 ? 5000 : 16300 - prims.Ring().GetRingPosition());
         prims.End();
     }
     dev.device->SetFVF(kFvfScreenVertex);

@@ -149,8 +149,9 @@ bool LoadUnifont(const std::string& dir, UnifontSet& font, std::string& error)
     for (const char* name : { "unifont_jp.hex", "unifont.hex" }) {
         const std::string path = dir + "/" + name;
         if (!std::ifstream(path)) {
-            error = path + " is missing: the font pages are drawn from GNU Unifont; install the Debian "
-                           "package unifont (scripts/deps.sh does)";
+            error = path
+                + " is missing: the font pages are drawn from GNU Unifont; install the Debian "
+                  "package unifont (scripts/deps.sh does)";
             return false;
         }
         if (!font.AddHexFile(path, error))
@@ -265,8 +266,8 @@ std::vector<uint8_t> MakeFontPageTga(int page, const UnifontSet& font)
     return EncodeTga32(kFontPageSize, kFontPageSize, argb);
 }
 
-bool MakeEmojiSheet(const std::string& source, const std::string& sourceName, std::vector<uint32_t>& argb,
-                    std::string& error)
+bool MakeEmojiSheet(
+    const std::string& source, const std::string& sourceName, std::vector<uint32_t>& argb, std::string& error)
 {
     argb.assign(static_cast<size_t>(kEmojiSheetSize) * kEmojiSheetSize, 0x00FFFFFFu);
     std::map<char, uint32_t> palette;
@@ -316,7 +317,8 @@ bool MakeEmojiSheet(const std::string& source, const std::string& sourceName, st
                     auto it = palette.find(line[static_cast<size_t>(c)]);
                     if (it == palette.end())
                         return fail(std::string("no colour for '") + line[static_cast<size_t>(c)] + "'");
-                    argb[static_cast<size_t>(y0 + r) * kEmojiSheetSize + static_cast<size_t>(x0 + c)] = it->second;
+                    argb[static_cast<size_t>(y0 + r) * kEmojiSheetSize + static_cast<size_t>(x0 + c)]
+                        = it->second;
                 }
             }
         } else {

@@ -63,4 +63,4 @@ constexpr int kEmojiWidth = 14;
 constexpr int kEmojiHeight = 16;
 constexpr int kEmojiPitch = 20;
 bool MakeEmojiSheet(const std::string& source, const std::string& sourceName, std::vector<uint32_t>& argb,
-                    std::string& error);
+    std::string& error);
