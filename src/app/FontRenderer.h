@@ -29,6 +29,7 @@ struct FontGlyph {
     uint16_t cell;
     uint32_t colour;
 };
+static_assert(sizeof(FontGlyph) == 12);
 
 // Where a code page 932 character is drawn from.
 struct FontCell {
