@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 1: {
         CDungeonLayout layout(&world);
-        layout.SetKind(body[0 % (n ? n : 1)] % 12);
+        layout.SetKind(n ? body[0] % 12 : 0);
         CDungeonRoom room(nullptr, &layout.Grid());
         ByteReader in(body, n);
         if (room.Read(in)) {
