@@ -16,5 +16,5 @@ public:
     virtual void GetEnemyIds(int32_t ids[3], int32_t extra, int32_t loaded) const = 0;
     // The item level index of an item category at the given extra level; `table` receives the
     // selected item table when the loot data is present, else null.
-    virtual int32_t GetItemTable(const int32_t** table, int32_t category, int32_t extra) const = 0;
+    virtual int32_t GetItemTable(const uint32_t** table, int32_t category, int32_t extra) const = 0;
 };

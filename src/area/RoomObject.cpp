@@ -1,26 +1,14 @@
 #include "area/RoomObject.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "area/ByteStream.h"
 #include "area/DungeonWorld.h"
+#include "area/FieldObject.h"
 #include "platform/CRand.h"
 
 namespace {
-
-std::atomic<EnemySizeClassFn> g_enemySizeClass{nullptr};
-
-float EnemyWeight(int32_t enemyId)
-{
-    const EnemySizeClassFn fn = g_enemySizeClass.load();
-    switch (fn ? fn(enemyId) : 1) {
-    case 3: return 1.5f;
-    case 4: return 1.0f;
-    default: return 4.0f;
-    }
-}
 
 void FeedFloat(IDigestSink& sink, float f)
 {
@@ -30,8 +18,6 @@ void FeedFloat(IDigestSink& sink, float f)
 }
 
 } // namespace
-
-void SetEnemySizeClassLookup(EnemySizeClassFn fn) { g_enemySizeClass.store(fn); }
 
 void CRoomObject::SnapFacing()
 {
@@ -75,7 +61,7 @@ void CRoomObject::RollEnemyGroup(const int32_t enemyIds[3])
     float total = 0.0f;
     for (int k = 0; k < picks; ++k) {
         const int i = plat::rand() % 3;
-        const float w = EnemyWeight(enemyIds[i]);
+        const float w = EnemyGroupWeight(GetEnemySizeClass(enemyIds[i]));
         if (total + w <= 4.0f) {
             AddEnemyChoice(i);
             total += w;
@@ -94,7 +80,7 @@ void CRoomObject::RollVariant(const IDungeonWorld* world, int32_t floorNumber)
         return;
     default: return;
     }
-    const int32_t* table = nullptr;
+    const uint32_t* table = nullptr;
     const int32_t c = world ? world->GetItemTable(&table, selector, floorNumber) : 0;
     variant = std::max(c - 5, 0) + plat::rand() % 5;
 }

@@ -15,11 +15,6 @@ constexpr uint8_t kStateActive = 0x02;
 
 constexpr int32_t kMaxEnemyChoices = 4;
 
-// The enemy size class (1, 3 or 4) of an enemy id, asked by the portal enemy roll. The game's enemy
-// table installs it; until then every enemy counts as class 1.
-using EnemySizeClassFn = int32_t (*)(int32_t enemyId);
-void SetEnemySizeClassLookup(EnemySizeClassFn fn);
-
 class CRoomObject {
 public:
     CRoomObject() = default;
@@ -44,7 +39,8 @@ public:
     int32_t Overlaps(const CRoomObject& other) const;
     // Appends an enemy choice; refused beyond four choices.
     bool AddEnemyChoice(int32_t index);
-    // Two to four picks of the world's three enemies, weighted by their size classes.
+    // Two to four picks of the world's three enemies, weighted by their size classes (the look-up
+    // that the game installs for the field's spawn points).
     void RollEnemyGroup(const int32_t enemyIds[3]);
     // The variant (item level for chests, 0-4 for idols) by the world and floor number.
     void RollVariant(const IDungeonWorld* world, int32_t floorNumber);

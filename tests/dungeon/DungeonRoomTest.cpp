@@ -8,6 +8,7 @@
 #include "area/DungeonGrid.h"
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
+#include "area/FieldObject.h"
 #include "area/RoomAnimation.h"
 #include "platform/CRand.h"
 
@@ -202,16 +203,18 @@ TEST(RoomObject, SnapOverlapAndHitTest)
 
 TEST(RoomObject, EnemyChoicesStayWithinFourAndTheWorldsThree)
 {
+    SetEnemySizeClassLookup([](int32_t) { return 4; });   // light enemies: every pick fits
     for (uint32_t seed = 1; seed < 200; ++seed) {
         plat::srand(seed);
         CRoomObject o;
         const int32_t ids[3] = {1, 2, 3};
         o.RollEnemyGroup(ids);
         EXPECT_LE(o.enemyChoices.size(), 4u);
-        EXPECT_GE(o.enemyChoices.size(), 1u);  // the first pick always fits
+        EXPECT_GE(o.enemyChoices.size(), 2u);
         for (int32_t c : o.enemyChoices)
             EXPECT_TRUE(c >= 0 && c <= 2);
     }
+    SetEnemySizeClassLookup(nullptr);
     CRoomObject full;
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(full.AddEnemyChoice(i % 3));

@@ -27,7 +27,7 @@ public:
         for (int i = 0; i < 3; ++i)
             ids[i] = 100 + extra + i;
     }
-    int32_t GetItemTable(const int32_t** table, int32_t category, int32_t extra) const override
+    int32_t GetItemTable(const uint32_t** table, int32_t category, int32_t extra) const override
     {
         *table = nullptr;
         return itemLevel + category + extra;

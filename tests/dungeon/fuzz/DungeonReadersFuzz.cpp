@@ -19,7 +19,7 @@ public:
     int32_t GetTableKind() const override { return 2; }
     int32_t Id1() const override { return 1; }
     void GetEnemyIds(int32_t ids[3], int32_t, int32_t) const override { ids[0] = ids[1] = ids[2] = 1; }
-    int32_t GetItemTable(const int32_t** table, int32_t, int32_t) const override
+    int32_t GetItemTable(const uint32_t** table, int32_t, int32_t) const override
     {
         *table = nullptr;
         return 10;
