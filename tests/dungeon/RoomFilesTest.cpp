@@ -8,7 +8,9 @@
 #include "RoomBuilder.h"
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
+#include "app/PackArchive.h"
 #include "area/DungeonRoom.h"
+#include "area/PackRoomFiles.h"
 #include "area/RoomAnimation.h"
 #include "area/RoomAttrMap.h"
 #include "area/RoomModelEntry.h"
@@ -298,4 +300,22 @@ TEST(RoomFiles, DescriptionsRefuseObjectsOffTheFloor)
     EXPECT_FALSE(ParseRoomDescription("set sd1\nsize huge\n", desc, error));
     EXPECT_FALSE(ParseRoomDescription("set sd1\nsize small\nspot bag 0 0 0 plain\n", desc, error));
     EXPECT_NE(error.find("line 3"), std::string::npos);
+}
+
+// The pack the build makes holds every room file, and the rooms read them through it.
+TEST(RoomFiles, ThePackOfTheDataSetServesEveryRoomFile)
+{
+    CPackArchive pack;
+    ASSERT_EQ(pack.Open(std::string(VELDRAN_BINARY_DIR) + "/data/pack.bin"), CPackArchive::kOpenOk);
+    UseRoomFilesFromPack(&pack);
+    for (const char* name : ListWorldRoomModelNames()) {
+        CRoomAttrMap map;
+        EXPECT_EQ(map.Load(name), 1) << name;
+        std::vector<uint8_t> fromPack;
+        ASSERT_TRUE(ReadRoomFile(std::string(name) + ".gim", fromPack)) << name;
+        EXPECT_EQ(fromPack, DataSetRoomFiles().files.at(MapRoomFiles::Lower(std::string(name) + ".gim")));
+    }
+    UseRoomFilesFromPack(nullptr);
+    CRoomAttrMap none;
+    EXPECT_EQ(none.Load("ANM_sd1m0n00"), 0);
 }

@@ -209,7 +209,8 @@ TEST(DataSet, MkdataReadsTheDataSetBack)
     TempDir dir;
     std::string out;
     ASSERT_EQ(RunMkdata("list " + kData + "/pack.bin", &out), 0) << out;
-    EXPECT_NE(out.find("6 entries"), std::string::npos) << out;
+    // Six listed entries and the .att and .gim of the 289 room models.
+    EXPECT_NE(out.find("584 entries"), std::string::npos) << out;
     EXPECT_NE(out.find("15600 Enemy.lst"), std::string::npos) << out;
 
     ASSERT_EQ(RunMkdata("extract " + kData + "/pack.bin " + dir.File("x") + " enemy.lst", &out), 0) << out;
