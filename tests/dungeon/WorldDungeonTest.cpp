@@ -46,7 +46,12 @@ TEST(WorldDungeons, WorldsBuildPlayableDungeonsOfTheirKinds)
         }
         EXPECT_TRUE(w->Dungeon1()->IsPlayable());
         EXPECT_TRUE(w->IsPlayable());
+        int32_t index = -1;
+        ASSERT_TRUE(area.FindWorldByDungeon(w->Dungeon2() ? w->Dungeon2() : w->Dungeon1(), &index));
+        EXPECT_EQ(index, id);
     }
+    CDungeonLayout stranger(nullptr);
+    EXPECT_FALSE(area.FindWorldByDungeon(&stranger, nullptr));
 }
 
 TEST(WorldDungeons, GoldenDungeonsOfEveryKindTheWorldsMake)
