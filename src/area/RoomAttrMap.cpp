@@ -1,11 +1,17 @@
 #include "area/RoomAttrMap.h"
 
+#include <atomic>
+#include <cstring>
 #include <string>
 
 #include "area/RoomAnimation.h"
 #include "area/RoomFiles.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Resources.h"
 
 namespace {
+
+std::atomic<plat::gfx::Device*> g_outlineDevice{nullptr};
 
 constexpr int32_t N = kRoomAttrGridSize;
 constexpr float kHalfExtent = 6000.0f;
@@ -62,6 +68,8 @@ OutlineVertex Vertex(float x, float z, uint32_t colour) { return {x, 0.0f, z, co
 
 } // namespace
 
+void SetRoomOutlineDevice(plat::gfx::Device* device) { g_outlineDevice.store(device); }
+
 uint32_t OutlineColour(uint8_t a)
 {
     if (a & 1)
@@ -109,6 +117,7 @@ uint8_t CRoomAttrMap::AttributeAt(int32_t x, int32_t y) const
 
 int32_t CRoomAttrMap::BuildOutline()
 {
+    ReleaseBuffers();
     m_vertices.clear();
     m_indices.clear();
     m_triangleCount = 0;
@@ -155,7 +164,50 @@ int32_t CRoomAttrMap::BuildOutline()
         }
     }
     m_triangleCount = t;
+
+    plat::gfx::Device* device = g_outlineDevice.load();
+    if (!device)
+        return 1;
+    namespace gfx = plat::gfx;
+    if (gfx::Succeeded(device->CreateIndexBuffer(6 * t, gfx::kUsageWriteOnly, gfx::Format::Index16, gfx::Pool::Managed,
+                                                 &m_indexBuffer))) {
+        void* data = nullptr;
+        if (gfx::Succeeded(m_indexBuffer->Lock(0, 0, &data, 0))) {
+            std::memcpy(data, m_indices.data(), m_indices.size() * sizeof(uint16_t));
+            m_indexBuffer->Unlock();
+        }
+    }
+    if (gfx::Succeeded(device->CreateVertexBuffer(56 * t, gfx::kUsageWriteOnly, gfx::kFvfWorldVertex,
+                                                  gfx::Pool::Managed, &m_vertexBuffer))) {
+        void* data = nullptr;
+        if (gfx::Succeeded(m_vertexBuffer->Lock(0, 0, &data, 0))) {
+            // The 28-byte world vertex, field by field.
+            uint8_t* out = static_cast<uint8_t*>(data);
+            for (const OutlineVertex& v : m_vertices) {
+                const float position[3] = {v.x, v.y, v.z};
+                std::memcpy(out, position, 12);
+                std::memcpy(out + 12, &v.diffuse, 4);
+                std::memcpy(out + 16, &v.specular, 4);
+                std::memcpy(out + 20, &v.u, 4);
+                std::memcpy(out + 24, &v.v, 4);
+                out += 28;
+            }
+            m_vertexBuffer->Unlock();
+        }
+    }
     return 1;
+}
+
+void CRoomAttrMap::ReleaseBuffers()
+{
+    if (m_vertexBuffer) {
+        m_vertexBuffer->Release();
+        m_vertexBuffer = nullptr;
+    }
+    if (m_indexBuffer) {
+        m_indexBuffer->Release();
+        m_indexBuffer = nullptr;
+    }
 }
 
 void CRoomAttrMap::FreeCells()
@@ -168,6 +220,7 @@ void CRoomAttrMap::FreeCells()
 
 void CRoomAttrMap::Release()
 {
+    ReleaseBuffers();
     m_vertices.clear();
     m_vertices.shrink_to_fit();
     m_indices.clear();

@@ -5,6 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+namespace plat::gfx {
+class Device;
+class IndexBuffer;
+class VertexBuffer;
+} // namespace plat::gfx
+
+// The device the outline buffers are made on. The display device installs itself once made and
+// removes itself before it goes (the cache is cleared first); without one, outlines stay in memory.
+void SetRoomOutlineDevice(plat::gfx::Device* device);
+
 // One outline vertex: position, diffuse and specular colours, one texture coordinate pair (the
 // 28-byte transformed-vertex layout of the graphics device).
 struct OutlineVertex {
@@ -28,7 +38,8 @@ public:
     // name is the caller's string, which outlives the map.
     int32_t Load(const char* name);
     // Builds the outline from the cells: one quad per run of equal attributes, by columns or by rows,
-    // whichever needs fewer. A map without attributes builds no outline. Returns 1.
+    // whichever needs fewer, and its vertex and index buffers on the outline device (managed pool).
+    // A map without attributes builds no outline. Returns 1.
     int32_t BuildOutline();
     void FreeCells();
     void Release();
@@ -38,6 +49,10 @@ public:
     uint32_t CellCount() const { return m_cellCount; }
     const std::vector<uint16_t>& CellPositions() const { return m_positions; }
     const std::vector<uint8_t>& CellAttributes() const { return m_attributes; }
+    // The device buffers of the outline (null without a device or an outline), drawn as an indexed
+    // triangle list of T triangles over 2T vertices.
+    plat::gfx::VertexBuffer* OutlineVertexBuffer() const { return m_vertexBuffer; }
+    plat::gfx::IndexBuffer* OutlineIndexBuffer() const { return m_indexBuffer; }
     // The outline as it goes to the device: 2T vertices and 3T indices.
     const std::vector<OutlineVertex>& OutlineVertices() const { return m_vertices; }
     const std::vector<uint16_t>& OutlineIndices() const { return m_indices; }
@@ -46,7 +61,11 @@ public:
     uint8_t AttributeAt(int32_t x, int32_t y) const;
 
 private:
+    void ReleaseBuffers();
+
     const char* m_name = nullptr;
+    plat::gfx::VertexBuffer* m_vertexBuffer = nullptr;
+    plat::gfx::IndexBuffer* m_indexBuffer = nullptr;
     std::vector<OutlineVertex> m_vertices;
     std::vector<uint16_t> m_indices;
     uint32_t m_triangleCount = 0;

@@ -14,6 +14,9 @@
 #include "area/RoomAnimation.h"
 #include "area/RoomAttrMap.h"
 #include "area/RoomModelEntry.h"
+#include "platform/gfx/Adapter.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/NullBackend.h"
 
 namespace {
 
@@ -318,4 +321,54 @@ TEST(RoomFiles, ThePackOfTheDataSetServesEveryRoomFile)
     UseRoomFilesFromPack(nullptr);
     CRoomAttrMap none;
     EXPECT_EQ(none.Load("ANM_sd1m0n00"), 0);
+}
+
+// With a display device the outline goes into managed buffers: 56T bytes of 28-byte world vertices
+// and 6T bytes of 16-bit indices.
+TEST(RoomFiles, OutlinesBecomeDeviceBuffers)
+{
+    using namespace plat::gfx;
+    auto backend = std::make_shared<NullBackend>();
+    Adapter adapter(backend);
+    PresentParams pp;
+    pp.backBufferWidth = 64;
+    pp.backBufferHeight = 64;
+    pp.backBufferFormat = Format::X8R8G8B8;
+    Device* device = nullptr;
+    ASSERT_EQ(adapter.CreateDevice(DeviceType::Hal, kCreateHardwareVertexProcessing, pp, &device), Result::Ok);
+    SetRoomOutlineDevice(device);
+
+    MapRoomFiles files;
+    CRoomAttrMap* map = MapOf(files, "pair", {{3, 3, 4}, {3, 4, 8}, {10, 10, 2}});
+    const uint32_t t = map->TriangleCount();
+    EXPECT_EQ(t, 6u);
+    ASSERT_NE(map->OutlineVertexBuffer(), nullptr);
+    ASSERT_NE(map->OutlineIndexBuffer(), nullptr);
+    EXPECT_EQ(map->OutlineVertexBuffer()->Length(), 56 * t);
+    EXPECT_EQ(map->OutlineVertexBuffer()->Fvf(), kFvfWorldVertex);
+    EXPECT_EQ(map->OutlineVertexBuffer()->GetPool(), Pool::Managed);
+    EXPECT_EQ(map->OutlineIndexBuffer()->Length(), 6 * t);
+    EXPECT_EQ(map->OutlineIndexBuffer()->GetFormat(), Format::Index16);
+    EXPECT_EQ(std::memcmp(map->OutlineIndexBuffer()->Data(), map->OutlineIndices().data(), 6 * t), 0);
+    const uint8_t* v = map->OutlineVertexBuffer()->Data();
+    for (size_t i = 0; i < map->OutlineVertices().size(); ++i, v += 28) {
+        const OutlineVertex& e = map->OutlineVertices()[i];
+        float xyz[3];
+        uint32_t diffuse;
+        std::memcpy(xyz, v, 12);
+        std::memcpy(&diffuse, v + 12, 4);
+        EXPECT_EQ(xyz[0], e.x);
+        EXPECT_EQ(xyz[2], e.z);
+        EXPECT_EQ(diffuse, e.diffuse);
+    }
+    map->Release();
+    EXPECT_EQ(map->OutlineVertexBuffer(), nullptr);
+    EXPECT_EQ(map->TriangleCount(), 0u);
+    // An empty map makes no zero-length buffers.
+    CRoomAttrMap* none = MapOf(files, "none", {});
+    EXPECT_EQ(none->OutlineVertexBuffer(), nullptr);
+    delete none;
+    delete map;
+    SetRoomOutlineDevice(nullptr);
+    device->Release();
 }
