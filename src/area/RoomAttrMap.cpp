@@ -240,6 +240,7 @@ CRoomAttrMap* CRoomAttrCache::Find(const char* name) const
 {
     if (!name)
         return nullptr;
+    std::lock_guard<std::mutex> guard(m_lock);
     for (CRoomAttrMap* m : m_maps)
         if (m->ModelName() && SameNameIgnoringCase(m->ModelName(), name))
             return m;
@@ -255,8 +256,15 @@ int32_t CRoomAttrCache::LoadAndAdd(const char* name)
     }
     map->BuildOutline();
     map->FreeCells();
+    std::lock_guard<std::mutex> guard(m_lock);
     m_maps.push_back(map);
     return 1;
+}
+
+size_t CRoomAttrCache::Size() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_maps.size();
 }
 
 int32_t CRoomAttrCache::PreloadKind(int32_t kind)
@@ -281,6 +289,7 @@ int32_t CRoomAttrCache::PreloadKind(int32_t kind)
 
 void CRoomAttrCache::Clear()
 {
+    std::lock_guard<std::mutex> guard(m_lock);
     for (CRoomAttrMap* m : m_maps) {
         m->Release();
         delete m;

@@ -1,8 +1,10 @@
 #pragma once
 // The attribute map of a room model ("%s.att") and its floor-plan outline, the coloured quads the
 // editor's floor-map views draw; and the one cache of maps keyed by model name.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace plat::gfx {
@@ -74,6 +76,8 @@ private:
     std::vector<uint8_t> m_attributes;
 };
 
+// The editor preloads on its interface thread while a world may be read (and its rooms look up their
+// maps) on another, so the vector is guarded by a lock.
 class CRoomAttrCache {
 public:
     CRoomAttrCache() = default;
@@ -88,13 +92,14 @@ public:
     int32_t PreloadKind(int32_t kind);
     void Clear();
 
-    size_t Size() const { return m_maps.size(); }
+    size_t Size() const;
     // Changes on every Clear, so that rooms can tell their map pointers have gone.
-    uint32_t Generation() const { return m_generation; }
+    uint32_t Generation() const { return m_generation.load(); }
 
 private:
+    mutable std::mutex m_lock;
     std::vector<CRoomAttrMap*> m_maps;
-    uint32_t m_generation = 1;
+    std::atomic<uint32_t> m_generation{1};
 };
 
 CRoomAttrCache& GetRoomAttrCache();
