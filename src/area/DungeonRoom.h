@@ -17,8 +17,10 @@ class IDigestSink;
 class IDungeonWorld;
 
 constexpr uint8_t kNoNeighbourClass = 128;
-// The largest model variant a room may carry: the longest name list (16) and the boss variant 16.
-constexpr uint8_t kMaxRoomVariant = 16;
+// The largest model variant a stored room may carry. Name lists hold up to 16 names; the boss room
+// carries 16, and the dungeon being played gives the variants up to 35 meanings of their own (event
+// rooms), so those are kept. Model names never index past a list (see ApplyModel).
+constexpr uint8_t kMaxRoomVariant = 35;
 
 class CDungeonRoom {
 public:

@@ -142,7 +142,7 @@ TEST(DungeonFile, ValuesOutsideTheGridTablesAndArraysFailTheLoad)
         {"room far off the grid", kFirstRoom + 2, 250},
         {"size class 3", kFirstRoom + 4, 3},
         {"exit bits beyond four", kFirstRoom + 3, 16},
-        {"variant past the name lists", kFirstRoom + 5, 17},
+        {"variant past every meaning", kFirstRoom + 5, 36},
         {"mark 7", kFirstRoom + 6, 7},
         {"five enemy choices", choiceCount, 5},
         {"a fourth enemy", choiceCount + 1, 3},
@@ -158,14 +158,17 @@ TEST(DungeonFile, ValuesOutsideTheGridTablesAndArraysFailTheLoad)
         ByteReader in(bad);
         EXPECT_EQ(copy.Read(in), 0) << c.what;
     }
-    // The boss variant 16 and a room ending at the grid edge are kept.
-    std::vector<uint8_t> boss = good;
-    boss[kFirstRoom + 5] = 16;
-    CDungeonLayout copy(&world);
-    ByteReader in(boss);
-    EXPECT_EQ(copy.Read(in), 1);
-    EXPECT_EQ(copy.Floor(0)->Rooms()[0]->variant, 16);
-    EXPECT_NE(copy.Floor(0)->Rooms()[0]->GetModelName(), nullptr);
+    // The boss variant 16, the event variants up to 35 and a room ending at the grid edge are kept;
+    // their model is the last name of the list.
+    for (uint8_t variant : {16, 35}) {
+        std::vector<uint8_t> boss = good;
+        boss[kFirstRoom + 5] = variant;
+        CDungeonLayout copy(&world);
+        ByteReader in(boss);
+        EXPECT_EQ(copy.Read(in), 1);
+        EXPECT_EQ(copy.Floor(0)->Rooms()[0]->variant, variant);
+        EXPECT_STREQ(copy.Floor(0)->Rooms()[0]->GetModelName(), "ANM_sd1m5n00");
+    }
 }
 
 TEST(DungeonFile, DigestsFollowContentNotBookkeeping)
