@@ -2,6 +2,7 @@
 
 #include "app/LeBytes.h"
 
+#include <atomic>
 #include <cstring>
 #include <strings.h>
 
@@ -134,3 +135,11 @@ int WritePackArchive(const std::string& path, const std::vector<PackSource>& ent
     }
     return file.Close();
 }
+
+namespace {
+std::atomic<CPackArchive*> g_packArchive{nullptr};
+} // namespace
+
+CPackArchive* GetPackArchive() { return g_packArchive.load(std::memory_order_acquire); }
+
+void SetPackArchive(CPackArchive* pack) { g_packArchive.store(pack, std::memory_order_release); }

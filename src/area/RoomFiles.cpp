@@ -1,5 +1,7 @@
 #include "area/RoomFiles.h"
 
+#include "app/PackArchive.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -118,6 +120,9 @@ void SetRoomFileSource(const IRoomFileSource* source) { g_source.store(source); 
 
 bool ReadRoomFile(const std::string& name, std::vector<uint8_t>& out)
 {
-    const IRoomFileSource* source = g_source.load();
-    return source && source->ReadEntry(name, out);
+    if (const IRoomFileSource* source = g_source.load())
+        return source->ReadEntry(name, out);
+    // Without a source of their own, rooms read the pack the start-up opened.
+    CPackArchive* pack = GetPackArchive();
+    return pack && pack->ReadEntry(name.c_str(), out) == 1;
 }

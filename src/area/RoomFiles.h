@@ -53,6 +53,7 @@ public:
     virtual bool ReadEntry(const std::string& name, std::vector<uint8_t>& out) const = 0;
 };
 
-// The source the rooms read from; none installed means no room files.
+// The source the rooms read from; with none installed they read the pack the start-up opened
+// (GetPackArchive), and without that there are no room files.
 void SetRoomFileSource(const IRoomFileSource* source);
 bool ReadRoomFile(const std::string& name, std::vector<uint8_t>& out);

@@ -10,7 +10,6 @@
 #include "area/DungeonLayout.h"
 #include "app/PackArchive.h"
 #include "area/DungeonRoom.h"
-#include "area/PackRoomFiles.h"
 #include "area/RoomAnimation.h"
 #include "area/RoomAttrMap.h"
 #include "area/RoomModelEntry.h"
@@ -305,12 +304,14 @@ TEST(RoomFiles, DescriptionsRefuseObjectsOffTheFloor)
     EXPECT_NE(error.find("line 3"), std::string::npos);
 }
 
-// The pack the build makes holds every room file, and the rooms read them through it.
+// The pack the build makes holds every room file, and without a source of their own the rooms read
+// them from the pack the start-up opened.
 TEST(RoomFiles, ThePackOfTheDataSetServesEveryRoomFile)
 {
     CPackArchive pack;
     ASSERT_EQ(pack.Open(std::string(VELDRAN_BINARY_DIR) + "/data/pack.bin"), CPackArchive::kOpenOk);
-    UseRoomFilesFromPack(&pack);
+    SetRoomFileSource(nullptr);
+    SetPackArchive(&pack);
     for (const char* name : ListWorldRoomModelNames()) {
         CRoomAttrMap map;
         EXPECT_EQ(map.Load(name), 1) << name;
@@ -318,7 +319,7 @@ TEST(RoomFiles, ThePackOfTheDataSetServesEveryRoomFile)
         ASSERT_TRUE(ReadRoomFile(std::string(name) + ".gim", fromPack)) << name;
         EXPECT_EQ(fromPack, DataSetRoomFiles().files.at(MapRoomFiles::Lower(std::string(name) + ".gim")));
     }
-    UseRoomFilesFromPack(nullptr);
+    SetPackArchive(nullptr);
     CRoomAttrMap none;
     EXPECT_EQ(none.Load("ANM_sd1m0n00"), 0);
 }
