@@ -268,8 +268,11 @@ int32_t RunLoaderWorker(ILoaderBackend& backend)
                 fileType = -1;
             }
         }
-    } catch (int code) {
-        StopLoaderWithError(run, code);
+    } catch (int thrown) {
+        // A wait may see the stop before the code that caused it; the first recorded code is the cause.
+        StopLoaderWithError(run, thrown);
+        const int32_t recorded = GetLoaderError();
+        const int32_t code = recorded != 0 ? recorded : thrown;
         if (file)
             std::fclose(file);
         for (uint32_t i = 0; i < kLoadListSlots; ++i)
