@@ -49,6 +49,8 @@ const char* FindSubstring(const char* haystack, const char* needle)
 
 namespace {
 
+bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
 // One converter per direction and thread: iconv descriptors keep state and are not thread-safe.
 class Converter {
 public:
@@ -80,7 +82,11 @@ public:
                 out.push_back('?');
                 size_t skip = 1;
                 if (fromCp932) {
+                    // A lead byte swallows the next byte only when that byte can be a trail byte;
+                    // otherwise the next byte is a character of its own (a space, a line break).
                     skip = CharLength(src, srcLeft);
+                    if (skip == 2 && !IsTrailByte(static_cast<unsigned char>(src[1])))
+                        skip = 1;
                 } else {
                     while (skip < srcLeft && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80)
                         ++skip;

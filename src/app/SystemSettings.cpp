@@ -1,0 +1,193 @@
+#include "app/SystemSettings.h"
+
+#include "app/CheckedFile.h"
+#include "app/LeBytes.h"
+#include "platform/Cp932.h"
+#include "platform/File.h"
+
+#include <cstring>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+bool ValidSlot(int slot)
+{
+    return slot >= 0 && slot < CSystemSettings::kSlotCount;
+}
+
+// Reads the whole plain body of a checked file of at least `size` bytes beginning with `magic`.
+bool ReadBody(const std::string& path, const char* magic, size_t size, std::vector<uint8_t>& body)
+{
+    CCheckedFile file;
+    if (!file.Open(path, 0))
+        return false;
+    body.assign(size, 0);
+    if (file.ReadAt(0, body.data(), size) != static_cast<int64_t>(size))
+        return false;
+    return std::memcmp(body.data(), magic, 4) == 0;
+}
+
+int WriteBody(const std::string& path, const std::vector<uint8_t>& body)
+{
+    CCheckedFile file;
+    if (!file.Open(path, 1))
+        return 0;
+    if (file.Write(body.data(), static_cast<int32_t>(body.size())) < 0) {
+        file.Close();
+        return 0;
+    }
+    return file.Close();
+}
+
+} // namespace
+
+CSystemSettings& GetSystemSettings()
+{
+    static CSystemSettings settings;
+    return settings;
+}
+
+std::string CSystemSettings::GetPath(const char* fileName) const
+{
+    return m_directory.empty() ? std::string(fileName) : m_directory + "/" + fileName;
+}
+
+void CSystemSettings::Reset()
+{
+    width = 800;
+    height = 600;
+    refresh = 0;
+    format = 23;
+    fullScreen = 0;
+    vsync = 0;
+    std::memset(serverName, 0, sizeof serverName);
+    std::memset(areaDataDigests, 0, sizeof areaDataDigests);
+    std::memset(areaKifDigests, 0, sizeof areaKifDigests);
+    kifWritten = 0;
+}
+
+int CSystemSettings::Exists() const
+{
+    CCheckedFile file;
+    return file.Open(GetPath("system.dat"), 0);
+}
+
+int CSystemSettings::Load()
+{
+    std::vector<uint8_t> body;
+    // A truncated file would fill the display block with zeros; it is refused like a foreign one.
+    if (!ReadBody(GetPath("system.dat"), "SYSD", kSystemBodySize, body))
+        return 0;
+    std::memcpy(serverName, body.data() + 4, kNameSize);
+    serverName[kNameSize] = '\0';
+    std::memcpy(areaDataDigests, body.data() + 68, sizeof areaDataDigests);
+    width = GetLeI32(body.data() + 1668);
+    height = GetLeI32(body.data() + 1672);
+    refresh = GetLeI32(body.data() + 1676);
+    format = GetLeI32(body.data() + 1680);
+    fullScreen = GetLeI32(body.data() + 1684);
+    vsync = GetLeI32(body.data() + 1688);
+    if (CCheckedFile().Open(GetPath("gamekif.dat"), 0))
+        LoadKif();
+    return 1;
+}
+
+int CSystemSettings::LoadKif()
+{
+    std::vector<uint8_t> body;
+    if (!ReadBody(GetPath("gamekif.dat"), "SYSL", kKifBodySize, body))
+        return 0;
+    kifWritten = body[4];
+    std::memcpy(areaKifDigests, body.data() + 5, sizeof areaKifDigests);
+    return 1;
+}
+
+int CSystemSettings::Save()
+{
+    std::vector<uint8_t> body;
+    body.reserve(kSystemBodySize);
+    AppendBytes(body, "SYSD", 4);
+    AppendBytes(body, serverName, kNameSize);
+    AppendBytes(body, areaDataDigests, sizeof areaDataDigests);
+    AppendLeI32(body, width);
+    AppendLeI32(body, height);
+    AppendLeI32(body, refresh);
+    AppendLeI32(body, format);
+    AppendLeI32(body, fullScreen);
+    AppendLeI32(body, vsync);
+    if (!WriteBody(GetPath("system.dat"), body))
+        return 0;
+    SaveKif();
+    return 1;
+}
+
+int CSystemSettings::SaveKif()
+{
+    kifWritten = 1;
+    std::vector<uint8_t> body;
+    body.reserve(kKifBodySize);
+    AppendBytes(body, "SYSL", 4);
+    body.push_back(kifWritten);
+    AppendBytes(body, areaKifDigests, sizeof areaKifDigests);
+    return WriteBody(GetPath("gamekif.dat"), body);
+}
+
+void CSystemSettings::SetServerName(const char* text)
+{
+    std::memset(serverName, 0, sizeof serverName);
+    if (!text)
+        return;
+    // Longer names are cut on a character boundary so the field never ends in half a character.
+    size_t n = plat::FitOnCharBoundary(std::string_view(text), kNameSize);
+    std::memcpy(serverName, text, n);
+}
+
+int CSystemSettings::HasServerName() const
+{
+    for (int i = 0; i < kNameSize; ++i)
+        if (serverName[i] != '\0')
+            return 1;
+    return 0;
+}
+
+void CSystemSettings::SetAreaDataDigest(int slot, const uint8_t digest[16])
+{
+    if (ValidSlot(slot))
+        std::memcpy(areaDataDigests[slot], digest, 16);
+}
+
+void CSystemSettings::SetAreaKifDigest(int slot, const uint8_t digest[16])
+{
+    if (ValidSlot(slot))
+        std::memcpy(areaKifDigests[slot], digest, 16);
+}
+
+void CSystemSettings::ClearSlotDigests(int slot)
+{
+    if (!ValidSlot(slot))
+        return;
+    std::memset(areaDataDigests[slot], 0, 16);
+    std::memset(areaKifDigests[slot], 0, 16);
+}
+
+int CSystemSettings::MatchAreaDataDigest(int slot, const uint8_t digest[16]) const
+{
+    if (!ValidSlot(slot))
+        return 0;
+    return std::memcmp(areaDataDigests[slot], digest, 16) == 0 ? 1 : 0;
+}
+
+int IsSystemDataValid()
+{
+    const std::string path = GetSystemSettings().GetPath("system.dat");
+    CCheckedFile file;
+    if (!file.Open(path, 0) || !file.VerifyDigest())
+        return 0;
+    uint8_t magic[4];
+    if (file.ReadAt(0, magic, 4) != 4 || std::memcmp(magic, "SYSD", 4) != 0)
+        return 0;
+    struct stat st;
+    const std::string onDisk = plat::ResolvePath(path);
+    return !onDisk.empty() && stat(onDisk.c_str(), &st) == 0 ? 1 : 0;
+}

@@ -1,0 +1,229 @@
+#include "app/CheckedFile.h"
+#include "app/LeBytes.h"
+#include "app/ProfileSettings.h"
+#include "app/SystemSettings.h"
+
+#include "TempDir.h"
+
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint8_t> PlainBody(const std::string& path)
+{
+    CCheckedFile f;
+    EXPECT_EQ(f.Open(path, 0), 1);
+    EXPECT_EQ(f.VerifyDigest(), 1);
+    std::vector<uint8_t> body(static_cast<size_t>(f.GetBodySize()));
+    f.ReadAt(0, body.data(), body.size());
+    return body;
+}
+
+void WriteProfile(const TempDir& dir, const std::string& text)
+{
+    std::ofstream(dir.File("profile.ini"), std::ios::binary) << text;
+}
+
+TEST(ProfileSettings, DefaultsWithoutAFile)
+{
+    TempDir dir;
+    CProfileSettings s;
+    s.port = 1;
+    s.linkKey = "x";
+    EXPECT_EQ(s.Read(dir.Path()), 1);
+    EXPECT_EQ(s.port, 20000);
+    EXPECT_EQ(s.vramOnly, 1);
+    EXPECT_EQ(s.safeMode, 0);
+    EXPECT_EQ(s.lobbyHost, "localhost");
+    EXPECT_EQ(s.lobbyPort, 49000);
+    EXPECT_EQ(s.linkKey, "");
+}
+
+TEST(ProfileSettings, ReadsAndNarrowsValues)
+{
+    TempDir dir;
+    struct Case {
+        const char* port;
+        uint16_t expected;
+    } cases[]
+        = { { "20050", 20050 }, { "85536", 20000 }, { "20100 ; top", 20100 }, { "-1", 65535 }, { "abc", 0 } };
+    for (const Case& c : cases) {
+        WriteProfile(dir,
+            std::string("[general]\r\nvram_only=0\r\nSAFE_MODE=1\r\n[VELDRAN]\r\nPORT=") + c.port
+                + "\r\nLOBBY_HOST=lobby.example\r\nLOBBY_PORT=49001\r\nLINK_KEY=secret key\r\n");
+        CProfileSettings s;
+        s.Read(dir.Path());
+        EXPECT_EQ(s.port, c.expected) << c.port;
+        EXPECT_EQ(s.vramOnly, 0);
+        EXPECT_EQ(s.safeMode, 1);
+        EXPECT_EQ(s.lobbyHost, "lobby.example");
+        EXPECT_EQ(s.lobbyPort, 49001);
+        EXPECT_EQ(s.linkKey, "secret key");
+    }
+    EXPECT_EQ(&GetProfileSettings(), &GetProfileSettings());
+}
+
+TEST(SystemSettings, SavesTheExactLayout)
+{
+    TempDir dir;
+    CSystemSettings s;
+    s.SetDirectory(dir.Path());
+    s.width = 1024;
+    s.height = 768;
+    s.refresh = 60;
+    s.format = 22;
+    s.fullScreen = 1;
+    s.vsync = 1;
+    s.SetServerName("abc");
+    uint8_t d1[16], d2[16];
+    for (int i = 0; i < 16; ++i) {
+        d1[i] = static_cast<uint8_t>(0xA0 + i);
+        d2[i] = static_cast<uint8_t>(0x10 + i);
+    }
+    s.SetAreaDataDigest(0, d1);
+    s.SetAreaDataDigest(99, d2);
+    s.SetAreaKifDigest(1, d1);
+    s.SetAreaKifDigest(99, d2);
+    ASSERT_EQ(s.Save(), 1);
+
+    std::vector<uint8_t> sys = PlainBody(dir.File("system.dat"));
+    ASSERT_EQ(sys.size(), 1692u);
+    EXPECT_EQ(ReadWholeFile(dir.File("system.dat")).size(), 1708u);
+    EXPECT_EQ(std::string(sys.begin(), sys.begin() + 4), "SYSD");
+    EXPECT_EQ(std::string(sys.begin() + 4, sys.begin() + 68), "abc" + std::string(61, '\0'));
+    EXPECT_EQ(0, std::memcmp(sys.data() + 68, d1, 16));
+    EXPECT_EQ(0, std::memcmp(sys.data() + 68 + 99 * 16, d2, 16));
+    EXPECT_EQ(GetLeI32(sys.data() + 1668), 1024);
+    EXPECT_EQ(GetLeI32(sys.data() + 1672), 768);
+    EXPECT_EQ(GetLeI32(sys.data() + 1676), 60);
+    EXPECT_EQ(GetLeI32(sys.data() + 1680), 22);
+    EXPECT_EQ(GetLeI32(sys.data() + 1684), 1);
+    EXPECT_EQ(GetLeI32(sys.data() + 1688), 1);
+
+    std::vector<uint8_t> kif = PlainBody(dir.File("gamekif.dat"));
+    ASSERT_EQ(kif.size(), 1605u);
+    EXPECT_EQ(std::string(kif.begin(), kif.begin() + 4), "SYSL");
+    EXPECT_EQ(kif[4], 1);
+    EXPECT_EQ(0, std::memcmp(kif.data() + 5 + 16, d1, 16));
+    EXPECT_EQ(0, std::memcmp(kif.data() + 5 + 99 * 16, d2, 16));
+
+    CSystemSettings back;
+    back.SetDirectory(dir.Path());
+    ASSERT_EQ(back.Load(), 1);
+    EXPECT_EQ(back.width, 1024);
+    EXPECT_EQ(back.height, 768);
+    EXPECT_EQ(back.refresh, 60);
+    EXPECT_EQ(back.format, 22);
+    EXPECT_EQ(back.fullScreen, 1);
+    EXPECT_EQ(back.vsync, 1);
+    EXPECT_STREQ(back.serverName, "abc");
+    EXPECT_EQ(back.kifWritten, 1);
+    EXPECT_EQ(back.MatchAreaDataDigest(99, d2), 1);
+    EXPECT_EQ(back.MatchAreaDataDigest(0, d2), 0);
+    EXPECT_EQ(0, std::memcmp(back.areaKifDigests[1], d1, 16));
+}
+
+TEST(SystemSettings, MissingAndForeignFilesChangeNothing)
+{
+    TempDir dir;
+    CSystemSettings s;
+    s.SetDirectory(dir.Path());
+    EXPECT_EQ(s.Exists(), 0);
+    EXPECT_EQ(s.Load(), 0);
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.height, 600);
+    EXPECT_EQ(s.refresh, 0);
+    EXPECT_EQ(s.format, 23);
+    EXPECT_EQ(s.fullScreen, 0);
+    EXPECT_EQ(s.vsync, 0);
+    EXPECT_EQ(s.HasServerName(), 0);
+    EXPECT_EQ(s.kifWritten, 0);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> body;
+    };
+    std::vector<uint8_t> sysl(1692, 0);
+    std::memcpy(sysl.data(), "SYSL", 4);
+    std::vector<uint8_t> cut(100, 0);
+    std::memcpy(cut.data(), "SYSD", 4);
+    for (const Case& c : { Case { "SYSL body", sysl }, Case { "truncated", cut } }) {
+        CCheckedFile f;
+        ASSERT_EQ(f.Open(dir.File("system.dat"), 1), 1);
+        f.Write(c.body.data(), static_cast<int32_t>(c.body.size()));
+        ASSERT_EQ(f.Close(), 1);
+        EXPECT_EQ(s.Exists(), 1);
+        EXPECT_EQ(s.Load(), 0) << c.what;
+        EXPECT_EQ(s.width, 800) << c.what;
+        EXPECT_EQ(s.format, 23) << c.what;
+    }
+}
+
+TEST(SystemSettings, ValidityNeedsTheDigestAndTheMagic)
+{
+    TempDir dir;
+    CSystemSettings& global = GetSystemSettings();
+    global.SetDirectory(dir.Path());
+    EXPECT_EQ(IsSystemDataValid(), 0);
+    global.Reset();
+    ASSERT_EQ(global.Save(), 1);
+    EXPECT_EQ(IsSystemDataValid(), 1);
+
+    std::vector<uint8_t> disk = ReadWholeFile(dir.File("system.dat"));
+    disk[100] ^= 1;
+    WriteWholeFile(dir.File("system.dat"), disk);
+    EXPECT_EQ(IsSystemDataValid(), 0);
+
+    std::vector<uint8_t> sysl(1692, 0);
+    std::memcpy(sysl.data(), "SYSL", 4);
+    CCheckedFile f;
+    ASSERT_EQ(f.Open(dir.File("system.dat"), 1), 1);
+    f.Write(sysl.data(), 1692);
+    ASSERT_EQ(f.Close(), 1);
+    EXPECT_EQ(IsSystemDataValid(), 0);
+    global.SetDirectory("");
+}
+
+TEST(SystemSettings, SlotDigestsAndName)
+{
+    TempDir dir;
+    CSystemSettings s;
+    s.SetDirectory(dir.Path());
+    uint8_t d[16], zero[16] = {};
+    std::memset(d, 0x5C, sizeof d);
+    s.SetAreaDataDigest(7, d);
+    s.SetAreaKifDigest(7, d);
+    EXPECT_EQ(s.MatchAreaDataDigest(7, d), 1);
+    s.ClearSlotDigests(7);
+    EXPECT_EQ(s.MatchAreaDataDigest(7, d), 0);
+    EXPECT_EQ(s.MatchAreaDataDigest(7, zero), 1);
+    EXPECT_EQ(0, std::memcmp(s.areaKifDigests[7], zero, 16));
+    // Slots outside 0..99 are ignored rather than written out of bounds.
+    s.SetAreaDataDigest(100, d);
+    s.SetAreaDataDigest(-1, d);
+    EXPECT_EQ(s.MatchAreaDataDigest(100, zero), 0);
+
+    // Saving writes gamekif.dat with its flag set even when it did not exist before.
+    ASSERT_EQ(s.Save(), 1);
+    std::vector<uint8_t> kif = PlainBody(dir.File("gamekif.dat"));
+    ASSERT_EQ(kif.size(), 1605u);
+    EXPECT_EQ(kif[4], 1);
+
+    EXPECT_EQ(s.HasServerName(), 0);
+    s.SetServerName(std::string(80, 'n').c_str());
+    EXPECT_EQ(std::strlen(s.serverName), 64u);
+    EXPECT_EQ(s.HasServerName(), 1);
+    // A double-byte character is not split at the end of the field.
+    std::string name = std::string(63, 'n') + "\x82\xa0";
+    s.SetServerName(name.c_str());
+    EXPECT_EQ(std::strlen(s.serverName), 63u);
+
+    // A folder that cannot take the file makes Save fail.
+    CSystemSettings nowhere;
+    nowhere.SetDirectory(dir.File("missing/folder"));
+    EXPECT_EQ(nowhere.Save(), 0);
+}
+
+} // namespace
