@@ -1,6 +1,7 @@
 #pragma once
 // The loader's error codes: what a failed load reports through GetLoaderError and the worker's exit
-// code. 1-3 and 7-10 are the loader's own; 11 and up are the refusals added for damaged data.
+// code. 1-3 and 7-10 are the loader's own, 11 is the model reader's (a file that breaks its format),
+// 12 and up are the refusals added for missing and damaged data.
 #include <cstdint>
 
 enum LoaderCode : int32_t {
@@ -12,11 +13,12 @@ enum LoaderCode : int32_t {
     kLoaderReadStalled = 8,      // the same, seen by the file-read thread
     kLoaderUngzipStalled = 9,    // the same, seen by the gzip thread
     kLoaderStopped = 10,         // the loader was stopped
-    kLoaderNotInDirectory = 11,  // a request whose name its pack's directory does not hold
-    kLoaderFileTruncated = 12,   // a pack or loose file ends before its record's size
-    kLoaderGzipHeader = 13,      // not a gzip member (bad magic) or not deflate
-    kLoaderGzipData = 14,        // corrupt or truncated deflate data
-    kLoaderGzipTrailer = 15,     // CRC-32 or length of the inflated image does not match the trailer
+    kLoaderBadModel = 11,        // a model file that breaks its own format (thrown by the reader)
+    kLoaderNotInDirectory = 12,  // a request whose name its pack's directory does not hold
+    kLoaderFileTruncated = 13,   // a pack or loose file ends before its record's size
+    kLoaderGzipHeader = 14,      // not a gzip member (bad magic) or not deflate
+    kLoaderGzipData = 15,        // corrupt or truncated deflate data
+    kLoaderGzipTrailer = 16,     // CRC-32 or length of the inflated image does not match the trailer
 };
 
 // A stall is the one failure worth another try.
