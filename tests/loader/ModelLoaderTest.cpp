@@ -14,9 +14,59 @@
 #include "model/ModelFile.h"
 #include "model/ModelLoader.h"
 #include "platform/Thread.h"
+#include "platform/Time.h"
 #include "qms/Qms.h"
 
 namespace {
+
+// The real block stream, with a producer side that can be held back: a stalled file read as the
+// stream's own waits see it.
+class HeldStream : public ILoaderStream {
+public:
+    explicit HeldStream(std::atomic<bool>* held) : m_held(held) { m_stream.Init(nullptr, 32768, 4); }
+    CBlockStream& Stream() { return m_stream; }
+    uint32_t BeginRead(const uint8_t** data) override { return m_stream.BeginRead(data); }
+    void AdvanceRead(uint32_t n) override { m_stream.AdvanceRead(n); }
+    void WaitReadable() override { m_stream.WaitReadable(); }
+    void ReleaseRead() override { m_stream.ReleaseRead(); }
+    uint32_t BeginWrite(uint8_t** data) override
+    {
+        // Held after the first block: the stream's last progress stamp is then that block's.
+        while (m_started && m_held && m_held->load())
+            m_stream.WaitStep();
+        m_started = true;
+        return m_stream.BeginWrite(data);
+    }
+    void AdvanceWrite(uint32_t n) override { m_stream.AdvanceWrite(n); }
+    void CommitWrite() override { m_stream.CommitWrite(); }
+    bool IsReaderWaiting() override { return m_stream.IsReaderWaiting(); }
+
+private:
+    std::atomic<bool>* m_held;
+    bool m_started = false;
+    CBlockStream m_stream;
+};
+
+// Model files over held streams: the runs below `heldRuns` stall.
+class HeldBackend : public ILoaderBackend {
+public:
+    std::unique_ptr<ILoaderStream> MakeStream() override
+    {
+        return std::make_unique<HeldStream>(m_made++ / 2 < heldRuns ? &held : nullptr);
+    }
+    CModelFile* NewModel(ILoaderStream& input) override
+    {
+        return new CModelFile(&static_cast<HeldStream&>(input).Stream());
+    }
+    void Parse(CModelFile* model) override { model->Parse(); }
+    void Unload(CModelFile* model, bool) override { delete model; }
+
+    uint32_t heldRuns = 0;
+    std::atomic<bool> held{true};
+
+private:
+    uint32_t m_made = 0;
+};
 
 std::vector<uint8_t> Qms(const std::string& name, int points)
 {
@@ -162,4 +212,47 @@ TEST_F(ModelLoaderTest, AModelThatBreaksItsFormatFailsTheLoad)
     EXPECT_EQ(GetLoaderError(), kLoaderBadModel);
     EXPECT_EQ(Registered("OK.QMS"), nullptr) << "what the failed run read is unloaded";
     EXPECT_EQ(Registered("BAD.QMS"), nullptr);
+}
+
+TEST_F(ModelLoaderTest, TheBlockStreamsSeeAStallOnTheTestClockAndTheLoadIsRetried)
+{
+    // Both images take more than one stream block.
+    WritePack(8, {{"S1.QMS", Qms("S1.QMS", 5000), true}, {"S2.QMS", Qms("S2.QMS", 5000), false}});
+    InstallLoaderStatusForStreams();
+    ResetLoaderRestartBudget();
+    plat::TestClock clock;
+    plat::ScopedClock scoped(&clock);
+    HeldBackend backend;
+    backend.heldRuns = 2;
+    AddLoadEntryByName(8, "s1");
+    AddLoadEntryByName(8, "s2");
+    plat::Thread master;
+    master.Start([&] { return RunLoaderMaster(backend); });
+    // Nothing happens while the clock stands still; each 5,001 ms step ends one stalled run.
+    plat::Sleep(20);
+    EXPECT_FALSE(master.HasEnded());
+    while (!master.HasEnded()) {
+        clock.Advance(100);
+        plat::Sleep(1);
+    }
+    master.Join();
+    EXPECT_EQ(master.ExitCode(), 1u);
+    EXPECT_EQ(GetLoaderTables().restarts, 2u);
+    EXPECT_NE(Registered("S1.QMS"), nullptr);
+    FreeLoadedObjects(backend);
+
+    // Stopping a held load ends it at once with code 10 and no retry.
+    ResetLoadList();
+    SetLoaderRunning(1);
+    HeldBackend stopped;
+    stopped.heldRuns = 1;
+    AddLoadEntryByName(8, "s1");
+    master.Start([&] { return RunLoaderMaster(stopped); });
+    plat::Sleep(20);
+    SetLoaderRunning(0);
+    ASSERT_TRUE(master.Join(10000));
+    EXPECT_EQ(master.ExitCode(), 0u);
+    EXPECT_EQ(GetLoaderError(), kLoaderStopped);
+    EXPECT_EQ(GetLoaderTables().restarts, 2u);
+    SetLoaderRunning(1);
 }
