@@ -14,8 +14,6 @@
 #include "app/LoadList.h"
 #include "app/Md5.h"
 #include "app/ModelDirectory.h"
-// The model-file writer comes with tools/qms; a build without it cannot make packs.
-#if __has_include("qms/Qms.h")
 #include "qms/Qms.h"
 
 namespace {
@@ -203,13 +201,3 @@ bool BuildModelPacks(const std::string& modelsDir, const std::string& outDir, co
     }
     return true;
 }
-
-#else
-
-bool BuildModelPacks(const std::string&, const std::string&, const std::string&, std::string& error)
-{
-    error = "this mkdata was built without the model-file writer (tools/qms)";
-    return false;
-}
-
-#endif
