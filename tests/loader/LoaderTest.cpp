@@ -9,6 +9,8 @@
 
 #include "FakeLoaderBackend.h"
 #include "GzipTestSupport.h"
+#include "app/CallQueue.h"
+#include "app/GameCalls.h"
 #include "app/LoadList.h"
 #include "app/Loader.h"
 #include "app/LoaderCodes.h"
@@ -370,4 +372,15 @@ TEST_F(LoaderFixture, StoppingTheLoaderEndsTheLoadWithoutRetry)
     SetLoaderRunning(1);
     EXPECT_EQ(RunLoaderMaster(backend), 1u);
     EXPECT_EQ(LoadedPayload("S1.QMS"), "S1.QMS");
+}
+
+TEST(LoaderStop, TheStopAreaCallCancelsALoad)
+{
+    SetLoaderRunning(1);
+    CGameCallQueue game;
+    ASSERT_TRUE(PostStopArea());
+    EXPECT_EQ(IsLoaderRunning(), 1) << "only when the game thread takes the call";
+    game.Drain();
+    EXPECT_EQ(IsLoaderRunning(), 0);
+    SetLoaderRunning(1);
 }
