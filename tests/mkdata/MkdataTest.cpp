@@ -213,7 +213,8 @@ TEST(DataSet, MkdataReadsTheDataSetBack)
     ASSERT_EQ(RunMkdata("list " + kData + "/pack.bin", &out), 0) << out;
     // The pack grows as entries are added; the listing counts what the archive holds.
     EXPECT_NE(out.find(std::to_string(pack.GetEntryCount()) + " entries\n"), std::string::npos) << out;
-    EXPECT_GE(pack.GetEntryCount(), 6u);
+    // Six lists and texts, the .att and .gim of the 289 room models, and the font pages.
+    EXPECT_GE(pack.GetEntryCount(), 584u);
     EXPECT_NE(out.find("15600 Enemy.lst"), std::string::npos) << out;
 
     ASSERT_EQ(RunMkdata("extract " + kData + "/pack.bin " + dir.File("x") + " enemy.lst", &out), 0) << out;

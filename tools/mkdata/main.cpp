@@ -1,6 +1,7 @@
 // mkdata: builds the data set from data-src/ and inspects the program's own file formats.
 #include "ModelPacks.h"
 #include "PackManifest.h"
+#include "RoomBuilder.h"
 #include "TextSource.h"
 #include "app/CheckedFile.h"
 #include "app/PackArchive.h"
@@ -90,6 +91,12 @@ int Build(const std::string& src, const std::string& out)
     std::vector<PackSource> entries;
     if (!BuildPackSources(src + "/pack", entries, error))
         return Fail(error);
+    // The room files of every room model the dungeon tables name, after the listed entries.
+    std::vector<RoomFileEntry> rooms;
+    if (!BuildRoomFiles(src + "/rooms", rooms, error))
+        return Fail(error);
+    for (RoomFileEntry& room : rooms)
+        entries.push_back({room.name, std::move(room.data)});
     if (!WriteReplacing(
             out + "/pack.bin", [&](const std::string& p) { return WritePackArchive(p, entries) == 1; }))
         return Fail(out + "/pack.bin: cannot be written");
