@@ -1,4 +1,5 @@
 // mkdata: builds the data set from data-src/ and inspects the program's own file formats.
+#include "ModelPacks.h"
 #include "PackManifest.h"
 #include "RoomBuilder.h"
 #include "TextSource.h"
@@ -26,7 +27,8 @@ int Usage()
                "  mkdata extract PACK OUT_DIR [NAME..] write entries (all when none named) as files\n"
                "  mkdata decode CHECKED OUT            write the plain body of a checked file\n"
                "  mkdata encode PLAIN OUT              write a checked file holding PLAIN as its body\n"
-               "  mkdata dump-text TEXT_BIN [OUT]      write a text table as UTF-8 source lines\n",
+               "  mkdata dump-text TEXT_BIN [OUT]      write a text table as UTF-8 source lines\n"
+               "  mkdata models MODELS_SRC OUT_DIR CPP build the model packs and their compiled-in tables\n",
         stderr);
     return 2;
 }
@@ -232,6 +234,10 @@ int main(int argc, char** argv)
         return Decode(args[0], args[1]);
     if (command == "encode" && args.size() == 2)
         return Encode(args[0], args[1]);
+    if (command == "models" && args.size() == 3) {
+        std::string error;
+        return BuildModelPacks(args[0], args[1], args[2], error) ? 0 : Fail(error);
+    }
     if (command == "dump-text" && (args.size() == 1 || args.size() == 2))
         return DumpText(args[0], args.size() == 2 ? args[1] : std::string());
     return Usage();
