@@ -1,4 +1,5 @@
 // Applying key tracks and replayed frame records to the nodes of a model instance, and advancing it.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -338,8 +339,9 @@ int CModelInstance::Advance(uint32_t step)
     if (!m_anim)
         return 0;
     m_events.clear();
-    int64_t end = (int64_t(m_anim->frameCount > 0 ? m_anim->frameCount : 1) - 1) * 256;
-    int64_t current = int64_t(Position());
+    // Positions stay within 31 bits, so a file claiming billions of frames simply ends there.
+    int64_t end = std::min<int64_t>((int64_t(m_anim->frameCount > 0 ? m_anim->frameCount : 1) - 1) * 256, INT32_MAX);
+    int64_t current = int64_t(m_frame) * 256 + m_fraction;
     int64_t s = step;
     int64_t target = current + s;
     bool clamped = false;
@@ -350,6 +352,8 @@ int CModelInstance::Advance(uint32_t step)
         target = end > current ? end : current;
         clamped = true;
     }
+    for (; s > INT32_MAX; s -= INT32_MAX)
+        ApplyChannels(INT32_MAX);
     ApplyChannels(int32_t(s));
     int32_t oldFrame = m_frame;
     m_fraction = uint16_t(target & 0xFF);
