@@ -438,3 +438,32 @@ TEST(ModelInstance, SkinnedMeshesAndMaterialSlotsKeepTheirLimits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModelInstance, HugeFrameCountsAndStepsStayInRange)
+{
+    auto f = LoadScene(R"(
+file HUGE.QMS
+subfile "_HUGE"
+object OBJ_a
+animation ANM_huge frames 4000000000
+frame 1
+event OBJ_a 1 1
+stop
+endanim
+end
+)");
+    CModelInstance inst;
+    inst.SetAnimation(Find<AnimationRecord>(*f, "ANM_huge"));
+    EXPECT_EQ(inst.Advance(0xFFFFFFFFu), 1);
+    EXPECT_EQ(inst.Position(), uint32_t(INT32_MAX));
+    EXPECT_EQ(inst.Frame(), INT32_MAX >> 8);
+    EXPECT_EQ(inst.Fraction(), 255);
+    EXPECT_EQ(inst.PendingEvents().size(), 1u);
+    EXPECT_EQ(inst.Advance(256), 1);
+    EXPECT_EQ(inst.Seek(0), 0);
+    EXPECT_EQ(inst.Position(), 0u);
+}
+
+} // namespace
