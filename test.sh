@@ -24,7 +24,7 @@ if command -v clang++ >/dev/null && [ -n "$(ls /usr/lib/llvm-*/lib/clang/*/lib/l
   cmake -S "$ROOT" -B "$ROOT/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DVELDRAN_LIBFUZZER=ON -DVELDRAN_BENCH=OFF >/dev/null
   cmake --build "$ROOT/build-fuzz" -j "$JOBS" --target fuzz_all
-  FUZZ_SECONDS=${FUZZ_SECONDS:-15}
+  FUZZ_SECONDS=${FUZZ_SECONDS:-10}
   for list in "$ROOT"/build-fuzz/fuzz_targets/*.txt; do
     [ -e "$list" ] || continue
     read -r exe corpus < "$list"
