@@ -1,0 +1,135 @@
+#include "app/HeadlessHost.h"
+
+#include "app/CallQueue.h"
+#include "app/GameCalls.h"
+#include "app/ServerCore.h"
+#include "game/GameServices.h"
+
+#include "platform/Cp932.h"
+#include "platform/InstanceLock.h"
+#include "platform/Log.h"
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> g_signals { 0 };
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+
+void OnStopSignal(int signal)
+{
+    if (g_signals.fetch_add(1) > 0)
+        _exit(128 + signal); // only async-signal-safe calls here
+}
+
+void Log(const std::string& line)
+{
+    plat::WriteLogLine(line);
+}
+
+void LogError(const std::string& cp932)
+{
+    std::string utf8 = plat::ToUtf8(cp932);
+    std::fprintf(stderr, "%s\n", utf8.c_str());
+    std::fflush(stderr);
+}
+
+// One pass of the interface thread's idle loop without rendering.
+void DrainInterfaceQueues()
+{
+    if (CFrameCallQueue* frame = g_pFrameCallQueue.load(std::memory_order_acquire))
+        frame->Drain();
+    if (CUiCallQueue* ui = g_pUiCallQueue.load(std::memory_order_acquire))
+        ui->Drain();
+}
+
+bool QuitRequested()
+{
+    CFrameCallQueue* frame = g_pFrameCallQueue.load(std::memory_order_acquire);
+    return frame != nullptr && frame->IsQuitRequested();
+}
+
+} // namespace
+
+int32_t ParseSlotArgument(const char* text)
+{
+    if (text == nullptr || *text == '\0' || std::strlen(text) > 2)
+        return -1;
+    int32_t value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return -1;
+        value = value * 10 + (*p - '0');
+    }
+    return value;
+}
+
+void InstallStopSignals()
+{
+    struct sigaction action { };
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool IsStopSignalled()
+{
+    return g_signals.load() > 0;
+}
+
+int RunHeadlessHost(int argc, char** argv)
+{
+    int32_t slot = ParseSlotArgument(argv[1]);
+    if (slot < 0) {
+        LogError(std::string("veldran: the area number must be a save slot from 0 to 99, not \"") + argv[1]
+            + "\"");
+        return 2;
+    }
+    InstallStopSignals();
+
+    plat::InstanceLock instance;
+    if (!instance.Acquire("VELDRAN")) {
+        LogError("veldran: another copy of the host is running");
+        return 1;
+    }
+
+    auto core = std::make_unique<CServerCore>(argc, argv);
+    if (!core->Start()) {
+        LogError(core->GetErrorText());
+        core->StopMainLoop();
+        core->ShutDown();
+        return 1;
+    }
+    Log("Veldran headless host started: save slot " + std::to_string(slot) + ", port "
+        + std::to_string(core->GetPort()));
+
+    while (!IsStopSignalled() && !QuitRequested()) {
+        DrainInterfaceQueues();
+        plat::Sleep(2);
+    }
+    Log("Stopping the host");
+
+    // An open area runs its own stop sequence (with its save) before the game thread ends.
+    if (g_pGameServices != nullptr && g_pGameServices->HasAreaMainTask()) {
+        PostStopArea();
+        while (g_pGameServices->HasAreaMainTask()) {
+            DrainInterfaceQueues();
+            plat::Sleep(2);
+        }
+    }
+    core->StopMainLoop();
+    DrainInterfaceQueues();
+    core->ShutDown();
+    core.reset();
+    Log("Veldran headless host stopped");
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The headless road: `veldran <slot>` hosts a save slot without a window or display device. The
+// calling thread stands in for the interface thread (it drains the frame and UI queues), the game
+// thread runs the game; SIGINT or SIGTERM stops through the normal stop path and a second signal
+// ends the process at once.
+#include <cstdint>
+
+// Parses a save-slot argument: decimal digits giving 0..99; -1 for anything else.
+int32_t ParseSlotArgument(const char* text);
+
+// Runs the headless host until a stop signal or a quit request; returns the process exit code.
+int RunHeadlessHost(int argc, char** argv);
+
+// Installs the SIGINT/SIGTERM handlers: the first signal asks for a stop, a second one ends the
+// process at once with 128 + the signal number.
+void InstallStopSignals();
+bool IsStopSignalled();

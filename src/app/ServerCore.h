@@ -1,0 +1,168 @@
+#pragma once
+// The server core owns every long-lived service and brings them up in one fixed order, each step
+// with its own failure text; it runs the game thread (game queue, then one game frame, every
+// 33 ms) and tears everything down in a fixed order at exit.
+#include "app/CallQueue.h"
+#include "app/GameCore.h"
+#include "app/TaskList.h"
+
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CTextTable;
+class CPackArchive;
+
+// One checked data file: its name under data/ and the MD5 of its whole contents.
+struct DataFileDigest {
+    const char* name;
+    uint8_t digest[16];
+};
+
+// The data files that the boot loader checks, in table order; their digests are compiled in with the
+// model packs that they belong to.
+constexpr const char* kCheckedDataFileNames[] = {
+    "boss.bin",
+    "cmn.bin",
+    "demo.bin",
+    "dungeon.bin",
+    "effect.bin",
+    "enemy.bin",
+    "equip.bin",
+    "event.bin",
+    "field.bin",
+    "gcmn.bin",
+    "gimmick.bin",
+    "menu.bin",
+    "pc.bin",
+    "skill.bin",
+    "town.bin",
+};
+
+// Start-up failure texts.
+enum StartUpText : int32_t {
+    TEXT_BAD_PORT = 0,
+    TEXT_NO_DISPLAY_MODE = 1,
+    TEXT_NO_WINDOW_OR_TEXTURE = 2,
+    TEXT_PACK_NOT_OPENED = 4,
+    TEXT_PACK_DIGEST = 5,
+    TEXT_PACK_NOT_PACK = 6,
+    TEXT_ITEM_LIST_MISSING = 7,
+    TEXT_ENEMY_LIST_MISSING = 8,
+    TEXT_NG_WORDS = 9,
+    TEXT_SYSTEM_TEXTURES = 10,
+    TEXT_VERTEX_BUFFER = 11,
+    TEXT_INDEX_BUFFER = 12,
+    TEXT_DATA_FILE_MISSING = 16,
+    TEXT_DATA_FILE_CHANGED = 17,
+};
+
+class CServerCore : public CGameCore {
+public:
+    // The first command-line argument, when there is one, is the area number of the headless road.
+    CServerCore(int argc, const char* const* argv);
+    ~CServerCore() override;
+
+    int32_t RestoreDeviceResources() override;
+    int32_t ResetDevice() override;
+    void ReleaseDeviceResources() override;
+
+    // Reads the directory and profile.ini, then the full start-up or, with an area number, the
+    // headless one. 1 on success; on 0 errorFlag and errorText say why (unless the operator
+    // declined to go on).
+    int32_t Start();
+    // The operator program's start-up, steps 1 to 20.
+    int32_t StartUp();
+    // The least a start needs: the render list, the game list (initialised here) and the UI queue.
+    int32_t StartUpMinimal();
+    // The headless host: the minimal start-up, then what hosting needs (text table, PORT, pack, item
+    // and enemy lists, NG words, the call queues and the game thread).
+    int32_t StartUpHeadless();
+
+    // Ends the game thread's loop and waits for its end (the stop order runs on it first).
+    void StopMainLoop();
+    // The teardown at exit.
+    void ShutDown();
+
+    void SetErrorText(const std::string& text);
+    // The failure text of that number; a built-in explanation when the text table lacks it.
+    void SetErrorTextNumber(int32_t number);
+
+    // Checks the data files of `table` under <directory>/data: 1, or 0 with dataFileText set (text
+    // 16 for a missing file, 17 for a changed one, with the path); later names are skipped.
+    int32_t CheckDataFiles(const DataFileDigest* table, size_t count);
+    int32_t LoadItemLists();
+    int32_t LoadEnemyList();
+
+    // The text of that number, or null when the table lacks it.
+    const char* GetText(int32_t number) const;
+    // The text, or a built-in line naming the number when the table lacks it.
+    std::string GetTextOrNumber(int32_t number) const;
+    // Under the settings lock: stores the name when none is set and saves system.dat; 1 when saved,
+    // 2 when the save failed, 0 when a name was set already.
+    int32_t SetServerNameIfEmpty(const char* name);
+
+    // The folder that holds profile.ini and data/; the working directory unless set before Start.
+    void SetDirectory(const std::string& directory) { m_directory = directory; }
+    uint16_t GetPort() const { return m_port; }
+    int32_t IsErrorSet() const { return m_errorFlag; }
+    const std::string& GetErrorText() const { return m_errorText; }
+    const std::string& GetDataFileText() const { return m_dataFileText; }
+    int32_t IsCommandLineAreaGiven() const { return m_commandLineAreaGiven; }
+    int32_t GetCommandLineArea() const { return m_commandLineArea; }
+    bool IsStopRequested() const { return m_stopFlag.load(std::memory_order_acquire) != 0; }
+    bool IsGameThreadRunning() const { return m_gameThread.IsStarted() && !m_gameThread.HasEnded(); }
+    CPackArchive* GetPack() const { return m_pack.get(); }
+    CTextTable* GetTextTable() const { return m_textTable.get(); }
+    CGameTaskList* GetGameTaskList() const { return m_gameTasks.get(); }
+
+    std::atomic<int32_t> saveDigestFailed { 0 };
+
+    // How long the game thread waits between the stop order and deleting the remaining tasks.
+    void SetShutDownPause(uint32_t ms) { m_shutDownPauseMs = ms; }
+
+private:
+    int32_t ReadDirectoryAndProfile();
+    // Steps 1 and 2: the text table, then PORT.
+    int32_t StartTextsAndPort();
+    // Steps 9 to 11: the pack, the item and enemy lists, the NG words.
+    int32_t StartPackAndLists();
+    // The places that the display, font, batcher, interface and start-up screen issues fill.
+    int32_t StartDisplay();
+    int32_t StartDrawing();
+    void MakeFirstRenderTasks();
+    // Shut-down steps 5 and 8: the pack, then the texts.
+    void ReleaseData();
+    void MakeQueues();
+    int32_t StartGameThread();
+    uint32_t GameThreadMain();
+
+    std::unique_ptr<CTextTable> m_textTable;
+    std::unique_ptr<CPackArchive> m_pack;
+    std::unique_ptr<CGameTaskList> m_gameTasks;
+    std::unique_ptr<CFrameCallQueue> m_frameQueue;
+    std::unique_ptr<CGameCallQueue> m_gameQueue;
+    std::unique_ptr<CUiCallQueue> m_uiQueue;
+    bool m_editorScratch = false;
+
+    int32_t m_errorFlag = 0;
+    std::string m_errorText;
+    std::string m_dataFileText;
+    plat::Thread m_gameThread;
+    std::atomic<int32_t> m_stopFlag { 0 };
+    int32_t m_commandLineAreaGiven = 0;
+    int32_t m_commandLineArea = -1;
+    uint16_t m_port = 20000;
+    int32_t m_safeMode = 0;
+    uint32_t m_shutDownPauseMs = 2000;
+};
+
+extern CServerCore* g_pServerCore;
+
+// Entry `number` of the registered text table, or a built-in explanation that names the number when
+// the table lacks it (data/text.bin missing), so a failure is never shown as an empty message.
+std::string DescribeText(int32_t number);

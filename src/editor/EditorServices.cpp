@@ -1,0 +1,3 @@
+#include "editor/EditorServices.h"
+
+// The interface is abstract; this unit only checks that the header stands on its own.

@@ -1,0 +1,80 @@
+#pragma once
+// One TCP connection of the socket layer: a non-blocking socket polled from the game thread, its
+// send ring and receive buffer, and for outgoing connections the thread that resolves and connects.
+#include <atomic>
+#include <cstdint>
+
+#include "net/socket/RecvBuffer.h"
+#include "net/socket/SendRing.h"
+#include "platform/Thread.h"
+
+class mtConnection {
+public:
+    enum State : int32_t { kClosed = 0, kConnecting = 1, kConnected = 2 };
+    // An outgoing connect gives up after this long, so its thread always ends in bounded time.
+    static constexpr uint32_t kConnectTimeoutMs = 10000;
+
+    mtConnection() = default;
+    virtual ~mtConnection();
+    mtConnection(const mtConnection&) = delete;
+    mtConnection& operator=(const mtConnection&) = delete;
+
+    bool Init(uint32_t sendSize, uint32_t recvSize, uint16_t maxFrame);
+    bool Connect(const char* hostName, uint16_t port);
+    void Attach(int socket, uint32_t localAddress, uint16_t localPort, uint32_t peerAddress, uint16_t peerPort);
+    // Closes the socket; an outgoing connect still running is cancelled and waited for first, so
+    // its thread never writes into a connection that was reset, reused or destroyed.
+    void Reset();
+    void SetSendBlockedCallback(mtSendBlockedCallback callback, uint32_t user)
+    {
+        m_sendRing.SetSendBlockedCallback(callback, user);
+    }
+
+    // The step the owner calls once per poll: nothing, the connect wait, or the I/O step.
+    bool Step() { return (this->*m_step)(); }
+    bool NoStep() { return true; }
+    bool ConnectWaitStep();
+    bool IoStep();
+    bool SendStep();
+    bool ReceiveStep();
+
+    bool IsIoStep() const { return m_step == &mtConnection::IoStep; }
+    bool IsConnectWaitStep() const { return m_step == &mtConnection::ConnectWaitStep; }
+    int32_t State() const { return m_state.load(std::memory_order_acquire); }
+    int Socket() const { return m_socket; }
+    mtSendRing& SendRing() { return m_sendRing; }
+    mtRecvBuffer& RecvBuffer() { return m_recvBuffer; }
+    uint16_t MaxFrame() const { return m_maxFrame; }
+
+    // Addresses in network byte order, ports in host order; read by the owner directly.
+    uint32_t m_localAddress = 0;
+    uint16_t m_localPort = 0;
+    uint32_t m_peerAddress = 0;
+    uint16_t m_peerPort = 0;
+    // 1: the owner sends a frame's bytes right after committing it.
+    uint8_t m_flushOnCommit = 1;
+
+private:
+    uint32_t ConnectThreadBody();
+    void CloseSocket();
+    void SetClosed();
+
+    bool (mtConnection::*m_step)() = &mtConnection::NoStep;
+    int m_socket = -1;
+    mtSendRing m_sendRing;
+    mtRecvBuffer m_recvBuffer;
+    uint16_t m_maxFrame = 0;
+    std::atomic<int32_t> m_state{kClosed};
+    uint32_t m_sendSize = 0;
+    uint32_t m_recvSize = 0;
+    plat::Thread m_connectThread;
+    std::atomic<bool> m_cancelConnect{false};
+    char m_hostName[256] = {};
+    uint16_t m_port = 0;
+};
+
+// Resolves a dotted IPv4 text or, failing that, looks the name up; the first IPv4 address in
+// network byte order. False when neither gives an address.
+bool mtResolveHost(const char* hostName, uint32_t& address);
+// Raises SO_RCVBUF / SO_SNDBUF to the given sizes when they are smaller.
+void mtRaiseSocketBuffers(int socket, uint32_t recvSize, uint32_t sendSize);

@@ -1,0 +1,3 @@
+#include "ui/UiServices.h"
+
+// The interface is abstract; this unit only checks that the header stands on its own.

@@ -1,0 +1,71 @@
+#pragma once
+// What the application core asks of the operator interface. The call queues' handlers run on the
+// rendering thread and reach the windows only through this interface; the operator interface
+// installs its implementation in g_pUiServices once its window manager exists. Without it (the
+// headless host) every handler that addresses a window finds none and does nothing.
+#include <cstdint>
+
+// An opaque window of the operator interface, handed back to it untouched (message box owners).
+class CWindowBase;
+
+class IUiServices {
+public:
+    virtual ~IUiServices() = default;
+
+    // Frame queue: the info panel and the log window.
+    virtual void InfoPanelShowTown(int32_t town) = 0;
+    virtual void InfoPanelShowAreaName(const char* word1, const char* word2, const char* word3) = 0;
+    virtual void InfoPanelShowField(int32_t a, int32_t b, int32_t c) = 0;
+    virtual void InfoPanelShowDungeon(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
+    virtual void InfoPanelSetMode(int32_t mode) = 0;
+    virtual void AppendLogLine(const char* text) = 0;
+
+    // UI queue: boxes and notices.
+    virtual void ShowMessageBox(CWindowBase* owner, const char* title, const char* text, uint8_t buttons) = 0;
+    virtual void ShowServerWaitBox(const char* caption) = 0;
+    virtual void CloseServerWaitBox() = 0;
+    virtual void CloseServerWaitBoxWithMessage(const char* text) = 0;
+    virtual void CloseEditorWaitBox() = 0;
+    virtual void ShowGameStatus(const char* text) = 0;
+    virtual void CloseGameStatus() = 0;
+    virtual void ShowPublishStatus(const char* text) = 0;
+    virtual void ClosePublishStatus() = 0;
+    virtual void ClosePublishStatusWithResult(int32_t result) = 0;
+    virtual void SetBrowserStatus(int32_t status) = 0;
+    virtual void CloseBrowserStatusWindow() = 0;
+
+    // UI queue: the server control window, the map container and the area status.
+    virtual void ControlWindowAreaStopped() = 0;
+    virtual void EndAreaSession(int32_t closeAfter) = 0;
+    virtual void ShowAreaMap() = 0;
+    virtual void SetAreaMapSubject(const void* object) = 0;
+    virtual void SetSessionIds(int32_t kind, int32_t dungeon, int32_t floor, int32_t room, int32_t stage) = 0;
+    virtual void SetSessionName(const char* name) = 0;
+    virtual void SetSessionLevel(int32_t value) = 0;
+    virtual void SetSessionCounter(int32_t value) = 0;
+    virtual void SetSessionFlag(int32_t value) = 0;
+    virtual void SetControlMenuFlag(int32_t flag) = 0;
+    virtual void SetEditorCommandFlag(int32_t flag) = 0;
+    virtual void RefreshControlMenu() = 0;
+    virtual void ShowLobbyFailureInfo() = 0;
+    // Clears the control window's running mark (the area-stop handler, on the game thread).
+    virtual void ClearControlRunningMark() = 0;
+    virtual bool ControlWindowExists() = 0;
+
+    // Exit handling of the main menu screen.
+    virtual bool IsExitWindowOpen() = 0;
+    virtual bool IsBusyNoticeOpen() = 0;
+    virtual void OpenExitWindow() = 0;
+    virtual void OpenBusyNotice() = 0;
+
+    // Makes the window manager task (render list, id 10027, order 10028) and its overlay windows;
+    // called once by the start-up.
+    virtual bool CreateWindowManagerTask() = 0;
+
+    // The screen-mode window's notes after a display-mode request.
+    virtual void ScreenModeFailed() = 0;
+    virtual void ScreenModeApplied() = 0;
+};
+
+// Installed before the game thread starts and removed after it ended; read from every thread.
+inline IUiServices* g_pUiServices = nullptr;

@@ -1,0 +1,312 @@
+#include "app/ServerCore.h"
+#include "app/GameCalls.h"
+#include "app/LevelTables.h"
+#include "app/Md5.h"
+#include "app/PackArchive.h"
+#include "app/TextTable.h"
+
+#include "FakeServices.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::vector<uint8_t> Ints(size_t count, int32_t first)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < count; ++i) {
+        int32_t v = first + static_cast<int32_t>(i);
+        for (int b = 0; b < 4; ++b)
+            out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b)));
+    }
+    return out;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// A run folder with profile.ini, data/text.bin and a complete data/pack.bin; a test then removes or
+// spoils what it wants to see fail.
+class CoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir.File("data"));
+        SetPort("20000");
+        std::vector<std::string> texts;
+        for (int i = 0; i < 80; ++i)
+            texts.push_back("T" + std::to_string(i));
+        texts[16] = "missing %s!";
+        texts[17] = "changed %s!";
+        ASSERT_EQ(WriteTextTable(dir.File("data/text.bin"), texts), 1);
+        entries = {
+            { "ItemBreakObject.lst", Ints(3900, 1000) },
+            { "ItemIdolSub.lst", Ints(650, 2000) },
+            { "ItemIdol.lst", Ints(3900, 3000) },
+            { "ItemSpecial.lst", Ints(3900, 4000) },
+            { "Enemy.lst", Ints(3900, 5000) },
+            { "NGWordList.txt", Bytes("1\r\nbad\r\n") },
+        };
+    }
+    void SetPort(const std::string& port)
+    {
+        WriteWholeFile(dir.File("profile.ini"), Bytes("[VELDRAN]\nPORT=" + port + "\n"));
+    }
+    void WritePack() { ASSERT_EQ(WritePackArchive(dir.File("data/pack.bin"), entries), 1); }
+    void Drop(const std::string& name)
+    {
+        std::erase_if(entries, [&](const PackSource& e) { return e.name == name; });
+    }
+    // Starts a headless core in the fixture folder; the core is shut down by the fixture.
+    int32_t StartHeadless()
+    {
+        const char* argv[] = { "veldran", "5" };
+        core = std::make_unique<CServerCore>(2, argv);
+        core->SetDirectory(dir.Path());
+        core->SetShutDownPause(0);
+        return core->Start();
+    }
+    void TearDown() override
+    {
+        if (core) {
+            core->StopMainLoop();
+            core->ShutDown();
+            core.reset();
+        }
+    }
+
+    TempDir dir;
+    std::vector<PackSource> entries;
+    std::unique_ptr<CServerCore> core;
+};
+
+TEST_F(CoreFixture, PortRange)
+{
+    WritePack();
+    struct Case {
+        const char* port;
+        bool passes;
+    };
+    for (const Case& c : { Case { "19999", false }, Case { "20101", false }, Case { "20100", true },
+             Case { "20000", true } }) {
+        SetPort(c.port);
+        int32_t result = StartHeadless();
+        EXPECT_EQ(result, c.passes ? 1 : 0) << c.port;
+        if (!c.passes) {
+            EXPECT_EQ(core->GetErrorText(), "T0") << c.port;
+            EXPECT_EQ(core->IsErrorSet(), 1);
+        } else {
+            EXPECT_EQ(core->GetPort(), static_cast<uint16_t>(std::stoi(c.port)));
+        }
+        TearDown();
+    }
+}
+
+TEST_F(CoreFixture, PackOpenFailures)
+{
+    // No pack at all: text 4.
+    EXPECT_EQ(StartHeadless(), 0);
+    EXPECT_EQ(core->GetErrorText(), "T4");
+    TearDown();
+
+    // A damaged body: text 5.
+    WritePack();
+    std::vector<uint8_t> bytes = ReadWholeFile(dir.File("data/pack.bin"));
+    bytes[40] ^= 0x5A;
+    WriteWholeFile(dir.File("data/pack.bin"), bytes);
+    EXPECT_EQ(StartHeadless(), 0);
+    EXPECT_EQ(core->GetErrorText(), "T5");
+    TearDown();
+
+    // A checked file that is not a pack: text 6.
+    CCheckedFile file;
+    ASSERT_EQ(file.Open(dir.File("data/pack.bin"), 1), 1);
+    file.Write("NOPE\0\0\0\0", 8);
+    ASSERT_EQ(file.Close(), 1);
+    EXPECT_EQ(StartHeadless(), 0);
+    EXPECT_EQ(core->GetErrorText(), "T6");
+}
+
+TEST_F(CoreFixture, MissingListsAfterEarlierTablesWereReplaced)
+{
+    LoadedLevelTables& tables = GetLoadedLevelTables();
+    tables.breakObject[5][649] = -1;
+    tables.idolSub[0] = -1;
+    tables.idol[0][0] = -1;
+    Drop("ItemIdol.lst");
+    WritePack();
+    EXPECT_EQ(StartHeadless(), 0);
+    EXPECT_EQ(core->GetErrorText(), "T7");
+    EXPECT_EQ(tables.breakObject[0][0], 1000);
+    EXPECT_EQ(tables.breakObject[5][649], 1000 + 3899);
+    EXPECT_EQ(tables.idolSub[0], 2000);
+    EXPECT_EQ(tables.idol[0][0], -1) << "the missing table is left as it was";
+}
+
+TEST_F(CoreFixture, ShortListCountsAsMissing)
+{
+    entries[1].data.resize(2596); // ItemIdolSub.lst one value short
+    WritePack();
+    EXPECT_EQ(StartHeadless(), 0);
+    EXPECT_EQ(core->GetErrorText(), "T7");
+}
+
+TEST_F(CoreFixture, MissingEnemyListAndNgWords)
+{
+    Drop("Enemy.lst");
+    WritePack();
+    EXPECT_EQ(StartHeadless(), 0);
+    EXPECT_EQ(core->GetErrorText(), "T8");
+    TearDown();
+
+    SetUp();
+    Drop("NGWordList.txt");
+    WritePack();
+    EXPECT_EQ(StartHeadless(), 0);
+    EXPECT_EQ(core->GetErrorText(), "T9");
+}
+
+TEST_F(CoreFixture, MissingTextTableStillGivesAClearMessage)
+{
+    std::filesystem::remove(dir.File("data/text.bin"));
+    EXPECT_EQ(StartHeadless(), 0);
+    const std::string& text = core->GetErrorText();
+    EXPECT_NE(text.find("data/pack.bin cannot be opened"), std::string::npos) << text;
+    EXPECT_NE(text.find("message 4"), std::string::npos) << text;
+}
+
+TEST_F(CoreFixture, HeadlessStartRunsTheGameThreadAndStops)
+{
+    WritePack();
+    InstalledFakes fakes;
+    ASSERT_EQ(StartHeadless(), 1);
+    EXPECT_EQ(core->IsCommandLineAreaGiven(), 1);
+    EXPECT_EQ(core->GetCommandLineArea(), 5);
+    EXPECT_EQ(GetLoadedLevelTables().enemy[5][649], 5000 + 3899);
+    ASSERT_NE(g_pGameCallQueue.load(), nullptr);
+    ASSERT_NE(g_pUiCallQueue.load(), nullptr);
+    ASSERT_NE(g_pFrameCallQueue.load(), nullptr);
+
+    // A game-queue call runs on the game thread within a few frames.
+    PostPingClients();
+    for (int i = 0; i < 200 && fakes.journal.calls.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(fakes.journal.Take(), (std::vector<std::string> { "PingClients()" }));
+    EXPECT_TRUE(core->IsGameThreadRunning());
+
+    core->StopMainLoop();
+    EXPECT_FALSE(core->IsGameThreadRunning());
+    EXPECT_TRUE(core->IsStopRequested());
+    core->ShutDown();
+    EXPECT_EQ(g_pGameCallQueue.load(), nullptr);
+    EXPECT_EQ(g_pGameTaskList, nullptr);
+    EXPECT_EQ(g_pRenderTaskList, nullptr);
+}
+
+// Tasks made on the game thread by a game-queue call, ending into a shared journal.
+std::mutex g_endLock;
+std::vector<std::string> g_ends;
+
+class EndingTask : public CTask {
+public:
+    explicit EndingTask(uint16_t taskId)
+    {
+        id = taskId;
+        order = taskId;
+        stateFunction = TaskNoop;
+    }
+    void OnDelete() override
+    {
+        std::lock_guard<std::mutex> guard(g_endLock);
+        g_ends.push_back(std::to_string(id));
+    }
+};
+
+void AddAreaTasks(CallRecord*)
+{
+    for (uint16_t id : { 10007, 10000, 10016, 10016, 10016, 10009, 10006, 10005 })
+        g_pGameTaskList->AddTask(new EndingTask(id));
+}
+
+TEST_F(CoreFixture, GameThreadStopsTheTasksInOrderThenPausesBeforeDeletingTheRest)
+{
+    WritePack();
+    ASSERT_EQ(StartHeadless(), 1);
+    core->SetShutDownPause(60);
+    ASSERT_TRUE(g_pGameCallQueue.load()->Post(AddAreaTasks, nullptr, 0));
+    for (int i = 0; i < 200 && g_pGameTaskList->FindTask(10005) == nullptr; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto start = std::chrono::steady_clock::now();
+    core->StopMainLoop();
+    auto took = std::chrono::steady_clock::now() - start;
+    // The three players, the game control, the lobby login, then the socket and the main task, one
+    // group a frame; the keep-alive (10006) is left to the final deletion after the pause.
+    EXPECT_EQ(g_ends,
+        (std::vector<std::string> {
+            "10016", "10016", "10016", "10009", "10005", "10000", "10007", "10006" }));
+    EXPECT_GE(took, std::chrono::milliseconds(60));
+}
+
+TEST_F(CoreFixture, OperatorRoadSaysWhyItCannotStartYet)
+{
+    WritePack();
+    core = std::make_unique<CServerCore>(1, nullptr);
+    core->SetDirectory(dir.Path());
+    EXPECT_EQ(core->Start(), 0);
+    EXPECT_EQ(core->IsErrorSet(), 1);
+    EXPECT_NE(core->GetErrorText().find("display"), std::string::npos);
+    EXPECT_EQ(core->IsCommandLineAreaGiven(), 0);
+    EXPECT_EQ(core->GetCommandLineArea(), -1);
+}
+
+DataFileDigest DigestOf(const char* name, const std::string& contents)
+{
+    DataFileDigest entry { name, {} };
+    CMd5::Compute(contents.data(), contents.size(), entry.digest);
+    return entry;
+}
+
+TEST_F(CoreFixture, DataFileCheck)
+{
+    const DataFileDigest table[] = {
+        DigestOf("field.bin", "field data"),
+        DigestOf("gcmn.bin", "gcmn data"),
+        DigestOf("town.bin", "town data"),
+    };
+    WriteWholeFile(dir.File("data/field.bin"), Bytes("field data"));
+    // gcmn.bin and town.bin are both missing: the first one is reported and the check stops there.
+    const char* argv[] = { "veldran", "1" };
+    core = std::make_unique<CServerCore>(2, argv);
+    core->SetDirectory(dir.Path());
+    WritePack();
+    ASSERT_EQ(core->Start(), 1);
+    EXPECT_EQ(core->CheckDataFiles(table, 3), 0);
+    EXPECT_EQ(core->GetDataFileText(), "missing " + dir.Path() + "/data/gcmn.bin!");
+
+    WriteWholeFile(dir.File("data/gcmn.bin"), Bytes("gcmn data"));
+    WriteWholeFile(dir.File("data/town.bin"), Bytes("town data, changed"));
+    EXPECT_EQ(core->CheckDataFiles(table, 3), 0);
+    EXPECT_EQ(core->GetDataFileText(), "changed " + dir.Path() + "/data/town.bin!");
+
+    WriteWholeFile(dir.File("data/town.bin"), Bytes("town data"));
+    EXPECT_EQ(core->CheckDataFiles(table, 3), 1);
+    EXPECT_EQ(core->IsErrorSet(), 0) << "the data-file check never touches the start-up error";
+}
+
+TEST(DescribeText, FallsBackToABuiltInLine)
+{
+    EXPECT_NE(DescribeText(70).find("message 70"), std::string::npos);
+    CTextTable table;
+    ASSERT_EQ(table.LoadBody(reinterpret_cast<const uint8_t*>("\x01\x00\x00\x00\x02\x00\x00\x00hi"), 10), 1);
+    EXPECT_EQ(DescribeText(0), "hi");
+    EXPECT_NE(DescribeText(1).find("message 1"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// Whole link ends for the scripted peers: a client of the program's client link and the lobby's
+// end of the lobby link, each a socket plus a session, speaking the frames of both links.
+#include <cstdint>
+#include <string>
+
+#include "link/PeerSocket.h"
+#include "link/Session.h"
+
+namespace peers {
+
+// A send key from the system's random source.
+Bytes RandomKey(size_t length = 16);
+
+struct LinkMessage {
+    uint16_t clientId = 0xFFFF; // client link only: the id in front of the family
+    uint16_t family = 0;
+    Bytes body;
+    bool enciphered = false;
+};
+
+enum class LinkResult { kGot, kTimeout, kClosed, kBad };
+
+// The client's end of the client link: handshake as requester; frames to the program are
+// family-first, frames from it carry the client id in front.
+class ClientLink {
+public:
+    explicit ClientLink(const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
+
+    bool Connect(uint16_t port, int timeoutMs = 2000) { return m_socket.Connect(port, timeoutMs); }
+    // 52 out, 53 in, 54 out.
+    bool Handshake(int timeoutMs = 2000);
+    bool Send(uint16_t family, const Bytes& body);      // in an envelope (48)
+    bool SendPlain(uint16_t family, const Bytes& body); // family, body
+    bool SendKeepAlive() { return m_socket.SendFrame(WireWriter().U16(kFamilyKeepAlive).Take()); }
+    // Sends the new key in family 49 under the old key, then uses it.
+    bool RefreshKey(const Bytes& newKey);
+    // The next message; a family-49 key change from the program is applied and skipped.
+    LinkResult Receive(LinkMessage& message, int timeoutMs = 2000);
+
+    PeerSocket& Socket() { return m_socket; }
+    LinkSession& Session() { return m_session; }
+
+private:
+    PeerSocket m_socket;
+    LinkSession m_session;
+};
+
+// The lobby's end of the lobby link: handshake as answerer; frames are family-first both ways.
+class LobbyLink {
+public:
+    LobbyLink(PeerSocket socket, const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
+
+    // 52 in, 53 out, 54 in.
+    bool AnswerHandshake(int timeoutMs = 2000);
+    bool Send(uint16_t family, const Bytes& body);
+    bool SendPlain(uint16_t family, const Bytes& body);
+    bool RefreshKey(const Bytes& newKey);
+    // The next message; keep-alives (2) are returned as plain family 2; 49 is applied and skipped.
+    LinkResult Receive(LinkMessage& message, int timeoutMs = 2000);
+
+    PeerSocket& Socket() { return m_socket; }
+    LinkSession& Session() { return m_session; }
+
+private:
+    PeerSocket m_socket;
+    LinkSession m_session;
+};
+
+} // namespace peers

@@ -1,0 +1,57 @@
+#pragma once
+// Plain TCP for the test peers, on 127.0.0.1 only: connect or accept, send frames, and receive
+// frames with a time-out.
+#include <cstdint>
+
+#include "link/Framing.h"
+
+namespace peers {
+
+class PeerSocket {
+public:
+    enum RecvResult { kGot, kTimeout, kClosed, kBroken };
+
+    PeerSocket() = default;
+    explicit PeerSocket(int fd) : m_fd(fd) {}
+    ~PeerSocket() { Close(); }
+    PeerSocket(PeerSocket&& other) noexcept;
+    PeerSocket& operator=(PeerSocket&& other) noexcept;
+    PeerSocket(const PeerSocket&) = delete;
+    PeerSocket& operator=(const PeerSocket&) = delete;
+
+    bool Connect(uint16_t port, int timeoutMs = 2000);
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+    int Fd() const { return m_fd; }
+
+    bool SendRaw(const uint8_t* data, size_t size);
+    bool SendFrame(const Bytes& payload);
+    RecvResult RecvFrame(Bytes& payload, int timeoutMs = 2000);
+    // True when the other side closed within the time (buffered frames are skipped).
+    bool WaitClosed(int timeoutMs = 2000);
+    void SetMaxFrame(uint16_t maxFrame) { m_reader = FrameReader(maxFrame); }
+
+private:
+    int m_fd = -1;
+    FrameReader m_reader;
+};
+
+class PeerListener {
+public:
+    PeerListener() = default;
+    ~PeerListener();
+    PeerListener(const PeerListener&) = delete;
+    PeerListener& operator=(const PeerListener&) = delete;
+
+    // Listens on 127.0.0.1 at `port` (0: any free port).
+    bool Listen(uint16_t port = 0);
+    uint16_t Port() const { return m_port; }
+    PeerSocket Accept(int timeoutMs = 2000);
+    void Close();
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+
+} // namespace peers
