@@ -1,6 +1,7 @@
 #include "area/HallOfFame.h"
 
 #include "app/SystemSettings.h"
+#include "area/AreaData.h"
 #include "area/ByteStream.h"
 #include "area/SaveFiles.h"
 
@@ -108,6 +109,13 @@ bool CAreaHallOfFame::OfferAll(const char* name, const uint32_t identifier[2], u
     changed = OfferCategory3(name, identifier, averageLevel, playCount, averagePlayValue) || changed;
     changed = OfferCategory4(name, identifier, averageLevel, playCount, averagePlayValue) || changed;
     return changed;
+}
+
+bool CAreaHallOfFame::Submit(const CAreaData& area)
+{
+    const uint32_t identifier[2] = { area.identifier[0], area.identifier[1] };
+    return OfferAll(area.GetName().c_str(), identifier, static_cast<uint8_t>(area.GetAverageLevel()),
+                    area.playCount, AveragePlayValue(area.playCount, area.playTotal));
 }
 
 int32_t CAreaHallOfFame::ScanSaveSlots()

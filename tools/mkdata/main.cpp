@@ -1,5 +1,6 @@
 // mkdata: builds the data set from data-src/ and inspects the program's own file formats.
 #include "PackManifest.h"
+#include "SaveData.h"
 #include "TextSource.h"
 #include "app/CheckedFile.h"
 #include "app/PackArchive.h"
@@ -25,7 +26,10 @@ int Usage()
                "  mkdata extract PACK OUT_DIR [NAME..] write entries (all when none named) as files\n"
                "  mkdata decode CHECKED OUT            write the plain body of a checked file\n"
                "  mkdata encode PLAIN OUT              write a checked file holding PLAIN as its body\n"
-               "  mkdata dump-text TEXT_BIN [OUT]      write a text table as UTF-8 source lines\n",
+               "  mkdata dump-text TEXT_BIN [OUT]      write a text table as UTF-8 source lines\n"
+               "  mkdata demo-area OUT_DIR             write the demo area (save slot 0) and system files\n"
+               "  mkdata online-events OUT             write the online-event worlds file\n"
+               "  mkdata dump-save FILE [OUT]          describe a save, online-event or system file\n",
         stderr);
     return 2;
 }
@@ -227,5 +231,11 @@ int main(int argc, char** argv)
         return Encode(args[0], args[1]);
     if (command == "dump-text" && (args.size() == 1 || args.size() == 2))
         return DumpText(args[0], args.size() == 2 ? args[1] : std::string());
+    if (command == "demo-area" && args.size() == 1)
+        return WriteDemoArea(args[0]);
+    if (command == "online-events" && args.size() == 1)
+        return WriteOnlineEvents(args[0]);
+    if (command == "dump-save" && (args.size() == 1 || args.size() == 2))
+        return DumpSaveFile(args[0], args.size() == 2 ? args[1] : std::string());
     return Usage();
 }
