@@ -212,6 +212,25 @@ TEST_F(AreaSave, FailedAndInterruptedSavesKeepThePreviousArea)
     EXPECT_EQ(GetSystemSettings().MatchAreaDataDigest(8, file.GetHeader()), 1);
 }
 
+TEST_F(AreaSave, AFailedVisitorFileFailsTheSaveButKeepsTheNewAreaValid)
+{
+    CAreaData area;
+    FillArea(area, 3);
+    // A folder where the visitor file belongs: its rename cannot succeed.
+    std::filesystem::create_directory(GetAreakifPath(12));
+    std::filesystem::create_directory(GetAreakifPath(12) + "/x");
+    EXPECT_EQ(area.SaveAreaData(12), 0);
+    // The AreaData file was replaced and its digest recorded, on disk too, so the slot stays valid.
+    CSystemSettings reread;
+    reread.SetDirectory(dir.Path());
+    ASSERT_EQ(reread.Load(), 1);
+    CCheckedFile file;
+    ASSERT_EQ(file.Open(GetAreaDataPath(12), 0), 1);
+    EXPECT_EQ(reread.MatchAreaDataDigest(12, file.GetHeader()), 1);
+    std::filesystem::remove_all(GetAreakifPath(12));
+    EXPECT_EQ(area.SaveAreaData(12), 1);
+}
+
 TEST_F(AreaSave, StoreSavesOnlyWhatIsDirtyAndKeepsFlagsOnFailure)
 {
     CAreaStore store;
