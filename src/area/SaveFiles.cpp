@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,23 @@ bool SyncPath(const std::string& path, int flags)
     return ok;
 }
 
+// A save killed between writing and renaming leaves its temporary file ("NAME.tmp-XXXXXX") behind; the
+// next save of the same file removes such leftovers. Saves of one file never run at once (they hold
+// the system-settings lock), so no other save's temporary file is touched.
+void RemoveLeftovers(const std::string& path)
+{
+    const std::string folder = DirectoryOf(path);
+    const size_t cut = path.find_last_of('/');
+    const std::string prefix = (cut == std::string::npos ? path : path.substr(cut + 1)) + ".tmp-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0
+            && entry.is_regular_file(ec))
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 } // namespace
 
 void SetSaveDirectory(const std::string& directory)
@@ -79,7 +97,8 @@ int32_t WriteCheckedFileAtomic(const std::string& path, const std::vector<uint8_
 {
     if (body.size() > static_cast<size_t>(INT32_MAX))
         return 0;
-    std::string temp = path + ".XXXXXX";
+    RemoveLeftovers(path);
+    std::string temp = path + ".tmp-XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());
     pattern.push_back('\0');
     int fd = ::mkstemp(pattern.data());

@@ -91,6 +91,7 @@ TEST(SaveFiles, FailedOrInterruptedSaveKeepsThePreviousFile)
     }),
         128 + SIGKILL);
     EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_EQ(CountFiles(dir.Path()), 2u); // the killed save's temporary file
 
     // A write error part way (the file-size limit makes write() fail with EFBIG).
     EXPECT_EQ(InChild([&] {
@@ -107,7 +108,11 @@ TEST(SaveFiles, FailedOrInterruptedSaveKeepsThePreviousFile)
 
     // A folder that cannot be written fails cleanly too; the next save still works.
     EXPECT_EQ(WriteCheckedFileAtomic(dir.File("missing/AreaData00.dat"), Body(10, 5), digest), 0);
+    WriteWholeFile(dir.File("AreaData07.dat.backup"), { 1 }); // not a leftover of a save
     ASSERT_EQ(WriteCheckedFileAtomic(path, Body(10, 6), digest), 1);
     ASSERT_EQ(ReadCheckedFileBody(path, body, digest), CheckedReadResult::Ok);
     EXPECT_EQ(body, Body(10, 6));
+    // The next save removed the leftover and nothing else.
+    EXPECT_EQ(CountFiles(dir.Path()), 2u);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("AreaData07.dat.backup")));
 }
