@@ -153,18 +153,21 @@ TEST_F(AreaSave, DamagedFilesFailCleanly)
     ASSERT_EQ(area.SaveAreaData(1), 1);
     const std::vector<uint8_t> body = Plain(GetAreaDataPath(1));
     CAreaData back;
-    // Every shorter body fails, never crashes.
-    for (size_t cut = 0; cut < body.size(); cut += 3) {
-        uint8_t digest[16];
-        std::vector<uint8_t> shorter(body.begin(), body.begin() + static_cast<ptrdiff_t>(cut));
-        ASSERT_EQ(WriteCheckedFileAtomic(GetAreaDataPath(1), shorter, digest), 1);
-        EXPECT_EQ(back.LoadAreaData(1), 0) << cut;
+    // Every shorter body fails, never crashes; one of them goes the whole way through a file.
+    for (size_t cut = 0; cut < body.size(); ++cut) {
+        CAreaData part;
+        ByteReader in(body.data(), cut);
+        EXPECT_EQ(part.ReadAreaDataBody(in), 0) << cut;
     }
+    uint8_t digest[16];
+    std::vector<uint8_t> shorter(body.begin(), body.end() - 1);
+    ASSERT_EQ(WriteCheckedFileAtomic(GetAreaDataPath(1), shorter, digest), 1);
+    EXPECT_EQ(back.LoadAreaData(1), 0);
+    EXPECT_FALSE(back.GetLoadFailure().empty());
     // A password field without terminator and a damaged scrambled byte.
     std::vector<uint8_t> noEnd = body;
     const size_t password = 4 + 8 + 1 + area.GetName().size() + 12 + 48 + 1;
     std::fill(noEnd.begin() + static_cast<ptrdiff_t>(password), noEnd.begin() + static_cast<ptrdiff_t>(password + 9), 'x');
-    uint8_t digest[16];
     ASSERT_EQ(WriteCheckedFileAtomic(GetAreaDataPath(1), noEnd, digest), 1);
     EXPECT_EQ(back.LoadAreaData(1), 0);
     ASSERT_EQ(area.SaveAreaData(1), 1);
