@@ -24,7 +24,8 @@ void CopyFitted(char* field, size_t size, const char* text)
 
 } // namespace
 
-void CAreaStatus::SetSessionIds(int32_t kind, int32_t dungeon, int32_t floorIndex, int32_t roomIndex, int32_t stage)
+void CAreaStatus::SetSessionIds(
+    int32_t kind, int32_t dungeon, int32_t floorIndex, int32_t roomIndex, int32_t stage)
 {
     areaKind = kind;
     dungeonIndex = dungeon;

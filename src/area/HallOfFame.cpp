@@ -44,7 +44,7 @@ void CAreaHallOfFame::Reset()
 }
 
 bool CAreaHallOfFame::Offer(int category, uint32_t score, const char* name, const uint32_t identifier[2],
-                            uint8_t averageLevel, uint32_t playCount, uint32_t averagePlayValue)
+    uint8_t averageLevel, uint32_t playCount, uint32_t averagePlayValue)
 {
     HallOfFameHolder& holder = m_holders[category - 1];
     const std::string areaName = name ? name : "";
@@ -57,7 +57,7 @@ bool CAreaHallOfFame::Offer(int category, uint32_t score, const char* name, cons
             take = true;
         // The same area under a new name keeps its place and shows the new name.
         else if (areaName != holder.name && identifier[0] == holder.identifier[0]
-                 && identifier[1] == holder.identifier[1] && score >= held)
+            && identifier[1] == holder.identifier[1] && score >= held)
             take = true;
     }
     if (!take)
@@ -73,35 +73,35 @@ bool CAreaHallOfFame::Offer(int category, uint32_t score, const char* name, cons
 }
 
 bool CAreaHallOfFame::OfferCategory1(const char* name, const uint32_t identifier[2], uint8_t averageLevel,
-                                     uint32_t playCount, uint32_t averagePlayValue)
+    uint32_t playCount, uint32_t averagePlayValue)
 {
-    return Offer(1, Score(1, averageLevel, playCount, averagePlayValue), name, identifier, averageLevel, playCount,
-                 averagePlayValue);
+    return Offer(1, Score(1, averageLevel, playCount, averagePlayValue), name, identifier, averageLevel,
+        playCount, averagePlayValue);
 }
 
 bool CAreaHallOfFame::OfferCategory2(const char* name, const uint32_t identifier[2], uint8_t averageLevel,
-                                     uint32_t playCount, uint32_t averagePlayValue)
+    uint32_t playCount, uint32_t averagePlayValue)
 {
-    return Offer(2, Score(2, averageLevel, playCount, averagePlayValue), name, identifier, averageLevel, playCount,
-                 averagePlayValue);
+    return Offer(2, Score(2, averageLevel, playCount, averagePlayValue), name, identifier, averageLevel,
+        playCount, averagePlayValue);
 }
 
 bool CAreaHallOfFame::OfferCategory3(const char* name, const uint32_t identifier[2], uint8_t averageLevel,
-                                     uint32_t playCount, uint32_t averagePlayValue)
+    uint32_t playCount, uint32_t averagePlayValue)
 {
-    return Offer(3, Score(3, averageLevel, playCount, averagePlayValue), name, identifier, averageLevel, playCount,
-                 averagePlayValue);
+    return Offer(3, Score(3, averageLevel, playCount, averagePlayValue), name, identifier, averageLevel,
+        playCount, averagePlayValue);
 }
 
 bool CAreaHallOfFame::OfferCategory4(const char* name, const uint32_t identifier[2], uint8_t averageLevel,
-                                     uint32_t playCount, uint32_t averagePlayValue)
+    uint32_t playCount, uint32_t averagePlayValue)
 {
-    return Offer(4, Score(4, averageLevel, playCount, averagePlayValue), name, identifier, averageLevel, playCount,
-                 averagePlayValue);
+    return Offer(4, Score(4, averageLevel, playCount, averagePlayValue), name, identifier, averageLevel,
+        playCount, averagePlayValue);
 }
 
 bool CAreaHallOfFame::OfferAll(const char* name, const uint32_t identifier[2], uint8_t averageLevel,
-                               uint32_t playCount, uint32_t averagePlayValue)
+    uint32_t playCount, uint32_t averagePlayValue)
 {
     // Every category is offered, even after one has changed.
     bool changed = OfferCategory1(name, identifier, averageLevel, playCount, averagePlayValue);
@@ -115,7 +115,7 @@ bool CAreaHallOfFame::Submit(const CAreaData& area)
 {
     const uint32_t identifier[2] = { area.identifier[0], area.identifier[1] };
     return OfferAll(area.GetName().c_str(), identifier, static_cast<uint8_t>(area.GetAverageLevel()),
-                    area.playCount, AveragePlayValue(area.playCount, area.playTotal));
+        area.playCount, AveragePlayValue(area.playCount, area.playTotal));
 }
 
 int32_t CAreaHallOfFame::ScanSaveSlots()
@@ -155,7 +155,7 @@ int32_t CAreaHallOfFame::ScanSaveSlots()
         if (!in.Ok())
             continue;
         OfferAll(name.c_str(), identifier, static_cast<uint8_t>(levelSum / 12), playCount,
-                 AveragePlayValue(playCount, playTotal));
+            AveragePlayValue(playCount, playTotal));
     }
     return 1;
 }

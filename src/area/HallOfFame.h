@@ -31,24 +31,24 @@ public:
 
     // One category each: the area takes the place with a greater score, or with an equal score and
     // the holder's identifier under a new name. True when the holder changed.
-    bool OfferCategory1(const char* name, const uint32_t identifier[2], uint8_t averageLevel, uint32_t playCount,
-                        uint32_t averagePlayValue);
-    bool OfferCategory2(const char* name, const uint32_t identifier[2], uint8_t averageLevel, uint32_t playCount,
-                        uint32_t averagePlayValue);
-    bool OfferCategory3(const char* name, const uint32_t identifier[2], uint8_t averageLevel, uint32_t playCount,
-                        uint32_t averagePlayValue);
-    bool OfferCategory4(const char* name, const uint32_t identifier[2], uint8_t averageLevel, uint32_t playCount,
-                        uint32_t averagePlayValue);
+    bool OfferCategory1(const char* name, const uint32_t identifier[2], uint8_t averageLevel,
+        uint32_t playCount, uint32_t averagePlayValue);
+    bool OfferCategory2(const char* name, const uint32_t identifier[2], uint8_t averageLevel,
+        uint32_t playCount, uint32_t averagePlayValue);
+    bool OfferCategory3(const char* name, const uint32_t identifier[2], uint8_t averageLevel,
+        uint32_t playCount, uint32_t averagePlayValue);
+    bool OfferCategory4(const char* name, const uint32_t identifier[2], uint8_t averageLevel,
+        uint32_t playCount, uint32_t averagePlayValue);
     bool OfferAll(const char* name, const uint32_t identifier[2], uint8_t averageLevel, uint32_t playCount,
-                  uint32_t averagePlayValue);
+        uint32_t averagePlayValue);
 
     // Category 1-4.
     const HallOfFameHolder& Holder(int category) const { return m_holders[category - 1]; }
     void Reset();
 
 private:
-    bool Offer(int category, uint32_t score, const char* name, const uint32_t identifier[2], uint8_t averageLevel,
-               uint32_t playCount, uint32_t averagePlayValue);
+    bool Offer(int category, uint32_t score, const char* name, const uint32_t identifier[2],
+        uint8_t averageLevel, uint32_t playCount, uint32_t averagePlayValue);
 
     HallOfFameHolder m_holders[kCategoryCount];
 };

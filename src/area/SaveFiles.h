@@ -23,7 +23,8 @@ int32_t WriteCheckedFileAtomic(const std::string& path, const std::vector<uint8_
 
 enum class CheckedReadResult { Ok, OpenFailed, Damaged };
 // Reads the whole plain body of a checked file and tests its digest.
-CheckedReadResult ReadCheckedFileBody(const std::string& path, std::vector<uint8_t>& body, uint8_t digest[16]);
+CheckedReadResult ReadCheckedFileBody(
+    const std::string& path, std::vector<uint8_t>& body, uint8_t digest[16]);
 
 // A hook for the tests: called with the temporary file's path after its body is written and before
 // the rename; answering false makes the save fail there, as a write error would.

@@ -290,7 +290,8 @@ bool CMilestoneVisitorList::AddVisitorNow(const VisitorInfo& visitor, uint32_t n
     return AddVisitor(visitor, GetServerClockNow(), number);
 }
 
-bool CMilestoneVisitorList::AddVisitor(const VisitorInfo& visitor, const ServerDateTime& time, uint32_t number)
+bool CMilestoneVisitorList::AddVisitor(
+    const VisitorInfo& visitor, const ServerDateTime& time, uint32_t number)
 {
     if (!IsMilestoneNumber(number))
         return false;

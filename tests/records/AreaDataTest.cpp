@@ -142,7 +142,8 @@ TEST_F(AreaSave, VisitorFileRules)
     FillArea(other, 4);
     other.identifier[0] ^= 1;
     ASSERT_EQ(other.SaveAreakif(6), 1);
-    std::filesystem::copy_file(GetAreakifPath(6), GetAreakifPath(5), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(
+        GetAreakifPath(6), GetAreakifPath(5), std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(back.LoadAreaData(5), 0);
 }
 
@@ -167,7 +168,8 @@ TEST_F(AreaSave, DamagedFilesFailCleanly)
     // A password field without terminator and a damaged scrambled byte.
     std::vector<uint8_t> noEnd = body;
     const size_t password = 4 + 8 + 1 + area.GetName().size() + 12 + 48 + 1;
-    std::fill(noEnd.begin() + static_cast<ptrdiff_t>(password), noEnd.begin() + static_cast<ptrdiff_t>(password + 9), 'x');
+    std::fill(noEnd.begin() + static_cast<ptrdiff_t>(password),
+        noEnd.begin() + static_cast<ptrdiff_t>(password + 9), 'x');
     ASSERT_EQ(WriteCheckedFileAtomic(GetAreaDataPath(1), noEnd, digest), 1);
     EXPECT_EQ(back.LoadAreaData(1), 0);
     ASSERT_EQ(area.SaveAreaData(1), 1);
@@ -271,12 +273,12 @@ TEST_F(AreaSave, StoreSavesOnlyWhatIsDirtyAndKeepsFlagsOnFailure)
 
     // A write-protected file or invalid system data stop the save before anything is written.
     store.areaDirty = 1;
-    std::filesystem::permissions(GetAreaDataPath(4), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
+    std::filesystem::permissions(
+        GetAreaDataPath(4), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
     EXPECT_EQ(CheckAreaSlotWritable(4), 1);
     EXPECT_EQ(store.SaveAreaData(), 0);
-    std::filesystem::permissions(GetAreaDataPath(4), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(
+        GetAreaDataPath(4), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     std::filesystem::remove(dir.File("system.dat"));
     EXPECT_EQ(CheckAreaSlotWritable(4), 2);
     EXPECT_EQ(store.SaveAreaData(), 0);

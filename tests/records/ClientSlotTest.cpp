@@ -1,5 +1,5 @@
-#include "area/ActorSnapshot.h"
 #include "area/ClientSlot.h"
+#include "area/ActorSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,7 @@ std::vector<uint8_t> Body(size_t n, uint8_t seed)
 }
 
 // Runs `body` in a child process and returns its exit status (or 128 + signal).
-template <typename F>
-int InChild(F body)
+template <typename F> int InChild(F body)
 {
     fflush(nullptr);
     pid_t pid = fork();

@@ -48,10 +48,26 @@ TEST(VisitorLog, MilestoneRules)
         uint32_t number;
         bool milestone;
     } cases[] = {
-        { 1, true }, { 100, true }, { 111, true }, { 222, true }, { 999, true }, { 1000, true },
-        { 1111, true }, { 9999, true }, { 11111, true }, { 111111, true }, { 900000, true },
-        { 0, false }, { 2, false }, { 99, false }, { 101, false }, { 1001, false }, { 1100, false },
-        { 1000000, false }, { 1111111, false }, { 4294967295u, false },
+        { 1, true },
+        { 100, true },
+        { 111, true },
+        { 222, true },
+        { 999, true },
+        { 1000, true },
+        { 1111, true },
+        { 9999, true },
+        { 11111, true },
+        { 111111, true },
+        { 900000, true },
+        { 0, false },
+        { 2, false },
+        { 99, false },
+        { 101, false },
+        { 1001, false },
+        { 1100, false },
+        { 1000000, false },
+        { 1111111, false },
+        { 4294967295u, false },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsMilestoneNumber(c.number), c.milestone) << c.number;

@@ -94,8 +94,8 @@ void DumpWorlds(FILE* f, const std::vector<CWorldData*>& worlds)
         std::fprintf(f,
             "  world %d %d %d: type %d size %d sub %d hills %d density %d level %d offsets %d %d spawn %d "
             "seed %u event %u field %s dungeons %d%d playable %d\n",
-            w->Id1(), w->Id2(), w->Id3(), s.fieldType, s.size, s.subKind, s.hills, s.density, s.level, s.offset1,
-            s.offset2, s.spawnClass, w->Seed(), w->EventFlag(), w->Field() ? "yes" : "no",
+            w->Id1(), w->Id2(), w->Id3(), s.fieldType, s.size, s.subKind, s.hills, s.density, s.level,
+            s.offset1, s.offset2, s.spawnClass, w->Seed(), w->EventFlag(), w->Field() ? "yes" : "no",
             w->Dungeon1() ? 1 : 0, w->Dungeon2() ? 1 : 0, w->IsPlayable() ? 1 : 0);
     }
 }
@@ -104,7 +104,8 @@ void DumpLog(FILE* f, const char* title, const CVisitorLog& log)
 {
     std::fprintf(f, "%s: running number %u, %zu days\n", title, log.GetRunningNumber(), log.Days().size());
     for (const CVisitorDay* day : log.Days()) {
-        std::fprintf(f, "  %04d-%02d-%02d: %zu visits\n", day->year, day->month, day->day, day->entries.size());
+        std::fprintf(
+            f, "  %04d-%02d-%02d: %zu visits\n", day->year, day->month, day->day, day->entries.size());
         for (const VisitEntry& e : day->entries)
             std::fprintf(f, "    #%u %02u:%02u \"%s\" type %u\n", e.number, e.hour, e.minute,
                 Shown(e.name).c_str(), e.typeByte);
@@ -117,7 +118,8 @@ int DumpAreaData(FILE* f, ByteReader& in)
     if (!area.ReadAreaDataBody(in))
         return Fail("the AreaData body does not read: " + Shown(area.GetLoadFailure()));
     std::fprintf(f, "AreaData\nidentifier %08" PRIX32 " %08" PRIX32 "\nname \"%s\"\ncomment \"%s\"\n",
-        area.identifier[0], area.identifier[1], Shown(area.GetName()).c_str(), Shown(area.GetComment()).c_str());
+        area.identifier[0], area.identifier[1], Shown(area.GetName()).c_str(),
+        Shown(area.GetComment()).c_str());
     std::fprintf(f, "flags %u password %s home town %u editor byte %u plays %u total %u average level %d\n",
         area.flags, area.entryPassword[0] ? "set" : "none", area.homeTown, area.editorByte, area.playCount,
         area.playTotal, area.GetAverageLevel());
@@ -133,7 +135,8 @@ int DumpAreaData(FILE* f, ByteReader& in)
     for (const CRankingBoard* b : area.Rankings().Boards()) {
         std::fprintf(f, "  board %d %d:\n", b->key1, b->key2);
         for (int i = 0; i < b->count; ++i)
-            std::fprintf(f, "    %d. \"%s\" %u ms\n", i + 1, Shown(b->entries[i].name).c_str(), b->entries[i].time);
+            std::fprintf(
+                f, "    %d. \"%s\" %u ms\n", i + 1, Shown(b->entries[i].name).c_str(), b->entries[i].time);
     }
     DumpWorlds(f, area.Worlds());
     return 0;
@@ -157,8 +160,8 @@ int DumpAreakif(FILE* f, const std::vector<uint8_t>& body)
     DumpLog(f, "visitor log 2", area.VisitorLog2());
     std::fprintf(f, "milestone visitors: %zu\n", area.Milestones().Visitors().size());
     for (const MilestoneVisitor& m : area.Milestones().Visitors())
-        std::fprintf(f, "  #%u \"%s\" %04u-%02u-%02u %02u:%02u type %u\n", m.number, Shown(m.name).c_str(), m.year,
-            m.month, m.day, m.hour, m.minute, m.typeByte);
+        std::fprintf(f, "  #%u \"%s\" %04u-%02u-%02u %02u:%02u type %u\n", m.number, Shown(m.name).c_str(),
+            m.year, m.month, m.day, m.hour, m.minute, m.typeByte);
     std::fprintf(f, "greeting \"%s\"\n", Shown(area.GetGreeting()).c_str());
     return 0;
 }
@@ -188,9 +191,10 @@ int DumpSystem(FILE* f, const std::string& path, bool kif)
     } else {
         if (name != "system.dat" || !settings.Load())
             return Fail(path + ": not a readable system.dat");
-        std::fprintf(f, "system.dat\nserver name \"%s\"\ndisplay %dx%d refresh %d format %d full screen %d vsync %d\n",
-            Shown(settings.serverName).c_str(), settings.width, settings.height, settings.refresh, settings.format,
-            settings.fullScreen, settings.vsync);
+        std::fprintf(f,
+            "system.dat\nserver name \"%s\"\ndisplay %dx%d refresh %d format %d full screen %d vsync %d\n",
+            Shown(settings.serverName).c_str(), settings.width, settings.height, settings.refresh,
+            settings.format, settings.fullScreen, settings.vsync);
     }
     for (int slot = 0; slot < CSystemSettings::kSlotCount; ++slot) {
         const uint8_t* d = kif ? settings.areaKifDigests[slot] : settings.areaDataDigests[slot];
@@ -234,8 +238,8 @@ int WriteDemoArea(const std::string& outDir)
         ++found[world->Settings().fieldType];
     }
     // No built-in combination gives some field types; a word of the area's own names each of them.
-    static const char* const kOwnWords[kFieldTypeCount] = { "Shore", "Steppe", "Marsh", "Heath", "Depths", "Dunes",
-        "Glade", "Crags", "Fjord", "Mesa", "Tundra", "Grove" };
+    static const char* const kOwnWords[kFieldTypeCount] = { "Shore", "Steppe", "Marsh", "Heath", "Depths",
+        "Dunes", "Glade", "Crags", "Fjord", "Mesa", "Tundra", "Grove" };
     for (int32_t type = 0; type < kFieldTypeCount; ++type) {
         if (found[type] > 0)
             continue;
@@ -246,8 +250,7 @@ int WriteDemoArea(const std::string& outDir)
         word->fieldType = type;
         area.Words().AddWord(2, word);
         for (int32_t n = 0; n < 2; ++n) {
-            CWorldData* world
-                = area.AddWorld(GetBuiltInWord(0, n).id, GetBuiltInWord(1, n).id, word->id);
+            CWorldData* world = area.AddWorld(GetBuiltInWord(0, n).id, GetBuiltInWord(1, n).id, word->id);
             if (!world || world->Settings().fieldType != type)
                 return Fail("the demo area's own words do not make their field type");
         }
