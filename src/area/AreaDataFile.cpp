@@ -23,7 +23,6 @@ constexpr const char* kBadRankings = "ランキングデータの読み込みに
 constexpr const char* kBadWorld = "ワールドデータの読み込みに失敗しました。\n";
 constexpr const char* kBodyTooLarge = "area data does not fit its file\n";
 
-constexpr int32_t kKifOpenFailedText = 605;
 constexpr int32_t kKifDamagedText = 606;
 constexpr int32_t kKifBadMagicText = 607;
 
