@@ -294,6 +294,12 @@ TEST_F(AreaSave, StoreResetReleaseAndPassword)
     EXPECT_TRUE(store.HasPassword());
     store.SetPassword(nullptr);
     EXPECT_FALSE(store.HasPassword());
+    std::string longName(254, 'n');
+    longName += "\x82\xA0";
+    store.status.SetAreaName(longName.c_str());
+    EXPECT_EQ(std::strlen(store.status.areaName), 254u);
+    store.status.SetAreaName(nullptr);
+    EXPECT_EQ(store.status.areaName[0], '\0');
     store.clientSlots.TakePlayerSlot(1);
     store.snapshots.AddToList1();
     store.ReleaseAreas();
