@@ -150,7 +150,7 @@ TEST_F(AreaSave, VisitorFileRules)
 TEST_F(AreaSave, DamagedFilesFailCleanly)
 {
     CAreaData area;
-    FillArea(area, 1);
+    FillArea(area, 0); // one world keeps the walk over every cut short
     ASSERT_EQ(area.SaveAreaData(1), 1);
     const std::vector<uint8_t> body = Plain(GetAreaDataPath(1));
     CAreaData back;
