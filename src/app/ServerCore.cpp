@@ -1,7 +1,12 @@
 #include "app/ServerCore.h"
 
+#include "app/FontRenderer.h"
+#include "app/FontTextureSource.h"
 #include "app/PackArchive.h"
+#include "app/PrimitiveBatcher.h"
 #include "app/ProfileSettings.h"
+#include "app/QuadBatch.h"
+#include "app/QuadIndexBuffer.h"
 #include "app/TextTable.h"
 #include "editor/EditorServices.h"
 #include "game/GameServices.h"
@@ -32,20 +37,27 @@ CServerCore::~CServerCore()
         g_pServerCore = nullptr;
 }
 
-// The primitive batcher, the quad batch and the quad index buffer come with the display issue;
-// they re-create and release their buffers here around the base's work.
+// The primitive batcher, the quad batch and the quad index buffer re-create and release their
+// default-pool buffers around the base's work.
 int32_t CServerCore::RestoreDeviceResources()
 {
-    return CGameCore::RestoreDeviceResources();
+    if (!CGameCore::RestoreDeviceResources())
+        return 0;
+    RestoreBatchBuffers();
+    return 1;
 }
 
 int32_t CServerCore::ResetDevice()
 {
-    return CGameCore::ResetDevice();
+    const int32_t result = CGameCore::ResetDevice();
+    if (result)
+        RestoreBatchBuffers();
+    return result;
 }
 
 void CServerCore::ReleaseDeviceResources()
 {
+    ReleaseBatchBuffers();
     CGameCore::ReleaseDeviceResources();
 }
 
@@ -117,10 +129,9 @@ int32_t CServerCore::StartDisplay()
 
 int32_t CServerCore::StartDrawing()
 {
-    // The display and font issues load the system textures (text 10), the font pages and make the
-    // primitive batcher, the quad batch (text 11) and the quad index buffer (text 12) here.
-    SetErrorText("Start-up failed: this build cannot draw yet (system textures, font and batchers).");
-    return 0;
+    // Step 12: the display issue loads the system textures (text 10) here.
+    // Steps 13 and 14: the font, the batchers and the quad index buffer.
+    return MakeFontAndBatches();
 }
 
 void CServerCore::MakeFirstRenderTasks()
@@ -242,7 +253,7 @@ void CServerCore::ShutDown()
     }
     // System textures and the room attribute cache: released here by their issues.
     ReleaseData();
-    // Quad index buffer, primitive batcher, quad batch and font: released here by their issues.
+    ReleaseFontAndBatches();
     if (m_gameTasks) {
         m_gameTasks->DeleteAll();
         m_gameTasks.reset();
