@@ -1,0 +1,164 @@
+#include "area/AreaStore.h"
+
+#include "app/NGWordList.h"
+#include "app/SystemSettings.h"
+#include "area/AreaData.h"
+#include "area/SaveFiles.h"
+#include "platform/Cp932.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace {
+
+void CopyFitted(char* field, size_t size, const char* text)
+{
+    std::memset(field, 0, size);
+    if (!text)
+        return;
+    size_t n = plat::FitOnCharBoundary(std::string_view(text), size - 1);
+    std::memcpy(field, text, n);
+}
+
+} // namespace
+
+void CAreaStatus::SetSessionIds(
+    int32_t kind, int32_t dungeon, int32_t floorIndex, int32_t roomIndex, int32_t stage)
+{
+    areaKind = kind;
+    dungeonIndex = dungeon;
+    floor = floorIndex;
+    room = roomIndex;
+    stageFlag = stage;
+}
+
+void CAreaStatus::SetAreaName(const char* text)
+{
+    if (!text) {
+        areaName[0] = '\0';
+        return;
+    }
+    const std::string masked = GetNGWordList().Mask(text);
+    CopyFitted(areaName, sizeof areaName, masked.c_str());
+}
+
+CAreaStore::CAreaStore()
+{
+    clientSlots.ClearAll();
+    Reset();
+}
+
+CAreaStore::~CAreaStore()
+{
+    ReleaseAreas();
+}
+
+CAreaStore* GetAreaStore()
+{
+    static CAreaStore store;
+    return &store;
+}
+
+void CAreaStore::Reset()
+{
+    mode = 2;
+    m_area = new CAreaData;
+    m_area->Reset();
+    m_onlineEvent = new COnlineEventArea;
+    m_onlineEvent->Reset();
+    clientSlots.ClearAll();
+    announceFlag = 0;
+    areaDirty = 0;
+    kifDirty = 0;
+    m_slot = -1;
+}
+
+void CAreaStore::ReleaseAreas()
+{
+    if (m_area) {
+        m_area->Clear();
+        delete m_area;
+        m_area = nullptr;
+    }
+    if (m_onlineEvent) {
+        m_onlineEvent->Clear();
+        delete m_onlineEvent;
+        m_onlineEvent = nullptr;
+    }
+    snapshots.Clear();
+    m_slot = -1;
+    areaDirty = 0;
+}
+
+int32_t CAreaStore::LoadSlot(int32_t slot)
+{
+    m_slot = slot;
+    return m_area ? m_area->LoadAreaData(slot) : 0;
+}
+
+bool SaveDirExists()
+{
+    struct stat st;
+    return ::stat(GetSaveDirectory().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateSaveDir()
+{
+    return ::mkdir(GetSaveDirectory().c_str(), 0755) == 0 || SaveDirExists();
+}
+
+int32_t CAreaStore::SaveAreaData()
+{
+    const int32_t slot = m_slot;
+    if (slot < 0 || !areaDirty)
+        return 1;
+    if (!m_area || (!SaveDirExists() && !CreateSaveDir()))
+        return 0;
+    if (CheckAreaSlotWritable(slot) != 0)
+        return 0;
+    if (!m_area->VerifyDigests())
+        return 0;
+    if (!m_area->SaveAreaData(slot))
+        return 0;
+    // The AreaData save wrote the visitor file too.
+    areaDirty = 0;
+    kifDirty = 0;
+    return 1;
+}
+
+int32_t CAreaStore::SaveAreakif()
+{
+    const int32_t slot = m_slot;
+    if (slot < 0 || !kifDirty)
+        return 1;
+    if (!m_area || (!SaveDirExists() && !CreateSaveDir()))
+        return 0;
+    if (CheckAreaSlotWritable(slot) != 0)
+        return 0;
+    CSystemSettings& settings = GetSystemSettings();
+    plat::LockGuard guard(settings.lock);
+    if (!m_area->SaveAreakif(slot))
+        return 0;
+    // The new file's digest must reach gamekif.dat, or the visitor data counts as unsaved.
+    if (!settings.SaveKif())
+        return 0;
+    kifDirty = 0;
+    return 1;
+}
+
+int32_t CAreaStore::LoadOnlineEvent()
+{
+    return m_onlineEvent ? m_onlineEvent->Load() : 0;
+}
+
+bool CAreaStore::HasWorld(int32_t id1, int32_t id2, int32_t id3) const
+{
+    return m_area && m_area->HasWorld(id1, id2, id3);
+}
+
+void CAreaStore::SetPassword(const char* text)
+{
+    CopyFitted(password, sizeof password, text);
+}

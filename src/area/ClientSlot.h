@@ -1,0 +1,71 @@
+#pragma once
+// The connected clients as the operator screens and the network side see them: three player slots
+// and one viewer slot, each written by its player object under the table's lock and read by others
+// under the same lock.
+#include "platform/Thread.h"
+
+#include <cstdint>
+
+class CClientSlot {
+public:
+    CClientSlot() { Clear(); }
+    virtual ~CClientSlot() = default;
+
+    // Zeroes the reserved word, valid, in use, the name, the second and fourth status values and the
+    // 16 bytes from the state word on.
+    void Clear();
+    // Copies a name into the field, cut on a character boundary so that the terminator fits.
+    void SetName(const char* text);
+
+    uint32_t reservedWord = 0;
+    uint32_t valid = 0;
+    uint32_t inUse = 0;
+    int16_t playerKey = -1;
+    char name[256] = {};
+    int16_t characterType = 0;
+    uint8_t statByte = 0;
+    int32_t status[4] = {};
+    float position[3] = {};
+    uint32_t stateWord = 0;
+    uint8_t reserved[12] = {};
+    uint32_t connectTime = 0;
+    uint32_t ownerValue = 0;
+    uint32_t flagWord = 0;
+};
+
+class CClientSlotTable {
+public:
+    static constexpr int kPlayerSlots = 3;
+
+    CClientSlotTable() = default;
+    virtual ~CClientSlotTable() = default;
+    CClientSlotTable(const CClientSlotTable&) = delete;
+    CClientSlotTable& operator=(const CClientSlotTable&) = delete;
+
+    void Lock() { m_lock.Lock(); }
+    void Unlock() { m_lock.Unlock(); }
+
+    // The first player slot not in use, or null. The caller holds the lock.
+    CClientSlot* FindFreeSlot();
+    // Frees the player slot at that address; any other address changes nothing.
+    void ReleaseSlot(CClientSlot* slot);
+    // Player slots in use; the viewer slot does not count.
+    uint8_t CountUsed() const;
+    // Clears all four slots (store reset).
+    void ClearAll();
+
+    // What a player object does when it is made: under the lock, the first free player slot is
+    // cleared, marked in use and stamped with time() and the owner value. Null when all are taken.
+    CClientSlot* TakePlayerSlot(uint32_t ownerValue);
+    // The same for the viewer connection on the viewer slot.
+    CClientSlot* TakeViewerSlot(uint32_t ownerValue);
+
+    CClientSlot& Player(int i) { return m_slots[i]; }
+    CClientSlot& Viewer() { return m_slots[kPlayerSlots]; }
+
+private:
+    static void Take(CClientSlot& slot, uint32_t ownerValue);
+
+    CClientSlot m_slots[kPlayerSlots + 1];
+    mutable plat::RecursiveLock m_lock;
+};
