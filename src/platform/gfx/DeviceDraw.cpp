@@ -1,0 +1,536 @@
+// The draw calls of the device: vertex fetch, transformation, clipping and primitive assembly.
+#include "platform/gfx/CallRecorder.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat::gfx {
+
+namespace {
+
+struct FvfLayout {
+    uint32_t stride = 0;
+    bool screen = false;
+    int32_t diffuse = -1, specular = -1, tex = -1;
+};
+
+FvfLayout Layout(uint32_t fvf)
+{
+    FvfLayout l;
+    uint32_t pos = fvf & kFvfPositionMask;
+    if (pos == kFvfXyz)
+        l.stride = 12;
+    else if (pos == kFvfXyzRhw) {
+        l.stride = 16;
+        l.screen = true;
+    } else
+        return FvfLayout{};
+    if (fvf & kFvfNormal)
+        l.stride += 12;
+    if (fvf & kFvfPSize)
+        l.stride += 4;
+    if (fvf & kFvfDiffuse) {
+        l.diffuse = static_cast<int32_t>(l.stride);
+        l.stride += 4;
+    }
+    if (fvf & kFvfSpecular) {
+        l.specular = static_cast<int32_t>(l.stride);
+        l.stride += 4;
+    }
+    uint32_t texCount = (fvf & kFvfTexCountMask) >> kFvfTexCountShift;
+    if (texCount > 8)
+        return FvfLayout{};
+    if (texCount > 0)
+        l.tex = static_cast<int32_t>(l.stride);
+    l.stride += texCount * 8;
+    return l;
+}
+
+float LoadF(const uint8_t* p)
+{
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+uint32_t LoadU(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+RecordedVertex Decode(const FvfLayout& l, const uint8_t* p)
+{
+    RecordedVertex v{};
+    v.x = LoadF(p);
+    v.y = LoadF(p + 4);
+    v.z = LoadF(p + 8);
+    v.rhw = l.screen ? LoadF(p + 12) : 1.0f;
+    v.diffuse = l.diffuse >= 0 ? LoadU(p + l.diffuse) : 0xFFFFFFFFu;
+    v.specular = l.specular >= 0 ? LoadU(p + l.specular) : 0;
+    if (l.tex >= 0) {
+        v.u = LoadF(p + l.tex);
+        v.v = LoadF(p + l.tex + 4);
+    }
+    return v;
+}
+
+uint32_t VerticesFor(PrimitiveType type, uint32_t count)
+{
+    switch (type) {
+    case PrimitiveType::PointList:
+        return count;
+    case PrimitiveType::LineList:
+        return count * 2;
+    case PrimitiveType::LineStrip:
+        return count + 1;
+    case PrimitiveType::TriangleList:
+        return count * 3;
+    case PrimitiveType::TriangleStrip:
+    case PrimitiveType::TriangleFan:
+        return count + 2;
+    default:
+        return 0;
+    }
+}
+
+// A vertex in clip space with its attributes, for clipping transformed geometry.
+struct ClipVertex {
+    double x, y, z, w;
+    RasterVertex attr;
+};
+
+ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, double t)
+{
+    ClipVertex o;
+    o.x = a.x + (b.x - a.x) * t;
+    o.y = a.y + (b.y - a.y) * t;
+    o.z = a.z + (b.z - a.z) * t;
+    o.w = a.w + (b.w - a.w) * t;
+    auto f = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
+    for (int k = 0; k < 4; ++k)
+        o.attr.color[k] = f(a.attr.color[k], b.attr.color[k]);
+    for (int k = 0; k < 3; ++k)
+        o.attr.specular[k] = f(a.attr.specular[k], b.attr.specular[k]);
+    o.attr.u = f(a.attr.u, b.attr.u);
+    o.attr.v = f(a.attr.v, b.attr.v);
+    return o;
+}
+
+// Clip planes as distances: near (z >= 0), far (z <= w), a wide guard band in x and y, w > 0.
+constexpr int kPlaneCount = 6;
+constexpr double kGuard = 64.0;
+double PlaneDistance(int plane, const ClipVertex& v)
+{
+    switch (plane) {
+    case 0:
+        return v.z;
+    case 1:
+        return v.w - v.z;
+    case 2:
+        return v.x + kGuard * v.w;
+    case 3:
+        return kGuard * v.w - v.x;
+    case 4:
+        return v.y + kGuard * v.w;
+    default:
+        return kGuard * v.w - v.y;
+    }
+}
+
+bool Inside(const ClipVertex& v)
+{
+    if (!(v.w > 1e-9))
+        return false;
+    for (int p = 0; p < kPlaneCount; ++p)
+        if (!(PlaneDistance(p, v) >= 0))
+            return false;
+    return true;
+}
+
+} // namespace
+
+uint32_t FvfStride(uint32_t fvf) { return Layout(fvf).stride; }
+
+namespace {
+
+// Draw-time helper that turns fetched vertices into rasteriser input.
+struct Pipeline {
+    FvfLayout layout;
+    Mat4 wvp;
+    Viewport vp;
+    Rasterizer* raster;
+
+    RasterVertex Attributes(const RecordedVertex& v) const
+    {
+        RasterVertex r{};
+        r.x = v.x;
+        r.y = v.y;
+        r.z = v.z;
+        r.rhw = v.rhw;
+        r.color[0] = static_cast<float>((v.diffuse >> 16) & 255);
+        r.color[1] = static_cast<float>((v.diffuse >> 8) & 255);
+        r.color[2] = static_cast<float>(v.diffuse & 255);
+        r.color[3] = static_cast<float>(v.diffuse >> 24);
+        r.specular[0] = static_cast<float>((v.specular >> 16) & 255);
+        r.specular[1] = static_cast<float>((v.specular >> 8) & 255);
+        r.specular[2] = static_cast<float>(v.specular & 255);
+        r.u = v.u;
+        r.v = v.v;
+        return r;
+    }
+
+    ClipVertex ToClip(const RecordedVertex& v) const
+    {
+        ClipVertex c;
+        const auto& m = wvp.m;
+        double x = v.x, y = v.y, z = v.z;
+        c.x = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
+        c.y = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
+        c.z = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
+        c.w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
+        c.attr = Attributes(v);
+        return c;
+    }
+
+    RasterVertex ToScreen(const ClipVertex& c) const
+    {
+        RasterVertex r = c.attr;
+        double iw = 1.0 / c.w;
+        r.x = static_cast<float>(vp.x + (c.x * iw + 1.0) * vp.width * 0.5);
+        r.y = static_cast<float>(vp.y + (1.0 - c.y * iw) * vp.height * 0.5);
+        r.z = static_cast<float>(vp.minZ + c.z * iw * (vp.maxZ - vp.minZ));
+        r.rhw = static_cast<float>(iw);
+        return r;
+    }
+
+    void Triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) const
+    {
+        if (Inside(a) && Inside(b) && Inside(c)) {
+            raster->DrawTriangle(ToScreen(a), ToScreen(b), ToScreen(c));
+            return;
+        }
+        ClipVertex buf[2][3 + kPlaneCount + 1];
+        int n = 3;
+        buf[0][0] = a;
+        buf[0][1] = b;
+        buf[0][2] = c;
+        int cur = 0;
+        for (int p = 0; p < kPlaneCount && n > 0; ++p) {
+            int m = 0;
+            const ClipVertex* in = buf[cur];
+            ClipVertex* out = buf[cur ^ 1];
+            for (int i = 0; i < n; ++i) {
+                const ClipVertex& s = in[i];
+                const ClipVertex& e = in[(i + 1) % n];
+                double ds = PlaneDistance(p, s), de = PlaneDistance(p, e);
+                bool sin = ds >= 0, ein = de >= 0;
+                if (sin)
+                    out[m++] = s;
+                if (sin != ein && std::isfinite(ds) && std::isfinite(de))
+                    out[m++] = Lerp(s, e, ds / (ds - de));
+            }
+            n = m;
+            cur ^= 1;
+        }
+        const ClipVertex* poly = buf[cur];
+        for (int i = 0; i < n; ++i)
+            if (!(poly[i].w > 1e-9))
+                return;
+        for (int i = 1; i + 1 < n; ++i)
+            raster->DrawTriangle(ToScreen(poly[0]), ToScreen(poly[i]), ToScreen(poly[i + 1]));
+    }
+
+    void Line(ClipVertex a, ClipVertex b) const
+    {
+        for (int p = 0; p < kPlaneCount; ++p) {
+            double da = PlaneDistance(p, a), db = PlaneDistance(p, b);
+            if (!(da >= 0) && !(db >= 0))
+                return;
+            if (da < 0)
+                a = Lerp(a, b, da / (da - db));
+            else if (db < 0)
+                b = Lerp(a, b, da / (da - db));
+        }
+        if (!(a.w > 1e-9) || !(b.w > 1e-9))
+            return;
+        raster->DrawLine(ToScreen(a), ToScreen(b));
+    }
+};
+
+} // namespace
+
+Result Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
+{
+    LockGuard guard(m_lock);
+    if (!m_stream || m_streamStride == 0)
+        return Result::InvalidCall;
+    Stream s{m_stream->Data() + std::min<size_t>(m_streamOffset, m_stream->Length()),
+             m_stream->Length() - std::min<size_t>(m_streamOffset, m_stream->Length()), m_streamStride};
+    return Draw(type, primitiveCount, s, nullptr, 0, false, static_cast<int32_t>(startVertex), false, false, 0, 0, 0);
+}
+
+Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
+                                    uint32_t startIndex, uint32_t primitiveCount)
+{
+    LockGuard guard(m_lock);
+    if (!m_stream || m_streamStride == 0 || !m_indices)
+        return Result::InvalidCall;
+    Stream s{m_stream->Data() + std::min<size_t>(m_streamOffset, m_stream->Length()),
+             m_stream->Length() - std::min<size_t>(m_streamOffset, m_stream->Length()), m_streamStride};
+    bool index32 = m_indices->GetFormat() == Format::Index32;
+    size_t unit = index32 ? 4 : 2;
+    size_t offset = static_cast<size_t>(startIndex) * unit;
+    if (offset > m_indices->Length())
+        return Result::InvalidCall;
+    return Draw(type, primitiveCount, s, m_indices->Data() + offset, m_indices->Length() - offset, index32, baseVertex,
+                true, false, minIndex, numVertices, startIndex);
+}
+
+Result Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
+{
+    LockGuard guard(m_lock);
+    if (!vertices || stride == 0)
+        return Result::InvalidCall;
+    uint32_t n = VerticesFor(type, primitiveCount);
+    Stream s{static_cast<const uint8_t*>(vertices), static_cast<size_t>(n) * stride, stride};
+    Result r = Draw(type, primitiveCount, s, nullptr, 0, false, 0, false, true, 0, 0, 0);
+    // Like the original, a user-pointer draw leaves no stream or index buffer bound.
+    Rebind<VertexBuffer>(m_stream, nullptr);
+    m_streamOffset = m_streamStride = 0;
+    return r;
+}
+
+Result Device::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                      uint32_t primitiveCount, const void* indices, Format indexFormat,
+                                      const void* vertices, uint32_t stride)
+{
+    LockGuard guard(m_lock);
+    if (!vertices || !indices || stride == 0 || (indexFormat != Format::Index16 && indexFormat != Format::Index32))
+        return Result::InvalidCall;
+    bool index32 = indexFormat == Format::Index32;
+    uint32_t n = VerticesFor(type, primitiveCount);
+    Stream s{static_cast<const uint8_t*>(vertices), static_cast<size_t>(minIndex + numVertices) * stride, stride};
+    Result r = Draw(type, primitiveCount, s, static_cast<const uint8_t*>(indices), static_cast<size_t>(n) * (index32 ? 4 : 2),
+                    index32, 0, true, true, minIndex, numVertices, 0);
+    Rebind<VertexBuffer>(m_stream, nullptr);
+    Rebind<IndexBuffer>(m_indices, nullptr);
+    m_streamOffset = m_streamStride = 0;
+    return r;
+}
+
+Result Device::Draw(PrimitiveType type, uint32_t primitiveCount, const Stream& stream, const uint8_t* indices,
+                    size_t indexBytes, bool index32, int32_t baseVertex, bool indexed, bool userPointer,
+                    uint32_t minIndex, uint32_t numVertices, uint32_t startIndex)
+{
+    const FvfLayout layout = Layout(m_states.fvf);
+    const uint32_t count = VerticesFor(type, primitiveCount);
+    if (layout.stride == 0 || count == 0 || stream.stride < layout.stride || primitiveCount > (1u << 24))
+        return Result::InvalidCall;
+    if (indexed && indexBytes < static_cast<size_t>(count) * (index32 ? 4 : 2))
+        return Result::InvalidCall;
+
+    // Vertex k of the draw; invalid when its index or its bytes lie outside what the program gave.
+    auto fetch = [&](uint32_t k, RecordedVertex& out) -> bool {
+        int64_t index;
+        if (indexed) {
+            uint32_t raw;
+            if (index32)
+                std::memcpy(&raw, indices + static_cast<size_t>(k) * 4, 4);
+            else {
+                uint16_t r16;
+                std::memcpy(&r16, indices + static_cast<size_t>(k) * 2, 2);
+                raw = r16;
+            }
+            index = static_cast<int64_t>(baseVertex) + raw;
+        } else {
+            index = static_cast<int64_t>(baseVertex) + k;
+        }
+        if (index < 0)
+            return false;
+        uint64_t at = static_cast<uint64_t>(index) * stream.stride;
+        if (at + layout.stride > stream.size)
+            return false;
+        out = Decode(layout, stream.data + at);
+        return true;
+    };
+
+    // Primitive assembly: the vertex numbers of primitive p.
+    auto corners = [&](uint32_t p, uint32_t* v) {
+        switch (type) {
+        case PrimitiveType::LineList:
+            v[0] = 2 * p, v[1] = 2 * p + 1;
+            break;
+        case PrimitiveType::LineStrip:
+            v[0] = p, v[1] = p + 1;
+            break;
+        case PrimitiveType::TriangleList:
+            v[0] = 3 * p, v[1] = 3 * p + 1, v[2] = 3 * p + 2;
+            break;
+        case PrimitiveType::TriangleStrip:
+            // Every second triangle is turned so that the strip keeps one winding.
+            if (p & 1)
+                v[0] = p + 1, v[1] = p, v[2] = p + 2;
+            else
+                v[0] = p, v[1] = p + 1, v[2] = p + 2;
+            break;
+        case PrimitiveType::TriangleFan:
+            v[0] = p + 1, v[1] = p + 2, v[2] = 0;
+            break;
+        default:
+            v[0] = p;
+            break;
+        }
+    };
+    const uint32_t perPrim = type == PrimitiveType::PointList ? 1
+                             : (type == PrimitiveType::LineList || type == PrimitiveType::LineStrip) ? 2
+                                                                                                      : 3;
+
+    if (m_recorder) {
+        RecordedCall call{CallKind::Draw};
+        call.primitive = type;
+        call.primitiveCount = primitiveCount;
+        call.indexed = indexed;
+        call.userPointer = userPointer;
+        call.baseVertex = baseVertex;
+        call.minIndex = minIndex;
+        call.numVertices = numVertices;
+        call.startIndex = startIndex;
+        call.fvf = m_states.fvf;
+        call.textureId = m_textures[0] ? m_textures[0]->Id() : 0;
+        for (uint32_t p = 0; p < primitiveCount; ++p) {
+            uint32_t v[3] = {0, 0, 0};
+            corners(p, v);
+            for (uint32_t i = 0; i < perPrim; ++i) {
+                RecordedVertex rv{};
+                if (!fetch(v[i], rv))
+                    rv = RecordedVertex{};
+                call.vertices.push_back(rv);
+            }
+        }
+        Record(call);
+    }
+
+    Surface* target = m_renderTarget;
+    if (!target)
+        return Result::Ok;
+
+    // The states of this draw.
+    RasterState rs;
+    const DeviceStates& st = m_states;
+    rs.target = target;
+    if (st.Get(RenderState::ZEnable) != kZFalse && m_depth && m_depth->Width() >= target->Width() &&
+        m_depth->Height() >= target->Height())
+        rs.depth = m_depth;
+    const Viewport& vp = st.viewport;
+    rs.clipLeft = static_cast<int32_t>(std::min(vp.x, target->Width()));
+    rs.clipTop = static_cast<int32_t>(std::min(vp.y, target->Height()));
+    rs.clipRight = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(vp.x) + vp.width, target->Width()));
+    rs.clipBottom = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(vp.y) + vp.height, target->Height()));
+    if (Texture* tex = m_textures[0]) {
+        rs.texels = tex->Texels();
+        rs.texWidth = tex->Width();
+        rs.texHeight = tex->Height();
+    }
+    rs.magFilter = st.Get(0, SamplerState::MagFilter);
+    rs.minFilter = st.Get(0, SamplerState::MinFilter);
+    rs.addressU = st.Get(0, SamplerState::AddressU);
+    rs.addressV = st.Get(0, SamplerState::AddressV);
+    rs.colorOp = st.Get(0, TextureStageState::ColorOp);
+    rs.colorArg1 = st.Get(0, TextureStageState::ColorArg1);
+    rs.colorArg2 = st.Get(0, TextureStageState::ColorArg2);
+    rs.alphaOp = st.Get(0, TextureStageState::AlphaOp);
+    rs.alphaArg1 = st.Get(0, TextureStageState::AlphaArg1);
+    rs.alphaArg2 = st.Get(0, TextureStageState::AlphaArg2);
+    rs.textureFactor = st.Get(RenderState::TextureFactor);
+    rs.alphaTest = st.Get(RenderState::AlphaTestEnable) != 0;
+    rs.alphaRef = st.Get(RenderState::AlphaRef);
+    rs.alphaFunc = st.Get(RenderState::AlphaFunc);
+    rs.blend = st.Get(RenderState::AlphaBlendEnable) != 0;
+    rs.srcBlend = st.Get(RenderState::SrcBlend);
+    rs.destBlend = st.Get(RenderState::DestBlend);
+    rs.zFunc = st.Get(RenderState::ZFunc);
+    rs.zWrite = st.Get(RenderState::ZWriteEnable) != 0;
+    rs.specular = st.Get(RenderState::SpecularEnable) != 0;
+    rs.flat = st.Get(RenderState::ShadeMode) == kShadeFlat;
+    rs.cull = st.Get(RenderState::CullMode);
+    m_raster->SetState(rs);
+    if (rs.clipLeft >= rs.clipRight || rs.clipTop >= rs.clipBottom)
+        return Result::Ok;
+
+    Pipeline pipe;
+    pipe.layout = layout;
+    pipe.vp = vp;
+    pipe.raster = m_raster.get();
+    if (!layout.screen) {
+        Mat4 wv;
+        MatrixMultiply(&wv, &st.transform[static_cast<size_t>(TransformType::World)],
+                       &st.transform[static_cast<size_t>(TransformType::View)]);
+        MatrixMultiply(&pipe.wvp, &wv, &st.transform[static_cast<size_t>(TransformType::Projection)]);
+    }
+
+    if (perPrim == 1)
+        return Result::Ok; // points are not drawn by this device
+
+    if (perPrim == 2) {
+        for (uint32_t p = 0; p < primitiveCount; ++p) {
+            uint32_t v[3] = {0, 0, 0};
+            corners(p, v);
+            RecordedVertex a, b;
+            if (!fetch(v[0], a) || !fetch(v[1], b))
+                continue;
+            if (layout.screen)
+                m_raster->DrawLine(pipe.Attributes(a), pipe.Attributes(b));
+            else
+                pipe.Line(pipe.ToClip(a), pipe.ToClip(b));
+        }
+        target->Touch();
+        return Result::Ok;
+    }
+
+    // Triangles; a pair that forms the quad (0, 1, 2), (2, 1, 3) is offered to the quad path first.
+    uint32_t p = 0;
+    while (p < primitiveCount) {
+        uint32_t v[3] = {0, 0, 0};
+        corners(p, v);
+        if (p + 1 < primitiveCount) {
+            uint32_t w[3] = {0, 0, 0};
+            corners(p + 1, w);
+            RecordedVertex q[4];
+            if (w[0] == v[2] && w[1] == v[1] && fetch(v[0], q[0]) && fetch(v[1], q[1]) && fetch(v[2], q[2]) &&
+                fetch(w[2], q[3])) {
+                RasterVertex r[4];
+                bool ok = true;
+                for (int i = 0; i < 4 && ok; ++i) {
+                    if (layout.screen) {
+                        r[i] = pipe.Attributes(q[i]);
+                    } else {
+                        ClipVertex c = pipe.ToClip(q[i]);
+                        ok = Inside(c);
+                        if (ok)
+                            r[i] = pipe.ToScreen(c);
+                    }
+                }
+                if (ok && m_raster->DrawQuad(r)) {
+                    p += 2;
+                    continue;
+                }
+            }
+        }
+        RecordedVertex a, b, c;
+        if (fetch(v[0], a) && fetch(v[1], b) && fetch(v[2], c)) {
+            if (layout.screen)
+                m_raster->DrawTriangle(pipe.Attributes(a), pipe.Attributes(b), pipe.Attributes(c));
+            else
+                pipe.Triangle(pipe.ToClip(a), pipe.ToClip(b), pipe.ToClip(c));
+        }
+        ++p;
+    }
+    target->Touch();
+    return Result::Ok;
+}
+
+} // namespace plat::gfx

@@ -1,0 +1,119 @@
+#include "platform/gfx/NullBackend.h"
+
+#include "platform/gfx/ImageIo.h"
+#include "platform/gfx/Resources.h"
+
+#include <algorithm>
+
+namespace plat::gfx {
+
+NullBackend::NullBackend()
+{
+    const uint32_t sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+    for (Format f : {Format::R5G6B5, Format::X8R8G8B8})
+        for (const auto& s : sizes)
+            m_modes.push_back({s[0], s[1], 60, f});
+    m_desktop = {1280, 1024, 60, Format::X8R8G8B8};
+}
+
+std::vector<DisplayMode> NullBackend::EnumModes(Format format)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    std::vector<DisplayMode> out;
+    for (const DisplayMode& m : m_modes)
+        if (m.format == format)
+            out.push_back(m);
+    return out;
+}
+
+DisplayMode NullBackend::GetDesktopMode()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_desktop;
+}
+
+bool NullBackend::ApplyPresentParams(const PresentParams& params)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_params = params;
+    return true;
+}
+
+void NullBackend::Present(const Surface& backBuffer, const Rect* src, const Rect* /*dst*/, bool /*vsync*/)
+{
+    std::vector<uint32_t> pixels = SurfaceToArgb(backBuffer);
+    uint32_t w = backBuffer.Width(), h = backBuffer.Height();
+    if (src) {
+        // Only the source rectangle is shown (windowed mode passes the mode's size).
+        Rect r{std::max(src->left, 0), std::max(src->top, 0), std::min<int32_t>(src->right, static_cast<int32_t>(w)),
+               std::min<int32_t>(src->bottom, static_cast<int32_t>(h))};
+        if (r.left >= r.right || r.top >= r.bottom)
+            return;
+        std::vector<uint32_t> cut;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            cut.insert(cut.end(), pixels.begin() + static_cast<size_t>(y) * w + r.left,
+                       pixels.begin() + static_cast<size_t>(y) * w + r.right);
+        pixels.swap(cut);
+        w = static_cast<uint32_t>(r.right - r.left);
+        h = static_cast<uint32_t>(r.bottom - r.top);
+    }
+    for (uint32_t& p : pixels)
+        p |= 0xFF000000u;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_frame.swap(pixels);
+    m_frameWidth = w;
+    m_frameHeight = h;
+    ++m_frameCount;
+}
+
+void NullBackend::SetModes(std::vector<DisplayMode> modes)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_modes = std::move(modes);
+}
+
+void NullBackend::SetDesktopMode(const DisplayMode& mode)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_desktop = mode;
+}
+
+std::vector<uint32_t> NullBackend::LastFrame() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_frame;
+}
+
+uint32_t NullBackend::FrameWidth() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_frameWidth;
+}
+
+uint32_t NullBackend::FrameHeight() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_frameHeight;
+}
+
+uint64_t NullBackend::FrameCount() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_frameCount;
+}
+
+PresentParams NullBackend::CurrentParams() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_params;
+}
+
+bool NullBackend::SaveLastFrame(const std::string& path) const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_frame.empty())
+        return false;
+    return WritePng(path, m_frame.data(), m_frameWidth, m_frameHeight, false);
+}
+
+} // namespace plat::gfx

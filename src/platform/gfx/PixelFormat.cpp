@@ -1,0 +1,136 @@
+#include "platform/gfx/PixelFormat.h"
+
+#include <cstring>
+
+namespace plat::gfx {
+
+uint32_t BytesPerPixel(Format format)
+{
+    switch (format) {
+    case Format::A8R8G8B8:
+    case Format::X8R8G8B8:
+        return 4;
+    case Format::R5G6B5:
+    case Format::X1R5G5B5:
+    case Format::A1R5G5B5:
+    case Format::A4R4G4B4:
+    case Format::D16:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+bool IsTextureFormat(Format format)
+{
+    switch (format) {
+    case Format::A8R8G8B8:
+    case Format::X8R8G8B8:
+    case Format::R5G6B5:
+    case Format::X1R5G5B5:
+    case Format::A1R5G5B5:
+    case Format::A4R4G4B4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsRenderTargetFormat(Format format)
+{
+    return format == Format::A8R8G8B8 || format == Format::X8R8G8B8 || format == Format::R5G6B5;
+}
+
+bool IsDisplayFormat(Format format) { return format == Format::X8R8G8B8 || format == Format::R5G6B5; }
+
+static uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+static void Store16(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+uint32_t PixelToArgb(Format format, const uint8_t* p)
+{
+    switch (format) {
+    case Format::A8R8G8B8: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case Format::X8R8G8B8: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v | 0xFF000000u;
+    }
+    case Format::R5G6B5: {
+        uint32_t v = Load16(p);
+        return 0xFF000000u | (Expand5(v >> 11) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
+    }
+    case Format::X1R5G5B5:
+    case Format::A1R5G5B5: {
+        uint32_t v = Load16(p);
+        uint32_t a = (format == Format::X1R5G5B5 || (v & 0x8000)) ? 0xFF000000u : 0;
+        return a | (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
+    }
+    case Format::A4R4G4B4: {
+        uint32_t v = Load16(p);
+        return (Expand4(v >> 12) << 24) | (Expand4((v >> 8) & 15) << 16) | (Expand4((v >> 4) & 15) << 8) |
+               Expand4(v & 15);
+    }
+    default:
+        return 0;
+    }
+}
+
+// Narrows an 8-bit channel to `bits` bits.
+static uint32_t Narrow(uint32_t v8, uint32_t bits, bool rounded)
+{
+    if (!rounded)
+        return v8 >> (8 - bits);
+    uint32_t max = (1u << bits) - 1;
+    return (v8 * max + 127) / 255;
+}
+
+void ArgbToPixel(Format format, uint32_t argb, uint8_t* p, bool rounded)
+{
+    uint32_t a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
+    switch (format) {
+    case Format::A8R8G8B8:
+        std::memcpy(p, &argb, 4);
+        break;
+    case Format::X8R8G8B8: {
+        uint32_t v = argb | 0xFF000000u;
+        std::memcpy(p, &v, 4);
+        break;
+    }
+    case Format::R5G6B5:
+        Store16(p, (Narrow(r, 5, rounded) << 11) | (Narrow(g, 6, rounded) << 5) | Narrow(b, 5, rounded));
+        break;
+    case Format::X1R5G5B5:
+    case Format::A1R5G5B5: {
+        uint32_t top = (format == Format::X1R5G5B5 || a >= 128) ? 0x8000u : 0;
+        Store16(p, top | (Narrow(r, 5, rounded) << 10) | (Narrow(g, 5, rounded) << 5) | Narrow(b, 5, rounded));
+        break;
+    }
+    case Format::A4R4G4B4:
+        Store16(p, (Narrow(a, 4, rounded) << 12) | (Narrow(r, 4, rounded) << 8) | (Narrow(g, 4, rounded) << 4) |
+                       Narrow(b, 4, rounded));
+        break;
+    default:
+        break;
+    }
+}
+
+void RowToArgb(Format format, const uint8_t* src, uint32_t* dst, uint32_t count)
+{
+    uint32_t bpp = BytesPerPixel(format);
+    if (format == Format::A8R8G8B8) {
+        std::memcpy(dst, src, count * 4u);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        dst[i] = PixelToArgb(format, src + i * bpp);
+}
+
+} // namespace plat::gfx

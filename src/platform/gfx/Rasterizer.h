@@ -1,0 +1,79 @@
+#pragma once
+// The rasteriser behind the device: triangles, axis-aligned quads and lines in screen space with the
+// usual rules of the interface's graphics library: pixel centres on integer coordinates, the
+// top-left fill rule, texel centres at (i + 0.5) / size, bilinear filtering around u * W - 0.5,
+// Gouraud colour (perspective-correct when w varies), modulate, alpha test, blending, a 16-bit
+// depth test. Vertex positions snap to 1/16 pixel and attributes are interpolated in fixed point,
+// so the quad path and the triangle path give the very same pixels.
+#include "platform/gfx/GfxTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace plat::gfx {
+
+class Surface;
+
+// A vertex in screen space: x, y in pixels, z in 0..1, rhw = 1 / w; colours 0..255 (r, g, b, a);
+// u, v the first texture coordinate.
+struct RasterVertex {
+    float x, y, z, rhw;
+    float color[4];
+    float specular[3];
+    float u, v;
+};
+
+// What one draw needs from the device's states.
+struct RasterState {
+    Surface* target = nullptr;
+    Surface* depth = nullptr; // null: no depth test or write
+    int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    const uint32_t* texels = nullptr; // null: the texture reads as opaque white
+    uint32_t texWidth = 0, texHeight = 0;
+    uint32_t magFilter = kFilterPoint, minFilter = kFilterPoint;
+    uint32_t addressU = kAddressWrap, addressV = kAddressWrap;
+    uint32_t colorOp = kOpModulate, colorArg1 = kArgTexture, colorArg2 = kArgCurrent;
+    uint32_t alphaOp = kOpSelectArg1, alphaArg1 = kArgTexture, alphaArg2 = kArgCurrent;
+    uint32_t textureFactor = 0xFFFFFFFFu;
+    bool alphaTest = false;
+    uint32_t alphaRef = 0, alphaFunc = kCmpAlways;
+    bool blend = false;
+    uint32_t srcBlend = kBlendOne, destBlend = kBlendZero;
+    uint32_t zFunc = kCmpLessEqual;
+    bool zWrite = true;
+    bool specular = false;
+    bool flat = false;
+    uint32_t cull = kCullNone;
+};
+
+class Rasterizer {
+public:
+    void SetState(const RasterState& state);
+    void SetFastPaths(bool enabled) { m_fastPaths = enabled; }
+
+    void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    // The quad (0, 1, 2), (2, 1, 3). Draws it and returns true when it is an axis-aligned
+    // rectangle whose two halves interpolate alike; otherwise draws nothing and returns false.
+    bool DrawQuad(const RasterVertex* v);
+    void DrawLine(const RasterVertex& a, const RasterVertex& b);
+
+    // Pixels drawn by the quad path so far (for tests of the path choice).
+    uint64_t QuadPixels() const { return m_quadPixels; }
+
+    struct Setup;
+
+private:
+    bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s, int64_t& area);
+    void FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
+    bool FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
+    void GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
+
+    RasterState m_state;
+    bool m_fastPaths = true;
+    bool m_fastState = false; // the states allow the specialised span kernels
+    int m_fastFormat = 0;
+    uint64_t m_quadPixels = 0;
+    std::vector<uint32_t> m_columns; // a span's texel columns blended between two rows
+};
+
+} // namespace plat::gfx

@@ -1,0 +1,260 @@
+// Pixel-exact rules of the rasteriser: fill rule, quantisation, clears, the paths' agreement.
+#include "GfxTestUtil.h"
+
+#include "platform/Math3d.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace gfxtest;
+
+namespace {
+
+// Pixels of the back buffer that differ from `background`, as (x, y) pairs.
+std::vector<std::pair<int, int>> Covered(TestDevice& t, uint32_t background)
+{
+    std::vector<std::pair<int, int>> out;
+    Surface* s = t.Back();
+    for (uint32_t y = 0; y < s->Height(); ++y)
+        for (uint32_t x = 0; x < s->Width(); ++x)
+            if (s->ReadArgb(x, y) != background)
+                out.push_back({static_cast<int>(x), static_cast<int>(y)});
+    return out;
+}
+
+} // namespace
+
+TEST(Raster, QuadFillsTopLeftInclusiveBottomRightExclusive)
+{
+    struct Case {
+        float x0, y0, x1, y1;
+        int left, top, right, bottom; // expected pixels, right and bottom exclusive
+    } cases[] = {
+        {5, 20, 10, 21, 5, 20, 10, 21},
+        {4.5f, 3.5f, 6.5f, 5.5f, 5, 4, 7, 6},     // centres on the left and top edges are in
+        {4.4f, 3.6f, 6.6f, 5.4f, 5, 4, 7, 6},
+        {2.5f, 2.0f, 2.5f, 9.0f, 0, 0, 0, 0},     // no width, no pixels
+        {-3, -3, 2, 2, 0, 0, 2, 2},               // cut by the viewport
+    };
+    for (const Case& c : cases) {
+        for (bool fast : {true, false}) {
+            TestDevice t;
+            t.device->SetFastPathsEnabled(fast);
+            t.device->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+            t.DrawQuad(c.x0, c.y0, c.x1, c.y1, 0xFFFFFFFFu);
+            std::vector<std::pair<int, int>> expected;
+            for (int y = c.top; y < c.bottom; ++y)
+                for (int x = c.left; x < c.right; ++x)
+                    expected.push_back({x, y});
+            EXPECT_EQ(Covered(t, 0xFF000000u), expected) << c.x0 << "," << c.y0 << " fast=" << fast;
+        }
+    }
+}
+
+TEST(Raster, TrianglesSharingAnEdgeCoverEachPixelOnce)
+{
+    // A fan of triangles around a centre, blended additively: any pixel drawn twice would show 2x.
+    TestDevice t;
+    t.device->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+    t.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    t.device->SetRenderState(RenderState::SrcBlend, kBlendOne);
+    t.device->SetRenderState(RenderState::DestBlend, kBlendOne);
+    const float cx = 31.3f, cy = 30.7f;
+    ScreenVertex fan[10];
+    fan[0] = {cx, cy, 0, 1, 0xFF404040u, 0, 0, 0};
+    for (int i = 0; i < 9; ++i) {
+        float a = static_cast<float>(i) * 6.2831853f / 8.0f;
+        fan[i + 1] = {cx + 25.0f * std::cos(a), cy + 25.0f * std::sin(a), 0, 1, 0xFF404040u, 0, 0, 0};
+    }
+    ASSERT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleFan, 8, fan, sizeof(ScreenVertex)), Result::Ok);
+    int drawn = 0;
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            uint32_t p = t.Pixel(x, y);
+            ASSERT_TRUE(p == 0xFF000000u || p == 0xFF404040u) << x << "," << y << " " << std::hex << p;
+            drawn += p != 0xFF000000u;
+        }
+    EXPECT_GT(drawn, 1500); // about pi * 25^2 * cos(pi/8) pixels
+}
+
+TEST(Raster, QuadPathGivesTheSamePixelsAsTheTrianglePath)
+{
+    // A scene of every kind of quad the interface draws, on both back-buffer formats.
+    for (Format format : {Format::X8R8G8B8, Format::R5G6B5}) {
+        std::vector<uint32_t> images[2];
+        uint64_t quadPixels[2] = {0, 0};
+        for (int pass = 0; pass < 2; ++pass) {
+            TestDevice t(128, 96, format);
+            t.device->SetFastPathsEnabled(pass == 0);
+            Texture* tex = t.MakeTexture(8, 8, Pattern8());
+            Texture* tex4 = t.MakeTexture(8, 8, Pattern8(), Format::A4R4G4B4);
+            t.device->Clear(0, nullptr, kClearTarget, 0xFF204060u, 1.0f, 0);
+            t.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+            t.device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+            t.device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+            for (uint32_t filter : {kFilterPoint, kFilterLinear}) {
+                t.device->SetSamplerState(0, SamplerState::MagFilter, filter);
+                t.device->SetSamplerState(0, SamplerState::MinFilter, filter);
+                float base = filter == kFilterPoint ? 0.0f : 48.0f;
+                t.device->SetTexture(0, tex);
+                t.DrawQuad(base + 0, 0, base + 8, 8, 0xFFFFFFFFu);                   // 1:1
+                t.DrawQuad(base - 0.5f, 10 - 0.5f, base + 7.5f, 17.5f, 0xFFFFFFFFu); // 1:1, centred texels
+                t.DrawQuad(base + 10, 0, base + 34, 24, 0xC0FF8040u);                // scaled, modulated
+                t.DrawQuad(base + 10, 26, base + 15, 31, 0xFFFFFFFFu);               // shrunk
+                t.DrawQuad(base + 36, 0, base + 46, 10, 0xFFFFFFFFu, -1, -1, 2, 2);  // wrapped
+                t.DrawQuad(base + 30, 40, base + 20, 30, 0xFFFFFFFFu);               // mirrored corners
+                t.device->SetTexture(0, tex4);
+                t.DrawQuad(base + 2.25f, 34.75f, base + 19.6f, 47.1f, 0xFF80FF80u);
+            }
+            t.device->SetTexture(0, nullptr);
+            // Gradients along one axis, four-corner gradients and solid shapes.
+            ScreenVertex v[4];
+            Quad(v, 0, 60, 60, 80, 0xFF000000u);
+            v[2].diffuse = v[3].diffuse = 0xFFFFFFFFu;
+            t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]);
+            Quad(v, 64, 60, 124, 94, 0x80FF0000u);
+            v[1].diffuse = 0xFF00FF00u;
+            v[3].diffuse = 0x200000FFu;
+            t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]);
+            t.DrawQuad(3.3f, 82.6f, 50.1f, 95.9f, 0x9933CC66u);
+            t.device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+            t.DrawQuad(100, 0, 128, 20, 0xFF123456u);
+            images[pass] = SurfaceToArgb(*t.Back());
+            quadPixels[pass] = t.device->QuadPathPixels();
+            tex->Release();
+            tex4->Release();
+        }
+        EXPECT_GT(quadPixels[0], 3000u);
+        EXPECT_EQ(quadPixels[1], 0u);
+        ASSERT_EQ(images[0].size(), images[1].size());
+        for (size_t i = 0; i < images[0].size(); ++i)
+            ASSERT_EQ(images[0][i], images[1][i]) << "pixel " << i % 128 << "," << i / 128;
+    }
+}
+
+TEST(Raster, BlendedValueOnR5G6B5IsTheExactValueQuantised)
+{
+    const uint32_t dest[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF8040C0u, 0xFF1F7F3Fu};
+    const uint32_t src[] = {0x80FFFFFFu, 0x40102030u, 0xC0FF0000u, 0x01ABCDEFu};
+    for (uint32_t d : dest)
+        for (uint32_t s : src) {
+            TestDevice t(16, 16, Format::R5G6B5);
+            t.device->Clear(0, nullptr, kClearTarget, d, 1.0f, 0);
+            uint32_t before = t.Pixel(0, 0);
+            t.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+            t.device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+            t.device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+            t.DrawQuad(0, 0, 16, 16, s);
+            Surface* back = t.Back();
+            uint16_t got;
+            std::memcpy(&got, back->Bits() + 5 * back->Pitch() + 5 * 2, 2);
+            double a = (s >> 24) / 255.0;
+            const int shifts[] = {16, 8, 0};
+            const int bits[] = {5, 6, 5};
+            const int at[] = {11, 5, 0};
+            for (int c = 0; c < 3; ++c) {
+                double exact = ((s >> shifts[c]) & 255) * a + ((before >> shifts[c]) & 255) * (1 - a);
+                double max = (1 << bits[c]) - 1;
+                double expected = exact * max / 255.0;
+                int value = (got >> at[c]) & ((1 << bits[c]) - 1);
+                EXPECT_LE(std::fabs(value - expected), 1.0) << std::hex << d << " " << s << " channel " << c;
+            }
+        }
+}
+
+TEST(Raster, ClearOfAViewportLeavesTheRestOfTheTarget)
+{
+    TestDevice t(800, 600);
+    t.device->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0);
+    Viewport vp{0, 0, 512, 512, 0.0f, 1.0f};
+    ASSERT_EQ(t.device->SetViewport(&vp), Result::Ok);
+    ASSERT_EQ(t.device->Clear(0, nullptr, kClearTarget, 0xFFFF0000u, 1.0f, 0), Result::Ok);
+    EXPECT_EQ(t.Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(t.Pixel(511, 511), 0xFFFF0000u);
+    EXPECT_EQ(t.Pixel(512, 0), 0xFF102030u);
+    EXPECT_EQ(t.Pixel(0, 512), 0xFF102030u);
+    EXPECT_EQ(t.Pixel(799, 599), 0xFF102030u);
+    EXPECT_EQ(t.Pixel(600, 300), 0xFF102030u);
+    // No depth surface: the depth part is refused, the colour is still cleared.
+    EXPECT_EQ(t.device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF00FF00u, 1.0f, 0), Result::InvalidCall);
+    EXPECT_EQ(t.Pixel(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(t.Pixel(700, 5), 0xFF102030u);
+}
+
+TEST(Raster, NullTextureDrawsTheVertexColour)
+{
+    TestDevice t;
+    Texture* tex = t.MakeTexture(8, 8, Pattern8());
+    t.device->SetTexture(0, tex);
+    t.device->SetTexture(0, nullptr);
+    tex->Release();
+    t.device->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+    t.DrawQuad(0, 0, 64, 64, 0xFF336699u);
+    EXPECT_EQ(t.Pixel(0, 0), 0xFF336699u);
+    EXPECT_EQ(t.Pixel(63, 63), 0xFF336699u);
+}
+
+TEST(Raster, ViewportClipsPretransformedVertices)
+{
+    TestDevice t;
+    t.device->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+    Viewport vp{10, 20, 30, 5, 0.0f, 1.0f};
+    ASSERT_EQ(t.device->SetViewport(&vp), Result::Ok);
+    t.DrawQuad(0, 0, 64, 64, 0xFFFFFFFFu);
+    std::vector<std::pair<int, int>> expected;
+    for (int y = 20; y < 25; ++y)
+        for (int x = 10; x < 40; ++x)
+            expected.push_back({x, y});
+    EXPECT_EQ(Covered(t, 0xFF000000u), expected);
+}
+
+TEST(Raster, LineDrawsItsFirstPixelAndNotItsLast)
+{
+    TestDevice t(16, 16);
+    t.device->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+    ScreenVertex line[4] = {{2, 5, 0, 1, 0xFFFFFFFFu, 0, 0, 0}, {6, 5, 0, 1, 0xFFFFFFFFu, 0, 0, 0},
+                            {9, 9, 0, 1, 0xFFFFFFFFu, 0, 0, 0}, {9, 6, 0, 1, 0xFFFFFFFFu, 0, 0, 0}};
+    ASSERT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::LineList, 2, line, sizeof line[0]), Result::Ok);
+    std::vector<std::pair<int, int>> expected = {{2, 5}, {3, 5}, {4, 5}, {5, 5}, {9, 7}, {9, 8}, {9, 9}};
+    auto got = Covered(t, 0xFF000000u);
+    std::sort(expected.begin(), expected.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Raster, OrthographicWorldQuadLandsOnTheExpectedPixels)
+{
+    // The program's 2D-in-3D set-up: a left-handed orthographic projection over the target.
+    TestDevice t(800, 600);
+    t.device->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+    plat::Mat4 proj;
+    plat::MatrixOrthoLH(&proj, 800, 600, 0, 1);
+    t.device->SetTransform(TransformType::Projection, &proj);
+    t.device->SetFVF(kFvfWorldVertex);
+    WorldVertex v[4] = {{-10, 10, 0.5f, 0xFF00FF00u, 0, 0, 0}, {-10, -10, 0.5f, 0xFF00FF00u, 0, 0, 1},
+                        {10, 10, 0.5f, 0xFF00FF00u, 0, 1, 0},  {10, -10, 0.5f, 0xFF00FF00u, 0, 1, 1}};
+    ASSERT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]), Result::Ok);
+    EXPECT_EQ(t.Pixel(390, 290), 0xFF00FF00u);
+    EXPECT_EQ(t.Pixel(409, 309), 0xFF00FF00u);
+    EXPECT_EQ(t.Pixel(389, 300), 0xFF000000u);
+    EXPECT_EQ(t.Pixel(410, 300), 0xFF000000u);
+    EXPECT_EQ(t.Pixel(400, 289), 0xFF000000u);
+    EXPECT_EQ(t.Pixel(400, 310), 0xFF000000u);
+    EXPECT_GT(t.device->QuadPathPixels(), 0u);
+}
+
+TEST(Raster, TriangleThroughTheNearPlaneIsClipped)
+{
+    TestDevice t(64, 64, Format::X8R8G8B8, true);
+    t.device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    plat::Mat4 proj;
+    plat::MatrixPerspectiveFovLH(&proj, 1.0f, 1.0f, 1.0f, 100.0f);
+    t.device->SetTransform(TransformType::Projection, &proj);
+    t.device->SetFVF(kFvfWorldVertex);
+    // A floor triangle with one corner behind the camera: only the part in front is drawn.
+    WorldVertex v[3] = {{-5, -5, 10, 0xFFFF0000u, 0, 0, 0}, {5, -5, 10, 0xFFFF0000u, 0, 0, 0}, {0, -5, -10, 0xFFFF0000u, 0, 0, 0}};
+    ASSERT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof v[0]), Result::Ok);
+    auto covered = Covered(t, 0xFF000000u);
+    EXPECT_GT(covered.size(), 100u);
+    for (auto [x, y] : covered)
+        EXPECT_EQ(t.Pixel(x, y), 0xFFFF0000u);
+}
