@@ -25,6 +25,12 @@ using plat::gfx::Surface;
 
 class SdlWindowSystem;
 
+uint32_t Modifiers(uint32_t sdlMods)
+{
+    return ((sdlMods & KMOD_SHIFT) != 0 ? kModShift : 0) | ((sdlMods & KMOD_CTRL) != 0 ? kModCtrl : 0) |
+        ((sdlMods & KMOD_ALT) != 0 ? kModAlt : 0);
+}
+
 // The graphics side: display modes from SDL, presents through a streaming texture.
 class SdlGfxBackend : public plat::gfx::Backend {
 public:
@@ -384,15 +390,10 @@ void SdlWindowSystem::PumpEvents()
         case SDL_KEYUP:
             TranslateKey(event.key);
             break;
-        case SDL_TEXTINPUT: {
-            // Alt combinations are system keys and carry no characters.
-            if ((SDL_GetModState() & KMOD_ALT) != 0)
-                break;
-            std::string text = plat::FromUtf8(event.text.text);
-            for (unsigned char c : text)
-                Post(WM_CHAR, c, 1);
+        case SDL_TEXTINPUT:
+            for (const WindowMessage& m : TranslateTextInput(event.text.text, Modifiers(SDL_GetModState())))
+                Post(m.message, m.wParam, m.lParam);
             break;
-        }
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && event.button.windowID == SDL_GetWindowID(m_window)) {
                 bool second = event.button.clicks >= 2 && event.button.clicks % 2 == 0;
@@ -442,32 +443,9 @@ void SdlWindowSystem::TranslateWindowEvent(const SDL_WindowEvent& event)
 
 void SdlWindowSystem::TranslateKey(const SDL_KeyboardEvent& key)
 {
-    uint32_t vk = ScancodeToVirtualKey(key.keysym.scancode);
-    if (vk == 0)
-        return;
-    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-    bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-    // Held keys repeat: the previous-state bit (30) marks a repeat, as the handlers expect.
-    intptr_t lParam = 1 | (key.repeat ? (1 << 30) : 0) | (alt ? (1 << 29) : 0);
-    // Alt combinations, Alt itself and F10 are system keys: the frame window swallows them all
-    // except Alt+F4, and they make no characters.
-    bool system = alt || vk == VK_MENU || vk == VK_F10;
-    if (key.type == SDL_KEYUP) {
-        Post(system ? WM_SYSKEYUP : WM_KEYUP, vk, lParam | (1 << 30) | (1u << 31));
-        return;
-    }
-    Post(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
-    if (system)
-        return;
-    // The keys that make a character without text input: Backspace, Tab, Enter, Escape, and Ctrl
-    // with a letter (its control code).
-    uint32_t c = 0;
-    if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)
-        c = vk;
-    else if (ctrl && vk >= 'A' && vk <= 'Z')
-        c = vk - 'A' + 1;
-    if (c != 0)
-        Post(WM_CHAR, c, lParam);
+    for (const WindowMessage& m : TranslateKeyEvent(key.keysym.scancode, Modifiers(key.keysym.mod), key.repeat != 0,
+                                                    key.type == SDL_KEYDOWN))
+        Post(m.message, m.wParam, m.lParam);
 }
 
 bool SdlWindowSystem::PeekMessage(WindowMessage* out)
@@ -556,6 +534,49 @@ void SdlWindowSystem::CloseSplash()
 }
 
 } // namespace
+
+std::vector<WindowMessage> TranslateKeyEvent(int scancode, uint32_t modifiers, bool repeat, bool down)
+{
+    std::vector<WindowMessage> out;
+    uint32_t vk = ScancodeToVirtualKey(scancode);
+    if (vk == 0)
+        return out;
+    bool alt = (modifiers & kModAlt) != 0;
+    bool ctrl = (modifiers & kModCtrl) != 0;
+    // Held keys repeat: the previous-state bit (30) marks a repeat, as the handlers expect.
+    intptr_t lParam = 1 | (repeat ? (intptr_t { 1 } << 30) : 0) | (alt ? (intptr_t { 1 } << 29) : 0);
+    // Alt combinations, Alt itself and F10 are system keys: the frame window swallows them all
+    // except Alt+F4, and they make no characters.
+    bool system = alt || vk == VK_MENU || vk == VK_F10;
+    if (!down) {
+        out.push_back({ system ? WM_SYSKEYUP : WM_KEYUP, vk, lParam | (intptr_t { 3 } << 30) });
+        return out;
+    }
+    out.push_back({ system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam });
+    if (system)
+        return out;
+    // The keys that make a character without text input: Backspace, Tab, Enter, Escape, and Ctrl
+    // with a letter (its control code).
+    uint32_t c = 0;
+    if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)
+        c = vk;
+    else if (ctrl && vk >= 'A' && vk <= 'Z')
+        c = vk - 'A' + 1;
+    if (c != 0)
+        out.push_back({ WM_CHAR, c, lParam });
+    return out;
+}
+
+std::vector<WindowMessage> TranslateTextInput(const char* utf8, uint32_t modifiers)
+{
+    std::vector<WindowMessage> out;
+    if (utf8 == nullptr || (modifiers & kModAlt) != 0)
+        return out;
+    // A double-byte character arrives as two messages, lead byte first.
+    for (unsigned char c : plat::FromUtf8(utf8))
+        out.push_back({ WM_CHAR, c, 1 });
+    return out;
+}
 
 std::unique_ptr<IWindowSystem> CreateSdlWindowSystem(std::string* error)
 {
