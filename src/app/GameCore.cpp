@@ -40,6 +40,9 @@ int32_t CGameCore::ResetDevice()
         return 0;
     if (g_pTextureCache != nullptr)
         g_pTextureCache->RestoreDefaultPool();
+    // A reset puts every transform back at its default: the projection goes on again.
+    if (m_camera != nullptr)
+        m_camera->Apply();
     return 1;
 }
 
@@ -70,7 +73,11 @@ bool CGameCore::ApplyDisplayMode(const DisplayModeBlock& mode, int32_t fullScree
     if (m_display == nullptr)
         return false;
     plat::gfx::DisplayMode wanted { mode.width, mode.height, mode.refresh, static_cast<plat::gfx::Format>(mode.format) };
-    return m_display->ChangeMode(wanted, fullScreen, vsync) != 0;
+    bool changed = m_display->ChangeMode(wanted, fullScreen, vsync) != 0;
+    // The change resets the device, also when it falls back: the projection goes on again.
+    if (m_camera != nullptr)
+        m_camera->Apply();
+    return changed;
 }
 
 void CGameCore::StoreDisplayMode(const DisplayModeBlock& mode, int32_t fullScreen, int32_t vsync)
