@@ -83,6 +83,7 @@ TEST(Adapter, CreationFollowsTheModeListAndTheFaultHooks)
     windowed.backBufferFormat = Format::X8R8G8B8;
     EXPECT_EQ(device->Reset(windowed), Result::NotAvailable);
     EXPECT_EQ(device->GetPresentParams().backBufferWidth, 800u);
+    EXPECT_EQ(device->TestCooperativeLevel(), Result::DeviceNotReset);
     windowed.backBufferWidth = 640;
     windowed.backBufferHeight = 480;
     EXPECT_EQ(device->Reset(windowed), Result::Ok);
@@ -103,11 +104,13 @@ TEST(Device, ResetIsRefusedWhileADefaultPoolBufferLives)
     Texture* managed = t.MakeTexture(8, 8, Pattern8());
     PresentParams pp = t.device->GetPresentParams();
     EXPECT_EQ(t.device->Reset(pp), Result::InvalidCall);
+    EXPECT_EQ(t.device->TestCooperativeLevel(), Result::DeviceNotReset);
     // Binding does not count as holding: only the program's references do.
     t.device->SetStreamSource(0, vb, 0, 32);
     vb->Release();
     EXPECT_EQ(t.device->HeldDefaultPoolResources(), 0u);
     EXPECT_EQ(t.device->Reset(pp), Result::Ok);
+    EXPECT_EQ(t.device->TestCooperativeLevel(), Result::Ok);
     // A held back buffer blocks the reset too.
     Surface* back = nullptr;
     t.device->GetBackBuffer(&back);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 using namespace gfxtest;
 
@@ -257,4 +258,86 @@ TEST(Raster, TriangleThroughTheNearPlaneIsClipped)
     EXPECT_GT(covered.size(), 100u);
     for (auto [x, y] : covered)
         EXPECT_EQ(t.Pixel(x, y), 0xFFFF0000u);
+}
+
+TEST(Raster, RandomScenesGiveTheSamePixelsOnEveryPath)
+{
+    // Random quads and triangles with random texture coordinates (wrapping, clamping, mirrored,
+    // minified and magnified), colours, filters and blending, drawn with the specialised kernels
+    // and the quad path, and again with the general code only.
+    std::mt19937 rng(20261212u);
+    auto unit = [&] { return static_cast<float>(rng() % 100000u) / 100000.0f; };
+    auto range = [&](float lo, float hi) { return lo + (hi - lo) * unit(); };
+    auto color = [&] { return rng() | (rng() % 3 == 0 ? 0xFF000000u : 0u); };
+    uint64_t quadPixels = 0;
+    for (int round = 0; round < 12; ++round) {
+        const Format format = round % 3 == 2 ? Format::R5G6B5 : (round % 3 == 1 ? Format::A8R8G8B8 : Format::X8R8G8B8);
+        const uint32_t seed = rng();
+        std::vector<uint32_t> images[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            rng.seed(seed); // both passes draw the same scene
+            TestDevice t(96, 80, format == Format::A8R8G8B8 ? Format::X8R8G8B8 : format);
+            t.device->SetFastPathsEnabled(pass == 0);
+            Texture* target = nullptr;
+            Surface* level = nullptr;
+            if (format == Format::A8R8G8B8) {
+                // A8R8G8B8 is only a render-target texture format.
+                ASSERT_EQ(t.device->CreateTexture(96, 80, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &target),
+                          Result::Ok);
+                target->GetSurfaceLevel(0, &level);
+                t.device->SetRenderTarget(0, level);
+            }
+            std::vector<uint32_t> texels(16 * 8);
+            for (uint32_t& p : texels)
+                p = rng();
+            Texture* tex = t.MakeTexture(16, 8, texels);
+            t.device->Clear(0, nullptr, kClearTarget, 0x80404040u, 1.0f, 0);
+            for (int i = 0; i < 40; ++i) {
+                t.device->SetTexture(0, rng() % 5 == 0 ? nullptr : tex);
+                uint32_t filter = rng() % 2 ? kFilterLinear : kFilterPoint;
+                t.device->SetSamplerState(0, SamplerState::MagFilter, filter);
+                t.device->SetSamplerState(0, SamplerState::MinFilter, filter);
+                const uint32_t modes[] = {kAddressWrap, kAddressClamp, kAddressMirror};
+                t.device->SetSamplerState(0, SamplerState::AddressU, modes[rng() % 3]);
+                t.device->SetSamplerState(0, SamplerState::AddressV, modes[rng() % 3]);
+                t.device->SetRenderState(RenderState::AlphaBlendEnable, rng() % 2);
+                t.device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+                t.device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+                ScreenVertex v[4];
+                float x0 = std::floor(range(-10, 90)) + (rng() % 2 ? 0.5f : 0.0f) * (rng() % 2 ? 1 : -1);
+                float y0 = std::floor(range(-10, 70)) + (rng() % 3 == 0 ? range(0, 1) : 0.0f);
+                float x1 = x0 + range(-40, 60), y1 = y0 + range(1, 50);
+                float u0 = range(-2, 2), v0 = range(-2, 2);
+                float u1 = u0 + range(-3, 3), v1 = v0 + range(-3, 3);
+                Quad(v, x0, y0, x1, y1, color(), u0, v0, u1, v1);
+                if (rng() % 2) {
+                    // A gradient along one axis keeps the two halves alike; four corners do not.
+                    v[2].diffuse = v[3].diffuse = color();
+                    if (rng() % 3 == 0)
+                        v[1].diffuse = color();
+                }
+                if (rng() % 4 == 0) {
+                    v[3].x += range(-8, 8); // no longer a rectangle: two plain triangles
+                    v[3].u += range(-1, 1);
+                }
+                ASSERT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]), Result::Ok);
+            }
+            images[pass] = SurfaceToArgb(level ? *level : *t.Back());
+            if (pass == 0)
+                quadPixels += t.device->QuadPathPixels();
+            tex->Release();
+            if (level) {
+                Surface* back = nullptr;
+                t.device->GetBackBuffer(&back);
+                t.device->SetRenderTarget(0, back);
+                back->Release();
+                level->Release();
+                target->Release();
+            }
+        }
+        ASSERT_EQ(images[0].size(), images[1].size());
+        for (size_t i = 0; i < images[0].size(); ++i)
+            ASSERT_EQ(images[0][i], images[1][i]) << "round " << round << " pixel " << i % 96 << "," << i / 96;
+    }
+    EXPECT_GT(quadPixels, 10000u);
 }

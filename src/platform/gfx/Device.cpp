@@ -222,15 +222,23 @@ Result Device::Reset(PresentParams& params)
     Record(call);
     if (m_backend->CooperativeLevel() == Result::DeviceLost)
         return Result::DeviceLost;
-    if (HeldDefaultPoolResources() > 0)
+    // A failed reset leaves the device waiting for another one, as the original device did; the
+    // display code's fallbacks rely on that.
+    if (HeldDefaultPoolResources() > 0) {
+        m_backend->SimulateDeviceNotReset();
         return Result::InvalidCall;
+    }
     const FaultHooks& hooks = m_backend->Hooks();
-    if (hooks.failReset && hooks.failReset(params))
+    if (hooks.failReset && hooks.failReset(params)) {
+        m_backend->SimulateDeviceNotReset();
         return Result::NotAvailable;
+    }
     PresentParams checked = params;
     Result r = ValidateParams(*m_backend, checked);
-    if (Failed(r))
+    if (Failed(r)) {
+        m_backend->SimulateDeviceNotReset();
         return r;
+    }
     params = checked;
     ClearBindings();
     m_params = checked;

@@ -45,8 +45,9 @@ public:
     // Ok, DeviceLost or DeviceNotReset.
     Result TestCooperativeLevel();
     // Refused while the device is lost (not yet ready for a reset), while the program still holds
-    // a default-pool resource, or when the backend refuses the parameters; on success every state
-    // is back at its default and the back buffer is new.
+    // a default-pool resource, or when the backend refuses the parameters; a refused reset leaves
+    // the device answering DeviceNotReset. On success every state is back at its default and the
+    // back buffer is new.
     Result Reset(PresentParams& params);
     Result Present(const Rect* src, const Rect* dst);
     Result BeginScene();

@@ -159,10 +159,10 @@ inline void WriteTarget(int kind, uint8_t* p, uint32_t argb)
     std::memcpy(p, &argb, 4);
 }
 
-uint32_t BlendFactor(uint32_t factor, uint32_t channel, uint32_t s, uint32_t d, int shift)
+// The blend factor of one channel (at bit `shift`); the alpha channel's colour factors are alphas.
+uint32_t BlendFactor(uint32_t factor, uint32_t s, uint32_t d, int shift)
 {
     uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255, sa = s >> 24, da = d >> 24;
-    (void)channel;
     switch (factor) {
     case kBlendZero:
         return 0;
@@ -195,8 +195,8 @@ uint32_t BlendGeneric(const RasterState& st, uint32_t s, uint32_t d)
         return BlendOver(s, d);
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t fs = BlendFactor(st.srcBlend, 0, s, d, shift);
-        uint32_t fd = BlendFactor(st.destBlend, 0, s, d, shift);
+        uint32_t fs = BlendFactor(st.srcBlend, s, d, shift);
+        uint32_t fd = BlendFactor(st.destBlend, s, d, shift);
         uint32_t v = Div255(((s >> shift) & 255) * fs + ((d >> shift) & 255) * fd);
         out |= std::min(v, 255u) << shift;
     }
@@ -876,6 +876,9 @@ void Rasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         from = static_cast<int64_t>(std::floor(end)) + 1;
         to = static_cast<int64_t>(std::floor(start)) + 1;
     }
+    // Only the part of the major axis inside the clip rectangle can draw.
+    from = std::max<int64_t>(from, xMajor ? st.clipLeft : st.clipTop);
+    to = std::min<int64_t>(to, xMajor ? st.clipRight : st.clipBottom);
     const int kind = TargetKind(st.target);
     const uint32_t bpp = kind == kTarget565 ? 2 : 4;
     double va[kAttrCount], vb[kAttrCount];
@@ -888,8 +891,8 @@ void Rasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         out[kV] = Sanitize(static_cast<double>(pos.v) * st.texHeight, kMaxSlope);
         out[kZ] = Sanitize(pos.z, 1.0) * 65535.0;
     };
-    fill(st.flat ? a : a, a, va);
-    fill(st.flat ? a : b, b, vb);
+    fill(a, a, va);
+    fill(st.flat ? a : b, b, vb); // flat shading keeps the first vertex's colours
     double texelStep = std::max(std::fabs(vb[kU] - va[kU]), std::fabs(vb[kV] - va[kV])) / std::fabs(end - start);
     uint32_t filter = texelStep > 1.0 ? st.minFilter : st.magFilter;
     if (filter != kFilterLinear)

@@ -1,0 +1,307 @@
+#include "area/WorldData.h"
+
+#include <algorithm>
+#include <vector>
+#include <cstring>
+
+#include "area/AreaData.h"
+#include "area/CheckedBlock.h"
+#include "area/DungeonLayout.h"
+#include "area/FieldLayout.h"
+#include "area/WorldRandom.h"
+
+namespace {
+
+const WorldSizeRow kSizeRows[12] = {
+    {2, 5}, {2, 5}, {2, 7}, {3, 7}, {3, 9}, {4, 7}, {4, 9}, {4, 11}, {5, 7}, {5, 9}, {5, 11}, {6, 5},
+};
+
+} // namespace
+
+WorldSizeRow GetWorldSizeRow(int32_t size)
+{
+    if (size < 0 || size > 11)
+        return kSizeRows[1];
+    return kSizeRows[size];
+}
+
+int32_t FixSubKind(int32_t t, int32_t v)
+{
+    if (t < 0 || t > 11)
+        return v;
+    if (t <= 4 || t == 11)
+        return v <= 3 ? v : 0;
+    if (t == 5 || t == 6) {
+        if (v == 8)
+            return 4;
+        if (v == 9)
+            return 5;
+        return v <= 3 ? v : 0;
+    }
+    return v <= 7 ? v : 0;
+}
+
+CWorldData::CWorldData(CAreaData* owner) : m_owner(owner) {}
+
+uint32_t CWorldData::Random(uint32_t n) { return StepRandom109(m_state, n); }
+
+void CWorldData::SetDungeonKind()
+{
+    switch (m_settings.fieldType) {
+    case 0: case 9: m_dungeonKind1 = 2; break;
+    case 1: case 5: case 6: m_dungeonKind1 = 1; break;
+    case 2: case 3: case 8: m_dungeonKind1 = 3; break;
+    case 4:
+        m_dungeonKind1 = 8;
+        m_dungeonKind2 = 2;
+        break;
+    case 11: m_dungeonKind1 = 10; break;
+    case 7: case 10: m_dungeonKind1 = 0; break;
+    default: break;
+    }
+}
+
+void CWorldData::Release()
+{
+    if (m_field) {
+        m_field->DeleteAllObjects();
+        delete m_field;
+        m_field = nullptr;
+    }
+    delete m_dungeon1;
+    m_dungeon1 = nullptr;
+    delete m_dungeon2;
+    m_dungeon2 = nullptr;
+}
+
+void CWorldData::Generate(int32_t id1, int32_t id2, int32_t id3)
+{
+    Release();
+    m_id1 = id1;
+    m_id2 = id2;
+    m_id3 = id3;
+    const AreaWord* words[3] = {nullptr, nullptr, nullptr};
+    if (m_owner) {
+        words[0] = m_owner->Words().FindFirstWord(id1);
+        words[1] = m_owner->Words().FindSecondWord(id2);
+        words[2] = m_owner->Words().FindThirdWord(id3);
+    }
+
+    m_seed = static_cast<uint32_t>(id3) + 1000u * static_cast<uint32_t>(id2) + 1000000u * static_cast<uint32_t>(id1);
+    m_state = m_seed;
+    Random(0xFFFFFFFEu);
+    m_dungeonSeed1 = Random(0xFFFFFFFEu);
+    m_dungeonSeed2 = Random(0xFFFFFFFEu);
+    Random(0xFFFFFFFEu);
+
+    // A word the lists do not hold overrides nothing.
+    std::vector<const AreaWord*> sorted;
+    for (const AreaWord* w : words)
+        if (w)
+            sorted.push_back(w);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const AreaWord* a, const AreaWord* b) { return a->sortValue < b->sortValue; });
+
+    WorldSettings s;
+    s.fieldType = static_cast<int32_t>(Random(12));
+    s.subKind = FixSubKind(s.fieldType, static_cast<int32_t>(Random(10)));
+    s.size = static_cast<int32_t>(Random(10)) + 1;
+    s.hills = static_cast<int32_t>(Random(3));
+    s.density = static_cast<int32_t>(Random(3));
+    s.level = static_cast<int32_t>(Random(32)) + 1;
+    s.offset1 = static_cast<int32_t>(Random(20)) - 9;
+    s.offset2 = static_cast<int32_t>(Random(20)) - 9;
+    s.spawnClass = static_cast<int32_t>(Random(3));
+
+    if (!sorted.empty()) {
+        WorldSettings merged = sorted[0]->Attributes();
+        for (size_t i = 1; i < sorted.size(); ++i)
+            MergeWordAttributes(merged, sorted[i]->Attributes());
+        // Overrides that would index a table out of range keep the drawn value.
+        if (merged.fieldType != kKeepValue && (merged.fieldType < 0 || merged.fieldType > 11))
+            merged.fieldType = kKeepValue;
+        if (merged.level != kKeepValue && (merged.level < 1 || merged.level > 32))
+            merged.level = kKeepValue;
+        MergeWordAttributes(s, merged);
+    }
+    s.subKind = FixSubKind(s.fieldType, s.subKind);
+    m_settings = s;
+
+    m_level = m_owner ? m_owner->LevelOf(s.fieldType) : uint8_t{1};
+    m_dungeonKind1 = 0;
+    m_dungeonKind2 = 0;
+    SetDungeonKind();
+    const WorldSizeRow row = GetWorldSizeRow(s.size);
+    m_floorCount = row.floors;
+    m_roomBudget = row.roomBudget;
+
+    if (s.fieldType != 4) {
+        m_field = new CFieldLayout(this);
+        m_field->Generate();
+    }
+    BuildDungeons();
+    SetEventFlag(0);
+}
+
+void CWorldData::BuildDungeons()
+{
+    // Seam for the dungeon code: field type 4 builds a one-floor dungeon of kind 1 from the first
+    // dungeon seed and a second dungeon of kind 2 from the second; every other type builds dungeon 1
+    // from the first seed. The layouts themselves are made by CDungeonLayout once it exists.
+    if (m_settings.fieldType == 4) {
+        m_state = m_dungeonSeed1;
+        m_state = m_dungeonSeed2;
+    } else {
+        m_state = m_dungeonSeed1;
+    }
+}
+
+void CWorldData::SetEventFlag(uint32_t value)
+{
+    m_eventFlag = value;
+    if (value == 0)
+        std::memset(m_eventBlock, 0, sizeof m_eventBlock);
+}
+
+int32_t CWorldData::GetTableKind() const
+{
+    const int32_t s = m_settings.subKind;
+    switch (m_settings.fieldType) {
+    case 4: return s <= 5 ? 3 : 4;
+    case 5: case 6: return 1;
+    case 7: return 0;
+    case 8: return s <= 5 ? 5 : 4;
+    case 9: return s <= 3 ? 3 : (s == 4 || s == 5) ? 1 : 4;
+    case 10: return s <= 3 ? 3 : (s == 4 || s == 5) ? 5 : 4;
+    case 11: return 4;
+    default: return 2;
+    }
+}
+
+void CWorldData::GetEnemyIds(int32_t ids[3], int32_t extra, int32_t loaded) const
+{
+    CAreaData::GetEnemyLevelIndex(ids, m_level, m_settings, GetTableKind(), static_cast<uint8_t>(extra), loaded);
+}
+
+int32_t CWorldData::GetItemTable(const uint32_t** table, int32_t itemCategory, int32_t extra) const
+{
+    return CAreaData::GetItemTable(table, itemCategory, m_level, m_settings, GetTableKind(), static_cast<uint8_t>(extra));
+}
+
+bool CWorldData::IsPlayable() const
+{
+    // Dungeons join this test with the dungeon code; a world holds none until then.
+    return !m_field || m_field->IsPlayable();
+}
+
+void CWorldData::FeedContentDigest(IDigestSink& sink) const
+{
+    if (m_field)
+        m_field->FeedContentDigest(sink);
+}
+
+void CWorldData::FeedFullDigest(IDigestSink& sink) const
+{
+    if (m_field)
+        m_field->FeedFullDigest(sink);
+}
+
+int32_t CWorldData::Write(ByteWriter& out) const
+{
+    out.PutI32(m_id1);
+    out.PutI32(m_id2);
+    out.PutI32(m_id3);
+    out.PutU8(m_level);
+    for (uint32_t v : m_settings.unused)
+        out.PutU32(v);
+    for (int32_t v : {m_settings.fieldType, m_settings.size, m_settings.subKind, m_settings.hills, m_settings.density,
+                      m_settings.level, m_settings.offset1, m_settings.offset2, m_settings.spawnClass})
+        out.PutI32(v);
+    out.PutU32(m_seed);
+    out.PutU32(m_eventFlag);
+    out.PutBytes(m_eventBlock, sizeof m_eventBlock);
+    out.PutU8(m_field ? 1 : 0);
+    out.PutU8(m_dungeon1 ? 1 : 0);
+    out.PutU8(m_dungeon2 ? 1 : 0);
+    if (m_field && !m_field->Write(out))
+        return 0;
+    // Dungeon blocks are written by the dungeon code; no world holds a dungeon before it exists.
+    return 1;
+}
+
+int32_t CWorldData::Read(ByteReader& in)
+{
+    Release();
+    m_id1 = in.GetI32();
+    m_id2 = in.GetI32();
+    m_id3 = in.GetI32();
+    m_level = in.GetU8();
+    WorldSettings s;
+    for (uint32_t& v : s.unused)
+        v = in.GetU32();
+    std::fill(std::begin(s.unused), std::end(s.unused), 0u);  // never used; not kept
+    for (int32_t* v : {&s.fieldType, &s.size, &s.subKind, &s.hills, &s.density, &s.level, &s.offset1, &s.offset2,
+                       &s.spawnClass})
+        *v = in.GetI32();
+    m_seed = in.GetU32();
+    m_eventFlag = in.GetU32();
+    in.GetBytes(m_eventBlock, sizeof m_eventBlock);
+    const uint8_t hasField = in.GetU8();
+    const uint8_t hasDungeon1 = in.GetU8();
+    const uint8_t hasDungeon2 = in.GetU8();
+    if (!in.Ok())
+        return 0;
+    // The field type picks object lists and tables; a block with any other value is damaged.
+    if (s.fieldType < 0 || s.fieldType > 11)
+        return 0;
+    m_settings = s;
+    m_state = m_seed;
+    if (hasField) {
+        m_field = new CFieldLayout(this);
+        if (!m_field->Read(in))
+            return 0;
+    }
+    // Dungeon blocks are read by the dungeon code; until it exists a world that holds one cannot
+    // be read.
+    if (hasDungeon1 || hasDungeon2)
+        return 0;
+    StoreContentDigest();
+    return 1;
+}
+
+int32_t CWorldData::Write(CCheckedFile& file) const
+{
+    ByteWriter out;
+    if (!Write(out))
+        return 0;
+    return WriteCheckedBlock(file, out) ? 1 : 0;
+}
+
+int32_t CWorldData::Read(CCheckedFile& file)
+{
+    return ReadCheckedBlock(file, [this](ByteReader& in) { return Read(in); });
+}
+
+void CWorldData::StoreContentDigest()
+{
+    ComputeFeedDigest([this](IDigestSink& sink) { FeedContentDigest(sink); }, m_contentDigest);
+}
+
+bool CWorldData::IsContentChanged() const
+{
+    uint8_t digest[16];
+    ComputeFeedDigest([this](IDigestSink& sink) { FeedContentDigest(sink); }, digest);
+    return !std::equal(digest, digest + 16, m_contentDigest);
+}
+
+void CWorldData::StampFullDigest()
+{
+    ComputeFeedDigest([this](IDigestSink& sink) { FeedFullDigest(sink); }, m_fullDigest);
+}
+
+bool CWorldData::VerifyFullDigest() const
+{
+    uint8_t digest[16];
+    ComputeFeedDigest([this](IDigestSink& sink) { FeedFullDigest(sink); }, digest);
+    return std::equal(digest, digest + 16, m_fullDigest);
+}
