@@ -267,18 +267,21 @@ TEST_F(ShellTest, ModeChangeThroughTheFrameQueue)
     EXPECT_EQ(stored.width, 1024);
     EXPECT_EQ(stored.format, 22);
 
-    // A mode the display refuses falls back to the previous size and reports the failure.
-    Gfx().Hooks().failReset = [](const PresentParams& p) { return p.backBufferWidth == 1280; };
-    DisplayModeBlock refused { 1280, 1024, 0, 22 };
+    // A mode the display refuses: the device falls back (a window of the desktop's mode, since
+    // the previous mode was windowed), keeps the previous mode size and reports the failure.
+    Gfx().Hooks().failReset = [](const PresentParams& p) { return p.backBufferWidth == 1152; };
+    DisplayModeBlock refused { 1152, 864, 0, 22 };
     journal.Take();
     ASSERT_TRUE(PostChangeDisplayMode(&refused, 0, 1));
     RunPasses(2);
-    EXPECT_NE(Gfx().CurrentParams().backBufferWidth, 1280u);
+    EXPECT_EQ(g_pD3DDevice->TestCooperativeLevel(), plat::gfx::Result::Ok);
+    EXPECT_EQ(Gfx().CurrentParams().backBufferWidth, 1280u);
+    EXPECT_EQ(g_pDisplayDevice->modeWidth, 1024);
     bool failedNote = false;
     for (const std::string& call : journal.Take())
         failedNote = failedNote || call == "ScreenModeFailed()";
     EXPECT_TRUE(failedNote);
-    EXPECT_EQ(g_pD3DDevice->TestCooperativeLevel(), plat::gfx::Result::Ok);
+    EXPECT_TRUE(window->Boxes().empty());
 }
 
 } // namespace
