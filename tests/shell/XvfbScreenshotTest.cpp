@@ -137,6 +137,14 @@ protected:
             setenv("DISPLAY", displayName.c_str(), 1);
             setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
             unsetenv("VELDRAN_VIDEO");
+            // Under the sanitizers the leak check is off for this one run: SDL's video keeps its
+            // session-bus connection (libdbus) at exit, and those libraries carry no frame
+            // pointers to match a suppression against. Our own code's leaks are checked by the
+            // null-backend tests, which run the same start-up and shut-down.
+            std::string lsan = "detect_leaks=0";
+            if (const char* old = std::getenv("ASAN_OPTIONS"))
+                lsan = std::string(old) + ":" + lsan;
+            setenv("ASAN_OPTIONS", lsan.c_str(), 1);
             std::string path = std::string(VELDRAN_BINARY_DIR) + "/veldran";
             execl(path.c_str(), "veldran", static_cast<char*>(nullptr));
             _exit(91);
@@ -202,8 +210,10 @@ TEST_F(XvfbShell, WindowOpensIsPhotographedAndCloses)
 
     // SIGTERM is the close box here: before the main menu it quits.
     kill(program, SIGTERM);
-    EXPECT_EQ(WaitFor(program, 15000), 0);
-    program = -1;
+    int status = WaitFor(program, 15000);
+    EXPECT_EQ(status, 0);
+    if (status != -1)
+        program = -1;
 }
 
 } // namespace

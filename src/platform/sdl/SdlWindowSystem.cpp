@@ -120,7 +120,7 @@ SdlWindowSystem::~SdlWindowSystem()
 {
     CloseSplash();
     DestroyFrameWindow();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 bool SdlWindowSystem::Init(std::string* error)
