@@ -1,5 +1,6 @@
 #include "app/DisplayDevice.h"
 
+#include "app/DrawingDevice.h"
 #include "app/WindowSystem.h"
 
 using plat::gfx::DeviceType;
@@ -97,6 +98,8 @@ int32_t CDisplayDevice::CreateDevice(const DisplayMode& mode, int32_t fullScreen
     // A device left from a failed attempt (its depth surface could not be made) goes first, so a
     // fallback never leaves two devices behind.
     ReleaseTargets();
+    if (g_pD3DDevice != nullptr && GetDrawingDevice() == g_pD3DDevice)
+        SetDrawingDevice(nullptr);
     ReleaseObject(g_pD3DDevice);
     modeWidth = static_cast<int32_t>(mode.width);
     modeHeight = static_cast<int32_t>(mode.height);
@@ -121,6 +124,8 @@ int32_t CDisplayDevice::CreateDevice(const DisplayMode& mode, int32_t fullScreen
         return 0;
     presentParams = params;
     g_pD3DDevice = device;
+    // The batches and the font draw with the same device.
+    SetDrawingDevice(device);
     return TakeTargets();
 }
 
@@ -320,6 +325,8 @@ void CDisplayDevice::FitWindowToClient(int32_t width, int32_t height)
 void CDisplayDevice::ReleaseAll()
 {
     ReleaseTargets();
+    if (GetDrawingDevice() == g_pD3DDevice)
+        SetDrawingDevice(nullptr);
     ReleaseObject(g_pD3DDevice);
     d3d.reset();
 }
