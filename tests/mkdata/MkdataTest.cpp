@@ -265,3 +265,13 @@ TEST(DataSet, BuildIsReproducible)
 }
 
 } // namespace
+
+TEST(Mkdata, DescribesModelFiles)
+{
+    std::string out;
+    const std::string corpus = std::string(VELDRAN_SOURCE_DIR) + "/tests/model/corpus/";
+    ASSERT_EQ(RunMkdata("describe-model " + corpus + "hero.qms", &out), 0) << out;
+    EXPECT_NE(out.find("HERO.QMS"), std::string::npos) << out;
+    // A cut file is described as far as it goes, and the command fails.
+    EXPECT_NE(RunMkdata("describe-model " + corpus + "every-cut.qms", &out), 0);
+}
