@@ -215,10 +215,9 @@ int32_t CDisplayDevice::ChangeMode(const DisplayMode& mode, int32_t fullScreenFl
             return 0;
     }
     presentParams = params;
-    if (offscreenFlag) {
-        Format format = offscreenFormat == Format::R5G6B5 ? Format::R5G6B5 : Format::X8R8G8B8;
-        CreateOffscreenTarget(offscreenWidth, offscreenHeight, format);
-    }
+    // The map panels' target comes back in R5G6B5, else X8R8G8B8, as at start-up.
+    if (offscreenFlag && !CreateOffscreenTarget(offscreenWidth, offscreenHeight, Format::R5G6B5))
+        CreateOffscreenTarget(offscreenWidth, offscreenHeight, Format::X8R8G8B8);
     if (!TakeTargets())
         return 0;
     return result;
