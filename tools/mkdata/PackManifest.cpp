@@ -1,6 +1,7 @@
 #include "PackManifest.h"
 
 #include "FontPages.h"
+#include "Pictures.h"
 #include "TextSource.h"
 #include "app/LeBytes.h"
 
@@ -147,6 +148,10 @@ bool BuildPackSources(const std::string& packDir, std::vector<PackSource>& entri
                 || !ParseInt(args[2], first, 65535, last))
                 return fail("enemies: expected TABLES FIRST LAST");
             entry.data = ToBytes(MakeEnemyList(tables, first, last));
+        } else if (kind == "picture") {
+            std::string reason;
+            if (!BuildPicture(name, args, packDir, entry.data, reason))
+                return fail(reason);
         } else if (kind == "fontpage") {
             int32_t page = 0;
             if (args.size() != 1 || !ParseInt(args[0], 0, kFontPageCount - 1, page))
