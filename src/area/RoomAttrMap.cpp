@@ -1,6 +1,7 @@
 #include "area/RoomAttrMap.h"
 
-#include <atomic>
+#include "app/DrawingDevice.h"
+
 #include <cstring>
 #include <string>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-std::atomic<plat::gfx::Device*> g_outlineDevice{nullptr};
 
 constexpr int32_t N = kRoomAttrGridSize;
 constexpr float kHalfExtent = 6000.0f;
@@ -67,8 +67,6 @@ std::vector<Run> CollectRuns(const uint8_t* g, bool columns)
 OutlineVertex Vertex(float x, float z, uint32_t colour) { return {x, 0.0f, z, colour, 0u, kOutlineU, kOutlineV}; }
 
 } // namespace
-
-void SetRoomOutlineDevice(plat::gfx::Device* device) { g_outlineDevice.store(device); }
 
 uint32_t OutlineColour(uint8_t a)
 {
@@ -165,7 +163,7 @@ int32_t CRoomAttrMap::BuildOutline()
     }
     m_triangleCount = t;
 
-    plat::gfx::Device* device = g_outlineDevice.load();
+    plat::gfx::Device* device = GetDrawingDevice();
     if (!device)
         return 1;
     namespace gfx = plat::gfx;

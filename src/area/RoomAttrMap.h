@@ -13,10 +13,6 @@ class IndexBuffer;
 class VertexBuffer;
 } // namespace plat::gfx
 
-// The device the outline buffers are made on. The display device installs itself once made and
-// removes itself before it goes (the cache is cleared first); without one, outlines stay in memory.
-void SetRoomOutlineDevice(plat::gfx::Device* device);
-
 // One outline vertex: position, diffuse and specular colours, one texture coordinate pair (the
 // 28-byte transformed-vertex layout of the graphics device).
 struct OutlineVertex {
@@ -40,8 +36,8 @@ public:
     // name is the caller's string, which outlives the map.
     int32_t Load(const char* name);
     // Builds the outline from the cells: one quad per run of equal attributes, by columns or by rows,
-    // whichever needs fewer, and its vertex and index buffers on the outline device (managed pool).
-    // A map without attributes builds no outline. Returns 1.
+    // whichever needs fewer, and its vertex and index buffers (managed pool) on the drawing device
+    // when there is one. A map without attributes builds no outline. Returns 1.
     int32_t BuildOutline();
     void FreeCells();
     void Release();

@@ -8,6 +8,7 @@
 #include "RoomBuilder.h"
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
+#include "app/DrawingDevice.h"
 #include "app/PackArchive.h"
 #include "area/DungeonRoom.h"
 #include "area/RoomAnimation.h"
@@ -337,7 +338,7 @@ TEST(RoomFiles, OutlinesBecomeDeviceBuffers)
     pp.backBufferFormat = Format::X8R8G8B8;
     Device* device = nullptr;
     ASSERT_EQ(adapter.CreateDevice(DeviceType::Hal, kCreateHardwareVertexProcessing, pp, &device), Result::Ok);
-    SetRoomOutlineDevice(device);
+    SetDrawingDevice(device);
 
     MapRoomFiles files;
     CRoomAttrMap* map = MapOf(files, "pair", {{3, 3, 4}, {3, 4, 8}, {10, 10, 2}});
@@ -370,6 +371,6 @@ TEST(RoomFiles, OutlinesBecomeDeviceBuffers)
     EXPECT_EQ(none->OutlineVertexBuffer(), nullptr);
     delete none;
     delete map;
-    SetRoomOutlineDevice(nullptr);
+    SetDrawingDevice(nullptr);
     device->Release();
 }
