@@ -16,10 +16,10 @@ function(veldran_library name)
   set(VELDRAN_PROGRAM_LIBS ${name} ${VELDRAN_PROGRAM_LIBS} CACHE INTERNAL "")
 endfunction()
 
-# veldran_test(name SOURCES ... LIBS ... [LABEL unit|golden|ui|e2e]): a GoogleTest executable.
-# Tests run with the test's source folder as working directory unless WORKDIR is given.
+# veldran_test(name SOURCES ... LIBS ... [LABEL unit|golden|ui|e2e] [PROPERTIES ctest properties...]):
+# a GoogleTest executable. Tests run in the build folder of the test unless WORKDIR is given.
 function(veldran_test name)
-  cmake_parse_arguments(T "" "LABEL;WORKDIR;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;WORKDIR;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -36,7 +36,7 @@ function(veldran_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${T_WORKDIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
 endfunction()
 
 # veldran_fuzz(name SOURCES harness.cpp... LIBS ... CORPUS dir): a fuzz harness that defines

@@ -61,10 +61,6 @@ public:
     int32_t GetPosition() const { return m_position; }
     const uint8_t* GetHeader() const { return m_header; }
 
-    // Writes `body` as the whole of a new checked file at `path`; 1 on success, 0 when any step
-    // failed (the file may then be partly written).
-    static int WriteWholeFile(const std::string& path, const std::vector<uint8_t>& body);
-
     // The scrambling of body byte k, exposed for the tools and the tests.
     static uint8_t Scramble(uint8_t plain, uint32_t k, const uint8_t header[16]);
     static uint8_t Descramble(uint8_t stored, uint32_t k, const uint8_t header[16]);
@@ -80,3 +76,15 @@ private:
     bool m_failed = false;
     uint8_t m_header[16] = {};
 };
+
+// Writes `body` as a checked file at `path` through a temporary file in the same folder: every write
+// checked, flushed and synced, then renamed over `path` and the folder synced. On success the
+// file's digest goes to `digest` (when given) and the result is 1; on any failure the temporary file
+// is removed, the file at `path` is untouched and the result is 0.
+int32_t WriteCheckedFileAtomic(const std::string& path, const std::vector<uint8_t>& body,
+                               uint8_t digest[16] = nullptr);
+
+// A hook for the tests: called with the temporary file's path after its body is written and before
+// the rename; answering false makes the save fail there, as a write error would.
+using SaveFaultHook = bool (*)(const std::string& tempPath);
+void SetSaveFaultHook(SaveFaultHook hook);

@@ -123,7 +123,7 @@ int WritePackArchive(const std::string& path, const std::vector<PackSource>& ent
     }
     for (const PackSource& e : entries)
         AppendBytes(body, e.data.data(), e.data.size());
-    return CCheckedFile::WriteWholeFile(path, body);
+    return WriteCheckedFileAtomic(path, body);
 }
 
 namespace {

@@ -104,7 +104,7 @@ int CSystemSettings::Save()
     AppendLeI32(body, format);
     AppendLeI32(body, fullScreen);
     AppendLeI32(body, vsync);
-    if (!CCheckedFile::WriteWholeFile(GetPath("system.dat"), body))
+    if (!WriteCheckedFileAtomic(GetPath("system.dat"), body))
         return 0;
     SaveKif();
     return 1;
@@ -118,7 +118,7 @@ int CSystemSettings::SaveKif()
     AppendBytes(body, "SYSL", 4);
     body.push_back(kifWritten);
     AppendBytes(body, areaKifDigests, sizeof areaKifDigests);
-    return CCheckedFile::WriteWholeFile(GetPath("gamekif.dat"), body);
+    return WriteCheckedFileAtomic(GetPath("gamekif.dat"), body);
 }
 
 void CSystemSettings::SetServerName(const char* text)

@@ -91,5 +91,5 @@ int WriteTextTable(const std::string& path, const std::vector<std::string>& text
         AppendLeI32(body, static_cast<int32_t>(t.size()));
         AppendBytes(body, t.data(), t.size());
     }
-    return CCheckedFile::WriteWholeFile(path, body);
+    return WriteCheckedFileAtomic(path, body);
 }

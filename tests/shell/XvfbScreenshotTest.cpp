@@ -156,6 +156,9 @@ protected:
     // Waits until the program's window is mapped at `width` pixels (0: any); its place in x, y.
     void WaitForWindow(int width)
     {
+        // Windows come and go while the tree is searched (the program's helper windows); an error
+        // about a window that just went away must not end the test process.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         if (display == nullptr)
             display = XOpenDisplay(displayName.c_str());
         ASSERT_NE(display, nullptr);
