@@ -31,6 +31,8 @@ function(veldran_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # Helpers shared by the test folders live in tests/support.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VELDRAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELDRAN_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}

@@ -1,6 +1,7 @@
 // The room animation tables. The records of one shape share one name array; a name that occurs
 // several times in an array weights the draw of the model variant.
 #include <iterator>
+#include <strings.h>
 
 #include "area/RoomAnimation.h"
 
@@ -358,21 +359,6 @@ int32_t SpecialSetOfKind(int32_t kind)
     }
 }
 
-bool SameNameIgnoringCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        char ca = *a, cb = *b;
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<char>(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
-
 } // namespace
 
 const RoomAnimationRecord* GetRoomSetsBySize(int32_t kind, int32_t sizeClass)
@@ -451,7 +437,7 @@ std::vector<const char*> ListWorldRoomModelNames()
     std::vector<const char*> names;
     auto add = [&names](const char* name) {
         for (const char* n : names)
-            if (SameNameIgnoringCase(n, name))
+            if (strcasecmp(n, name) == 0)
                 return;
         names.push_back(name);
     };
@@ -474,7 +460,7 @@ bool GetRoomModelShape(const char* name, uint8_t* pattern, uint8_t* sizeClass)
                 if (table[r].rotation != kRotationZero)
                     continue;
                 for (int32_t k = 0; k < table[r].nameCount; ++k) {
-                    if (SameNameIgnoringCase(table[r].names[k], name)) {
+                    if (strcasecmp(table[r].names[k], name) == 0) {
                         *pattern = table[r].pattern;
                         *sizeClass = size;
                         return true;
@@ -484,7 +470,7 @@ bool GetRoomModelShape(const char* name, uint8_t* pattern, uint8_t* sizeClass)
         }
     }
     for (const SpecialRoomAnimation& special : kSpecialRooms) {
-        if (SameNameIgnoringCase(special.name, name)) {
+        if (strcasecmp(special.name, name) == 0) {
             *pattern = 2;  // the special tables turn one dead end
             *sizeClass = special.sizeClass;
             return true;

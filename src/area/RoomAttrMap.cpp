@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "area/RoomAnimation.h"
 #include "area/RoomFiles.h"
@@ -18,21 +19,6 @@ constexpr float kHalfExtent = 6000.0f;
 constexpr float kCell = kRoomAttrCellUnits;
 constexpr float kOutlineU = 0.48046875f;
 constexpr float kOutlineV = 0.443359375f;
-
-bool SameNameIgnoringCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        char ca = *a, cb = *b;
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<char>(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
 
 struct Run {
     int32_t line;    // x for a column run, y for a row run
@@ -240,7 +226,7 @@ CRoomAttrMap* CRoomAttrCache::Find(const char* name) const
         return nullptr;
     std::lock_guard<std::mutex> guard(m_lock);
     for (CRoomAttrMap* m : m_maps)
-        if (m->ModelName() && SameNameIgnoringCase(m->ModelName(), name))
+        if (m->ModelName() && strcasecmp(m->ModelName(), name) == 0)
             return m;
     return nullptr;
 }

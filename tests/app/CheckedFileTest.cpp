@@ -1,6 +1,6 @@
 #include "app/CheckedFile.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <csignal>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "app/Md5.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

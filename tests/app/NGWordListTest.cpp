@@ -1,7 +1,7 @@
 #include "app/NGWordList.h"
 #include "app/PackArchive.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

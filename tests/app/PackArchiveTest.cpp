@@ -1,7 +1,7 @@
 #include "app/PackArchive.h"
 #include "app/LeBytes.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <atomic>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "app/TextTable.h"
 
 #include "FakeServices.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

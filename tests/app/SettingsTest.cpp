@@ -3,7 +3,7 @@
 #include "app/ProfileSettings.h"
 #include "app/SystemSettings.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <cstring>
 #include <fstream>

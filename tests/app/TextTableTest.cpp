@@ -2,7 +2,7 @@
 #include "app/CheckedFile.h"
 #include "app/LeBytes.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "app/PackArchive.h"
 #include "app/TextTable.h"
 
-#include "../app/TempDir.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <fstream>

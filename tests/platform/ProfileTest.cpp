@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>

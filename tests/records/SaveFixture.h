@@ -1,6 +1,6 @@
 #pragma once
 // A save folder and system settings of their own for each test, and a filled area record.
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include "app/SystemSettings.h"
 #include "area/AreaData.h"

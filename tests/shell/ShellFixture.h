@@ -3,7 +3,7 @@
 // interface and the editor, and a texture cache that loads from the pack the way the interface's
 // cache does. Each test makes its own application.
 #include "../app/FakeServices.h"
-#include "../app/TempDir.h"
+#include "support/TempDir.h"
 
 #include "app/DisplayDevice.h"
 #include "app/NullWindowSystem.h"

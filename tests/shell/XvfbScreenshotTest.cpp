@@ -1,6 +1,6 @@
 // The operator program on a real X server (Xvfb): its window opens at 800x600 titled "VELDRAN",
 // shows the presented frame, is photographed, and closes on SIGTERM through the close handling.
-#include "../app/TempDir.h"
+#include "support/TempDir.h"
 
 #include "app/SystemSettings.h"
 
