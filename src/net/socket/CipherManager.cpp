@@ -106,16 +106,21 @@ bool mtCipherManager::MakeRequest(uint8_t* out, uint32_t& outLength)
     return EncipherFixed(uint32_t(length) + 8, out, outLength);
 }
 
-bool mtCipherManager::AnswerRequest(const uint8_t* request, uint32_t length, uint8_t* out, uint32_t& outLength)
+bool mtCipherManager::DecipherFixed(const uint8_t* message, uint32_t length, uint32_t& plain)
 {
     if (!m_work)
         return false;
-    uint32_t plain = m_workSize;
-    if (!m_fixedCipher->Decipher(request, length, m_work.get(), plain))
+    plain = m_workSize;
+    // A handshake message holds at least its checksum and one length field.
+    return m_fixedCipher->Decipher(message, length, m_work.get(), plain) && plain >= 4;
+}
+
+bool mtCipherManager::AnswerRequest(const uint8_t* request, uint32_t length, uint8_t* out, uint32_t& outLength)
+{
+    uint32_t plain = 0;
+    if (!DecipherFixed(request, length, plain))
         return false;
     const uint8_t* w = m_work.get();
-    if (plain < 4)
-        return false;
     uint32_t keyLength = GetU16(w + 2);
     // Every length is checked against what was received before the checksum reads that far.
     if (keyLength == 0 || keyLength > m_keyBufferSize || plain < 8 + keyLength)
@@ -143,14 +148,10 @@ bool mtCipherManager::AnswerRequest(const uint8_t* request, uint32_t length, uin
 
 bool mtCipherManager::ConfirmAnswer(const uint8_t* answer, uint32_t length, uint8_t* out, uint32_t& outLength)
 {
-    if (!m_work)
-        return false;
-    uint32_t plain = m_workSize;
-    if (!m_fixedCipher->Decipher(answer, length, m_work.get(), plain))
+    uint32_t plain = 0;
+    if (!DecipherFixed(answer, length, plain))
         return false;
     const uint8_t* w = m_work.get();
-    if (plain < 4)
-        return false;
     uint32_t echoLength = GetU16(w + 2);
     if (plain < 4 + echoLength)
         return false;
@@ -178,14 +179,10 @@ bool mtCipherManager::ConfirmAnswer(const uint8_t* answer, uint32_t length, uint
 
 bool mtCipherManager::CheckConfirmation(const uint8_t* confirmation, uint32_t length)
 {
-    if (!m_work)
-        return false;
-    uint32_t plain = m_workSize;
-    if (!m_fixedCipher->Decipher(confirmation, length, m_work.get(), plain))
+    uint32_t plain = 0;
+    if (!DecipherFixed(confirmation, length, plain))
         return false;
     const uint8_t* w = m_work.get();
-    if (plain < 4)
-        return false;
     uint32_t echoLength = GetU16(w + 2);
     if (plain < 4 + echoLength)
         return false;

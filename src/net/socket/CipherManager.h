@@ -46,6 +46,8 @@ private:
     // Reads the own send key into `buffer` (key-buffer size); false when it cannot or it is empty.
     bool ReadOwnKey(uint8_t* buffer, uint16_t& length) const;
     bool EncipherFixed(uint32_t plainLength, uint8_t* out, uint32_t& outLength);
+    // Deciphers a handshake message with the fixed key into the work buffer; `plain` gets its length.
+    bool DecipherFixed(const uint8_t* message, uint32_t length, uint32_t& plain);
 
     CBlockCipher64* m_fixedCipher = nullptr;
     CBlockCipher64* m_sendCipher = nullptr;
