@@ -1,38 +1,54 @@
 // The Veldran area host. Without arguments it is the operator program; with an area number it
 // hosts that save slot headless.
 #include "app/HeadlessHost.h"
-#include "app/ServerCore.h"
+#include "app/NullWindowSystem.h"
+#include "app/TarnServerApp.h"
+#include "platform/sdl/SdlWindowSystem.h"
 
-#include "platform/Cp932.h"
-#include "platform/InstanceLock.h"
-
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
-// The operator program. The frame window, the splash and the render loop come with the window and
-// display issues; until then the core's start-up reports that it cannot show anything, and the
-// error goes where the message box will.
+void OnStopSignal(int)
+{
+    CNullWindowSystem::RequestCloseFromSignal();
+}
+
+// The operator program: the window system (SDL, or null when VELDRAN_VIDEO=null), then the
+// application's start and its loop.
 int RunOperatorProgram(int argc, char** argv)
 {
-    plat::InstanceLock instance;
-    if (!instance.Acquire("VELDRAN"))
-        return 1;
-    auto core = std::make_unique<CServerCore>(argc, argv);
-    if (!core->Start()) {
-        if (core->IsErrorSet()) {
-            std::string text = plat::ToUtf8(core->GetErrorText());
-            std::fprintf(stderr, "%s\n", text.c_str());
+    std::unique_ptr<IWindowSystem> window;
+    if (IsNullVideoRequested()) {
+        // Without a window a signal stands in for the close box.
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+        window = std::make_unique<CNullWindowSystem>();
+    } else {
+        std::string error;
+        window = plat::sdl::CreateSdlWindowSystem(&error);
+        if (!window) {
+            std::fprintf(stderr, "veldran: %s (VELDRAN_VIDEO=null runs without a display)\n", error.c_str());
+            return 1;
         }
-        core->StopMainLoop();
-        core->ShutDown();
-        return 1;
     }
-    // The render loop runs here until the frame queue's quit flag is set.
-    core->StopMainLoop();
-    core->ShutDown();
-    return 0;
+    int exitCode;
+    {
+        CTarnServerApp app(window.get(), argc, argv);
+        if (!app.InitInstance()) {
+            app.ExitInstance();
+            exitCode = 1;
+        } else {
+            exitCode = app.Run();
+        }
+    }
+    return exitCode;
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "app/GameCore.h"
 
 #include "app/CpuFeatures.h"
+#include "app/DisplayDevice.h"
+#include "app/Projection.h"
+#include "app/WindowMessages.h"
+#include "ui/TextureCacheServices.h"
 #include "app/Matrix.h"
 #include "app/SystemSettings.h"
 #include "app/TaskList.h"
@@ -23,8 +27,8 @@ CGameCore::~CGameCore()
         g_pGameCore = nullptr;
 }
 
-// The display device, input and texture cache come with the display issue; until then there are
-// no device resources to release or re-create, and a device cannot be reset.
+// The input re-acquires its devices in the restore and reset slots and gives them up in the
+// release slot once it exists.
 int32_t CGameCore::RestoreDeviceResources()
 {
     return 1;
@@ -32,26 +36,48 @@ int32_t CGameCore::RestoreDeviceResources()
 
 int32_t CGameCore::ResetDevice()
 {
-    return 0;
+    if (m_display == nullptr || !m_display->ResetDevice())
+        return 0;
+    if (g_pTextureCache != nullptr)
+        g_pTextureCache->RestoreDefaultPool();
+    // A reset puts every transform back at its default: the projection goes on again.
+    if (m_camera != nullptr)
+        m_camera->Apply();
+    return 1;
 }
 
-void CGameCore::ReleaseDeviceResources() { }
+void CGameCore::ReleaseDeviceResources()
+{
+    if (g_pTextureCache != nullptr)
+        g_pTextureCache->ReleaseDefaultPool();
+    if (m_display != nullptr)
+        m_display->ReleaseRenderTargets();
+}
 
 void CGameCore::SetAppActive(int32_t flag)
 {
     g_appActive.store(flag);
 }
 
-int32_t CGameCore::OnWindowMessage(uint32_t, uintptr_t, intptr_t)
+int32_t CGameCore::OnWindowMessage(uint32_t message, uintptr_t, intptr_t lParam)
 {
-    // WM_SIZE reaches the display device once it exists.
+    if (message == WM_SIZE && m_display != nullptr) {
+        uint32_t size = static_cast<uint32_t>(lParam);
+        m_display->FitWindowToClient(static_cast<int32_t>(size & 0xFFFF), static_cast<int32_t>(size >> 16));
+    }
     return 1;
 }
 
-bool CGameCore::ApplyDisplayMode(const DisplayModeBlock&, int32_t, int32_t)
+bool CGameCore::ApplyDisplayMode(const DisplayModeBlock& mode, int32_t fullScreen, int32_t vsync)
 {
-    // Without a display device no mode can be set; the request ends in the failure note.
-    return false;
+    if (m_display == nullptr)
+        return false;
+    plat::gfx::DisplayMode wanted { mode.width, mode.height, mode.refresh, static_cast<plat::gfx::Format>(mode.format) };
+    bool changed = m_display->ChangeMode(wanted, fullScreen, vsync) != 0;
+    // The change resets the device, also when it falls back: the projection goes on again.
+    if (m_camera != nullptr)
+        m_camera->Apply();
+    return changed;
 }
 
 void CGameCore::StoreDisplayMode(const DisplayModeBlock& mode, int32_t fullScreen, int32_t vsync)
@@ -67,16 +93,26 @@ void CGameCore::StoreDisplayMode(const DisplayModeBlock& mode, int32_t fullScree
     settings.Save();
 }
 
-void CGameCore::RepositionWindow() { }
+void CGameCore::RepositionWindow()
+{
+    if (m_display != nullptr)
+        m_display->RepositionWindow();
+}
 
-int32_t CGameCore::StartUpBase(int32_t, int32_t)
+int32_t CGameCore::StartUpBase(int32_t width, int32_t height)
 {
     char buffer[4096];
     if (getcwd(buffer, sizeof buffer) != nullptr)
         m_directory = buffer;
     StartMatrixFunctions();
-    // Input, view transform, camera (fov 0.785398, aspect 600/800, near 10, far 3000) and the
-    // texture cache are made here by the display issue.
+    // The input (on the frame window) and the view transform are made here by their own parts.
+    m_camera = std::make_unique<CProjection>();
+    g_pCamera = m_camera.get();
+    m_camera->SetPerspective(0.785398f, static_cast<float>(height) / static_cast<float>(width), 10.0f, 3000.0f);
+    if (g_makeTextureCache != nullptr) {
+        m_textureCache.reset(g_makeTextureCache());
+        g_pTextureCache = m_textureCache.get();
+    }
     MakeRenderTaskList();
     return 1;
 }
@@ -102,6 +138,22 @@ void CGameCore::ShutDownBase()
         if (g_pRenderTaskList == m_renderTasks.get())
             g_pRenderTaskList = nullptr;
         m_renderTasks.reset();
+    }
+    // The cache's textures were released by their owners; what is left is only forgotten.
+    if (m_textureCache) {
+        m_textureCache->DropAll();
+        if (g_pTextureCache == m_textureCache.get())
+            g_pTextureCache = nullptr;
+        m_textureCache.reset();
+    }
+    if (m_camera) {
+        if (g_pCamera == m_camera.get())
+            g_pCamera = nullptr;
+        m_camera.reset();
+    }
+    if (m_display) {
+        m_display->ReleaseAll();
+        m_display.reset();
     }
     if (m_matrixFunctions) {
         FreeMatrixScratch();

@@ -10,6 +10,9 @@
 #include <string>
 
 class CTaskList;
+class CDisplayDevice;
+class CProjection;
+class ITextureCache;
 
 class CGameCore {
 public:
@@ -37,11 +40,12 @@ public:
     virtual void RepositionWindow();
 
     CTaskList* GetRenderTaskList() const { return m_renderTasks.get(); }
+    CDisplayDevice* GetDisplayDevice() const { return m_display.get(); }
     const std::string& GetDirectory() const { return m_directory; }
 
 protected:
-    // The display-side start-up (width and height of the client area): the render list and, once
-    // the display issue supplies them, input, view transform, camera and texture cache.
+    // The display-side start-up (width and height of the client area): the camera, the texture
+    // cache and the render list; the input and the view transform join here with their own parts.
     int32_t StartUpBase(int32_t width, int32_t height);
     // Probes the processor and chooses the matrix function set.
     void StartMatrixFunctions();
@@ -50,6 +54,9 @@ protected:
     void ShutDownBase();
 
     std::string m_directory;
+    std::unique_ptr<CDisplayDevice> m_display;
+    std::unique_ptr<CProjection> m_camera;
+    std::unique_ptr<ITextureCache> m_textureCache;
     std::unique_ptr<CTaskList> m_renderTasks;
     bool m_matrixFunctions = false;
 };

@@ -1,6 +1,13 @@
 #include "app/ServerCore.h"
 
+#include "app/DisplayDevice.h"
+#include "app/DisplayModeList.h"
 #include "app/PackArchive.h"
+#include "app/Projection.h"
+#include "app/SplashWindow.h"
+#include "app/SystemSettings.h"
+#include "app/SystemTextures.h"
+#include "app/WindowSystem.h"
 #include "app/ProfileSettings.h"
 #include "app/TextTable.h"
 #include "editor/EditorServices.h"
@@ -106,21 +113,85 @@ int32_t CServerCore::StartUp()
 
 int32_t CServerCore::StartDisplay()
 {
-    // The display issue makes the display device and its mode list here, loads system.dat under the
-    // settings lock (SAFE_MODE forcing 800 x 600), sets the mode with its fallbacks and the
-    // operator's question, runs the display-side base start-up (StartUpBase 800 x 600), tests for a
-    // 512 x 512 texture and sets the projection. Until then the operator program cannot start.
-    SetErrorText("Start-up failed: this build has no display device yet; start the headless host "
-                 "with an area number instead (veldran <slot>).");
+    using plat::gfx::Format;
+    // Step 3: the display device on the frame window, then the mode list.
+    m_display = std::make_unique<CDisplayDevice>();
+    m_display->ClearPointers();
+    if (!m_display->Init(g_pWindowSystem, nullptr)) {
+        SetErrorTextNumber(TEXT_NO_DISPLAY_MODE);
+        return 0;
+    }
+    m_displayModes = std::make_unique<CDisplayModeList>();
+    // Step 4: the stored mode.
+    plat::gfx::DisplayMode mode {};
+    int32_t fullScreen, vsync;
+    {
+        CSystemSettings& settings = GetSystemSettings();
+        plat::LockGuard lock(settings.lock);
+        settings.SetDirectory(m_directory);
+        settings.Load();
+        mode = { static_cast<uint32_t>(settings.width), static_cast<uint32_t>(settings.height),
+                 static_cast<uint32_t>(settings.refresh), static_cast<Format>(settings.format) };
+        fullScreen = settings.fullScreen;
+        vsync = settings.vsync;
+    }
+    if (m_safeMode) {
+        mode.width = 800;
+        mode.height = 600;
+    }
+    // Step 5.
+    if (!SetDisplayMode(mode, fullScreen, vsync))
+        return 0;
+    // Step 6: the display-side base, always for the 800 x 600 layout.
+    StartUpBase(800, 600);
+    // Step 7: the off-screen target the map panels draw into.
+    if (!m_display->CreateOffscreenTarget(512, 512, Format::R5G6B5) &&
+        !m_display->CreateOffscreenTarget(512, 512, Format::X8R8G8B8)) {
+        SetErrorTextNumber(TEXT_NO_WINDOW_OR_TEXTURE);
+        return 0;
+    }
+    // Step 8: the projection that stays for the program's life.
+    if (g_pCamera != nullptr) {
+        g_pCamera->SetPerspective(0.785398f, 0.75f, 5.0f, 2000.0f);
+        g_pCamera->Apply();
+    }
+    return 1;
+}
+
+int32_t CServerCore::SetDisplayMode(const plat::gfx::DisplayMode& mode, int32_t fullScreen, int32_t vsync)
+{
+    const plat::gfx::DisplayMode safe { 800, 600, 0, plat::gfx::Format::R5G6B5 };
+    if (!fullScreen) {
+        if (m_display->CreateDevice(mode, 0, vsync))
+            return 1;
+        plat::gfx::DisplayMode desktop {};
+        m_display->d3d->GetDisplayMode(&desktop);
+        if (m_display->CreateDevice(desktop, 0, vsync))
+            return 1;
+        // The operator decides whether to go on in full screen; "no" ends the start without a box.
+        CloseSplashWindow();
+        const char* question = GetText(TEXT_NO_WINDOW_OR_TEXTURE);
+        std::string text = question != nullptr ? question : DescribeText(TEXT_NO_WINDOW_OR_TEXTURE);
+        int32_t answer = g_pWindowSystem != nullptr
+            ? g_pWindowSystem->MessageBox(text, "VELDRAN", MB_YESNO | MB_ICONQUESTION)
+            : IDNO;
+        if (answer != IDYES)
+            return 0;
+    }
+    if (m_display->CreateDevice(mode, 1, vsync) || m_display->CreateDevice(safe, 1, vsync))
+        return 1;
+    SetErrorTextNumber(TEXT_NO_DISPLAY_MODE);
     return 0;
 }
 
 int32_t CServerCore::StartDrawing()
 {
-    // The display and font issues load the system textures (text 10), the font pages and make the
-    // primitive batcher, the quad batch (text 11) and the quad index buffer (text 12) here.
-    SetErrorText("Start-up failed: this build cannot draw yet (system textures, font and batchers).");
-    return 0;
+    // Step 12: the system textures.
+    GetSystemTextures().Load();
+    m_systemTextures = true;
+    // Steps 13 and 14: the font pages, the primitive batcher (text 11), the quad batch (text 11)
+    // and the quad index buffer (text 12) are made here by their own parts.
+    return 1;
 }
 
 void CServerCore::MakeFirstRenderTasks()
@@ -240,12 +311,17 @@ void CServerCore::ShutDown()
         m_uiQueue->Discard();
         m_uiQueue.reset();
     }
-    // System textures and the room attribute cache: released here by their issues.
+    if (m_systemTextures) {
+        GetSystemTextures().Release();
+        m_systemTextures = false;
+    }
+    // The room attribute cache is cleared here by its part.
     ReleaseData();
     // Quad index buffer, primitive batcher, quad batch and font: released here by their issues.
     if (m_gameTasks) {
         m_gameTasks->DeleteAll();
         m_gameTasks.reset();
     }
+    m_displayModes.reset();
     ShutDownBase();
 }

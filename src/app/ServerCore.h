@@ -7,6 +7,7 @@
 #include "app/TaskList.h"
 
 #include "platform/Thread.h"
+#include "platform/gfx/GfxTypes.h"
 
 #include <atomic>
 #include <cstddef>
@@ -16,6 +17,7 @@
 
 class CTextTable;
 class CPackArchive;
+class CDisplayModeList;
 
 // One checked data file: its name under data/ and the MD5 of its whole contents.
 struct DataFileDigest {
@@ -131,8 +133,12 @@ private:
     int32_t StartTextsAndPort();
     // Steps 9 to 11: the pack, the item and enemy lists, the NG words.
     int32_t StartPackAndLists();
-    // The places that the display, font, batcher, interface and start-up screen issues fill.
+    // Steps 3 to 8: the display device, its mode and fallbacks, the display-side base, the
+    // off-screen target and the projection.
     int32_t StartDisplay();
+    // Step 5: the stored mode and its fallbacks; 0 after the failure text or the operator's no.
+    int32_t SetDisplayMode(const plat::gfx::DisplayMode& mode, int32_t fullScreen, int32_t vsync);
+    // Steps 12 to 14 (system textures, font, batchers).
     int32_t StartDrawing();
     void MakeFirstRenderTasks();
     // Shut-down steps 5 and 8: the pack, then the texts.
@@ -141,6 +147,8 @@ private:
     int32_t StartGameThread();
     uint32_t GameThreadMain();
 
+    std::unique_ptr<CDisplayModeList> m_displayModes;
+    bool m_systemTextures = false;
     std::unique_ptr<CTextTable> m_textTable;
     std::unique_ptr<CPackArchive> m_pack;
     std::unique_ptr<CGameTaskList> m_gameTasks;

@@ -20,6 +20,8 @@ public:
     virtual void CloseViewerDialog() = 0;
     // Clears the editor's viewer request mark.
     virtual void ClearViewerRequestMark() = 0;
+    // The editor window's answer to a suspend query (only while the editor is open).
+    virtual void EditorQuerySuspend() { }
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

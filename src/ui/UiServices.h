@@ -65,6 +65,11 @@ public:
     // The screen-mode window's notes after a display-mode request.
     virtual void ScreenModeFailed() = 0;
     virtual void ScreenModeApplied() = 0;
+
+    // The frame window's close handling: before the main menu screen exists a close quits.
+    virtual bool IsMainMenuOpen() { return false; }
+    // The control window's answer to a suspend query (only when the control window exists).
+    virtual void ControlWindowQuerySuspend() { }
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

@@ -254,14 +254,15 @@ TEST_F(CoreFixture, GameThreadStopsTheTasksInOrderThenPausesBeforeDeletingTheRes
     EXPECT_GE(took, std::chrono::milliseconds(60));
 }
 
-TEST_F(CoreFixture, OperatorRoadSaysWhyItCannotStartYet)
+// Without a window system there is no display to set a mode on: the start ends with text 1.
+TEST_F(CoreFixture, OperatorRoadWithoutWindowSystemFailsWithText1)
 {
     WritePack();
     core = std::make_unique<CServerCore>(1, nullptr);
     core->SetDirectory(dir.Path());
     EXPECT_EQ(core->Start(), 0);
     EXPECT_EQ(core->IsErrorSet(), 1);
-    EXPECT_NE(core->GetErrorText().find("display"), std::string::npos);
+    EXPECT_EQ(core->GetErrorText(), core->GetTextOrNumber(TEXT_NO_DISPLAY_MODE));
     EXPECT_EQ(core->IsCommandLineAreaGiven(), 0);
     EXPECT_EQ(core->GetCommandLineArea(), -1);
 }

@@ -209,7 +209,10 @@ TEST(DataSet, MkdataReadsTheDataSetBack)
     TempDir dir;
     std::string out;
     ASSERT_EQ(RunMkdata("list " + kData + "/pack.bin", &out), 0) << out;
-    EXPECT_NE(out.find("6 entries"), std::string::npos) << out;
+    // The data set grows with the program; the listing counts what the pack holds.
+    CPackArchive listed;
+    ASSERT_EQ(listed.Open(kData + "/pack.bin"), 1);
+    EXPECT_NE(out.find(std::to_string(listed.GetEntryCount()) + " entries"), std::string::npos) << out;
     EXPECT_NE(out.find("15600 Enemy.lst"), std::string::npos) << out;
 
     ASSERT_EQ(RunMkdata("extract " + kData + "/pack.bin " + dir.File("x") + " enemy.lst", &out), 0) << out;

@@ -1,5 +1,7 @@
 #include "PackManifest.h"
 
+#include "Pictures.h"
+
 #include "TextSource.h"
 #include "app/LeBytes.h"
 
@@ -143,6 +145,10 @@ bool BuildPackSources(const std::string& packDir, std::vector<PackSource>& entri
                 || !ParseInt(args[2], first, 65535, last))
                 return fail("enemies: expected TABLES FIRST LAST");
             entry.data = ToBytes(MakeEnemyList(tables, first, last));
+        } else if (kind == "picture") {
+            std::string reason;
+            if (!BuildPicture(name, args, packDir, entry.data, reason))
+                return fail(reason);
         } else {
             return fail("unknown kind " + kind);
         }

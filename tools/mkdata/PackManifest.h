@@ -4,6 +4,7 @@
 //   NAME  text  PATH                                 a UTF-8 file converted to code page 932
 //   NAME  items TABLES [offset=N] CAT:COUNT ...      item lists (the rule below)
 //   NAME  enemies TABLES FIRST LAST                  enemy lists (the rule below)
+//   NAME  picture GENERATOR WIDTH HEIGHT ...         a picture drawn by code (Pictures.h)
 // with '#' comments and empty lines ignored. Every list is TABLES tables of 650 little-endian i32.
 //
 // Item rule, table t and level l: the category is the (l + t) mod n-th of the n CAT:COUNT pairs,

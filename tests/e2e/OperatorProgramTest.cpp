@@ -1,0 +1,144 @@
+// The operator program on the null video backend: the same start-up as with a window, the
+// single-instance guard, and a copy killed with SIGKILL leaving no lock behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Exit status of a child, or -1 while it still runs after `ms`.
+int WaitFor(pid_t pid, int ms)
+{
+    auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+class OperatorProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veldran_op_XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        dir = mkdtemp(buf.data());
+        std::filesystem::create_directories(dir + "/data");
+        for (const char* name : { "text.bin", "pack.bin" })
+            std::filesystem::copy_file(std::string(VELDRAN_BINARY_DIR) + "/data/" + name, dir + "/data/" + name);
+        std::ofstream(dir + "/profile.ini") << "[VELDRAN]\nPORT=20042\n";
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : pids) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // Starts the operator program with the null video backend; its output goes to `out`.
+    pid_t Start(const std::string& out)
+    {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(90);
+            setenv("VELDRAN_VIDEO", "null", 1);
+            // The lock lives in this test's own runtime folder, so parallel tests never meet.
+            setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+            unsetenv("DISPLAY");
+            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            std::string path = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+            execl(path.c_str(), "veldran", static_cast<char*>(nullptr));
+            _exit(91);
+        }
+        pids.push_back(pid);
+        return pid;
+    }
+
+    void Forget(pid_t pid) { pids.erase(std::remove(pids.begin(), pids.end(), pid), pids.end()); }
+
+    // Waits until the program says its window is shown.
+    bool WaitShown(const std::string& out, pid_t pid)
+    {
+        auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            if (ReadFile(out).find("frame window shown, 800x600") != std::string::npos)
+                return true;
+            if (WaitFor(pid, 20) != -1)
+                return false;
+        }
+        return false;
+    }
+
+    std::string dir;
+    std::vector<pid_t> pids;
+};
+
+TEST_F(OperatorProgram, NullVideoRunsTheStartUpAndStopsOnSignal)
+{
+    std::string out = dir + "/first.txt";
+    pid_t pid = Start(out);
+    ASSERT_TRUE(WaitShown(out, pid)) << ReadFile(out);
+    // Running: no box was shown (the null backend logs every box).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(WaitFor(pid, 0), -1);
+    EXPECT_EQ(ReadFile(out).find("["), std::string::npos) << ReadFile(out);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitFor(pid, 15000), 0);
+    Forget(pid);
+}
+
+TEST_F(OperatorProgram, SecondCopyEndsAtOnceAndAKilledCopyLeavesNoLock)
+{
+    std::string first = dir + "/first.txt", second = dir + "/second.txt", third = dir + "/third.txt";
+    pid_t a = Start(first);
+    ASSERT_TRUE(WaitShown(first, a)) << ReadFile(first);
+    pid_t b = Start(second);
+    EXPECT_NE(WaitFor(b, 5000), -1);
+    Forget(b);
+    // No window and no box: the second copy said nothing at all.
+    EXPECT_EQ(ReadFile(second), "");
+
+    kill(a, SIGKILL);
+    WaitFor(a, 5000);
+    Forget(a);
+    pid_t c = Start(third);
+    ASSERT_TRUE(WaitShown(third, c)) << ReadFile(third);
+    kill(c, SIGTERM);
+    EXPECT_EQ(WaitFor(c, 15000), 0);
+    Forget(c);
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The operator program on a real X server (Xvfb): its window opens at 800x600 titled "VELDRAN",
+// shows the presented frame, is photographed, and closes on SIGTERM through the close handling.
+#include "../app/TempDir.h"
+
+#include "platform/gfx/ImageIo.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// Xlib's macros (None, Bool, Status) come last, after every header that may use those names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string FindProgram(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return "";
+}
+
+// Waits for a child's end; its exit status, or -1 when it is still running after `ms`.
+int WaitFor(pid_t pid, int ms)
+{
+    auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+Window FindNamed(Display* display, Window window, const char* name)
+{
+    char* title = nullptr;
+    if (XFetchName(display, window, &title) != 0 && title != nullptr) {
+        bool match = std::string(title) == name;
+        XFree(title);
+        if (match)
+            return window;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+            found = FindNamed(display, children[i], name);
+        if (children != nullptr)
+            XFree(children);
+    }
+    return found;
+}
+
+class XvfbShell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string xvfb = FindProgram("Xvfb");
+        if (xvfb.empty())
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test is skipped";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server = fork();
+        ASSERT_GE(server, 0);
+        if (server == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            // A white root, so the program's (black) frame stands out where its window is.
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                  "-wr", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            GTEST_SKIP() << "Xvfb did not start; the window test is skipped";
+        displayName = ":" + number;
+
+        std::filesystem::create_directories(dir.File("data"));
+        for (const char* name : { "text.bin", "pack.bin" })
+            std::filesystem::copy_file(std::string(VELDRAN_BINARY_DIR) + "/data/" + name, dir.File("data/") + name);
+        std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20042\n";
+    }
+
+    void TearDown() override
+    {
+        if (program > 0) {
+            kill(program, SIGKILL);
+            waitpid(program, nullptr, 0);
+        }
+        if (display != nullptr)
+            XCloseDisplay(display);
+        if (server > 0) {
+            kill(server, SIGTERM);
+            if (WaitFor(server, 5000) == -1) {
+                kill(server, SIGKILL);
+                waitpid(server, nullptr, 0);
+            }
+        }
+    }
+
+    void StartProgram()
+    {
+        program = fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            if (chdir(dir.Path().c_str()) != 0)
+                _exit(90);
+            setenv("DISPLAY", displayName.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+            unsetenv("VELDRAN_VIDEO");
+            std::string path = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+            execl(path.c_str(), "veldran", static_cast<char*>(nullptr));
+            _exit(91);
+        }
+    }
+
+    TempDir dir;
+    std::string displayName;
+    pid_t server = -1, program = -1;
+    Display* display = nullptr;
+};
+
+TEST_F(XvfbShell, WindowOpensIsPhotographedAndCloses)
+{
+    StartProgram();
+    display = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(display, nullptr);
+    Window root = DefaultRootWindow(display);
+    Window window = 0;
+    XWindowAttributes attributes {};
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until) {
+        window = FindNamed(display, root, "VELDRAN");
+        if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable && attributes.width == 800)
+            break;
+        ASSERT_EQ(WaitFor(program, 50), -1) << "the program ended before its window opened";
+    }
+    ASSERT_NE(window, 0u) << "no window titled VELDRAN";
+    EXPECT_EQ(attributes.width, 800);
+    EXPECT_EQ(attributes.height, 600);
+    // Let a few frames arrive, then photograph the screen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    XWindowAttributes rootAttributes {};
+    XGetWindowAttributes(display, root, &rootAttributes);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(rootAttributes.width),
+                              static_cast<unsigned>(rootAttributes.height), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::vector<uint32_t> pixels(static_cast<size_t>(image->width) * image->height);
+    for (int py = 0; py < image->height; ++py)
+        for (int px = 0; px < image->width; ++px)
+            pixels[static_cast<size_t>(py) * image->width + px] =
+                0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
+    const uint32_t w = static_cast<uint32_t>(image->width), h = static_cast<uint32_t>(image->height);
+    XDestroyImage(image);
+    std::string shot = std::filesystem::absolute("veldran_xvfb.png").string();
+    EXPECT_TRUE(plat::gfx::WritePng(shot, pixels.data(), w, h, false));
+    std::printf("screenshot: %s (window at %d,%d)\n", shot.c_str(), x, y);
+    // The window's area shows the frame (nothing draws yet, so black) over the white root.
+    auto at = [&](int px, int py) { return pixels[static_cast<size_t>(py) * w + px]; };
+    EXPECT_EQ(at(x + 400, y + 300), 0xFF000000u);
+    EXPECT_EQ(at(x + 5, y + 5), 0xFF000000u);
+    EXPECT_EQ(at(x + 794, y + 594), 0xFF000000u);
+    if (x > 2) {
+        EXPECT_EQ(at(x - 2, y + 300), 0xFFFFFFFFu);
+    }
+    if (x + 802 < static_cast<int>(w)) {
+        EXPECT_EQ(at(x + 802, y + 300), 0xFFFFFFFFu);
+    }
+
+    // SIGTERM is the close box here: before the main menu it quits.
+    kill(program, SIGTERM);
+    EXPECT_EQ(WaitFor(program, 15000), 0);
+    program = -1;
+}
+
+} // namespace

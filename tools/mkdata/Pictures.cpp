@@ -1,0 +1,296 @@
+#include "Pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool IsPowerOfTwo(uint32_t v)
+{
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
+// A small integer hash, so the pictures never depend on a library's generator.
+uint32_t Hash(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+uint32_t Lerp(uint32_t a, uint32_t b, double t)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        auto c = static_cast<int32_t>(std::lround(ca + (cb - ca) * t));
+        out |= static_cast<uint32_t>(std::clamp(c, 0, 255)) << shift;
+    }
+    return out;
+}
+
+bool ParseColour(const std::string& text, uint32_t& out)
+{
+    if (text.size() != 8)
+        return false;
+    char* end = nullptr;
+    out = static_cast<uint32_t>(std::strtoul(text.c_str(), &end, 16));
+    return end == text.c_str() + 8;
+}
+
+bool ParseUint(const std::string& text, uint32_t& out)
+{
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit))
+        return false;
+    out = static_cast<uint32_t>(std::stoul(text));
+    return true;
+}
+
+// Capitals of the badge, 5 x 7 cells, bit 4 the leftmost column.
+struct Glyph {
+    char c;
+    uint8_t rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    { 'R', { 0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11 } },
+    { 'E', { 0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F } },
+    { 'L', { 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F } },
+    { 'A', { 0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11 } },
+    { 'S', { 0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E } },
+};
+
+} // namespace
+
+Picture MakeNoisePicture(uint32_t width, uint32_t height, uint32_t seed)
+{
+    Picture p { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height) };
+    for (uint32_t y = 0; y < height; ++y) {
+        // Faint scan lines every other row; the height is even, so the pattern wraps.
+        uint32_t band = (y & 1) != 0 ? 24 : 0;
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t v = Hash(seed * 0x9E3779B9u ^ (y * width + x)) & 0xFF;
+            v = 40 + v * 200 / 255;
+            v = v > band ? v - band : 0;
+            p.pixels[static_cast<size_t>(y) * width + x] = 0xFF000000u | v << 16 | v << 8 | v;
+        }
+    }
+    return p;
+}
+
+bool MakeAtlasPicture(uint32_t width, uint32_t height, const std::string& manifest, Picture& out, std::string& error)
+{
+    out = Picture { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0) };
+    std::istringstream lines(manifest);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        auto fail = [&](const std::string& reason) {
+            error = "line " + std::to_string(lineNumber) + ": " + reason;
+            return false;
+        };
+        size_t bar = line.find('|');
+        std::string fields = line.substr(0, bar);
+        std::istringstream words(fields);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;)
+            w.push_back(s);
+        if (w.empty() || w[0][0] == '#')
+            continue;
+        if (bar == std::string::npos)
+            return fail("every rectangle says what it shows after '|'");
+        uint32_t x, y, rw, rh, c0, c1 = 0;
+        if (w.size() < 7 || !ParseUint(w[1], x) || !ParseUint(w[2], y) || !ParseUint(w[3], rw) || !ParseUint(w[4], rh))
+            return fail("expected NAME X Y W H STYLE COLOUR [COLOUR]");
+        if (rw == 0 || rh == 0 || x + rw > width || y + rh > height)
+            return fail(w[0] + " lies outside the sheet");
+        const std::string& style = w[5];
+        if (!ParseColour(w[6], c0))
+            return fail("bad colour " + w[6]);
+        bool twoColours = style != "solid";
+        if (twoColours && (w.size() < 8 || !ParseColour(w[7], c1)))
+            return fail(style + " takes two colours");
+        if (style != "solid" && style != "gradient" && style != "round-left" && style != "round-right")
+            return fail("unknown style " + style);
+        double radius = rh / 2.0;
+        for (uint32_t j = 0; j < rh; ++j) {
+            // Top colour to bottom colour and back, a lit tube.
+            double t = rh > 1 ? 1.0 - std::fabs(2.0 * j / (rh - 1) - 1.0) : 0.0;
+            uint32_t colour = twoColours ? Lerp(c1, c0, t) : c0;
+            for (uint32_t i = 0; i < rw; ++i) {
+                uint32_t pixel = colour;
+                if (style == "round-left" || style == "round-right") {
+                    // The cap is a half disc against the rectangle's outer side, soft at its edge.
+                    double cx = style == "round-left" ? rw : 0.0;
+                    double dx = (i + 0.5) - cx, dy = (j + 0.5) - radius;
+                    double d = std::sqrt((dx / rw) * (dx / rw) + (dy / radius) * (dy / radius));
+                    double cover = std::clamp((1.0 - d) * std::min<double>(radius, rw) + 0.5, 0.0, 1.0);
+                    auto alpha = static_cast<uint32_t>(std::lround(((pixel >> 24) & 0xFF) * cover));
+                    pixel = (pixel & 0x00FFFFFFu) | alpha << 24;
+                }
+                out.pixels[static_cast<size_t>(y + j) * width + (x + i)] = pixel;
+            }
+        }
+    }
+    return true;
+}
+
+Picture MakeReleasePicture(uint32_t width, uint32_t height)
+{
+    Picture p { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0) };
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            bool edge = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
+            uint32_t shade = 0x30 + y * 0x40 / height;
+            p.pixels[static_cast<size_t>(y) * width + x] = edge ? 0xFFE0C060u : (0xE0000000u | shade << 8 | (shade * 2));
+        }
+    const char* text = "RELEASE";
+    const uint32_t scale = std::max<uint32_t>(1, std::min(height / 10, width / 48));
+    const uint32_t advance = 6 * scale, count = 7;
+    uint32_t left = (width - std::min(width, count * advance - scale)) / 2;
+    uint32_t top = (height - std::min(height, 7 * scale)) / 2;
+    for (uint32_t k = 0; k < count; ++k) {
+        const Glyph* glyph = nullptr;
+        for (const Glyph& g : kGlyphs)
+            if (g.c == text[k])
+                glyph = &g;
+        for (uint32_t row = 0; row < 7; ++row)
+            for (uint32_t col = 0; col < 5; ++col) {
+                if ((glyph->rows[row] & (0x10 >> col)) == 0)
+                    continue;
+                for (uint32_t dy = 0; dy < scale; ++dy)
+                    for (uint32_t dx = 0; dx < scale; ++dx) {
+                        uint32_t px = left + k * advance + col * scale + dx, py = top + row * scale + dy;
+                        if (px < width && py < height)
+                            p.pixels[static_cast<size_t>(py) * width + px] = 0xFFFFFFFFu;
+                    }
+            }
+    }
+    return p;
+}
+
+std::vector<uint8_t> EncodeTga(const Picture& picture)
+{
+    std::vector<uint8_t> out(18, 0);
+    out[2] = 2; // uncompressed true colour
+    out[12] = static_cast<uint8_t>(picture.width);
+    out[13] = static_cast<uint8_t>(picture.width >> 8);
+    out[14] = static_cast<uint8_t>(picture.height);
+    out[15] = static_cast<uint8_t>(picture.height >> 8);
+    out[16] = 32;
+    out[17] = 0x28; // 8 alpha bits, top-left origin
+    for (uint32_t p : picture.pixels) {
+        out.push_back(static_cast<uint8_t>(p));
+        out.push_back(static_cast<uint8_t>(p >> 8));
+        out.push_back(static_cast<uint8_t>(p >> 16));
+        out.push_back(static_cast<uint8_t>(p >> 24));
+    }
+    return out;
+}
+
+std::vector<uint8_t> EncodeBmp(const Picture& picture)
+{
+    uint32_t rowBytes = (picture.width * 3 + 3) & ~3u;
+    uint32_t imageBytes = rowBytes * picture.height;
+    std::vector<uint8_t> out;
+    auto u16 = [&](uint32_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    out.push_back('B');
+    out.push_back('M');
+    u32(54 + imageBytes);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(picture.width);
+    u32(picture.height);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(imageBytes);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    for (uint32_t y = picture.height; y-- > 0;) {
+        size_t start = out.size();
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            uint32_t p = picture.At(x, y);
+            out.push_back(static_cast<uint8_t>(p));
+            out.push_back(static_cast<uint8_t>(p >> 8));
+            out.push_back(static_cast<uint8_t>(p >> 16));
+        }
+        out.resize(start + rowBytes, 0);
+    }
+    return out;
+}
+
+bool BuildPicture(const std::string& name, const std::vector<std::string>& args, const std::string& dir,
+                  std::vector<uint8_t>& out, std::string& error)
+{
+    uint32_t width = 0, height = 0;
+    if (args.size() < 3 || !ParseUint(args[1], width) || !ParseUint(args[2], height)) {
+        error = "picture: expected GENERATOR WIDTH HEIGHT ...";
+        return false;
+    }
+    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height) || width > 4096 || height > 4096) {
+        error = "picture: sides must be powers of two up to 4096";
+        return false;
+    }
+    Picture picture;
+    const std::string& generator = args[0];
+    if (generator == "noise") {
+        uint32_t seed = 0;
+        if (args.size() != 4 || !ParseUint(args[3], seed)) {
+            error = "picture noise: expected WIDTH HEIGHT SEED";
+            return false;
+        }
+        picture = MakeNoisePicture(width, height, seed);
+    } else if (generator == "atlas") {
+        if (args.size() != 4) {
+            error = "picture atlas: expected WIDTH HEIGHT MANIFEST";
+            return false;
+        }
+        std::ifstream in(dir + "/" + args[3], std::ios::binary);
+        if (!in) {
+            error = args[3] + " cannot be read";
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!MakeAtlasPicture(width, height, text.str(), picture, error)) {
+            error = args[3] + ": " + error;
+            return false;
+        }
+    } else if (generator == "release") {
+        if (args.size() != 3) {
+            error = "picture release: expected WIDTH HEIGHT";
+            return false;
+        }
+        picture = MakeReleasePicture(width, height);
+    } else {
+        error = "picture: unknown generator " + generator;
+        return false;
+    }
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".bmp") == 0) {
+        out = EncodeBmp(picture);
+    } else if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".tga") == 0) {
+        out = EncodeTga(picture);
+    } else {
+        error = "picture: the entry's name must end in .tga or .bmp";
+        return false;
+    }
+    return true;
+}
