@@ -1,6 +1,7 @@
 #include "app/Input.h"
 
 #include "app/GameCore.h"
+#include "app/WindowMessages.h"
 
 #include <cstring>
 #include <utility>
@@ -12,11 +13,6 @@ namespace {
 using plat::input::Device;
 using plat::input::ReadResult;
 namespace key = plat::input;
-
-// The messages and virtual keys the filter looks at.
-constexpr uint32_t kMsgKeyDown = 0x0100;
-constexpr uint32_t kMsgLButtonDblClk = 0x0203;
-constexpr uintptr_t kVkTab = 0x09, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
 
 // The logical keys: the keys that set a bit in the pressed mask, and those that set it in the
 // released mask. Keypad 9 and 3 only ever press.
@@ -202,18 +198,25 @@ void CInput::Poll()
 
 void CInput::OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t)
 {
-    if (message == kMsgLButtonDblClk) {
+    if (message == WM_LBUTTONDBLCLK) {
         doubleClickLatch = 1;
         return;
     }
-    if (message != kMsgKeyDown)
+    if (message != WM_KEYDOWN)
         return;
     switch (wParam) {
-    case kVkUp: repeatLatch |= INPUT_KEY_UP; break;
-    case kVkDown: repeatLatch |= INPUT_KEY_DOWN; break;
-    case kVkLeft: repeatLatch |= INPUT_KEY_LEFT; break;
-    case kVkRight: repeatLatch |= INPUT_KEY_RIGHT; break;
-    case kVkTab: repeatLatch |= INPUT_KEY_TAB; break;
+    case VK_UP: repeatLatch |= INPUT_KEY_UP; break;
+    case VK_DOWN: repeatLatch |= INPUT_KEY_DOWN; break;
+    case VK_LEFT: repeatLatch |= INPUT_KEY_LEFT; break;
+    case VK_RIGHT: repeatLatch |= INPUT_KEY_RIGHT; break;
+    case VK_TAB: repeatLatch |= INPUT_KEY_TAB; break;
     default: break;
     }
+}
+
+int32_t InputMessageHook(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (g_pInput != nullptr)
+        g_pInput->OnWindowMessage(message, wParam, lParam);
+    return 1;
 }

@@ -83,3 +83,7 @@ private:
 
 // The one input, set by its constructor and cleared by its destructor.
 extern CInput* g_pInput;
+
+// The frame window's message filter hook for the input: hands the message to the input (when one
+// exists) and lets it go on (1).
+int32_t InputMessageHook(uint32_t message, uintptr_t wParam, intptr_t lParam);

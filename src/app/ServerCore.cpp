@@ -9,6 +9,7 @@
 #include "app/SystemTextures.h"
 #include "app/WindowSystem.h"
 #include "app/ProfileSettings.h"
+#include "app/TextInputManager.h"
 #include "app/TextTable.h"
 #include "editor/EditorServices.h"
 #include "game/GameServices.h"
@@ -104,7 +105,9 @@ int32_t CServerCore::StartUp()
     // Step 17: the editor's scratch buffer.
     if (g_pEditorServices != nullptr)
         m_editorScratch = g_pEditorServices->AllocEditorScratch();
-    // Step 18: the input method of the device window is switched off by the text-input issue here.
+    // Step 18: the text input manager takes the frame window's messages, and the input method
+    // starts switched off.
+    GetTextInputManager().InstallOnFrameWindow();
     // Step 19: the first render tasks.
     MakeFirstRenderTasks();
     // Step 20.

@@ -1,6 +1,9 @@
 #include "app/TextInputManager.h"
 
+#include "app/MainFrame.h"
 #include "app/TextField.h"
+#include "app/WindowMessages.h"
+#include "app/WindowSystem.h"
 #include "ui/ImeCandidateServices.h"
 
 #include "platform/Cp932.h"
@@ -18,12 +21,11 @@ static_assert(WM_IME_COMPOSITION == ime::kMsgImeComposition && WM_IME_STARTCOMPO
               WM_IME_ENDCOMPOSITION == ime::kMsgImeEndComposition && WM_IME_NOTIFY == ime::kMsgImeNotify &&
               WM_IME_CHAR == ime::kMsgImeChar && WM_IME_REQUEST == ime::kMsgImeRequest &&
               WM_IME_SETCONTEXT == ime::kMsgImeSetContext);
+static_assert(WM_CHAR == ime::kMsgChar);
 static_assert(GCS_RESULTSTR == ime::kGcsResultStr && GCS_COMPSTR == ime::kGcsCompStr &&
               NI_COMPOSITIONSTR == ime::kNiCompositionStr && CPS_COMPLETE == ime::kCpsComplete &&
               CPS_CANCEL == ime::kCpsCancel);
 
-constexpr uint32_t kMsgKeyDown = 0x0100;
-constexpr uint32_t kMsgChar = 0x0102;
 constexpr uintptr_t kCharTab = 9;
 // The longest result string read at once.
 constexpr size_t kMaxResult = 1023;
@@ -59,11 +61,11 @@ void ForgetFocusedField(CTextField* field)
 int32_t CTextInputManager::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case kMsgKeyDown:
+    case WM_KEYDOWN:
         if (m_focused != nullptr)
             m_focused->OnKeyDown(static_cast<uint32_t>(wParam));
         return 1;
-    case kMsgChar:
+    case WM_CHAR:
         if (wParam != kCharTab && m_focused != nullptr)
             m_focused->OnChar(static_cast<uint32_t>(wParam));
         return 1;
@@ -172,6 +174,14 @@ void CTextInputManager::CancelComposition()
 
 void CTextInputManager::InstallOnFrameWindow()
 {
+    g_textInputDispatch = [](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+        return GetTextInputManager().HandleMessage(message, wParam, lParam);
+    };
+    // The input method's messages join the window's queue behind the keys typed before them.
+    ime::GetImeContext().SetMessageSink([](const ime::ImeMessage& m) {
+        if (g_pWindowSystem != nullptr)
+            g_pWindowSystem->PostMessage({ m.message, m.wParam, m.lParam });
+    });
     SetImeOpen(false);
 }
 
