@@ -31,6 +31,13 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+// libdbus (SDL talks to the session bus) keeps one buffer for the life of the process; the leak
+// check of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 using namespace plat::input;
@@ -119,6 +126,8 @@ protected:
         if (windows)
             windows->DestroyFrameWindow();
         windows.reset();
+        // SDL's own helpers (its session-bus connection) end only with SDL itself.
+        SDL_Quit();
         if (display != nullptr)
             XCloseDisplay(display);
         if (server > 0) {
