@@ -211,6 +211,10 @@ void CTextField::EnforceMaxLength()
             DeleteLastChar();
     }
     m_caret = std::clamp(m_caret, 0, GetCharCount());
+    // A selection never reaches past the text that is left.
+    if (m_anchor > GetCharCount())
+        m_anchor = GetCharCount();
+    NormalizeSelection();
 }
 
 void CTextField::DeleteLastChar()
