@@ -6,6 +6,7 @@
 #include "app/WindowMessages.h"
 #include "app/WindowSystem.h"
 
+#include "platform/gfx/Backend.h"
 #include "platform/input/InputBackend.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/sdl/SdlWindowSystem.h"
@@ -248,6 +249,26 @@ TEST_F(XvfbKeys, RealKeyEventsReachTheKeyState)
         SDL_WarpMouseGlobal(left + x, top + y);
         EXPECT_TRUE(PollUntil([&] { return input->cursor.x == x && input->cursor.y == y; }))
             << "cursor at " << input->cursor.x << "," << input->cursor.y << " for " << x << "," << y;
+    }
+
+    // Full screen over the 1024x768 desktop shows the 800x600 back buffer scaled by 1.28: the
+    // cursor reads in back-buffer pixels.
+    plat::gfx::PresentParams params;
+    params.backBufferWidth = 800;
+    params.backBufferHeight = 600;
+    params.windowed = false;
+    ASSERT_TRUE(windows->GetGfxBackend()->ApplyPresentParams(params));
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(PollUntil([&] {
+        windows->GetClientSize(&width, &height);
+        return width == 1024 && height == 768;
+    })) << "the window is " << width << "x" << height << " in full screen";
+    for (auto [x, y] : { std::pair { 512, 384 }, std::pair { 64, 128 } }) {
+        XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
+        XFlush(display);
+        int32_t wantX = x * 800 / 1024, wantY = y * 600 / 768;
+        EXPECT_TRUE(PollUntil([&] { return input->cursor.x == wantX && input->cursor.y == wantY; }))
+            << "cursor at " << input->cursor.x << "," << input->cursor.y << " for " << wantX << "," << wantY;
     }
 }
 

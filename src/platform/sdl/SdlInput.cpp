@@ -109,10 +109,18 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         if (m_window == nullptr)
             return {};
-        int x = 0, y = 0, left = 0, top = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        SDL_GetWindowPosition(m_window, &left, &top);
-        int wx = x - left, wy = y - top;
+        int wx = 0, wy = 0;
+        if (SDL_GetMouseFocus() == m_window) {
+            // Over the window the system reports the cursor relative to it.
+            SDL_GetMouseState(&wx, &wy);
+        } else {
+            // Elsewhere: the desktop position less the window's.
+            int x = 0, y = 0, left = 0, top = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            SDL_GetWindowPosition(m_window, &left, &top);
+            wx = x - left;
+            wy = y - top;
+        }
         // A full screen that shows the back buffer scaled reports the cursor in back-buffer pixels.
         SDL_Renderer* renderer = SDL_GetRenderer(m_window);
         if (renderer != nullptr) {
