@@ -111,6 +111,19 @@ TEST_F(ImeTest, FiftyByteCompositionIsCommittedAsResult)
     GetImeContext().OnTextInput("か");
     Pump();
     EXPECT_EQ(text, Repeat(kA, 25) + "\x82\xa9");
+
+    // A system that did not drop its composition but starts another one is heard at once.
+    text.clear();
+    field.RebuildCharTable();
+    field.m_caret = 0;
+    GetImeContext().OnComposition(Repeat("あ", 25), 25);
+    Pump();
+    EXPECT_EQ(text, Repeat(kA, 25));
+    GetImeContext().OnComposition("さ", 1);
+    EXPECT_TRUE(HasImeComposition());
+    GetImeContext().OnTextInput("さ");
+    Pump();
+    EXPECT_EQ(text, Repeat(kA, 25) + "\x82\xb3");
 }
 
 TEST_F(ImeTest, ThreeHundredByteCompositionIsHandledSafely)

@@ -89,8 +89,11 @@ void ImeContext::OnComposition(std::string_view utf8, int32_t cursor)
     bool resetSystem = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_ignoreSystem && !utf8.empty() && !utf8.starts_with(m_ignoredText))
+            m_ignoreSystem = false;
         if (utf8.empty()) {
             m_ignoreSystem = false;
+            m_systemText.clear();
             if (m_composing) {
                 m_composition.clear();
                 m_cursor = 0;
@@ -98,6 +101,7 @@ void ImeContext::OnComposition(std::string_view utf8, int32_t cursor)
                 EndLocked(&out);
             }
         } else if (!m_ignoreSystem) {
+            m_systemText.assign(utf8);
             std::string text = plat::FromUtf8(utf8);
             if (!m_composing) {
                 m_composing = true;
@@ -115,6 +119,7 @@ void ImeContext::OnComposition(std::string_view utf8, int32_t cursor)
                 CommitLocked(m_composition, &out);
                 EndLocked(&out);
                 m_ignoreSystem = true;
+                m_ignoredText = m_systemText;
                 resetSystem = true;
             }
         }
@@ -128,10 +133,12 @@ bool ImeContext::OnTextInput(std::string_view utf8)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (m_ignoreSystem) {
-            // The system commits what the context already completed: it arrived before.
             m_ignoreSystem = false;
-            return true;
+            // The system commits what the context already completed or cancelled.
+            if (utf8.starts_with(m_ignoredText))
+                return true;
         }
+        m_systemText.clear();
         std::string text = plat::FromUtf8(utf8);
         if (!m_composing && !HasNonAscii(text))
             return false;
@@ -217,6 +224,7 @@ bool ImeContext::Notify(uint32_t action, uint32_t index, uint32_t value)
             // The system still holds its own composition: it is told to drop it and whatever it
             // says about it until then is ignored.
             m_ignoreSystem = true;
+            m_ignoredText = m_systemText;
             resetSystem = true;
         }
     }
@@ -243,6 +251,8 @@ void ImeContext::Reset()
     m_cursor = 0;
     m_composing = false;
     m_ignoreSystem = false;
+    m_ignoredText.clear();
+    m_systemText.clear();
     m_open = false;
     m_results.clear();
 }

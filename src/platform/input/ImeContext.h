@@ -107,9 +107,12 @@ private:
     std::string m_composition;
     int32_t m_cursor = 0;
     bool m_composing = false;
-    // After the context completed or cancelled a composition on its own, the system's rest of it
-    // is ignored until the system ends it.
+    // The system's last composition text (UTF-8) as it sent it.
+    std::string m_systemText;
+    // After the context completed or cancelled a composition on its own, what the system still
+    // says about it (texts that begin with it) is ignored until the system ends it or starts anew.
     bool m_ignoreSystem = false;
+    std::string m_ignoredText;
     bool m_open = false;
     std::deque<Result> m_results;
     uintptr_t m_nextResultId = 1;
