@@ -268,3 +268,17 @@ int64_t CCheckedFile::GetBodySize() const
         return 0;
     return static_cast<int64_t>(st.st_size) - kHeaderSize;
 }
+
+int CCheckedFile::WriteWholeFile(const std::string& path, const std::vector<uint8_t>& body)
+{
+    if (body.size() > INT32_MAX)
+        return 0;
+    CCheckedFile file;
+    if (!file.Open(path, 1))
+        return 0;
+    if (file.Write(body.data(), static_cast<int32_t>(body.size())) < 0) {
+        file.Close();
+        return 0;
+    }
+    return file.Close();
+}

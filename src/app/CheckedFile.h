@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CCheckedFile : public CMd5 {
 public:
@@ -59,6 +60,10 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     int32_t GetPosition() const { return m_position; }
     const uint8_t* GetHeader() const { return m_header; }
+
+    // Writes `body` as the whole of a new checked file at `path`; 1 on success, 0 when any step
+    // failed (the file may then be partly written).
+    static int WriteWholeFile(const std::string& path, const std::vector<uint8_t>& body);
 
     // The scrambling of body byte k, exposed for the tools and the tests.
     static uint8_t Scramble(uint8_t plain, uint32_t k, const uint8_t header[16]);

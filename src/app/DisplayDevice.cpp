@@ -1,5 +1,6 @@
 #include "app/DisplayDevice.h"
 
+#include "app/DrawingDevice.h"
 #include "app/WindowSystem.h"
 
 using plat::gfx::DeviceType;
@@ -97,6 +98,8 @@ int32_t CDisplayDevice::CreateDevice(const DisplayMode& mode, int32_t fullScreen
     // A device left from a failed attempt (its depth surface could not be made) goes first, so a
     // fallback never leaves two devices behind.
     ReleaseTargets();
+    if (g_pD3DDevice != nullptr && GetDrawingDevice() == g_pD3DDevice)
+        SetDrawingDevice(nullptr);
     ReleaseObject(g_pD3DDevice);
     modeWidth = static_cast<int32_t>(mode.width);
     modeHeight = static_cast<int32_t>(mode.height);
@@ -121,6 +124,8 @@ int32_t CDisplayDevice::CreateDevice(const DisplayMode& mode, int32_t fullScreen
         return 0;
     presentParams = params;
     g_pD3DDevice = device;
+    // The batches and the font draw with the same device.
+    SetDrawingDevice(device);
     return TakeTargets();
 }
 
@@ -210,10 +215,9 @@ int32_t CDisplayDevice::ChangeMode(const DisplayMode& mode, int32_t fullScreenFl
             return 0;
     }
     presentParams = params;
-    if (offscreenFlag) {
-        Format format = offscreenFormat == Format::R5G6B5 ? Format::R5G6B5 : Format::X8R8G8B8;
-        CreateOffscreenTarget(offscreenWidth, offscreenHeight, format);
-    }
+    // The map panels' target comes back in R5G6B5, else X8R8G8B8, as at start-up.
+    if (offscreenFlag && !CreateOffscreenTarget(offscreenWidth, offscreenHeight, Format::R5G6B5))
+        CreateOffscreenTarget(offscreenWidth, offscreenHeight, Format::X8R8G8B8);
     if (!TakeTargets())
         return 0;
     return result;
@@ -320,6 +324,8 @@ void CDisplayDevice::FitWindowToClient(int32_t width, int32_t height)
 void CDisplayDevice::ReleaseAll()
 {
     ReleaseTargets();
+    if (GetDrawingDevice() == g_pD3DDevice)
+        SetDrawingDevice(nullptr);
     ReleaseObject(g_pD3DDevice);
     d3d.reset();
 }

@@ -1,6 +1,7 @@
 #include "app/GameCalls.h"
 
 #include "app/CallArgs.h"
+#include "app/LoaderStatus.h"
 #include "app/ServerCore.h"
 #include "app/TaskList.h"
 #include "app/UiCalls.h"
@@ -51,8 +52,9 @@ bool SocketTaskExists()
 
 void OnStopArea(CallRecord*)
 {
-    // The background loader's running flag is cleared here too, once the loader is part of the
-    // program; the game side sets the area store's state and starts the main task's stop sequence.
+    // A model load still running for the area is cancelled; the game side sets the area store's
+    // state and starts the main task's stop sequence.
+    SetLoaderRunning(0);
     if (g_pGameServices != nullptr)
         g_pGameServices->BeginAreaStop();
     PostControlWindowAreaStopped();

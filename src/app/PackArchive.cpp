@@ -2,6 +2,7 @@
 
 #include "app/LeBytes.h"
 
+#include <atomic>
 #include <cstring>
 #include <strings.h>
 
@@ -122,15 +123,13 @@ int WritePackArchive(const std::string& path, const std::vector<PackSource>& ent
     }
     for (const PackSource& e : entries)
         AppendBytes(body, e.data.data(), e.data.size());
-    if (body.size() > INT32_MAX)
-        return 0;
-
-    CCheckedFile file;
-    if (!file.Open(path, 1))
-        return 0;
-    if (file.Write(body.data(), static_cast<int32_t>(body.size())) < 0) {
-        file.Close();
-        return 0;
-    }
-    return file.Close();
+    return CCheckedFile::WriteWholeFile(path, body);
 }
+
+namespace {
+std::atomic<CPackArchive*> g_packArchive{nullptr};
+} // namespace
+
+CPackArchive* GetPackArchive() { return g_packArchive.load(std::memory_order_acquire); }
+
+void SetPackArchive(CPackArchive* pack) { g_packArchive.store(pack, std::memory_order_release); }

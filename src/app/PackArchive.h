@@ -66,3 +66,8 @@ struct PackSource {
 // other in the same order. Returns 1, or 0 when the file cannot be written or a name is longer than
 // 255 bytes.
 int WritePackArchive(const std::string& path, const std::vector<PackSource>& entries);
+
+// The one pack archive the start-up opened and keeps open until shut-down (null before and after);
+// readers that are not handed a pack (room files, textures) take their entries from it.
+CPackArchive* GetPackArchive();
+void SetPackArchive(CPackArchive* pack);

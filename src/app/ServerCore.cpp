@@ -2,15 +2,20 @@
 
 #include "app/DisplayDevice.h"
 #include "app/DisplayModeList.h"
+#include "app/FontRenderer.h"
+#include "app/FontTextureSource.h"
 #include "app/PackArchive.h"
+#include "app/PrimitiveBatcher.h"
+#include "app/ProfileSettings.h"
 #include "app/Projection.h"
+#include "app/QuadBatch.h"
+#include "app/QuadIndexBuffer.h"
 #include "app/SplashWindow.h"
 #include "app/SystemSettings.h"
 #include "app/SystemTextures.h"
-#include "app/WindowSystem.h"
-#include "app/ProfileSettings.h"
 #include "app/TextInputManager.h"
 #include "app/TextTable.h"
+#include "app/WindowSystem.h"
 #include "editor/EditorServices.h"
 #include "game/GameServices.h"
 #include "ui/UiServices.h"
@@ -40,20 +45,27 @@ CServerCore::~CServerCore()
         g_pServerCore = nullptr;
 }
 
-// The primitive batcher, the quad batch and the quad index buffer come with the display issue;
-// they re-create and release their buffers here around the base's work.
+// The primitive batcher, the quad batch and the quad index buffer re-create and release their
+// default-pool buffers around the base's work.
 int32_t CServerCore::RestoreDeviceResources()
 {
-    return CGameCore::RestoreDeviceResources();
+    if (!CGameCore::RestoreDeviceResources())
+        return 0;
+    RestoreBatchBuffers();
+    return 1;
 }
 
 int32_t CServerCore::ResetDevice()
 {
-    return CGameCore::ResetDevice();
+    const int32_t result = CGameCore::ResetDevice();
+    if (result)
+        RestoreBatchBuffers();
+    return result;
 }
 
 void CServerCore::ReleaseDeviceResources()
 {
+    ReleaseBatchBuffers();
     CGameCore::ReleaseDeviceResources();
 }
 
@@ -192,9 +204,8 @@ int32_t CServerCore::StartDrawing()
     // Step 12: the system textures.
     GetSystemTextures().Load();
     m_systemTextures = true;
-    // Steps 13 and 14: the font pages, the primitive batcher (text 11), the quad batch (text 11)
-    // and the quad index buffer (text 12) are made here by their own parts.
-    return 1;
+    // Steps 13 and 14: the font, the batchers and the quad index buffer.
+    return MakeFontAndBatches();
 }
 
 void CServerCore::MakeFirstRenderTasks()
@@ -320,7 +331,7 @@ void CServerCore::ShutDown()
     }
     // The room attribute cache is cleared here by its part.
     ReleaseData();
-    // Quad index buffer, primitive batcher, quad batch and font: released here by their issues.
+    ReleaseFontAndBatches();
     if (m_gameTasks) {
         m_gameTasks->DeleteAll();
         m_gameTasks.reset();

@@ -18,6 +18,11 @@
 class CTextTable;
 class CPackArchive;
 class CDisplayModeList;
+class CFontRenderer;
+class CPrimitiveBatcher;
+class CQuadBatch;
+class CQuadIndexBuffer;
+class IFontTextureSource;
 
 // One checked data file: its name under data/ and the MD5 of its whole contents.
 struct DataFileDigest {
@@ -85,6 +90,10 @@ public:
     // and enemy lists, NG words, the call queues and the game thread).
     int32_t StartUpHeadless();
 
+    // Start-up steps 13 and 14 on the drawing device: the font and its pages (never fails), the
+    // primitive batcher and the quad batch (text 11), the quad index buffer (text 12).
+    int32_t MakeFontAndBatches();
+
     // Ends the game thread's loop and waits for its end (the stop order runs on it first).
     void StopMainLoop();
     // The teardown at exit.
@@ -121,6 +130,7 @@ public:
     CPackArchive* GetPack() const { return m_pack.get(); }
     CTextTable* GetTextTable() const { return m_textTable.get(); }
     CGameTaskList* GetGameTaskList() const { return m_gameTasks.get(); }
+    CFontRenderer* GetFont() const { return m_font.get(); }
 
     std::atomic<int32_t> saveDigestFailed { 0 };
 
@@ -141,6 +151,11 @@ private:
     // Steps 12 to 14 (system textures, font, batchers).
     int32_t StartDrawing();
     void MakeFirstRenderTasks();
+    // Shut-down steps 6 and 7: the quad index buffer, the primitive batcher, the quad batch, then
+    // the font.
+    void ReleaseFontAndBatches();
+    void ReleaseBatchBuffers();
+    int32_t RestoreBatchBuffers();
     // Shut-down steps 5 and 8: the pack, then the texts.
     void ReleaseData();
     void MakeQueues();
@@ -152,6 +167,11 @@ private:
     std::unique_ptr<CTextTable> m_textTable;
     std::unique_ptr<CPackArchive> m_pack;
     std::unique_ptr<CGameTaskList> m_gameTasks;
+    std::unique_ptr<IFontTextureSource> m_fontTextures;
+    std::unique_ptr<CFontRenderer> m_font;
+    std::unique_ptr<CPrimitiveBatcher> m_primitiveBatcher;
+    std::unique_ptr<CQuadBatch> m_quadBatch;
+    std::unique_ptr<CQuadIndexBuffer> m_quadIndexBuffer;
     std::unique_ptr<CFrameCallQueue> m_frameQueue;
     std::unique_ptr<CGameCallQueue> m_gameQueue;
     std::unique_ptr<CUiCallQueue> m_uiQueue;

@@ -17,7 +17,14 @@
 
 LoadedLevelTables& GetLoadedLevelTables()
 {
-    static LoadedLevelTables tables {};
+    // The enemy tables read 111 everywhere until the start-up loads "Enemy.lst".
+    static LoadedLevelTables tables = [] {
+        LoadedLevelTables t {};
+        for (auto& row : t.enemy)
+            for (int32_t& v : row)
+                v = 111;
+        return t;
+    }();
     return tables;
 }
 
@@ -156,6 +163,7 @@ int32_t CServerCore::StartPackAndLists()
                                                                 : TEXT_PACK_NOT_PACK);
         return 0;
     }
+    SetPackArchive(m_pack.get());
     if (!LoadItemLists()) {
         SetErrorTextNumber(TEXT_ITEM_LIST_MISSING);
         return 0;
@@ -235,6 +243,7 @@ int32_t CServerCore::SetServerNameIfEmpty(const char* name)
 
 void CServerCore::ReleaseData()
 {
+    SetPackArchive(nullptr);
     m_pack.reset();
     if (m_textTable) {
         m_textTable->FreeAll();

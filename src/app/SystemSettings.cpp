@@ -28,18 +28,6 @@ bool ReadBody(const std::string& path, const char* magic, size_t size, std::vect
     return std::memcmp(body.data(), magic, 4) == 0;
 }
 
-int WriteBody(const std::string& path, const std::vector<uint8_t>& body)
-{
-    CCheckedFile file;
-    if (!file.Open(path, 1))
-        return 0;
-    if (file.Write(body.data(), static_cast<int32_t>(body.size())) < 0) {
-        file.Close();
-        return 0;
-    }
-    return file.Close();
-}
-
 } // namespace
 
 CSystemSettings& GetSystemSettings()
@@ -116,7 +104,7 @@ int CSystemSettings::Save()
     AppendLeI32(body, format);
     AppendLeI32(body, fullScreen);
     AppendLeI32(body, vsync);
-    if (!WriteBody(GetPath("system.dat"), body))
+    if (!CCheckedFile::WriteWholeFile(GetPath("system.dat"), body))
         return 0;
     SaveKif();
     return 1;
@@ -130,7 +118,7 @@ int CSystemSettings::SaveKif()
     AppendBytes(body, "SYSL", 4);
     body.push_back(kifWritten);
     AppendBytes(body, areaKifDigests, sizeof areaKifDigests);
-    return WriteBody(GetPath("gamekif.dat"), body);
+    return CCheckedFile::WriteWholeFile(GetPath("gamekif.dat"), body);
 }
 
 void CSystemSettings::SetServerName(const char* text)

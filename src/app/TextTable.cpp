@@ -91,14 +91,5 @@ int WriteTextTable(const std::string& path, const std::vector<std::string>& text
         AppendLeI32(body, static_cast<int32_t>(t.size()));
         AppendBytes(body, t.data(), t.size());
     }
-    if (body.size() > INT32_MAX)
-        return 0;
-    CCheckedFile file;
-    if (!file.Open(path, 1))
-        return 0;
-    if (file.Write(body.data(), static_cast<int32_t>(body.size())) < 0) {
-        file.Close();
-        return 0;
-    }
-    return file.Close();
+    return CCheckedFile::WriteWholeFile(path, body);
 }

@@ -56,6 +56,18 @@ void CAreaData::DeleteWorld(CWorldData* world)
     delete world;
 }
 
+bool CAreaData::FindWorldByDungeon(const CDungeonLayout* dungeon, int32_t* index) const
+{
+    for (size_t i = 0; i < m_worlds.size(); ++i) {
+        if (dungeon && (m_worlds[i]->Dungeon1() == dungeon || m_worlds[i]->Dungeon2() == dungeon)) {
+            if (index)
+                *index = static_cast<int32_t>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 uint8_t CAreaData::LevelOf(int32_t fieldType) const
 {
     return fieldType >= 0 && fieldType < kFieldTypeCount ? level[fieldType] : uint8_t{1};

@@ -8,6 +8,7 @@
 #include "area/AreaWord.h"
 #include "area/WorldSettings.h"
 
+class CDungeonLayout;
 class CWorldData;
 
 constexpr int32_t kFieldTypeCount = 12;
@@ -28,6 +29,8 @@ public:
     CWorldData* FindWorld(int32_t id1, int32_t id2, int32_t id3, int32_t* index = nullptr) const;
     bool HasWorld(int32_t id1, int32_t id2, int32_t id3) const { return FindWorld(id1, id2, id3) != nullptr; }
     void DeleteWorld(CWorldData* world);
+    // The world that owns the dungeon as its first or second dungeon; false when none does.
+    bool FindWorldByDungeon(const CDungeonLayout* dungeon, int32_t* index) const;
 
     // The enemy level index for a world: (level * 20 - 20) * (typeLevel * 0.01010101) + offset 1 +
     // extra + 10 as a single-precision float, kept within 0-647; the three ids are the entries from

@@ -3,38 +3,15 @@
 #include <array>
 
 #include "area/AreaTables.h"
-
-namespace {
-
-// The loaded set holds 111 everywhere until the start-up reads "Enemy.lst".
-struct LoadedEnemyLevels {
-    int32_t table[6][kEnemyLevelEntries];
-    LoadedEnemyLevels() { Fill(); }
-    void Fill()
-    {
-        for (auto& row : table)
-            for (int32_t& v : row)
-                v = 111;
-    }
-};
-
-LoadedEnemyLevels& Loaded()
-{
-    static LoadedEnemyLevels loaded;
-    return loaded;
-}
-
-// Fills the loaded set before main runs, so it reads 111 until the start-up loads the list.
-[[maybe_unused]] const bool kLoadedReady = (Loaded(), true);
-
-} // namespace
+#include "app/LevelTables.h"
 
 const int32_t* GetEnemyLevelTable(int32_t kind, int32_t loaded)
 {
     if (kind < 0 || kind >= kEnemyLevelTableKinds)
         return nullptr;
-    if (loaded != 0 && kind < 6)
-        return Loaded().table[kind];
+    // The loaded kinds are the ones the start-up read from "Enemy.lst".
+    if (loaded != 0 && kind < kLevelTableKinds)
+        return GetLoadedLevelTables().enemy[kind];
     return areatables::kBuiltInEnemyLevels[kind];
 }
 
@@ -45,23 +22,6 @@ const int32_t* GetEnemyLevelEntry(int32_t kind, int32_t index, int32_t loaded)
         return nullptr;
     return table + index;
 }
-
-bool LoadEnemyLevelTables(const uint8_t* data, size_t size)
-{
-    constexpr size_t kNeeded = 6u * kEnemyLevelEntries * 4u;
-    if (!data || size < kNeeded)
-        return false;
-    auto& table = Loaded().table;
-    for (int32_t k = 0; k < 6; ++k)
-        for (int32_t i = 0; i < kEnemyLevelEntries; ++i) {
-            const uint8_t* p = data + (static_cast<size_t>(k) * kEnemyLevelEntries + i) * 4u;
-            table[k][i] = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-        }
-    return true;
-}
-
-void ResetLoadedEnemyLevelTables() { Loaded().Fill(); }
 
 bool IsStepSkill(int32_t id) { return id >= 304 && id < 340; }
 

@@ -7,18 +7,12 @@
 constexpr int32_t kEnemyLevelTableKinds = 7;
 constexpr int32_t kEnemyLevelEntries = 650;
 
-// Kind 0-6 from the loaded set when `loaded` is non-zero, else from the built-in set; null for any
-// other kind. Kind 6 is the built-in table in both sets.
+// Kind 0-6 from the loaded set (the start-up's "Enemy.lst", 111 everywhere before it is read) when
+// `loaded` is non-zero, else from the built-in set; null for any other kind. Kind 6 is the built-in
+// table in both sets.
 const int32_t* GetEnemyLevelTable(int32_t kind, int32_t loaded);
 // Entry `index` of that table, or null for an unknown kind or an index outside 0-649.
 const int32_t* GetEnemyLevelEntry(int32_t kind, int32_t index, int32_t loaded);
-
-// Replaces the loaded kinds 0-5 from the bytes of the pack entry "Enemy.lst" (3900 little-endian
-// i32: the 650 entries of kind 0, then kinds 1 to 5). Returns false, changing nothing, when the
-// entry is shorter than 15,600 bytes. Called by the start-up once.
-bool LoadEnemyLevelTables(const uint8_t* data, size_t size);
-// Puts every loaded entry back to 111, the value before the list is loaded (for tests).
-void ResetLoadedEnemyLevelTables();
 
 // One step of a stepped skill.
 struct SkillStep {

@@ -145,14 +145,22 @@ void CWorldData::Generate(int32_t id1, int32_t id2, int32_t id3)
 
 void CWorldData::BuildDungeons()
 {
-    // Seam for the dungeon code: field type 4 builds a one-floor dungeon of kind 1 from the first
-    // dungeon seed and a second dungeon of kind 2 from the second; every other type builds dungeon 1
-    // from the first seed. The layouts themselves are made by CDungeonLayout once it exists.
+    // Each dungeon is drawn from its own seed: field type 4 has a one-floor dungeon from the first
+    // seed and a second dungeon from the second; every other type one dungeon from the first.
+    auto build = [this](int32_t floors, int32_t kind, uint32_t seed) {
+        auto* layout = new CDungeonLayout(this);
+        layout->SetKind(kind);
+        layout->SetFloorCount(static_cast<uint8_t>(floors));
+        layout->SetRoomBudget(static_cast<uint8_t>(m_roomBudget));
+        m_state = seed;
+        layout->Build();
+        return layout;
+    };
     if (m_settings.fieldType == 4) {
-        m_state = m_dungeonSeed1;
-        m_state = m_dungeonSeed2;
+        m_dungeon1 = build(1, m_dungeonKind1, m_dungeonSeed1);
+        m_dungeon2 = build(m_floorCount, m_dungeonKind2, m_dungeonSeed2);
     } else {
-        m_state = m_dungeonSeed1;
+        m_dungeon1 = build(m_floorCount, m_dungeonKind1, m_dungeonSeed1);
     }
 }
 
@@ -190,20 +198,28 @@ int32_t CWorldData::GetItemTable(const uint32_t** table, int32_t itemCategory, i
 
 bool CWorldData::IsPlayable() const
 {
-    // Dungeons join this test with the dungeon code; a world holds none until then.
-    return !m_field || m_field->IsPlayable();
+    return (!m_field || m_field->IsPlayable()) && (!m_dungeon1 || m_dungeon1->IsPlayable()) &&
+           (!m_dungeon2 || m_dungeon2->IsPlayable());
 }
 
 void CWorldData::FeedContentDigest(IDigestSink& sink) const
 {
     if (m_field)
         m_field->FeedContentDigest(sink);
+    if (m_dungeon1)
+        m_dungeon1->FeedDigest(sink);
+    if (m_dungeon2)
+        m_dungeon2->FeedDigest(sink);
 }
 
 void CWorldData::FeedFullDigest(IDigestSink& sink) const
 {
     if (m_field)
         m_field->FeedFullDigest(sink);
+    if (m_dungeon1)
+        m_dungeon1->FeedFullDigest(sink);
+    if (m_dungeon2)
+        m_dungeon2->FeedFullDigest(sink);
 }
 
 int32_t CWorldData::Write(ByteWriter& out) const
@@ -225,7 +241,10 @@ int32_t CWorldData::Write(ByteWriter& out) const
     out.PutU8(m_dungeon2 ? 1 : 0);
     if (m_field && !m_field->Write(out))
         return 0;
-    // Dungeon blocks are written by the dungeon code; no world holds a dungeon before it exists.
+    if (m_dungeon1)
+        m_dungeon1->Write(out);
+    if (m_dungeon2)
+        m_dungeon2->Write(out);
     return 1;
 }
 
@@ -261,10 +280,16 @@ int32_t CWorldData::Read(ByteReader& in)
         if (!m_field->Read(in))
             return 0;
     }
-    // Dungeon blocks are read by the dungeon code; until it exists a world that holds one cannot
-    // be read.
-    if (hasDungeon1 || hasDungeon2)
-        return 0;
+    if (hasDungeon1) {
+        m_dungeon1 = new CDungeonLayout(this);
+        if (!m_dungeon1->Read(in))
+            return 0;
+    }
+    if (hasDungeon2) {
+        m_dungeon2 = new CDungeonLayout(this);
+        if (!m_dungeon2->Read(in))
+            return 0;
+    }
     StoreContentDigest();
     return 1;
 }

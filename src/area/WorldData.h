@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "area/ByteStream.h"
+#include "area/DungeonWorld.h"
 #include "area/WorldSettings.h"
 
 class CAreaData;
@@ -25,7 +26,7 @@ WorldSizeRow GetWorldSizeRow(int32_t size);
 // The sub-kind that a field type allows for a drawn or overridden value.
 int32_t FixSubKind(int32_t fieldType, int32_t value);
 
-class CWorldData {
+class CWorldData : public IDungeonWorld {
 public:
     explicit CWorldData(CAreaData* owner);
     // The owner calls Release first; destruction releases whatever is left, so nothing leaks.
@@ -34,7 +35,7 @@ public:
     CWorldData& operator=(const CWorldData&) = delete;
 
     void Generate(int32_t id1, int32_t id2, int32_t id3);
-    uint32_t Random(uint32_t n);
+    uint32_t Random(uint32_t n) override;
     void SetDungeonKind();
     void Release();
 
@@ -46,10 +47,10 @@ public:
     int32_t Read(CCheckedFile& file);
 
     void SetEventFlag(uint32_t value);
-    int32_t GetTableKind() const;
-    void GetEnemyIds(int32_t ids[3], int32_t extra, int32_t loaded) const;
+    int32_t GetTableKind() const override;
+    void GetEnemyIds(int32_t ids[3], int32_t extra, int32_t loaded) const override;
     // The item table of a category for this world and its item level index.
-    int32_t GetItemTable(const uint32_t** table, int32_t itemCategory, int32_t extra) const;
+    int32_t GetItemTable(const uint32_t** table, int32_t itemCategory, int32_t extra) const override;
     bool IsPlayable() const;
 
     // Field, then the dungeons (when present).
@@ -62,7 +63,7 @@ public:
     void StampFullDigest();
     bool VerifyFullDigest() const;
 
-    int32_t Id1() const { return m_id1; }
+    int32_t Id1() const override { return m_id1; }
     int32_t Id2() const { return m_id2; }
     int32_t Id3() const { return m_id3; }
     const WorldSettings& Settings() const { return m_settings; }

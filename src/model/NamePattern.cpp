@@ -1,5 +1,7 @@
 #include "model/NamePattern.h"
 
+#include "app/Wildcard.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -18,48 +20,6 @@ NamePattern PrepareNamePattern(const char* name)
 }
 
 bool NamesEqual(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
-bool MatchNamePiecewise(const char* text, const char* pattern)
-{
-    if (!*pattern)
-        return true;
-    const char* t = text;
-    const char* p = pattern;
-    for (;;) {
-        bool star = false;
-        while (*p == '*') {
-            star = true;
-            ++p;
-        }
-        if (!*p)
-            return star || !*t;
-        const char* end = p;
-        while (*end && *end != '*')
-            ++end;
-        size_t len = size_t(end - p);
-        auto fits = [&](const char* at) {
-            for (size_t i = 0; i < len; ++i) {
-                if (!at[i])
-                    return false;
-                if (p[i] != '?' && p[i] != at[i])
-                    return false;
-            }
-            return true;
-        };
-        if (!star) {
-            if (!fits(t))
-                return false;
-        } else {
-            // The first position where the piece fits is taken; later ones are never tried.
-            while (*t && !fits(t))
-                ++t;
-            if (!*t)
-                return false;
-        }
-        t += len;
-        p = end;
-    }
-}
 
 ModelObjectEntry* ResolveExternalEntry(ModelObjectEntry* entry)
 {
@@ -88,7 +48,7 @@ ModelObjectEntry* MatchNodeName(const NamePattern& pattern, ModelObjectEntry* en
         if (!entry)
             return nullptr;
     }
-    bool match = pattern.wildcard ? MatchNamePiecewise(entry->name, text) : NamesEqual(entry->name, text);
+    bool match = pattern.wildcard ? MatchWildcard(entry->name, text) != 0 : NamesEqual(entry->name, text);
     return match ? entry : nullptr;
 }
 

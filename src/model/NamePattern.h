@@ -13,8 +13,6 @@ struct NamePattern {
 
 NamePattern PrepareNamePattern(const char* name);
 bool NamesEqual(const char* a, const char* b);
-// '*' matches any run and '?' exactly one character; a piece after '*' is taken at its first fit.
-bool MatchNamePiecewise(const char* text, const char* pattern);
 // Follows external entries to the entry they stand for; null when one of them is unresolved.
 ModelObjectEntry* ResolveExternalEntry(ModelObjectEntry* entry);
 ModelObjectEntry* MatchNodeName(const NamePattern& pattern, ModelObjectEntry* entry);

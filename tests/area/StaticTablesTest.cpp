@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "app/LevelTables.h"
 #include "area/StaticTables.h"
 
 namespace {
 
 TEST(StaticTables, EnemyLevelTableSets)
 {
-    ResetLoadedEnemyLevelTables();
     EXPECT_EQ(GetEnemyLevelTable(6, 0), GetEnemyLevelTable(6, 1));
     EXPECT_EQ(GetEnemyLevelTable(7, 0), nullptr);
     EXPECT_EQ(GetEnemyLevelTable(7, 1), nullptr);
@@ -39,22 +39,16 @@ TEST(StaticTables, BuiltInKindZeroBeginsAndEndsAsTheGameHasIt)
     }
 }
 
-TEST(StaticTables, EnemyListReplacesTheLoadedKinds)
+TEST(StaticTables, LoadedKindsAreTheStartUpsEnemyList)
 {
-    std::vector<uint8_t> list(6 * 650 * 4);
-    for (size_t i = 0; i < 6 * 650; ++i) {
-        uint32_t v = static_cast<uint32_t>(i % 300 + 1);
-        list[i * 4] = static_cast<uint8_t>(v);
-        list[i * 4 + 1] = static_cast<uint8_t>(v >> 8);
-    }
-    EXPECT_FALSE(LoadEnemyLevelTables(list.data(), list.size() - 1));
-    EXPECT_EQ(GetEnemyLevelTable(2, 1)[5], 111);
-    ASSERT_TRUE(LoadEnemyLevelTables(list.data(), list.size()));
+    LoadedLevelTables& tables = GetLoadedLevelTables();
+    const LoadedLevelTables saved = tables;
+    tables.enemy[0][0] = 1;
+    tables.enemy[5][649] = 300;
     EXPECT_EQ(GetEnemyLevelTable(0, 1)[0], 1);
-    EXPECT_EQ(GetEnemyLevelTable(1, 1)[0], static_cast<int32_t>(650 % 300 + 1));
-    EXPECT_EQ(GetEnemyLevelTable(5, 1)[649], static_cast<int32_t>((5 * 650 + 649) % 300 + 1));
-    ResetLoadedEnemyLevelTables();
-    EXPECT_EQ(GetEnemyLevelTable(0, 1)[0], 111);
+    EXPECT_EQ(*GetEnemyLevelEntry(5, 649, 1), 300);
+    EXPECT_NE(GetEnemyLevelTable(0, 0)[0], 1);
+    tables = saved;
 }
 
 TEST(StaticTables, SkillStepLists)

@@ -360,12 +360,11 @@ TEST(WorldData, DamagedWorldBlocksFail)
     CWorldData r(&area);
     ByteReader in(bad);
     EXPECT_EQ(r.Read(in), 0);
-    // A stored dungeon cannot be read until the dungeon code exists.
-    std::vector<uint8_t> dungeon = good;
-    dungeon[12 + 1 + 48 + 4 + 4 + 32 + 1] = 1;
+    // The dungeon block follows the field, so the last cut above lies inside it.
+    ASSERT_NE(w.Dungeon1(), nullptr);
     CWorldData d(&area);
-    ByteReader din(dungeon);
-    EXPECT_EQ(d.Read(din), 0);
+    ByteReader din(good);
+    EXPECT_EQ(d.Read(din), 1);
 }
 
 TEST(WorldData, AreaFindsAndDeletesWorlds)

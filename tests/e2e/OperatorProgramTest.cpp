@@ -114,7 +114,9 @@ TEST_F(OperatorProgram, NullVideoRunsTheStartUpAndStopsOnSignal)
     // Running: no box was shown (the null backend logs every box).
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(WaitFor(pid, 0), -1);
-    EXPECT_EQ(ReadFile(out).find("["), std::string::npos) << ReadFile(out);
+    std::string said = ReadFile(out);
+    EXPECT_EQ(said.find("[VELDRAN]"), std::string::npos) << said;
+    EXPECT_EQ(said.find("[\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC]"), std::string::npos) << said; // "[エラー]"
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitFor(pid, 15000), 0);
     Forget(pid);

@@ -208,16 +208,16 @@ TEST(DataSet, MkdataReadsTheDataSetBack)
 {
     TempDir dir;
     std::string out;
+    CPackArchive pack;
+    ASSERT_EQ(pack.Open(kData + "/pack.bin"), 1);
     ASSERT_EQ(RunMkdata("list " + kData + "/pack.bin", &out), 0) << out;
-    // The data set grows with the program; the listing counts what the pack holds.
-    CPackArchive listed;
-    ASSERT_EQ(listed.Open(kData + "/pack.bin"), 1);
-    EXPECT_NE(out.find(std::to_string(listed.GetEntryCount()) + " entries"), std::string::npos) << out;
+    // The pack grows as entries are added; the listing counts what the archive holds.
+    EXPECT_NE(out.find(std::to_string(pack.GetEntryCount()) + " entries\n"), std::string::npos) << out;
+    // Six lists and texts, the .att and .gim of the 289 room models, and the font pages.
+    EXPECT_GE(pack.GetEntryCount(), 584u);
     EXPECT_NE(out.find("15600 Enemy.lst"), std::string::npos) << out;
 
     ASSERT_EQ(RunMkdata("extract " + kData + "/pack.bin " + dir.File("x") + " enemy.lst", &out), 0) << out;
-    CPackArchive pack;
-    ASSERT_EQ(pack.Open(kData + "/pack.bin"), 1);
     std::vector<uint8_t> entry;
     ASSERT_EQ(pack.ReadEntry("Enemy.lst", entry), 1);
     EXPECT_EQ(ReadWholeFile(dir.File("x/Enemy.lst")), entry);
@@ -265,3 +265,13 @@ TEST(DataSet, BuildIsReproducible)
 }
 
 } // namespace
+
+TEST(Mkdata, DescribesModelFiles)
+{
+    std::string out;
+    const std::string corpus = std::string(VELDRAN_SOURCE_DIR) + "/tests/model/corpus/";
+    ASSERT_EQ(RunMkdata("describe-model " + corpus + "hero.qms", &out), 0) << out;
+    EXPECT_NE(out.find("HERO.QMS"), std::string::npos) << out;
+    // A cut file is described as far as it goes, and the command fails.
+    EXPECT_NE(RunMkdata("describe-model " + corpus + "every-cut.qms", &out), 0);
+}

@@ -22,23 +22,6 @@ TEST(NamePattern, PreparedPatterns)
     EXPECT_EQ(std::string(cut.text, 30), longName);
 }
 
-TEST(NamePattern, WildcardTable)
-{
-    struct Case {
-        const char* text;
-        const char* pattern;
-        bool match;
-    };
-    const Case cases[] = {
-        {"ABC", "", true},      {"ABC", "A*", true},     {"ABC", "*C", true},   {"ABCBC", "*BC", false},
-        {"ABC", "A?C", true},   {"AB", "AB?", false},    {"ABC", "ABC", true},  {"ABC", "ABD", false},
-        {"EXTARM", "EXT*", true}, {"ARM", "EXT*", false}, {"ABC", "**", true},  {"", "*", true},
-        {"", "?", false},       {"ABXC", "A*C", true},   {"ABC", "A*B*C", true}, {"ABC", "ABC*", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MatchNamePiecewise(c.text, c.pattern), c.match) << c.text << " / " << c.pattern;
-}
-
 // A file with an object reached through an external entry and an external whose target stays open.
 const char* kLookupFile = R"(
 file "LOOKUP.QMS"

@@ -7,6 +7,7 @@
 #include "app/SplashWindow.h"
 
 #include "platform/Time.h"
+#include "platform/gfx/ImageIo.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST_F(ShellTest, ActivationReachesTheCore)
     EXPECT_EQ(g_appActive.load(), 1);
 }
 
-TEST_F(ShellTest, SplashPictureIsOurOwn)
+TEST(Splash, PictureIsOurOwn)
 {
     std::vector<uint32_t> picture = MakeSplashPicture();
     ASSERT_EQ(picture.size(), 400u * 300u);
@@ -250,6 +251,8 @@ TEST_F(ShellTest, SplashPictureIsOurOwn)
     for (uint32_t p : picture)
         letters += p == 0xFFF0E6C8u ? 1 : 0;
     EXPECT_GT(letters, 1000u);
+    // Kept beside the test for a look by eye.
+    EXPECT_TRUE(plat::gfx::WritePng("splash.png", picture.data(), 400, 300, false));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // shows the presented frame, is photographed, and closes on SIGTERM through the close handling.
 #include "../app/TempDir.h"
 
+#include "app/SystemSettings.h"
+
 #include "platform/gfx/ImageIo.h"
 
 #include <gtest/gtest.h>
@@ -137,73 +139,128 @@ protected:
             setenv("DISPLAY", displayName.c_str(), 1);
             setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
             unsetenv("VELDRAN_VIDEO");
+            // Under the sanitizers the leak check is off for this one run: SDL's video keeps its
+            // session-bus connection (libdbus) at exit, and those libraries carry no frame
+            // pointers to match a suppression against. Our own code's leaks are checked by the
+            // null-backend tests, which run the same start-up and shut-down.
+            std::string lsan = "detect_leaks=0";
+            if (const char* old = std::getenv("ASAN_OPTIONS"))
+                lsan = std::string(old) + ":" + lsan;
+            setenv("ASAN_OPTIONS", lsan.c_str(), 1);
             std::string path = std::string(VELDRAN_BINARY_DIR) + "/veldran";
             execl(path.c_str(), "veldran", static_cast<char*>(nullptr));
             _exit(91);
         }
     }
 
+    // Waits until the program's window is mapped at `width` pixels (0: any); its place in x, y.
+    void WaitForWindow(int width)
+    {
+        if (display == nullptr)
+            display = XOpenDisplay(displayName.c_str());
+        ASSERT_NE(display, nullptr);
+        Window root = DefaultRootWindow(display);
+        Window window = 0;
+        auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            window = FindNamed(display, root, "VELDRAN");
+            if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+                attributes.map_state == IsViewable && (width == 0 || attributes.width == width))
+                break;
+            window = 0;
+            ASSERT_EQ(WaitFor(program, 50), -1) << "the program ended before its window opened";
+        }
+        ASSERT_NE(window, 0u) << "no window titled VELDRAN of width " << width << " (last seen: "
+                              << attributes.width << "x" << attributes.height << ", map state "
+                              << attributes.map_state << ")";
+        Window child;
+        XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    }
+
+    // Photographs the whole screen after a few frames and keeps the picture beside the test.
+    void Photograph(const char* name)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Window root = DefaultRootWindow(display);
+        XWindowAttributes rootAttributes {};
+        XGetWindowAttributes(display, root, &rootAttributes);
+        XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(rootAttributes.width),
+                                  static_cast<unsigned>(rootAttributes.height), AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        shotWidth = static_cast<uint32_t>(image->width);
+        shotHeight = static_cast<uint32_t>(image->height);
+        shot.assign(static_cast<size_t>(shotWidth) * shotHeight, 0);
+        for (int py = 0; py < image->height; ++py)
+            for (int px = 0; px < image->width; ++px)
+                shot[static_cast<size_t>(py) * shotWidth + px] =
+                    0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        std::string path = std::filesystem::absolute(name).string();
+        EXPECT_TRUE(plat::gfx::WritePng(path, shot.data(), shotWidth, shotHeight, false));
+        std::printf("screenshot: %s (window at %d,%d)\n", path.c_str(), x, y);
+    }
+
+    uint32_t At(int px, int py) const { return shot[static_cast<size_t>(py) * shotWidth + px]; }
+
+    // SIGTERM is the close box here: before the main menu it quits.
+    void StopProgram()
+    {
+        kill(program, SIGTERM);
+        int status = WaitFor(program, 15000);
+        EXPECT_EQ(status, 0);
+        if (status != -1)
+            program = -1;
+    }
+
     TempDir dir;
     std::string displayName;
     pid_t server = -1, program = -1;
     Display* display = nullptr;
+    XWindowAttributes attributes {};
+    int x = 0, y = 0;
+    std::vector<uint32_t> shot;
+    uint32_t shotWidth = 0, shotHeight = 0;
 };
 
 TEST_F(XvfbShell, WindowOpensIsPhotographedAndCloses)
 {
     StartProgram();
-    display = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(display, nullptr);
-    Window root = DefaultRootWindow(display);
-    Window window = 0;
-    XWindowAttributes attributes {};
-    auto until = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < until) {
-        window = FindNamed(display, root, "VELDRAN");
-        if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
-            attributes.map_state == IsViewable && attributes.width == 800)
-            break;
-        ASSERT_EQ(WaitFor(program, 50), -1) << "the program ended before its window opened";
-    }
-    ASSERT_NE(window, 0u) << "no window titled VELDRAN";
+    ASSERT_NO_FATAL_FAILURE(WaitForWindow(800));
     EXPECT_EQ(attributes.width, 800);
     EXPECT_EQ(attributes.height, 600);
-    // Let a few frames arrive, then photograph the screen.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
-    XWindowAttributes rootAttributes {};
-    XGetWindowAttributes(display, root, &rootAttributes);
-    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(rootAttributes.width),
-                              static_cast<unsigned>(rootAttributes.height), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    std::vector<uint32_t> pixels(static_cast<size_t>(image->width) * image->height);
-    for (int py = 0; py < image->height; ++py)
-        for (int px = 0; px < image->width; ++px)
-            pixels[static_cast<size_t>(py) * image->width + px] =
-                0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
-    const uint32_t w = static_cast<uint32_t>(image->width), h = static_cast<uint32_t>(image->height);
-    XDestroyImage(image);
-    std::string shot = std::filesystem::absolute("veldran_xvfb.png").string();
-    EXPECT_TRUE(plat::gfx::WritePng(shot, pixels.data(), w, h, false));
-    std::printf("screenshot: %s (window at %d,%d)\n", shot.c_str(), x, y);
+    ASSERT_NO_FATAL_FAILURE(Photograph("veldran_xvfb.png"));
     // The window's area shows the frame (nothing draws yet, so black) over the white root.
-    auto at = [&](int px, int py) { return pixels[static_cast<size_t>(py) * w + px]; };
-    EXPECT_EQ(at(x + 400, y + 300), 0xFF000000u);
-    EXPECT_EQ(at(x + 5, y + 5), 0xFF000000u);
-    EXPECT_EQ(at(x + 794, y + 594), 0xFF000000u);
+    EXPECT_EQ(At(x + 400, y + 300), 0xFF000000u);
+    EXPECT_EQ(At(x + 5, y + 5), 0xFF000000u);
+    EXPECT_EQ(At(x + 794, y + 594), 0xFF000000u);
     if (x > 2) {
-        EXPECT_EQ(at(x - 2, y + 300), 0xFFFFFFFFu);
+        EXPECT_EQ(At(x - 2, y + 300), 0xFFFFFFFFu);
     }
-    if (x + 802 < static_cast<int>(w)) {
-        EXPECT_EQ(at(x + 802, y + 300), 0xFFFFFFFFu);
+    if (x + 802 < static_cast<int>(shotWidth)) {
+        EXPECT_EQ(At(x + 802, y + 300), 0xFFFFFFFFu);
     }
+    StopProgram();
+}
 
-    // SIGTERM is the close box here: before the main menu it quits.
-    kill(program, SIGTERM);
-    EXPECT_EQ(WaitFor(program, 15000), 0);
-    program = -1;
+// The full-screen road through SDL: the start succeeds (a failure would end in the error box and
+// never show the window), frames come and the program stops cleanly. Xvfb has no window manager
+// to carry full screen out, so the window's size there proves nothing.
+TEST_F(XvfbShell, FullScreenRoadStartsAndStops)
+{
+    CSystemSettings settings;
+    settings.SetDirectory(dir.Path());
+    settings.width = 800;
+    settings.height = 600;
+    settings.format = 23;
+    settings.fullScreen = 1;
+    settings.vsync = 1;
+    ASSERT_EQ(settings.Save(), 1);
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(WaitForWindow(0));
+    ASSERT_NO_FATAL_FAILURE(Photograph("veldran_xvfb_fullscreen.png"));
+    EXPECT_EQ(At(x + 400, y + 300), 0xFF000000u);
+    EXPECT_EQ(WaitFor(program, 0), -1);
+    StopProgram();
 }
 
 } // namespace

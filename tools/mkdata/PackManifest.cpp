@@ -1,7 +1,7 @@
 #include "PackManifest.h"
 
+#include "FontPages.h"
 #include "Pictures.h"
-
 #include "TextSource.h"
 #include "app/LeBytes.h"
 
@@ -80,6 +80,9 @@ bool BuildPackSources(const std::string& packDir, std::vector<PackSource>& entri
         return false;
     }
     entries.clear();
+    // Unifont is read once, by the first font page.
+    UnifontSet unifont;
+    bool unifontLoaded = false;
     std::istringstream lines(manifest);
     std::string line;
     int lineNumber = 0;
@@ -149,6 +152,29 @@ bool BuildPackSources(const std::string& packDir, std::vector<PackSource>& entri
             std::string reason;
             if (!BuildPicture(name, args, packDir, entry.data, reason))
                 return fail(reason);
+        } else if (kind == "fontpage") {
+            int32_t page = 0;
+            if (args.size() != 1 || !ParseInt(args[0], 0, kFontPageCount - 1, page))
+                return fail("fontpage: expected the page number (0-11)");
+            if (!unifontLoaded) {
+                std::string reason;
+                if (!LoadUnifont(DefaultUnifontDir(), unifont, reason))
+                    return fail(reason);
+                unifontLoaded = true;
+            }
+            entry.data = MakeFontPageTga(page, unifont);
+        } else if (kind == "emoji") {
+            std::string content, reason;
+            std::vector<uint32_t> sheet;
+            if (args.size() != 1)
+                return fail("emoji takes one path");
+            if (!ReadFile(packDir + "/" + args[0], content))
+                return fail(args[0] + " cannot be read");
+            if (!MakeEmojiSheet(content, packDir + "/" + args[0], sheet, reason)) {
+                error = reason;
+                return false;
+            }
+            entry.data = EncodeTga32(kEmojiSheetSize, kEmojiSheetSize, sheet);
         } else {
             return fail("unknown kind " + kind);
         }

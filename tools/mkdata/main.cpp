@@ -1,9 +1,12 @@
 // mkdata: builds the data set from data-src/ and inspects the program's own file formats.
+#include "ModelPacks.h"
 #include "PackManifest.h"
+#include "RoomBuilder.h"
 #include "TextSource.h"
 #include "app/CheckedFile.h"
 #include "app/PackArchive.h"
 #include "app/TextTable.h"
+#include "qms/Qms.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +28,9 @@ int Usage()
                "  mkdata extract PACK OUT_DIR [NAME..] write entries (all when none named) as files\n"
                "  mkdata decode CHECKED OUT            write the plain body of a checked file\n"
                "  mkdata encode PLAIN OUT              write a checked file holding PLAIN as its body\n"
-               "  mkdata dump-text TEXT_BIN [OUT]      write a text table as UTF-8 source lines\n",
+               "  mkdata dump-text TEXT_BIN [OUT]      write a text table as UTF-8 source lines\n"
+               "  mkdata models MODELS_SRC OUT_DIR CPP build the model packs and their compiled-in tables\n"
+               "  mkdata describe-model QMS            describe a model file as text\n",
         stderr);
     return 2;
 }
@@ -88,6 +93,12 @@ int Build(const std::string& src, const std::string& out)
     std::vector<PackSource> entries;
     if (!BuildPackSources(src + "/pack", entries, error))
         return Fail(error);
+    // The room files of every room model the dungeon tables name, after the listed entries.
+    std::vector<RoomFileEntry> rooms;
+    if (!BuildRoomFiles(src + "/rooms", rooms, error))
+        return Fail(error);
+    for (RoomFileEntry& room : rooms)
+        entries.push_back({room.name, std::move(room.data)});
     if (!WriteReplacing(
             out + "/pack.bin", [&](const std::string& p) { return WritePackArchive(p, entries) == 1; }))
         return Fail(out + "/pack.bin: cannot be written");
@@ -207,6 +218,18 @@ int DumpText(const std::string& path, const std::string& out)
     return WriteFile(out, source.data(), source.size()) ? 0 : Fail(out + ": cannot be written");
 }
 
+int DescribeModel(const std::string& path)
+{
+    std::string bytes;
+    if (!ReadFile(path, bytes))
+        return Fail(path + ": cannot be read");
+    std::string text, error;
+    bool ok = qms::DescribeQms(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text, error);
+    // What could be read is shown even when the file breaks the format further on.
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return ok ? 0 : Fail(path + ": " + error);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -225,6 +248,12 @@ int main(int argc, char** argv)
         return Decode(args[0], args[1]);
     if (command == "encode" && args.size() == 2)
         return Encode(args[0], args[1]);
+    if (command == "models" && args.size() == 3) {
+        std::string error;
+        return BuildModelPacks(args[0], args[1], args[2], error) ? 0 : Fail(error);
+    }
+    if (command == "describe-model" && args.size() == 1)
+        return DescribeModel(args[0]);
     if (command == "dump-text" && (args.size() == 1 || args.size() == 2))
         return DumpText(args[0], args.size() == 2 ? args[1] : std::string());
     return Usage();

@@ -31,6 +31,12 @@ public:
 
     mtFrameView* Reserve(uint16_t maxPayload);
     bool Commit();
+    // Ends a reservation without a frame: nothing of it reaches the ring.
+    void Cancel()
+    {
+        m_reserved = 0;
+        m_inBounce = 0;
+    }
     void SetSendBlockedCallback(mtSendBlockedCallback callback, uint32_t user)
     {
         m_callback = callback;

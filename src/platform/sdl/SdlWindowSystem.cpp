@@ -121,7 +121,7 @@ SdlWindowSystem::~SdlWindowSystem()
 {
     CloseSplash();
     DestroyFrameWindow();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 bool SdlWindowSystem::Init(std::string* error)
@@ -238,18 +238,30 @@ void SdlWindowSystem::GetScreenSize(int32_t* width, int32_t* height)
 std::vector<DisplayMode> SdlWindowSystem::Modes(Format format)
 {
     std::vector<DisplayMode> out;
-    int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) != 0)
-            continue;
-        DisplayMode m { static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h),
-                        static_cast<uint32_t>(mode.refresh_rate), format };
+    auto add = [&](const DisplayMode& m) {
         bool seen = std::any_of(out.begin(), out.end(), [&](const DisplayMode& o) {
             return o.width == m.width && o.height == m.height && o.refreshRate == m.refreshRate;
         });
         if (!seen)
             out.push_back(m);
+    };
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0)
+            add({ static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h), static_cast<uint32_t>(mode.refresh_rate),
+                  format });
+    }
+    // Full screen also works on the desktop's own mode with the back buffer scaled, so the sizes
+    // the program is laid out for are offered wherever they fit, even where the display lists only
+    // its native mode.
+    DisplayMode desktop = Desktop();
+    const uint32_t sizes[][2] = { { 800, 600 }, { 1024, 768 } };
+    for (const auto& size : sizes) {
+        bool listed = std::any_of(out.begin(), out.end(),
+                                  [&](const DisplayMode& o) { return o.width == size[0] && o.height == size[1]; });
+        if (!listed && size[0] <= desktop.width && size[1] <= desktop.height)
+            add({ size[0], size[1], desktop.refreshRate, format });
     }
     return out;
 }

@@ -1,0 +1,79 @@
+// The core's drawing services: the font renderer, the two quad batchers and the shared quad index
+// buffer (start-up steps 13 and 14, shut-down steps 6 and 7, and the device-reset hooks).
+#include "app/FontRenderer.h"
+#include "app/FontTextureSource.h"
+#include "app/PrimitiveBatcher.h"
+#include "app/ProfileSettings.h"
+#include "app/QuadBatch.h"
+#include "app/QuadIndexBuffer.h"
+#include "app/ServerCore.h"
+
+int32_t CServerCore::MakeFontAndBatches()
+{
+    // Step 13: its pages come from the pack; a page that cannot be made draws untextured, so the
+    // result is not tested.
+    m_fontTextures = std::make_unique<CPackTextureSource>(m_pack.get());
+    m_font = std::make_unique<CFontRenderer>();
+    m_font->Load(m_fontTextures.get(), GetProfileSettings().vramOnly);
+    m_font->ResetQueues();
+    // Step 14.
+    m_primitiveBatcher = std::make_unique<CPrimitiveBatcher>();
+    if (!m_primitiveBatcher->CreateBuffer()) {
+        SetErrorTextNumber(TEXT_VERTEX_BUFFER);
+        return 0;
+    }
+    m_quadBatch = std::make_unique<CQuadBatch>();
+    if (!m_quadBatch->CreateBuffer()) {
+        SetErrorTextNumber(TEXT_VERTEX_BUFFER);
+        return 0;
+    }
+    m_quadIndexBuffer = std::make_unique<CQuadIndexBuffer>();
+    if (!m_quadIndexBuffer->CreateBuffer()) {
+        SetErrorTextNumber(TEXT_INDEX_BUFFER);
+        return 0;
+    }
+    return 1;
+}
+
+void CServerCore::ReleaseFontAndBatches()
+{
+    if (m_quadIndexBuffer) {
+        m_quadIndexBuffer->ReleaseBuffer();
+        m_quadIndexBuffer.reset();
+    }
+    if (m_primitiveBatcher) {
+        m_primitiveBatcher->ReleaseBuffer();
+        m_primitiveBatcher.reset();
+    }
+    if (m_quadBatch) {
+        m_quadBatch->ReleaseBuffer();
+        m_quadBatch.reset();
+    }
+    if (m_font) {
+        m_font->Release();
+        m_font.reset();
+    }
+    m_fontTextures.reset();
+}
+
+void CServerCore::ReleaseBatchBuffers()
+{
+    if (m_primitiveBatcher)
+        m_primitiveBatcher->ReleaseBuffer();
+    if (m_quadBatch)
+        m_quadBatch->ReleaseBuffer();
+    if (m_quadIndexBuffer)
+        m_quadIndexBuffer->ReleaseBuffer();
+}
+
+int32_t CServerCore::RestoreBatchBuffers()
+{
+    // A failed restore is not reported: the batches then draw nothing until the next reset.
+    if (m_primitiveBatcher)
+        m_primitiveBatcher->Restore();
+    if (m_quadBatch)
+        m_quadBatch->Restore();
+    if (m_quadIndexBuffer)
+        m_quadIndexBuffer->Restore();
+    return 1;
+}

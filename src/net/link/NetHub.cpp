@@ -1,0 +1,205 @@
+#include "net/link/NetHub.h"
+
+#include <cstring>
+#include <new>
+
+#include "net/socket/CommLib.h"
+#include "platform/CRand.h"
+#include "platform/Time.h"
+
+CNetHub* g_netHub = nullptr;
+
+CNetHub::CNetHub() = default;
+
+CNetHub::~CNetHub()
+{
+    m_listener.Close();
+    for (mtConnection* connection : m_connections)
+        if (connection)
+            connection->Reset();
+    // Resetting the lobby connection first waits for a connect thread that may still run.
+    m_lobby.Reset();
+    if (m_lobbySendKey)
+        std::memset(m_lobbySendKey.get(), 0, m_lobbySendKeyLength);
+    if (m_recvPacket)
+        m_clientPool.Release(m_recvPacket);
+    m_recvPacket = nullptr;
+    if (g_netHub == this)
+        g_netHub = nullptr;
+}
+
+CNetHub* CreateNetHub()
+{
+    if (g_netHub)
+        return nullptr;
+    auto* hub = new (std::nothrow) CNetHub;
+    if (!hub)
+        return nullptr;
+    // The send-blocked callbacks reach the hub through the process-wide pointer, so it is set
+    // before Init installs them.
+    g_netHub = hub;
+    if (!hub->Init()) {
+        DestroyNetHub();
+        return nullptr;
+    }
+    return hub;
+}
+
+void DestroyNetHub()
+{
+    delete g_netHub;
+    g_netHub = nullptr;
+    ReleaseNetConfig();
+}
+
+bool CNetHub::Init()
+{
+    const NetConfig* accepted = AcceptedNetConfig();
+    if (!accepted)
+        return false;
+    const NetConfig& config = *accepted;
+    // No srand seeding here: the send keys come from the system's random source.
+    if (!mt_comm_lib_initialize())
+        return false;
+    m_sink = config.eventSink;
+    if (!m_sink)
+        return false;
+
+    m_capacity = config.clientCapacity;
+    m_idleSlots = config.idleTimeout != 0;
+    uint32_t count = (m_idleSlots ? m_capacity : 0u) + (config.ticksPerSecond ? 1u : 0u)
+        + (config.lobbyKeepAlive ? 1u : 0u) + (config.clientCipherOn && config.clientKeyRefresh ? 1u : 0u);
+    if (count >= 0xFFFF)
+        return false;
+    if (count) {
+        if (!m_intervals.Init(static_cast<uint16_t>(count)))
+            return false;
+        m_intervalsPresent = 1;
+    }
+    uint16_t next = m_idleSlots ? m_capacity : 0;
+    if (config.ticksPerSecond) {
+        m_tickSlot = static_cast<int16_t>(next++);
+        uint32_t period = 1000u / config.ticksPerSecond;
+        m_intervals.Arm(static_cast<uint16_t>(m_tickSlot), period ? period : 1, 1);
+    }
+    if (config.lobbyKeepAlive) {
+        m_keepAliveSlot = static_cast<int16_t>(next++);
+        m_keepAliveMs = config.lobbyKeepAlive * 1000u;
+    }
+    if (config.clientCipherOn && config.clientKeyRefresh) {
+        m_refreshSlot = static_cast<int16_t>(next++);
+        m_intervals.Arm(static_cast<uint16_t>(m_refreshSlot), config.clientKeyRefresh * 1000u, 1);
+    }
+
+    m_clientFrame = ClientMaxFrame(config);
+    m_lobbyFrame = LobbyMaxFrame(config);
+
+    m_idRing.assign(size_t(m_capacity) + 1, 0);
+    m_idFree.assign(m_capacity, 0);
+    m_idTake = m_idPut = 0;
+    for (uint16_t id = 0; id < m_capacity; ++id)
+        FreeId(id);
+    m_ackMatrix.assign(size_t(m_capacity) * m_capacity, 0);
+    m_ackPending.assign(m_capacity, 0);
+    m_departedAt.assign(m_capacity, 0);
+    m_ackTimeoutMs = config.departAckTimeout * 1000u;
+
+    if (!InitClientSide(config) || !InitLobbySide(config))
+        return false;
+    m_now = plat::GetTickCount();
+    return true;
+}
+
+bool CNetHub::InitClientSide(const NetConfig& config)
+{
+    if (!m_listener.InitPool(
+            m_capacity, config.clientSendSize, config.clientRecvSize, static_cast<uint16_t>(m_clientFrame)))
+        return false;
+    m_connections.assign(m_capacity, nullptr);
+    m_states.assign(m_capacity, ClientIdle);
+    m_closeRequested.assign(m_capacity, 0);
+    m_inCommit.assign(m_capacity, 0);
+    m_framesTaken.assign(m_capacity, 0);
+    m_deadlineKind.assign(m_capacity, kNoDeadline);
+    m_deadlineStart.assign(m_capacity, 0);
+    m_handshakeDeadlineMs = config.handshakeDeadline * 1000u;
+    m_joinDeadlineMs = config.joinDeadline * 1000u;
+    m_joinFamilies.assign(
+        config.joinFamilies, config.joinFamilies + (config.joinFamilies ? config.joinFamilyCount : 0));
+
+    m_clientMaxMessage = config.clientMaxMessage;
+    if (!m_clientPool.Init(config.clientPacketCount ? config.clientPacketCount : 1)
+        || !m_clientPool.Fill(config.clientPacketCount, config.clientMaxMessage, true))
+        return false;
+    m_recvPacket = static_cast<CClientPacket*>(m_clientPool.Get());
+    if (!m_recvPacket)
+        return false;
+    m_idleTimeoutMs = config.idleTimeout * 1000u;
+    m_serialBuffer.reset(new (std::nothrow) uint8_t[config.clientMaxMessage]);
+    if (!m_serialBuffer)
+        return false;
+
+    if (config.clientCipherOn) {
+        m_cipherTable = std::make_unique<CClientCipherTable>();
+        if (!m_cipherTable->Init(m_capacity, config.clientFixedKey, config.clientFixedKeyLength,
+                config.clientSendKeyLength, config.clientPeerKeyCapacity, config.clientMaxMessage,
+                config.clientPlainFamilies, config.clientPlainCount))
+            return false;
+        m_envelope.reset(new (std::nothrow) uint8_t[m_clientFrame]);
+        mtCipherManager* manager = m_cipherTable->GetManager(0);
+        m_openedCapacity = manager ? manager->WorkBufferSize() : 0;
+        m_openedMessage.reset(new (std::nothrow) uint8_t[m_openedCapacity ? m_openedCapacity : 1]);
+        m_deferredCapacity
+            = RoundUp8(uint32_t(config.clientPeerKeyCapacity) + config.clientSendKeyLength + 10) + 2;
+        m_deferred.assign(size_t(m_deferredCapacity) * m_capacity, 0);
+        m_deferredLength.assign(m_capacity, 0);
+        m_inHandshake.assign(m_capacity, 0);
+        if (!m_envelope || !m_openedMessage || !manager)
+            return false;
+    }
+    return true;
+}
+
+void CNetHub::Poll()
+{
+    // The hub is not re-entered from its own reports.
+    if (m_inPoll)
+        return;
+    m_inPoll = 1;
+    if (m_intervalsPresent)
+        m_intervals.Sample();
+    m_now = plat::GetTickCount();
+    // Ids whose acknowledgement time ran out are free again before anyone asks for one.
+    AckTimeoutStep();
+    AcceptStep();
+    for (uint16_t id = 0; id < m_capacity; ++id)
+        if (m_connections[id])
+            StepClient(id);
+    if (m_cipherTable)
+        KeyRefreshStep();
+    LobbyStep();
+    if (m_tickSlot >= 0 && m_intervals.IsDue(static_cast<uint16_t>(m_tickSlot)))
+        m_sink->OnTick();
+    m_inPoll = 0;
+}
+
+void CNetHub::KeyRefreshStep()
+{
+    if (m_handshakesAllowed) {
+        if (!m_cipherTable->m_refreshRequested
+            && !(m_refreshSlot >= 0 && m_intervals.IsDue(static_cast<uint16_t>(m_refreshSlot))))
+            return;
+        if (m_handshakesInProgress == 0) {
+            m_cipherTable->RefreshSendKey(*this);
+        } else {
+            // A refresh between a client's answer (old key) and its confirmation would leave that
+            // client with a key we no longer use: new requests wait until the refresh is done.
+            m_handshakesAllowed = 0;
+        }
+        return;
+    }
+    if (m_handshakesInProgress == 0) {
+        m_cipherTable->RefreshSendKey(*this);
+        m_handshakesAllowed = 1;
+    }
+}
