@@ -194,7 +194,7 @@ protected:
 
 TEST_F(XvfbKeys, RealKeyEventsReachTheKeyState)
 {
-    ASSERT_TRUE(windows->CreateFrameWindow("VELDRAN", 800, 600));
+    ASSERT_TRUE(windows->CreateFrameWindow("VELDRAN KEYS", 800, 600));
     windows->ShowFrameWindow();
     g_appActive.store(1);
     input = std::make_unique<CInput>();
@@ -205,7 +205,7 @@ TEST_F(XvfbKeys, RealKeyEventsReachTheKeyState)
     XWindowAttributes attributes {};
     while (Clock::now() < until) {
         windows->PumpEvents();
-        window = FindNamed(display, DefaultRootWindow(display), "VELDRAN");
+        window = FindNamed(display, DefaultRootWindow(display), "VELDRAN KEYS");
         if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
