@@ -2,6 +2,8 @@
 
 #include "app/CpuFeatures.h"
 #include "app/DisplayDevice.h"
+#include "app/Input.h"
+#include "app/MainFrame.h"
 #include "app/Projection.h"
 #include "app/WindowMessages.h"
 #include "ui/TextureCacheServices.h"
@@ -27,15 +29,19 @@ CGameCore::~CGameCore()
         g_pGameCore = nullptr;
 }
 
-// The input re-acquires its devices in the restore and reset slots and gives them up in the
-// release slot once it exists.
+// The input takes its devices back in the restore and reset slots and gives them up in the
+// release slot.
 int32_t CGameCore::RestoreDeviceResources()
 {
+    if (m_input)
+        m_input->Resume();
     return 1;
 }
 
 int32_t CGameCore::ResetDevice()
 {
+    if (m_input)
+        m_input->Resume();
     if (m_display == nullptr || !m_display->ResetDevice())
         return 0;
     if (g_pTextureCache != nullptr)
@@ -48,6 +54,8 @@ int32_t CGameCore::ResetDevice()
 
 void CGameCore::ReleaseDeviceResources()
 {
+    if (m_input)
+        m_input->Suspend();
     if (g_pTextureCache != nullptr)
         g_pTextureCache->ReleaseDefaultPool();
     if (m_display != nullptr)
@@ -105,7 +113,11 @@ int32_t CGameCore::StartUpBase(int32_t width, int32_t height)
     if (getcwd(buffer, sizeof buffer) != nullptr)
         m_directory = buffer;
     StartMatrixFunctions();
-    // The input (on the frame window) and the view transform are made here by their own parts.
+    // The input on the frame window's devices (a missing device leaves its state at zero); the
+    // view transform is made here by its own part.
+    m_input = std::make_unique<CInput>();
+    m_input->Init();
+    g_inputMessageHook = InputMessageHook;
     m_camera = std::make_unique<CProjection>();
     g_pCamera = m_camera.get();
     m_camera->SetPerspective(0.785398f, static_cast<float>(height) / static_cast<float>(width), 10.0f, 3000.0f);
@@ -150,6 +162,12 @@ void CGameCore::ShutDownBase()
         if (g_pCamera == m_camera.get())
             g_pCamera = nullptr;
         m_camera.reset();
+    }
+    if (m_input) {
+        if (g_inputMessageHook == InputMessageHook)
+            g_inputMessageHook = nullptr;
+        m_input->ReleaseAll();
+        m_input.reset();
     }
     if (m_display) {
         m_display->ReleaseAll();

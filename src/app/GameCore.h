@@ -11,6 +11,7 @@
 
 class CTaskList;
 class CDisplayDevice;
+class CInput;
 class CProjection;
 class ITextureCache;
 
@@ -55,6 +56,7 @@ protected:
 
     std::string m_directory;
     std::unique_ptr<CDisplayDevice> m_display;
+    std::unique_ptr<CInput> m_input;
     std::unique_ptr<CProjection> m_camera;
     std::unique_ptr<ITextureCache> m_textureCache;
     std::unique_ptr<CTaskList> m_renderTasks;

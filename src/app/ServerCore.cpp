@@ -13,6 +13,7 @@
 #include "app/SplashWindow.h"
 #include "app/SystemSettings.h"
 #include "app/SystemTextures.h"
+#include "app/TextInputManager.h"
 #include "app/TextTable.h"
 #include "app/WindowSystem.h"
 #include "editor/EditorServices.h"
@@ -116,7 +117,9 @@ int32_t CServerCore::StartUp()
     // Step 17: the editor's scratch buffer.
     if (g_pEditorServices != nullptr)
         m_editorScratch = g_pEditorServices->AllocEditorScratch();
-    // Step 18: the input method of the device window is switched off by the text-input issue here.
+    // Step 18: the text input manager takes the frame window's messages, and the input method
+    // starts switched off.
+    GetTextInputManager().InstallOnFrameWindow();
     // Step 19: the first render tasks.
     MakeFirstRenderTasks();
     // Step 20.

@@ -1,4 +1,5 @@
 #include "platform/sdl/SdlWindowSystem.h"
+#include "platform/sdl/SdlInput.h"
 
 #include "platform/Cp932.h"
 #include "platform/gfx/Backend.h"
@@ -163,11 +164,14 @@ bool SdlWindowSystem::CreateFrameWindow(const std::string& title, int32_t client
     }
     SDL_RenderSetLogicalSize(m_renderer, clientWidth, clientHeight);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    AttachInput(m_window);
     return true;
 }
 
 void SdlWindowSystem::DestroyFrameWindow()
 {
+    if (m_window != nullptr)
+        DetachInput();
     if (m_texture != nullptr)
         SDL_DestroyTexture(m_texture);
     if (m_renderer != nullptr)
@@ -391,6 +395,8 @@ void SdlWindowSystem::PumpEvents()
     ShowPending();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (HandleInputEvent(event))
+            continue;
         switch (event.type) {
         case SDL_QUIT:
             Post(WM_CLOSE, 0, 0);
