@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -180,10 +181,22 @@ protected:
         XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
     }
 
-    // Photographs the whole screen after a few frames and keeps the picture beside the test.
-    void Photograph(const char* name)
+    // Photographs the whole screen and keeps the picture beside the test. A busy machine may not have
+    // shown the first frames yet: the shot is taken again until `ready` holds or 10 s have passed.
+    void Photograph(const char* name, const std::function<bool()>& ready = {})
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        auto until = Clock::now() + std::chrono::seconds(10);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ASSERT_NO_FATAL_FAILURE(TakeShot());
+        } while (ready && !ready() && Clock::now() < until);
+        std::string path = std::filesystem::absolute(name).string();
+        EXPECT_TRUE(plat::gfx::WritePng(path, shot.data(), shotWidth, shotHeight, false));
+        std::printf("screenshot: %s (window at %d,%d)\n", path.c_str(), x, y);
+    }
+
+    void TakeShot()
+    {
         Window root = DefaultRootWindow(display);
         XWindowAttributes rootAttributes {};
         XGetWindowAttributes(display, root, &rootAttributes);
@@ -198,9 +211,6 @@ protected:
                 shot[static_cast<size_t>(py) * shotWidth + px] =
                     0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
         XDestroyImage(image);
-        std::string path = std::filesystem::absolute(name).string();
-        EXPECT_TRUE(plat::gfx::WritePng(path, shot.data(), shotWidth, shotHeight, false));
-        std::printf("screenshot: %s (window at %d,%d)\n", path.c_str(), x, y);
     }
 
     uint32_t At(int px, int py) const { return shot[static_cast<size_t>(py) * shotWidth + px]; }
@@ -231,7 +241,7 @@ TEST_F(XvfbShell, WindowOpensIsPhotographedAndCloses)
     ASSERT_NO_FATAL_FAILURE(WaitForWindow(800));
     EXPECT_EQ(attributes.width, 800);
     EXPECT_EQ(attributes.height, 600);
-    ASSERT_NO_FATAL_FAILURE(Photograph("veldran_xvfb.png"));
+    ASSERT_NO_FATAL_FAILURE(Photograph("veldran_xvfb.png", [&] { return At(x + 400, y + 300) == 0xFF000000u; }));
     // The window's area shows the frame (nothing draws yet, so black) over the white root.
     EXPECT_EQ(At(x + 400, y + 300), 0xFF000000u);
     EXPECT_EQ(At(x + 5, y + 5), 0xFF000000u);
@@ -260,7 +270,8 @@ TEST_F(XvfbShell, FullScreenRoadStartsAndStops)
     ASSERT_EQ(settings.Save(), 1);
     StartProgram();
     ASSERT_NO_FATAL_FAILURE(WaitForWindow(0));
-    ASSERT_NO_FATAL_FAILURE(Photograph("veldran_xvfb_fullscreen.png"));
+    ASSERT_NO_FATAL_FAILURE(
+        Photograph("veldran_xvfb_fullscreen.png", [&] { return At(x + 400, y + 300) == 0xFF000000u; }));
     EXPECT_EQ(At(x + 400, y + 300), 0xFF000000u);
     EXPECT_EQ(WaitFor(program, 0), -1);
     StopProgram();
