@@ -210,8 +210,8 @@ int32_t CServerCore::StartDrawing()
 
 void CServerCore::MakeFirstRenderTasks()
 {
-    // In this order: the window manager task, then VSYNC, GETKEY, the credit line and the logo (made
-    // here by the start-up screens issue), then the pending-timeout task of the game.
+    // In this order: the window manager task, then VSYNC, GETKEY, the credit line and the logo (they
+    // come with the start-up screens), then the pending-timeout task of the game.
     if (g_pUiServices != nullptr)
         g_pUiServices->CreateWindowManagerTask();
     if (g_pGameServices != nullptr)
