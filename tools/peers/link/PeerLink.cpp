@@ -47,7 +47,66 @@ Bytes RandomKey(size_t length)
     return key;
 }
 
-ClientLink::ClientLink(const std::string& fixedKey, Bytes ownKey) : m_session(fixedKey, std::move(ownKey)) {}
+bool EnvelopeLink::Send(uint16_t family, const Bytes& body)
+{
+    Bytes envelope = m_session.Seal(WireWriter().U16(family).Raw(body).Take());
+    return m_socket.SendFrame(WireWriter().U16(kFamilyEnvelope).Raw(envelope).Take());
+}
+
+bool EnvelopeLink::SendPlain(uint16_t family, const Bytes& body)
+{
+    return m_socket.SendFrame(WireWriter().U16(family).Raw(body).Take());
+}
+
+bool EnvelopeLink::RefreshKey(const Bytes& newKey)
+{
+    if (!Send(kFamilyNewKey, newKey))
+        return false;
+    m_session.SwitchOwnKey(newKey);
+    return true;
+}
+
+LinkResult EnvelopeLink::ReceiveFrames(LinkMessage& message, int timeoutMs, bool clientIdFirst)
+{
+    const size_t head = clientIdFirst ? 4 : 2;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        Bytes payload;
+        LinkResult got = FromRecv(m_socket.RecvFrame(payload, LeftMs(deadline)));
+        if (got != LinkResult::kGot)
+            return got;
+        WireReader r(payload);
+        message.clientId = clientIdFirst ? r.U16() : 0xFFFF;
+        message.family = r.U16();
+        if (!r.ok())
+            return LinkResult::kBad;
+        message.enciphered = message.family == kFamilyEnvelope;
+        if (!message.enciphered) {
+            message.body = Tail(payload, head);
+            return LinkResult::kGot;
+        }
+        Bytes inner;
+        if (!m_session.Open(Tail(payload, head), inner))
+            return LinkResult::kBad;
+        WireReader in(inner);
+        if (clientIdFirst)
+            message.clientId = in.U16();
+        message.family = in.U16();
+        if (!in.ok())
+            return LinkResult::kBad;
+        message.body = Tail(inner, head);
+        if (message.family == kFamilyNewKey) {
+            if (!m_session.TakeNewPeerKey(message.body))
+                return LinkResult::kBad;
+            continue;
+        }
+        return LinkResult::kGot;
+    }
+}
+
+ClientLink::ClientLink(const std::string& fixedKey, Bytes ownKey) : EnvelopeLink(PeerSocket(), fixedKey, std::move(ownKey))
+{
+}
 
 bool ClientLink::Handshake(int timeoutMs)
 {
@@ -65,63 +124,8 @@ bool ClientLink::Handshake(int timeoutMs)
     return m_socket.SendFrame(WireWriter().U16(kFamilyConfirm).Raw(confirmation).Take());
 }
 
-bool ClientLink::Send(uint16_t family, const Bytes& body)
-{
-    Bytes envelope = m_session.Seal(WireWriter().U16(family).Raw(body).Take());
-    return m_socket.SendFrame(WireWriter().U16(kFamilyEnvelope).Raw(envelope).Take());
-}
-
-bool ClientLink::SendPlain(uint16_t family, const Bytes& body)
-{
-    return m_socket.SendFrame(WireWriter().U16(family).Raw(body).Take());
-}
-
-bool ClientLink::RefreshKey(const Bytes& newKey)
-{
-    if (!Send(kFamilyNewKey, newKey))
-        return false;
-    m_session.SwitchOwnKey(newKey);
-    return true;
-}
-
-LinkResult ClientLink::Receive(LinkMessage& message, int timeoutMs)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        Bytes payload;
-        LinkResult got = FromRecv(m_socket.RecvFrame(payload, LeftMs(deadline)));
-        if (got != LinkResult::kGot)
-            return got;
-        WireReader r(payload);
-        message.clientId = r.U16();
-        message.family = r.U16();
-        if (!r.ok())
-            return LinkResult::kBad;
-        message.enciphered = message.family == kFamilyEnvelope;
-        if (!message.enciphered) {
-            message.body = Tail(payload, 4);
-            return LinkResult::kGot;
-        }
-        Bytes inner;
-        if (!m_session.Open(Tail(payload, 4), inner))
-            return LinkResult::kBad;
-        WireReader in(inner);
-        message.clientId = in.U16();
-        message.family = in.U16();
-        if (!in.ok())
-            return LinkResult::kBad;
-        message.body = Tail(inner, 4);
-        if (message.family == kFamilyNewKey) {
-            if (!m_session.TakeNewPeerKey(message.body))
-                return LinkResult::kBad;
-            continue;
-        }
-        return LinkResult::kGot;
-    }
-}
-
 LobbyLink::LobbyLink(PeerSocket socket, const std::string& fixedKey, Bytes ownKey)
-    : m_socket(std::move(socket)), m_session(fixedKey, std::move(ownKey))
+    : EnvelopeLink(std::move(socket), fixedKey, std::move(ownKey))
 {
 }
 
@@ -142,60 +146,6 @@ bool LobbyLink::AnswerHandshake(int timeoutMs)
         return false;
     WireReader c(payload);
     return c.U16() == kFamilyConfirm && c.ok() && m_session.TakeConfirmation(Tail(payload, 2));
-}
-
-bool LobbyLink::Send(uint16_t family, const Bytes& body)
-{
-    Bytes envelope = m_session.Seal(WireWriter().U16(family).Raw(body).Take());
-    return m_socket.SendFrame(WireWriter().U16(kFamilyEnvelope).Raw(envelope).Take());
-}
-
-bool LobbyLink::SendPlain(uint16_t family, const Bytes& body)
-{
-    return m_socket.SendFrame(WireWriter().U16(family).Raw(body).Take());
-}
-
-bool LobbyLink::RefreshKey(const Bytes& newKey)
-{
-    if (!Send(kFamilyNewKey, newKey))
-        return false;
-    m_session.SwitchOwnKey(newKey);
-    return true;
-}
-
-LinkResult LobbyLink::Receive(LinkMessage& message, int timeoutMs)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        Bytes payload;
-        LinkResult got = FromRecv(m_socket.RecvFrame(payload, LeftMs(deadline)));
-        if (got != LinkResult::kGot)
-            return got;
-        WireReader r(payload);
-        message.clientId = 0xFFFF;
-        message.family = r.U16();
-        if (!r.ok())
-            return LinkResult::kBad;
-        message.enciphered = message.family == kFamilyEnvelope;
-        if (!message.enciphered) {
-            message.body = Tail(payload, 2);
-            return LinkResult::kGot;
-        }
-        Bytes inner;
-        if (!m_session.Open(Tail(payload, 2), inner))
-            return LinkResult::kBad;
-        WireReader in(inner);
-        message.family = in.U16();
-        if (!in.ok())
-            return LinkResult::kBad;
-        message.body = Tail(inner, 2);
-        if (message.family == kFamilyNewKey) {
-            if (!m_session.TakeNewPeerKey(message.body))
-                return LinkResult::kBad;
-            continue;
-        }
-        return LinkResult::kGot;
-    }
 }
 
 } // namespace peers

@@ -21,50 +21,52 @@ struct LinkMessage {
 
 enum class LinkResult { kGot, kTimeout, kClosed, kBad };
 
+// What both link ends share: a socket, a session, envelopes (48), plain frames and the key change.
+class EnvelopeLink {
+public:
+    bool Send(uint16_t family, const Bytes& body);      // in an envelope (48)
+    bool SendPlain(uint16_t family, const Bytes& body); // family, body
+    // Sends the new key in family 49 under the old key, then uses it.
+    bool RefreshKey(const Bytes& newKey);
+
+    PeerSocket& Socket() { return m_socket; }
+    LinkSession& Session() { return m_session; }
+
+protected:
+    EnvelopeLink(PeerSocket socket, const std::string& fixedKey, Bytes ownKey)
+        : m_socket(std::move(socket)), m_session(fixedKey, std::move(ownKey))
+    {
+    }
+    // The next message, its frames read with or without a client id in front of the family (outside
+    // and inside the envelope); a family-49 key change is applied and skipped.
+    LinkResult ReceiveFrames(LinkMessage& message, int timeoutMs, bool clientIdFirst);
+
+    PeerSocket m_socket;
+    LinkSession m_session;
+};
+
 // The client's end of the client link: handshake as requester; frames to the program are
 // family-first, frames from it carry the client id in front.
-class ClientLink {
+class ClientLink : public EnvelopeLink {
 public:
     explicit ClientLink(const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
 
     bool Connect(uint16_t port, int timeoutMs = 2000) { return m_socket.Connect(port, timeoutMs); }
     // 52 out, 53 in, 54 out.
     bool Handshake(int timeoutMs = 2000);
-    bool Send(uint16_t family, const Bytes& body);      // in an envelope (48)
-    bool SendPlain(uint16_t family, const Bytes& body); // family, body
     bool SendKeepAlive() { return m_socket.SendFrame(WireWriter().U16(kFamilyKeepAlive).Take()); }
-    // Sends the new key in family 49 under the old key, then uses it.
-    bool RefreshKey(const Bytes& newKey);
-    // The next message; a family-49 key change from the program is applied and skipped.
-    LinkResult Receive(LinkMessage& message, int timeoutMs = 2000);
-
-    PeerSocket& Socket() { return m_socket; }
-    LinkSession& Session() { return m_session; }
-
-private:
-    PeerSocket m_socket;
-    LinkSession m_session;
+    LinkResult Receive(LinkMessage& message, int timeoutMs = 2000) { return ReceiveFrames(message, timeoutMs, true); }
 };
 
 // The lobby's end of the lobby link: handshake as answerer; frames are family-first both ways.
-class LobbyLink {
+class LobbyLink : public EnvelopeLink {
 public:
     LobbyLink(PeerSocket socket, const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
 
     // 52 in, 53 out, 54 in.
     bool AnswerHandshake(int timeoutMs = 2000);
-    bool Send(uint16_t family, const Bytes& body);
-    bool SendPlain(uint16_t family, const Bytes& body);
-    bool RefreshKey(const Bytes& newKey);
-    // The next message; keep-alives (2) are returned as plain family 2; 49 is applied and skipped.
-    LinkResult Receive(LinkMessage& message, int timeoutMs = 2000);
-
-    PeerSocket& Socket() { return m_socket; }
-    LinkSession& Session() { return m_session; }
-
-private:
-    PeerSocket m_socket;
-    LinkSession m_session;
+    // Keep-alives (2) are returned as plain family 2.
+    LinkResult Receive(LinkMessage& message, int timeoutMs = 2000) { return ReceiveFrames(message, timeoutMs, false); }
 };
 
 } // namespace peers
