@@ -4,37 +4,6 @@
 
 namespace peers {
 
-namespace {
-
-Bytes Tail(const Bytes& payload, size_t from)
-{
-    return from < payload.size() ? Bytes(payload.begin() + static_cast<std::ptrdiff_t>(from), payload.end())
-                                 : Bytes();
-}
-
-LinkResult FromRecv(PeerSocket::RecvResult r)
-{
-    switch (r) {
-    case PeerSocket::kGot:
-        return LinkResult::kGot;
-    case PeerSocket::kTimeout:
-        return LinkResult::kTimeout;
-    case PeerSocket::kClosed:
-        return LinkResult::kClosed;
-    default:
-        return LinkResult::kBad;
-    }
-}
-
-int LeftMs(std::chrono::steady_clock::time_point deadline)
-{
-    auto left
-        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-} // namespace
-
 ScriptedClient::ScriptedClient(Pump pump, const std::string& fixedKey, Bytes ownKey)
     : m_pump(std::move(pump))
     , m_session(fixedKey, std::move(ownKey))

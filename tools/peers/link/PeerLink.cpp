@@ -6,8 +6,6 @@
 
 namespace peers {
 
-namespace {
-
 LinkResult FromRecv(PeerSocket::RecvResult r)
 {
     switch (r) {
@@ -32,8 +30,6 @@ int LeftMs(std::chrono::steady_clock::time_point deadline)
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
-
-} // namespace
 
 Bytes RandomKey(size_t length)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole link ends for the scripted peers: a client of the program's client link and the lobby's
 // end of the lobby link, each a socket plus a session, speaking the frames of both links.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,12 @@ struct LinkMessage {
 };
 
 enum class LinkResult { kGot, kTimeout, kClosed, kBad };
+
+LinkResult FromRecv(PeerSocket::RecvResult r);
+// The bytes of `payload` from `from` on (none when it is shorter).
+Bytes Tail(const Bytes& payload, size_t from);
+// Milliseconds left until `deadline`, never negative.
+int LeftMs(std::chrono::steady_clock::time_point deadline);
 
 // What both link ends share: a socket, a session, envelopes (48), plain frames and the key change.
 class EnvelopeLink {

@@ -5,16 +5,6 @@
 
 namespace peers {
 
-namespace {
-
-Bytes Tail(const Bytes& payload, size_t from)
-{
-    return from < payload.size() ? Bytes(payload.begin() + static_cast<std::ptrdiff_t>(from), payload.end())
-                                 : Bytes();
-}
-
-} // namespace
-
 TestLobby::TestLobby(Pump pump, const std::string& fixedKey, Bytes ownKey)
     : m_pump(std::move(pump))
     , m_session(fixedKey, std::move(ownKey))
