@@ -1,5 +1,7 @@
 // The operator program on the null video backend: the same start-up as with a window, the
 // single-instance guard, and a copy killed with SIGKILL leaving no lock behind.
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,20 +29,6 @@ std::string ReadFile(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
-
-// Exit status of a child, or -1 while it still runs after `ms`.
-int WaitFor(pid_t pid, int ms)
-{
-    auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
-
 class OperatorProgram : public ::testing::Test {
 protected:
     void SetUp() override

@@ -11,6 +11,8 @@
 #include "platform/input/KeyCodes.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -28,7 +30,7 @@
 #include <vector>
 
 // Xlib's macros (None, Bool, Status) come last, after every header that may use those names.
-#include <X11/Xlib.h>
+#include "support/XWindows.h"
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -44,52 +46,12 @@ namespace {
 using namespace plat::input;
 using Clock = std::chrono::steady_clock;
 
-bool FindXvfb(std::string* path)
-{
-    const char* env = std::getenv("PATH");
-    std::string dirs = env != nullptr ? env : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        std::string candidate = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start) + "/Xvfb";
-        if (access(candidate.c_str(), X_OK) == 0) {
-            *path = candidate;
-            return true;
-        }
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return false;
-}
-
-::Window FindNamed(Display* display, ::Window window, const char* name)
-{
-    char* title = nullptr;
-    if (XFetchName(display, window, &title) != 0 && title != nullptr) {
-        bool match = std::string(title) == name;
-        XFree(title);
-        if (match)
-            return window;
-    }
-    ::Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    ::Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-            found = FindNamed(display, children[i], name);
-        if (children != nullptr)
-            XFree(children);
-    }
-    return found;
-}
-
 class XvfbKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string xvfb;
-        if (!FindXvfb(&xvfb))
+        std::string xvfb = FindProgram("Xvfb");
+        if (xvfb.empty())
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the real key event test is skipped";
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);

@@ -1,5 +1,6 @@
 // The operator program on a real X server (Xvfb): its window opens at 800x600 titled "VELDRAN",
 // shows the presented frame, is photographed, and closes on SIGTERM through the close handling.
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 #include "app/SystemSettings.h"
@@ -20,63 +21,12 @@
 #include <unistd.h>
 
 // Xlib's macros (None, Bool, Status) come last, after every header that may use those names.
-#include <X11/Xlib.h>
+#include "support/XWindows.h"
 #include <X11/Xutil.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string FindProgram(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return "";
-}
-
-// Waits for a child's end; its exit status, or -1 when it is still running after `ms`.
-int WaitFor(pid_t pid, int ms)
-{
-    auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-}
-
-Window FindNamed(Display* display, Window window, const char* name)
-{
-    char* title = nullptr;
-    if (XFetchName(display, window, &title) != 0 && title != nullptr) {
-        bool match = std::string(title) == name;
-        XFree(title);
-        if (match)
-            return window;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-            found = FindNamed(display, children[i], name);
-        if (children != nullptr)
-            XFree(children);
-    }
-    return found;
-}
 
 class XvfbShell : public ::testing::Test {
 protected:
