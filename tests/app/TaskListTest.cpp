@@ -285,12 +285,12 @@ TEST_F(GameListTest, DeleteTaskNowFromItsOwnStep)
 
 TEST_F(GameListTest, ShutDownKillsOneGroupPerFrameInTheFixedOrder)
 {
-    struct Spec {
+    struct Member {
         const char* label;
         uint16_t id;
     };
     // Added in an order unrelated to the stop order; orders equal the ids as in the program.
-    const Spec specs[] = {
+    const Member members[] = {
         { "areamain", 10007 },
         { "socket", 10000 },
         { "socket2", 10000 },
@@ -307,7 +307,7 @@ TEST_F(GameListTest, ShutDownKillsOneGroupPerFrameInTheFixedOrder)
         { "effect", 10022 },
         { "keepalive", 10006 },
     };
-    for (const Spec& s : specs)
+    for (const Member& s : members)
         list.AddTask(new RecordingTask(&journal, s.label, s.id, s.id));
     list.RunFrame();
     journal.events.clear();

@@ -218,7 +218,7 @@ std::vector<uint8_t> EncodeTga32(int width, int height, const std::vector<uint32
     out.push_back(0); // no colour map
     out.push_back(10); // run-length encoded true colour
     for (int i = 0; i < 5; ++i)
-        out.push_back(0); // colour map specification
+        out.push_back(0); // no colour map: its five fields stay zero
     AppendLeU16(out, 0);
     AppendLeU16(out, 0);
     AppendLeU16(out, static_cast<uint16_t>(width));

@@ -60,12 +60,12 @@ public:
 // Keyword arguments after a statement's positional ones: each keyword takes a fixed number of values.
 class Args {
 public:
-    Args(const std::vector<Tok>& toks, size_t from, const std::map<std::string, int>& spec)
+    Args(const std::vector<Tok>& toks, size_t from, const std::map<std::string, int>& keywords)
     {
         size_t i = from;
         while (i < toks.size()) {
-            auto it = spec.find(toks[i].text);
-            if (it == spec.end() || toks[i].quoted)
+            auto it = keywords.find(toks[i].text);
+            if (it == keywords.end() || toks[i].quoted)
                 throw Error("unknown word '" + toks[i].text + "'");
             std::string key = toks[i].text;
             ++i;
