@@ -108,6 +108,7 @@ public:
 private:
     enum DeadlineKind : uint8_t { kNoDeadline, kHandshakeDeadline, kJoinDeadline };
     enum FrameResult { kNoFrame, kFrame, kBroken };
+    enum HandshakeStep { kHandshakeNothing, kHandshakeExpected, kHandshakeKeepAlive, kHandshakeClosed };
 
     bool InitClientSide(const NetConfig& config);
     bool InitLobbySide(const NetConfig& config);
@@ -119,6 +120,9 @@ private:
     void CleanUpClient(uint16_t id);
     FrameResult TakeFrame(mtConnection& connection, mtRecvFrame*& frame);
     void StepAccepted(uint16_t id);
+    // Steps a handshaking client and takes one frame: the `expected` family is left in `frame` for
+    // the caller to release; a keep-alive is consumed; anything else closes the client.
+    HandshakeStep TakeHandshakeFrame(uint16_t id, uint16_t expected, mtRecvFrame*& frame);
     void StepHandshakeWait(uint16_t id);
     void StepDeferred(uint16_t id);
     void StepConfirmWait(uint16_t id);

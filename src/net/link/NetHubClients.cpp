@@ -300,55 +300,61 @@ void CNetHub::Established(uint16_t id, ClientState state)
     m_deadlineStart[id] = m_now;
 }
 
-void CNetHub::StepHandshakeWait(uint16_t id)
+CNetHub::HandshakeStep CNetHub::TakeHandshakeFrame(uint16_t id, uint16_t expected, mtRecvFrame*& frame)
 {
     mtConnection& connection = *m_connections[id];
     connection.Step();
-    mtRecvFrame* frame = nullptr;
     FrameResult got = TakeFrame(connection, frame);
     if (got == kBroken) {
         CloseClient(id);
-        return;
+        return kHandshakeClosed;
     }
-    if (got == kFrame) {
-        ++m_framesTaken[id];
-        mtRecvBuffer& in = connection.RecvBuffer();
-        if (frame->length < 2) {
+    if (got == kNoFrame)
+        return kHandshakeNothing;
+    ++m_framesTaken[id];
+    mtRecvBuffer& in = connection.RecvBuffer();
+    // A frame too short for a family has none (0), which no handshake step expects.
+    const uint16_t family = frame->length < 2 ? 0 : GetU16(frame->payload);
+    if (family == expected)
+        return kHandshakeExpected;
+    in.ReleaseFrame();
+    // Keep-alives may come at any time; anything else during the handshake ends the client.
+    if (family == kFamilyKeepAlive)
+        return kHandshakeKeepAlive;
+    CloseClient(id);
+    return kHandshakeClosed;
+}
+
+void CNetHub::StepHandshakeWait(uint16_t id)
+{
+    mtRecvFrame* frame = nullptr;
+    HandshakeStep got = TakeHandshakeFrame(id, kFamilyRequest, frame);
+    if (got == kHandshakeClosed)
+        return;
+    if (got == kHandshakeExpected) {
+        mtRecvBuffer& in = m_connections[id]->RecvBuffer();
+        if (m_handshakesAllowed) {
+            bool answered = AnswerRequest(id, frame->payload + 2, frame->length - 2u);
             in.ReleaseFrame();
-            CloseClient(id);
-            return;
-        }
-        uint16_t family = GetU16(frame->payload);
-        if (family == kFamilyRequest) {
-            if (m_handshakesAllowed) {
-                bool answered = AnswerRequest(id, frame->payload + 2, frame->length - 2u);
+            if (!answered)
+                return;
+            m_states[id] = ClientConfirmWait;
+        } else {
+            uint32_t length = frame->length - 2u;
+            if (length > m_deferredCapacity) {
+                // Longer than any genuine request: it would not fit the buffer kept for it.
                 in.ReleaseFrame();
-                if (!answered)
-                    return;
-                m_states[id] = ClientConfirmWait;
-            } else {
-                uint32_t length = frame->length - 2u;
-                if (length > m_deferredCapacity) {
-                    // Longer than any genuine request: it would not fit the buffer kept for it.
-                    in.ReleaseFrame();
-                    CloseClient(id);
-                    return;
-                }
-                std::memcpy(&m_deferred[size_t(id) * m_deferredCapacity], frame->payload + 2, length);
-                m_deferredLength[id] = static_cast<uint16_t>(length);
-                in.ReleaseFrame();
-                m_states[id] = ClientDeferred;
+                CloseClient(id);
                 return;
             }
-        } else if (family == kFamilyKeepAlive) {
+            std::memcpy(&m_deferred[size_t(id) * m_deferredCapacity], frame->payload + 2, length);
+            m_deferredLength[id] = static_cast<uint16_t>(length);
             in.ReleaseFrame();
-        } else {
-            in.ReleaseFrame();
-            CloseClient(id);
+            m_states[id] = ClientDeferred;
             return;
         }
     }
-    IdleTest(id, got == kFrame);
+    IdleTest(id, got != kHandshakeNothing);
 }
 
 void CNetHub::StepDeferred(uint16_t id)
@@ -387,47 +393,27 @@ bool CNetHub::AnswerRequest(uint16_t id, const uint8_t* request, uint32_t length
 
 void CNetHub::StepConfirmWait(uint16_t id)
 {
-    mtConnection& connection = *m_connections[id];
-    connection.Step();
     mtRecvFrame* frame = nullptr;
-    FrameResult got = TakeFrame(connection, frame);
-    if (got == kBroken) {
-        CloseClient(id);
+    HandshakeStep got = TakeHandshakeFrame(id, kFamilyConfirm, frame);
+    if (got == kHandshakeClosed)
         return;
-    }
-    if (got == kFrame) {
-        ++m_framesTaken[id];
-        mtRecvBuffer& in = connection.RecvBuffer();
-        if (frame->length < 2) {
-            in.ReleaseFrame();
+    if (got == kHandshakeExpected) {
+        mtCipherManager* manager = m_cipherTable->GetManager(id);
+        bool confirmed = manager && manager->CheckConfirmation(frame->payload + 2, frame->length - 2u);
+        m_connections[id]->RecvBuffer().ReleaseFrame();
+        if (!confirmed) {
             CloseClient(id);
             return;
         }
-        uint16_t family = GetU16(frame->payload);
-        if (family == kFamilyConfirm) {
-            mtCipherManager* manager = m_cipherTable->GetManager(id);
-            bool confirmed = manager && manager->CheckConfirmation(frame->payload + 2, frame->length - 2u);
-            in.ReleaseFrame();
-            if (!confirmed) {
-                CloseClient(id);
-                return;
-            }
-            --m_handshakesInProgress;
-            m_inHandshake[id] = 0;
-            if (!m_sink->OnClientAccept(id)) {
-                CloseClient(id);
-                return;
-            }
-            Established(id, ClientEnciphered);
-        } else if (family == kFamilyKeepAlive) {
-            in.ReleaseFrame();
-        } else {
-            in.ReleaseFrame();
+        --m_handshakesInProgress;
+        m_inHandshake[id] = 0;
+        if (!m_sink->OnClientAccept(id)) {
             CloseClient(id);
             return;
         }
+        Established(id, ClientEnciphered);
     }
-    IdleTest(id, got == kFrame);
+    IdleTest(id, got != kHandshakeNothing);
 }
 
 void CNetHub::StepEstablished(uint16_t id)
