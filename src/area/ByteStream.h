@@ -1,108 +1,13 @@
 #pragma once
-// Little-endian field-by-field reading and writing of the area blocks, over an in-memory buffer, and
-// the sink that the digest feeds write into. The checked file hands its body through these.
-#include <algorithm>
+// The area blocks are read and written through the platform's little-endian reader and writer; the
+// digest feeds write into a sink. The checked file hands its body through these.
+#include "platform/ByteReader.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
-class ByteWriter {
-public:
-    void PutU8(uint8_t v) { m_bytes.push_back(v); }
-    void PutU16(uint16_t v)
-    {
-        PutU8(static_cast<uint8_t>(v));
-        PutU8(static_cast<uint8_t>(v >> 8));
-    }
-    void PutU32(uint32_t v)
-    {
-        PutU16(static_cast<uint16_t>(v));
-        PutU16(static_cast<uint16_t>(v >> 16));
-    }
-    void PutI16(int16_t v) { PutU16(static_cast<uint16_t>(v)); }
-    void PutI32(int32_t v) { PutU32(static_cast<uint32_t>(v)); }
-    void PutBytes(const void* data, size_t size)
-    {
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        m_bytes.insert(m_bytes.end(), p, p + size);
-    }
-    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
-    std::vector<uint8_t>& Bytes() { return m_bytes; }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
-// Reads past the end fail: the value read is 0 and the reader stays failed, so a caller may read a
-// whole record and test Ok() once.
-class ByteReader {
-public:
-    ByteReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    explicit ByteReader(const std::vector<uint8_t>& bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
-
-    uint8_t GetU8()
-    {
-        if (!Need(1))
-            return 0;
-        return m_data[m_pos++];
-    }
-    uint16_t GetU16()
-    {
-        if (!Need(2))
-            return 0;
-        uint16_t v = static_cast<uint16_t>(m_data[m_pos] | m_data[m_pos + 1] << 8);
-        m_pos += 2;
-        return v;
-    }
-    uint32_t GetU32()
-    {
-        if (!Need(4))
-            return 0;
-        uint32_t v = static_cast<uint32_t>(m_data[m_pos]) | static_cast<uint32_t>(m_data[m_pos + 1]) << 8 |
-                     static_cast<uint32_t>(m_data[m_pos + 2]) << 16 | static_cast<uint32_t>(m_data[m_pos + 3]) << 24;
-        m_pos += 4;
-        return v;
-    }
-    int16_t GetI16() { return static_cast<int16_t>(GetU16()); }
-    int32_t GetI32() { return static_cast<int32_t>(GetU32()); }
-    bool GetBytes(void* out, size_t size)
-    {
-        if (!Need(size))
-            return false;
-        if (size)
-            std::copy(m_data + m_pos, m_data + m_pos + size, static_cast<uint8_t*>(out));
-        m_pos += size;
-        return true;
-    }
-    bool GetString(std::string& out, size_t size)
-    {
-        if (!Need(size))
-            return false;
-        out.assign(reinterpret_cast<const char*>(m_data + m_pos), size);
-        m_pos += size;
-        return true;
-    }
-
-    bool Ok() const { return m_ok; }
-    size_t Remaining() const { return m_size - m_pos; }
-    size_t Position() const { return m_pos; }
-
-private:
-    bool Need(size_t n)
-    {
-        if (!m_ok || m_size - m_pos < n) {
-            m_ok = false;
-            return false;
-        }
-        return true;
-    }
-
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-    bool m_ok = true;
-};
+using plat::ByteReader;
+using plat::ByteWriter;
 
 // Where the digest feeds go: the MD5 of the checked file format, or a recorder in tests.
 class IDigestSink {
@@ -112,8 +17,8 @@ public:
 
     void UpdateU32(uint32_t v)
     {
-        uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
+        uint8_t b[4];
+        plat::StoreLe32(b, v);
         Update(b, 4);
     }
 };

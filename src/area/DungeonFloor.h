@@ -3,9 +3,8 @@
 // with the floor generator (normal and boss floors) that grows them from the world's generator.
 #include <cstdint>
 #include <vector>
+#include "area/ByteStream.h"
 
-class ByteReader;
-class ByteWriter;
 class CDungeonLayout;
 class CDungeonRoom;
 class IDigestSink;

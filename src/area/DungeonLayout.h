@@ -5,9 +5,8 @@
 #include <cstdint>
 
 #include "area/DungeonGrid.h"
+#include "area/ByteStream.h"
 
-class ByteReader;
-class ByteWriter;
 class CDungeonFloor;
 class IDigestSink;
 class IDungeonWorld;

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "area/RoomObject.h"
+#include "area/ByteStream.h"
 
-class ByteReader;
-class ByteWriter;
 class CDungeonFloor;
 class CDungeonGrid;
 class CDungeonLayout;
