@@ -1,7 +1,7 @@
 // The Veldran area host. Without arguments it is the operator program; with an area number it
 // hosts that save slot headless.
 #include "app/HeadlessHost.h"
-#include "app/NullWindowSystem.h"
+#include "platform/window/NullWindowSystem.h"
 #include "app/TarnServerApp.h"
 #include "platform/sdl/SdlWindowSystem.h"
 

@@ -1,7 +1,7 @@
 #include "app/DisplayDevice.h"
 
 #include "app/DrawingDevice.h"
-#include "app/WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 using plat::gfx::DeviceType;
 using plat::gfx::DisplayMode;

@@ -3,7 +3,7 @@
 #include "app/CallArgs.h"
 #include "app/GameCore.h"
 #include "app/UiCalls.h"
-#include "ui/UiServices.h"
+#include "app/services/UiServices.h"
 
 namespace {
 

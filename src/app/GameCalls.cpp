@@ -5,9 +5,9 @@
 #include "app/ServerCore.h"
 #include "app/TaskList.h"
 #include "app/UiCalls.h"
-#include "editor/EditorServices.h"
-#include "net/NetServices.h"
-#include "ui/UiServices.h"
+#include "app/services/EditorServices.h"
+#include "app/services/NetServices.h"
+#include "app/services/UiServices.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The posts of the game queue, drained by the game thread before every game frame: the
 // interface's commands to the game (start and stop the area, viewer moves, texts, settings).
 // Each returns true when the call was queued.
-#include "game/GameServices.h"
+#include "app/services/GameServices.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "app/CallQueue.h"
 #include "app/GameCalls.h"
 #include "app/ServerCore.h"
-#include "game/GameServices.h"
+#include "app/services/GameServices.h"
 
 #include "platform/Cp932.h"
 #include "platform/InstanceLock.h"

@@ -1,7 +1,7 @@
 #include "app/Input.h"
 
 #include "app/GameCore.h"
-#include "app/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 
 #include <cstring>
 #include <utility>

@@ -4,9 +4,9 @@
 #include "app/GameCore.h"
 #include "app/TarnServerApp.h"
 #include "app/UiCalls.h"
-#include "app/WindowSystem.h"
-#include "editor/EditorServices.h"
-#include "ui/UiServices.h"
+#include "platform/window/WindowSystem.h"
+#include "app/services/EditorServices.h"
+#include "app/services/UiServices.h"
 
 CMainFrame::CMainFrame(CTarnServerApp* app, IWindowSystem* window) : m_app(app), m_window(window) { }
 

@@ -3,7 +3,7 @@
 // the text input and the input their look at every message first, turns a close (or Alt+F4) into
 // the quit or the exit confirmation, and starts the modal render thread for the system's modal
 // loops.
-#include "app/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 
 #include <cstdint>
 

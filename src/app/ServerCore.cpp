@@ -15,10 +15,10 @@
 #include "app/SystemTextures.h"
 #include "app/TextInputManager.h"
 #include "app/TextTable.h"
-#include "app/WindowSystem.h"
-#include "editor/EditorServices.h"
-#include "game/GameServices.h"
-#include "ui/UiServices.h"
+#include "platform/window/WindowSystem.h"
+#include "app/services/EditorServices.h"
+#include "app/services/GameServices.h"
+#include "app/services/UiServices.h"
 
 #include "platform/CRand.h"
 

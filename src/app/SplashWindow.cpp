@@ -1,6 +1,6 @@
 #include "app/SplashWindow.h"
 
-#include "app/WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "app/DisplayDevice.h"
 #include "app/ProfileSettings.h"
 #include "app/ServerCore.h"
-#include "ui/TextureCacheServices.h"
+#include "app/services/TextureCacheServices.h"
 
 using plat::gfx::Format;
 using plat::gfx::Pool;

@@ -8,7 +8,7 @@
 #include "app/SplashWindow.h"
 #include "app/SystemSettings.h"
 #include "app/TaskList.h"
-#include "app/WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 #include "platform/Time.h"
 

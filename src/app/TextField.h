@@ -2,7 +2,7 @@
 // The editing engine behind every one-line text control of the interface: a code page 932 text
 // that the owning control holds, a caret counted in characters, a selection, an input mode that
 // filters characters, a maximum length in bytes and an action for Enter.
-#include "ui/EditMenuClient.h"
+#include "app/services/EditMenuClient.h"
 
 #include <cstdint>
 #include <string>

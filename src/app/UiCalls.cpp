@@ -1,8 +1,8 @@
 #include "app/UiCalls.h"
 
 #include "app/CallArgs.h"
-#include "editor/EditorServices.h"
-#include "ui/UiServices.h"
+#include "app/services/EditorServices.h"
+#include "app/services/UiServices.h"
 
 #include <mutex>
 

@@ -2,7 +2,7 @@
 // The posts of the UI queue, drained second by the rendering thread: window and text updates from
 // the game and network code. Each returns true when the call was queued; texts longer than the
 // record are cut on a character boundary.
-#include "game/GameServices.h"
+#include "app/services/GameServices.h"
 
 #include <cstdint>
 

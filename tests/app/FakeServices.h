@@ -1,10 +1,10 @@
 #pragma once
 // Recording stand-ins for the subsystems that the call queues' handlers address. Each call is
 // written to a shared journal as "Name(args)".
-#include "editor/EditorServices.h"
-#include "game/GameServices.h"
-#include "net/NetServices.h"
-#include "ui/UiServices.h"
+#include "app/services/EditorServices.h"
+#include "app/services/GameServices.h"
+#include "app/services/NetServices.h"
+#include "app/services/UiServices.h"
 
 #include <mutex>
 #include <string>

@@ -2,7 +2,7 @@
 // text input manager takes, all driven by injected system events (CI has no input method).
 #include "app/TextField.h"
 #include "app/TextInputManager.h"
-#include "ui/ImeCandidateServices.h"
+#include "app/services/ImeCandidateServices.h"
 
 #include "platform/Cp932.h"
 #include "platform/input/ImeContext.h"

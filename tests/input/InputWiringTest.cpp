@@ -7,7 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/TextField.h"
 #include "app/TextInputManager.h"
-#include "app/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 
 #include "platform/input/ImeContext.h"
 #include "platform/input/InputBackend.h"

@@ -3,8 +3,8 @@
 // character messages. Skipped with a message when no X server can be started.
 #include "app/GameCore.h"
 #include "app/Input.h"
-#include "app/WindowMessages.h"
-#include "app/WindowSystem.h"
+#include "platform/window/WindowMessages.h"
+#include "platform/window/WindowSystem.h"
 
 #include "platform/gfx/Backend.h"
 #include "platform/input/InputBackend.h"

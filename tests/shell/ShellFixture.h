@@ -6,13 +6,13 @@
 #include "support/TempDir.h"
 
 #include "app/DisplayDevice.h"
-#include "app/NullWindowSystem.h"
+#include "platform/window/NullWindowSystem.h"
 #include "app/PackArchive.h"
 #include "app/ServerCore.h"
 #include "app/SystemSettings.h"
 #include "app/TarnServerApp.h"
 #include "app/TextTable.h"
-#include "ui/TextureCacheServices.h"
+#include "app/services/TextureCacheServices.h"
 
 #include "platform/gfx/NullBackend.h"
 #include "platform/gfx/TextureLoader.h"

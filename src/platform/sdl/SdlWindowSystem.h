@@ -1,7 +1,7 @@
 #pragma once
 // The window system on SDL2. Its video calls stay on the thread that made it (the main thread);
 // a frame presented from another thread is shown by the main thread's next event pump.
-#include "app/WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The window system without a window: messages come from tests, message boxes are logged and
 // answered from a script, and frames stay in memory in the null graphics backend.
-#include "app/WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 #include <deque>
 #include <mutex>

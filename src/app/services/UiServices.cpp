@@ -1,3 +1,3 @@
-#include "game/GameServices.h"
+#include "app/services/UiServices.h"
 
 // The interface is abstract; this unit only checks that the header stands on its own.

@@ -3,7 +3,7 @@
 // message boxes, the splash picture and keeping the machine awake. Two backends implement it: SDL
 // (a real window) and null (no window; messages and box answers scripted by tests). The graphics
 // device presents through the same backend's gfx side.
-#include "app/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 
 #include <cstdint>
 #include <memory>

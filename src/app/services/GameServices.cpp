@@ -1,3 +1,3 @@
-#include "editor/EditorServices.h"
+#include "app/services/GameServices.h"
 
 // The interface is abstract; this unit only checks that the header stands on its own.

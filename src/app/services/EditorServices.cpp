@@ -1,3 +1,3 @@
-#include "ui/UiServices.h"
+#include "app/services/EditorServices.h"
 
 // The interface is abstract; this unit only checks that the header stands on its own.

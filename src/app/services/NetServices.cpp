@@ -1,3 +1,3 @@
-#include "net/NetServices.h"
+#include "app/services/NetServices.h"
 
 // The interface is abstract; this unit only checks that the header stands on its own.

@@ -1,4 +1,4 @@
-#include "app/NullWindowSystem.h"
+#include "platform/window/NullWindowSystem.h"
 
 #include "platform/Log.h"
 #include "platform/gfx/NullBackend.h"
