@@ -1,6 +1,6 @@
 // MD5 throughput of CMd5 against OpenSSL's MD5 on the same buffer in the same run. The ratio of the
 // two bytes_per_second figures at each size is what to compare.
-#include "app/Md5.h"
+#include "data/Md5.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "app/FontTextureSource.h"
 
 #include "app/DrawingDevice.h"
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/TextureLoader.h"
 

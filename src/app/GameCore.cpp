@@ -8,7 +8,7 @@
 #include "platform/window/WindowMessages.h"
 #include "app/services/TextureCacheServices.h"
 #include "app/Matrix.h"
-#include "app/SystemSettings.h"
+#include "data/SystemSettings.h"
 #include "app/TaskList.h"
 
 #include <unistd.h>

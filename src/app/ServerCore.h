@@ -5,6 +5,7 @@
 #include "app/CallQueue.h"
 #include "app/GameCore.h"
 #include "app/TaskList.h"
+#include "data/DataFileTables.h"
 
 #include "platform/Thread.h"
 #include "platform/gfx/GfxTypes.h"
@@ -23,32 +24,6 @@ class CPrimitiveBatcher;
 class CQuadBatch;
 class CQuadIndexBuffer;
 class IFontTextureSource;
-
-// One checked data file: its name under data/ and the MD5 of its whole contents.
-struct DataFileDigest {
-    const char* name;
-    uint8_t digest[16];
-};
-
-// The data files that the boot loader checks, in table order; their digests are compiled in with the
-// model packs that they belong to.
-constexpr const char* kCheckedDataFileNames[] = {
-    "boss.bin",
-    "cmn.bin",
-    "demo.bin",
-    "dungeon.bin",
-    "effect.bin",
-    "enemy.bin",
-    "equip.bin",
-    "event.bin",
-    "field.bin",
-    "gcmn.bin",
-    "gimmick.bin",
-    "menu.bin",
-    "pc.bin",
-    "skill.bin",
-    "town.bin",
-};
 
 // Start-up failure texts.
 enum StartUpText : int32_t {

@@ -1,32 +1,18 @@
 // The core's data services: texts, the pack, the item and enemy lists, the NG words, the data-file
 // check and the server name.
-#include "app/LevelTables.h"
-#include "app/Md5.h"
-#include "app/NGWordList.h"
-#include "app/PackArchive.h"
-#include "app/ProfileSettings.h"
+#include "data/LevelTables.h"
+#include "data/NGWordList.h"
+#include "data/PackArchive.h"
+#include "data/ProfileSettings.h"
 #include "app/ServerCore.h"
-#include "app/SystemSettings.h"
-#include "app/TextTable.h"
+#include "data/SystemSettings.h"
+#include "data/TextTable.h"
 
 #include "platform/Cp932.h"
 #include "platform/File.h"
 
 #include <cstdio>
 #include <cstring>
-
-LoadedLevelTables& GetLoadedLevelTables()
-{
-    // The enemy tables read 111 everywhere until the start-up loads "Enemy.lst".
-    static LoadedLevelTables tables = [] {
-        LoadedLevelTables t {};
-        for (auto& row : t.enemy)
-            for (int32_t& v : row)
-                v = 111;
-        return t;
-    }();
-    return tables;
-}
 
 namespace {
 
@@ -203,32 +189,13 @@ int32_t CServerCore::LoadEnemyList()
 
 int32_t CServerCore::CheckDataFiles(const DataFileDigest* table, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        std::string path = m_directory + "/data/" + table[i].name;
-        FILE* file = plat::OpenFile(path, "rb");
-        if (file == nullptr) {
-            m_dataFileText
-                = FormatWithPath(GetText(TEXT_DATA_FILE_MISSING) ? GetText(TEXT_DATA_FILE_MISSING)
-                                                                 : BuiltInReason(TEXT_DATA_FILE_MISSING),
-                    path);
-            return 0;
-        }
-        CMd5 md5;
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            md5.Update(buffer, n);
-        std::fclose(file);
-        md5.Final();
-        if (std::memcmp(md5.GetDigest(), table[i].digest, 16) != 0) {
-            m_dataFileText
-                = FormatWithPath(GetText(TEXT_DATA_FILE_CHANGED) ? GetText(TEXT_DATA_FILE_CHANGED)
-                                                                 : BuiltInReason(TEXT_DATA_FILE_CHANGED),
-                    path);
-            return 0;
-        }
-    }
-    return 1;
+    std::string path;
+    DataFileCheck check = CheckDataFileDigests(m_directory + "/data", table, count, &path);
+    if (check == DataFileCheck::kOk)
+        return 1;
+    int32_t number = check == DataFileCheck::kMissing ? TEXT_DATA_FILE_MISSING : TEXT_DATA_FILE_CHANGED;
+    m_dataFileText = FormatWithPath(GetText(number) ? GetText(number) : BuiltInReason(number), path);
+    return 0;
 }
 
 int32_t CServerCore::SetServerNameIfEmpty(const char* name)

@@ -3,7 +3,7 @@
 #include "app/FontRenderer.h"
 #include "app/FontTextureSource.h"
 #include "app/PrimitiveBatcher.h"
-#include "app/ProfileSettings.h"
+#include "data/ProfileSettings.h"
 #include "app/QuadBatch.h"
 #include "app/QuadIndexBuffer.h"
 #include "app/ServerCore.h"

@@ -1,7 +1,7 @@
 #include "app/SystemTextures.h"
 
 #include "app/DisplayDevice.h"
-#include "app/ProfileSettings.h"
+#include "data/ProfileSettings.h"
 #include "app/ServerCore.h"
 #include "app/services/TextureCacheServices.h"
 

@@ -6,7 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/ServerCore.h"
 #include "app/SplashWindow.h"
-#include "app/SystemSettings.h"
+#include "data/SystemSettings.h"
 #include "app/TaskList.h"
 #include "platform/window/WindowSystem.h"
 

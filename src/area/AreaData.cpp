@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "app/Md5.h"
+#include "data/Md5.h"
 #include "area/CheckedBlock.h"
 #include "area/FieldLayout.h"
 #include "platform/Cp932.h"

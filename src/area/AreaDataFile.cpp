@@ -3,8 +3,8 @@
 // read whole and checked before a field of it is believed.
 #include "area/AreaData.h"
 
-#include "app/SystemSettings.h"
-#include "app/TextTable.h"
+#include "data/SystemSettings.h"
+#include "data/TextTable.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
 

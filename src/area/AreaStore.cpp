@@ -1,7 +1,7 @@
 #include "area/AreaStore.h"
 
-#include "app/NGWordList.h"
-#include "app/SystemSettings.h"
+#include "data/NGWordList.h"
+#include "data/SystemSettings.h"
 #include "area/AreaData.h"
 #include "area/SaveFiles.h"
 #include "platform/Cp932.h"

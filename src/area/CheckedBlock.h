@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/CheckedFile.h"
-#include "app/Md5.h"
+#include "data/CheckedFile.h"
+#include "data/Md5.h"
 #include "area/ByteStream.h"
 
 // Feeds the digest sinks of the area code into an MD5.

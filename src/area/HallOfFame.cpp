@@ -1,6 +1,6 @@
 #include "area/HallOfFame.h"
 
-#include "app/SystemSettings.h"
+#include "data/SystemSettings.h"
 #include "area/AreaData.h"
 #include "area/ByteStream.h"
 #include "area/SaveFiles.h"

@@ -1,6 +1,6 @@
 #include "area/RoomFiles.h"
 
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 
 #include <atomic>
 #include <cmath>

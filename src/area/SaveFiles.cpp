@@ -1,6 +1,6 @@
 #include "area/SaveFiles.h"
 
-#include "app/CheckedFile.h"
+#include "data/CheckedFile.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // Where the save slots live and how their checked files are written and read. A save never
 // overwrites the slot's file in place: the new file is written beside it, synced, and renamed over
 // it, so a crash or a full disk leaves the previous file whole.
-#include "app/CheckedFile.h"
+#include "data/CheckedFile.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "area/AreaTables.h"
-#include "app/LevelTables.h"
+#include "data/LevelTables.h"
 
 const int32_t* GetEnemyLevelTable(int32_t kind, int32_t loaded)
 {

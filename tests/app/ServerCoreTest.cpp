@@ -1,9 +1,9 @@
 #include "app/ServerCore.h"
 #include "app/GameCalls.h"
-#include "app/LevelTables.h"
-#include "app/Md5.h"
-#include "app/PackArchive.h"
-#include "app/TextTable.h"
+#include "data/LevelTables.h"
+#include "data/Md5.h"
+#include "data/PackArchive.h"
+#include "data/TextTable.h"
 
 #include "FakeServices.h"
 #include "support/TempDir.h"

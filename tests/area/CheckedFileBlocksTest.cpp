@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "app/CheckedFile.h"
+#include "data/CheckedFile.h"
 #include "area/AreaData.h"
 #include "area/FieldLayout.h"
 #include "area/WorldData.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/LevelTables.h"
+#include "data/LevelTables.h"
 #include "area/StaticTables.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
 #include "app/DrawingDevice.h"
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 #include "area/DungeonRoom.h"
 #include "area/RoomAnimation.h"
 #include "area/RoomAttrMap.h"

@@ -1,6 +1,6 @@
 // Starts the built program on the headless road in a prepared run folder and stops it by signal.
-#include "app/PackArchive.h"
-#include "app/TextTable.h"
+#include "data/PackArchive.h"
+#include "data/TextTable.h"
 
 #include <gtest/gtest.h>
 

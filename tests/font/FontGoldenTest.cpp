@@ -7,7 +7,7 @@
 
 #include "app/FontRenderer.h"
 #include "app/FontTextureSource.h"
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 #include "app/PrimitiveBatcher.h"
 #include "app/QuadIndexBuffer.h"
 #include "platform/gfx/ImageIo.h"

@@ -6,7 +6,7 @@
 #include "FontPages.h"
 #include "PackManifest.h"
 #include "app/FontRenderer.h"
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 #include "app/PrimitiveBatcher.h"
 #include "app/QuadBatch.h"
 #include "app/QuadIndexBuffer.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/ProfileSettings.h"
+#include "data/ProfileSettings.h"
 #include "lobby/TestLobby.h"
 
 using peers::Bytes;

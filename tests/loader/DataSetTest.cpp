@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/DataFileTables.h"
+#include "data/DataFileTables.h"
 #include "app/LoadList.h"
 #include "app/LoaderStatus.h"
 #include "app/ServerCore.h"

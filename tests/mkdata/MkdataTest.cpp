@@ -1,9 +1,8 @@
 #include "PackManifest.h"
 #include "TextSource.h"
-#include "app/LeBytes.h"
-#include "app/NGWordList.h"
-#include "app/PackArchive.h"
-#include "app/TextTable.h"
+#include "data/NGWordList.h"
+#include "data/PackArchive.h"
+#include "data/TextTable.h"
 
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "SaveFixture.h"
 
-#include "app/CheckedFile.h"
+#include "data/CheckedFile.h"
 #include "area/AreaStore.h"
 #include "area/HallOfFame.h"
 #include "area/WorldData.h"

@@ -1,7 +1,7 @@
 // The save files of the data set, as the build wrote them, read through the program's own code.
 #include "SaveFixture.h"
 
-#include "app/CheckedFile.h"
+#include "data/CheckedFile.h"
 #include "area/WorldData.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // A save folder and system settings of their own for each test, and a filled area record.
 #include "support/TempDir.h"
 
-#include "app/SystemSettings.h"
+#include "data/SystemSettings.h"
 #include "area/AreaData.h"
 #include "area/AreaWord.h"
 #include "area/SaveFiles.h"

@@ -1,7 +1,7 @@
 // The system textures of the data set: drawn by the data tool, decoded by the texture loader.
 #include "Pictures.h"
 
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 
 #include "platform/gfx/ImageDecode.h"
 

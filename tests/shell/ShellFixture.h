@@ -7,11 +7,11 @@
 
 #include "app/DisplayDevice.h"
 #include "platform/window/NullWindowSystem.h"
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 #include "app/ServerCore.h"
-#include "app/SystemSettings.h"
+#include "data/SystemSettings.h"
 #include "app/TarnServerApp.h"
-#include "app/TextTable.h"
+#include "data/TextTable.h"
 #include "app/services/TextureCacheServices.h"
 
 #include "platform/gfx/NullBackend.h"

@@ -3,7 +3,7 @@
 #include "support/Process.h"
 #include "support/TempDir.h"
 
-#include "app/SystemSettings.h"
+#include "data/SystemSettings.h"
 
 #include "platform/gfx/ImageIo.h"
 

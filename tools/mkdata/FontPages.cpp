@@ -1,5 +1,6 @@
 #include "FontPages.h"
 
+#include "platform/ByteReader.h"
 #include "platform/Cp932.h"
 
 #include <cstdlib>
@@ -7,12 +8,6 @@
 #include <sstream>
 
 namespace {
-
-void AppendLeU16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
 
 int HexValue(char c)
 {
@@ -213,24 +208,20 @@ std::vector<uint8_t> MakeFontPageCoverage(int page, const UnifontSet& font, int*
 
 std::vector<uint8_t> EncodeTga32(int width, int height, const std::vector<uint32_t>& argb)
 {
-    std::vector<uint8_t> out;
-    out.push_back(0); // no image id
-    out.push_back(0); // no colour map
-    out.push_back(10); // run-length encoded true colour
+    plat::ByteWriter out;
+    out.PutU8(0); // no image id
+    out.PutU8(0); // no colour map
+    out.PutU8(10); // run-length encoded true colour
     for (int i = 0; i < 5; ++i)
-        out.push_back(0); // no colour map: its five fields stay zero
-    AppendLeU16(out, 0);
-    AppendLeU16(out, 0);
-    AppendLeU16(out, static_cast<uint16_t>(width));
-    AppendLeU16(out, static_cast<uint16_t>(height));
-    out.push_back(32);
-    out.push_back(0x28); // 8 alpha bits, top-left origin
-    auto put = [&](uint32_t p) {
-        out.push_back(static_cast<uint8_t>(p));
-        out.push_back(static_cast<uint8_t>(p >> 8));
-        out.push_back(static_cast<uint8_t>(p >> 16));
-        out.push_back(static_cast<uint8_t>(p >> 24));
-    };
+        out.PutU8(0); // no colour map: its five fields stay zero
+    out.PutU16(0);
+    out.PutU16(0);
+    out.PutU16(static_cast<uint16_t>(width));
+    out.PutU16(static_cast<uint16_t>(height));
+    out.PutU8(32);
+    out.PutU8(0x28); // 8 alpha bits, top-left origin
+    // A pixel is stored B, G, R, A: the ARGB word in little-endian order.
+    auto put = [&](uint32_t p) { out.PutU32(p); };
     // Packets stay within one row, as readers expect.
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = argb.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
@@ -240,7 +231,7 @@ std::vector<uint8_t> EncodeTga32(int width, int height, const std::vector<uint32
             while (x + run < width && run < 128 && row[x + run] == row[x])
                 ++run;
             if (run >= 2) {
-                out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+                out.PutU8(static_cast<uint8_t>(0x80 | (run - 1)));
                 put(row[x]);
                 x += run;
                 continue;
@@ -248,13 +239,13 @@ std::vector<uint8_t> EncodeTga32(int width, int height, const std::vector<uint32
             int raw = 1;
             while (x + raw < width && raw < 128 && !(x + raw + 1 < width && row[x + raw] == row[x + raw + 1]))
                 ++raw;
-            out.push_back(static_cast<uint8_t>(raw - 1));
+            out.PutU8(static_cast<uint8_t>(raw - 1));
             for (int i = 0; i < raw; ++i)
                 put(row[x + i]);
             x += raw;
         }
     }
-    return out;
+    return out.Bytes();
 }
 
 std::vector<uint8_t> MakeFontPageTga(int page, const UnifontSet& font)

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <vector>
 
-#include "app/DataFileTables.h"
+#include "data/DataFileTables.h"
 #include "app/LoadList.h"
-#include "app/Md5.h"
+#include "data/Md5.h"
 #include "app/ModelDirectory.h"
 #include "qms/Qms.h"
 

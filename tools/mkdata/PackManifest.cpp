@@ -3,7 +3,7 @@
 #include "FontPages.h"
 #include "Pictures.h"
 #include "TextSource.h"
-#include "app/LeBytes.h"
+#include "platform/ByteReader.h"
 
 #include <algorithm>
 #include <fstream>
@@ -37,10 +37,10 @@ namespace {
 
 std::vector<uint8_t> ToBytes(const std::vector<int32_t>& values)
 {
-    std::vector<uint8_t> out;
+    plat::ByteWriter out;
     for (int32_t v : values)
-        AppendLeI32(out, v);
-    return out;
+        out.PutI32(v);
+    return out.Bytes();
 }
 
 bool ReadFile(const std::string& path, std::string& out)

@@ -10,7 +10,7 @@
 // Item rule, table t and level l: the category is the (l + t) mod n-th of the n CAT:COUNT pairs,
 // its index min(COUNT - 1, l * COUNT / 650 + offset), the id category << 16 | index.
 // Enemy rule: id = min(LAST, FIRST + l * (LAST - FIRST + 1) / 650 + t), rising with the level.
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 
 #include <cstdint>
 #include <string>

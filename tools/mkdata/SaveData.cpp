@@ -1,6 +1,6 @@
 #include "SaveData.h"
 
-#include "app/SystemSettings.h"
+#include "data/SystemSettings.h"
 #include "area/AreaData.h"
 #include "area/AreaWord.h"
 #include "area/SaveFiles.h"

@@ -4,9 +4,9 @@
 #include "RoomBuilder.h"
 #include "SaveData.h"
 #include "TextSource.h"
-#include "app/CheckedFile.h"
-#include "app/PackArchive.h"
-#include "app/TextTable.h"
+#include "data/CheckedFile.h"
+#include "data/PackArchive.h"
+#include "data/TextTable.h"
 #include "qms/Qms.h"
 
 #include <cstdio>

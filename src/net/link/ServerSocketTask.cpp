@@ -1,8 +1,8 @@
 #include "net/link/ServerSocketTask.h"
 
-#include "app/ProfileSettings.h"
+#include "data/ProfileSettings.h"
 #include "app/TaskList.h"
-#include "app/TextTable.h"
+#include "data/TextTable.h"
 #include "net/link/NetConfig.h"
 #include "net/link/NetHub.h"
 #include "net/socket/LinkKey.h"

@@ -1,5 +1,5 @@
-#include "app/NGWordList.h"
-#include "app/PackArchive.h"
+#include "data/NGWordList.h"
+#include "data/PackArchive.h"
 
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "app/ProfileSettings.h"
+#include "data/ProfileSettings.h"
 
 #include "platform/Profile.h"
 

@@ -1,6 +1,6 @@
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 
-#include "app/LeBytes.h"
+#include "platform/ByteReader.h"
 
 #include <atomic>
 #include <cstring>
@@ -19,7 +19,7 @@ int CPackArchive::Open(const std::string& path)
     if (m_file.ReadAt(0, head, sizeof head) != static_cast<int64_t>(sizeof head)
         || std::memcmp(head, "PACK", 4) != 0)
         return kOpenBadFormat;
-    const uint32_t count = GetLeU32(head + 4);
+    const uint32_t count = plat::LoadLe32(head + 4);
     // Every record takes at least 9 bytes: a count the body cannot hold is refused before any
     // allocation is sized from it.
     if (static_cast<uint64_t>(count) * 9 > bodySize - 8)
@@ -41,8 +41,8 @@ int CPackArchive::Open(const std::string& path)
         at += rest;
         e.nameLength = nameLength;
         e.name.assign(reinterpret_cast<const char*>(record), nameLength);
-        e.offset = GetLeU32(record + nameLength);
-        e.size = GetLeU32(record + nameLength + 4);
+        e.offset = plat::LoadLe32(record + nameLength);
+        e.size = plat::LoadLe32(record + nameLength + 4);
         if (static_cast<uint64_t>(e.offset) + e.size > bodySize)
             return kOpenBadFormat;
         entries.push_back(std::move(e));
@@ -96,15 +96,15 @@ int ReadPackInt32List(const CPackArchive& pack, const char* name, int32_t* out, 
     if (!pack.ReadEntry(name, data) || data.size() / 4 < count)
         return 0;
     for (size_t i = 0; i < count; ++i)
-        out[i] = GetLeI32(data.data() + 4 * i);
+        out[i] = static_cast<int32_t>(plat::LoadLe32(data.data() + 4 * i));
     return 1;
 }
 
 int WritePackArchive(const std::string& path, const std::vector<PackSource>& entries)
 {
-    std::vector<uint8_t> body;
-    AppendBytes(body, "PACK", 4);
-    AppendLeU32(body, static_cast<uint32_t>(entries.size()));
+    plat::ByteWriter body;
+    body.PutBytes("PACK", 4);
+    body.PutU32(static_cast<uint32_t>(entries.size()));
     uint64_t directorySize = 8;
     for (const PackSource& e : entries) {
         if (e.name.size() > 255)
@@ -115,15 +115,15 @@ int WritePackArchive(const std::string& path, const std::vector<PackSource>& ent
     for (const PackSource& e : entries) {
         if (offset + e.data.size() > UINT32_MAX)
             return 0;
-        body.push_back(static_cast<uint8_t>(e.name.size()));
-        AppendBytes(body, e.name.data(), e.name.size());
-        AppendLeU32(body, static_cast<uint32_t>(offset));
-        AppendLeU32(body, static_cast<uint32_t>(e.data.size()));
+        body.PutU8(static_cast<uint8_t>(e.name.size()));
+        body.PutBytes(e.name.data(), e.name.size());
+        body.PutU32(static_cast<uint32_t>(offset));
+        body.PutU32(static_cast<uint32_t>(e.data.size()));
         offset += e.data.size();
     }
     for (const PackSource& e : entries)
-        AppendBytes(body, e.data.data(), e.data.size());
-    return WriteCheckedFileAtomic(path, body);
+        body.PutBytes(e.data.data(), e.data.size());
+    return WriteCheckedFileAtomic(path, body.Bytes());
 }
 
 namespace {

@@ -1,7 +1,7 @@
-#include "app/SystemSettings.h"
+#include "data/SystemSettings.h"
 
-#include "app/CheckedFile.h"
-#include "app/LeBytes.h"
+#include "data/CheckedFile.h"
+#include "platform/ByteReader.h"
 #include "platform/Cp932.h"
 #include "platform/File.h"
 
@@ -70,12 +70,12 @@ int CSystemSettings::Load()
     std::memcpy(serverName, body.data() + 4, kNameSize);
     serverName[kNameSize] = '\0';
     std::memcpy(areaDataDigests, body.data() + 68, sizeof areaDataDigests);
-    width = GetLeI32(body.data() + 1668);
-    height = GetLeI32(body.data() + 1672);
-    refresh = GetLeI32(body.data() + 1676);
-    format = GetLeI32(body.data() + 1680);
-    fullScreen = GetLeI32(body.data() + 1684);
-    vsync = GetLeI32(body.data() + 1688);
+    width = static_cast<int32_t>(plat::LoadLe32(body.data() + 1668));
+    height = static_cast<int32_t>(plat::LoadLe32(body.data() + 1672));
+    refresh = static_cast<int32_t>(plat::LoadLe32(body.data() + 1676));
+    format = static_cast<int32_t>(plat::LoadLe32(body.data() + 1680));
+    fullScreen = static_cast<int32_t>(plat::LoadLe32(body.data() + 1684));
+    vsync = static_cast<int32_t>(plat::LoadLe32(body.data() + 1688));
     if (CCheckedFile().Open(GetPath("gamekif.dat"), 0))
         LoadKif();
     return 1;
@@ -93,18 +93,18 @@ int CSystemSettings::LoadKif()
 
 int CSystemSettings::Save()
 {
-    std::vector<uint8_t> body;
-    body.reserve(kSystemBodySize);
-    AppendBytes(body, "SYSD", 4);
-    AppendBytes(body, serverName, kNameSize);
-    AppendBytes(body, areaDataDigests, sizeof areaDataDigests);
-    AppendLeI32(body, width);
-    AppendLeI32(body, height);
-    AppendLeI32(body, refresh);
-    AppendLeI32(body, format);
-    AppendLeI32(body, fullScreen);
-    AppendLeI32(body, vsync);
-    if (!WriteCheckedFileAtomic(GetPath("system.dat"), body))
+    plat::ByteWriter body;
+    body.Bytes().reserve(kSystemBodySize);
+    body.PutBytes("SYSD", 4);
+    body.PutBytes(serverName, kNameSize);
+    body.PutBytes(areaDataDigests, sizeof areaDataDigests);
+    body.PutI32(width);
+    body.PutI32(height);
+    body.PutI32(refresh);
+    body.PutI32(format);
+    body.PutI32(fullScreen);
+    body.PutI32(vsync);
+    if (!WriteCheckedFileAtomic(GetPath("system.dat"), body.Bytes()))
         return 0;
     SaveKif();
     return 1;
@@ -113,12 +113,12 @@ int CSystemSettings::Save()
 int CSystemSettings::SaveKif()
 {
     kifWritten = 1;
-    std::vector<uint8_t> body;
-    body.reserve(kKifBodySize);
-    AppendBytes(body, "SYSL", 4);
-    body.push_back(kifWritten);
-    AppendBytes(body, areaKifDigests, sizeof areaKifDigests);
-    return WriteCheckedFileAtomic(GetPath("gamekif.dat"), body);
+    plat::ByteWriter body;
+    body.Bytes().reserve(kKifBodySize);
+    body.PutBytes("SYSL", 4);
+    body.PutU8(kifWritten);
+    body.PutBytes(areaKifDigests, sizeof areaKifDigests);
+    return WriteCheckedFileAtomic(GetPath("gamekif.dat"), body.Bytes());
 }
 
 void CSystemSettings::SetServerName(const char* text)

@@ -1,7 +1,7 @@
-#include "app/TextTable.h"
+#include "data/TextTable.h"
 
-#include "app/CheckedFile.h"
-#include "app/LeBytes.h"
+#include "data/CheckedFile.h"
+#include "platform/ByteReader.h"
 
 #include <atomic>
 
@@ -44,7 +44,7 @@ int CTextTable::LoadBody(const uint8_t* body, size_t size)
     m_texts.clear();
     if (size < 4)
         return 0;
-    const int32_t count = GetLeI32(body);
+    const int32_t count = static_cast<int32_t>(plat::LoadLe32(body));
     // Each entry takes at least its 4-byte length, so the count is checked before anything is sized.
     if (count < 0 || static_cast<uint64_t>(count) * 4 > size - 4)
         return 0;
@@ -54,7 +54,7 @@ int CTextTable::LoadBody(const uint8_t* body, size_t size)
     for (int32_t i = 0; i < count; ++i) {
         if (size - at < 4)
             return 0;
-        const int32_t length = GetLeI32(body + at);
+        const int32_t length = static_cast<int32_t>(plat::LoadLe32(body + at));
         at += 4;
         if (length < 0 || static_cast<uint64_t>(length) > size - at)
             return 0;
@@ -85,11 +85,11 @@ const char* GetText(int32_t n)
 
 int WriteTextTable(const std::string& path, const std::vector<std::string>& texts)
 {
-    std::vector<uint8_t> body;
-    AppendLeI32(body, static_cast<int32_t>(texts.size()));
+    plat::ByteWriter body;
+    body.PutI32(static_cast<int32_t>(texts.size()));
     for (const std::string& t : texts) {
-        AppendLeI32(body, static_cast<int32_t>(t.size()));
-        AppendBytes(body, t.data(), t.size());
+        body.PutI32(static_cast<int32_t>(t.size()));
+        body.PutBytes(t.data(), t.size());
     }
-    return WriteCheckedFileAtomic(path, body);
+    return WriteCheckedFileAtomic(path, body.Bytes());
 }

@@ -7,7 +7,7 @@
 //
 // where k is the index of the byte in the body. Every file access goes through positional reads
 // and writes, so ReadAt may be called from several threads at once on a file opened for reading.
-#include "app/Md5.h"
+#include "data/Md5.h"
 
 #include <cstdint>
 #include <string>

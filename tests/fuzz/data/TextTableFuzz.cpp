@@ -1,6 +1,6 @@
 // The text table reader on arbitrary bodies, from memory and through a checked file.
-#include "app/CheckedFile.h"
-#include "app/TextTable.h"
+#include "data/CheckedFile.h"
+#include "data/TextTable.h"
 
 #include "FuzzFile.h"
 

@@ -1,6 +1,6 @@
 // The NG-word list reader and both filters on arbitrary lists and texts: the input up to its first
 // 0xFF byte is the list file, the rest the text (lone lead bytes at its end included).
-#include "app/NGWordList.h"
+#include "data/NGWordList.h"
 
 #include <algorithm>
 #include <cstdlib>

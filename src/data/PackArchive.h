@@ -2,7 +2,7 @@
 // The pack archive data/pack.bin: named entries in one checked file. The body begins with "PACK",
 // a u32 entry count and the directory records {u8 name length, name, u32 offset, u32 size}; offsets
 // count from the start of the body. The archive is opened once and then read by name.
-#include "app/CheckedFile.h"
+#include "data/CheckedFile.h"
 
 #include <cstdint>
 #include <string>

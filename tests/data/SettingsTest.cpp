@@ -1,7 +1,7 @@
-#include "app/CheckedFile.h"
-#include "app/LeBytes.h"
-#include "app/ProfileSettings.h"
-#include "app/SystemSettings.h"
+#include "data/CheckedFile.h"
+#include "platform/ByteOrder.h"
+#include "data/ProfileSettings.h"
+#include "data/SystemSettings.h"
 
 #include "support/TempDir.h"
 
@@ -95,12 +95,12 @@ TEST(SystemSettings, SavesTheExactLayout)
     EXPECT_EQ(std::string(sys.begin() + 4, sys.begin() + 68), "abc" + std::string(61, '\0'));
     EXPECT_EQ(0, std::memcmp(sys.data() + 68, d1, 16));
     EXPECT_EQ(0, std::memcmp(sys.data() + 68 + 99 * 16, d2, 16));
-    EXPECT_EQ(GetLeI32(sys.data() + 1668), 1024);
-    EXPECT_EQ(GetLeI32(sys.data() + 1672), 768);
-    EXPECT_EQ(GetLeI32(sys.data() + 1676), 60);
-    EXPECT_EQ(GetLeI32(sys.data() + 1680), 22);
-    EXPECT_EQ(GetLeI32(sys.data() + 1684), 1);
-    EXPECT_EQ(GetLeI32(sys.data() + 1688), 1);
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLe32(sys.data() + 1668)), 1024);
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLe32(sys.data() + 1672)), 768);
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLe32(sys.data() + 1676)), 60);
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLe32(sys.data() + 1680)), 22);
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLe32(sys.data() + 1684)), 1);
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLe32(sys.data() + 1688)), 1);
 
     std::vector<uint8_t> kif = PlainBody(dir.File("gamekif.dat"));
     ASSERT_EQ(kif.size(), 1605u);

@@ -1,6 +1,6 @@
 // The pack directory reader on arbitrary bodies: the input is written as the plain body of a checked
 // file so that the digest passes and the directory itself is exercised.
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 
 #include "FuzzFile.h"
 

@@ -1,5 +1,5 @@
-#include "app/PackArchive.h"
-#include "app/LeBytes.h"
+#include "data/PackArchive.h"
+#include "platform/ByteReader.h"
 
 #include "support/TempDir.h"
 
@@ -21,13 +21,14 @@ void WriteCheckedBody(const std::string& path, const std::vector<uint8_t>& body)
 // A body with one directory record whose offset and size are given as they stand.
 std::vector<uint8_t> OneRecordBody(uint32_t offset, uint32_t size, size_t dataBytes)
 {
-    std::vector<uint8_t> body;
-    AppendBytes(body, "PACK", 4);
-    AppendLeU32(body, 1);
-    body.push_back(1);
-    body.push_back('A');
-    AppendLeU32(body, offset);
-    AppendLeU32(body, size);
+    plat::ByteWriter w;
+    w.PutBytes("PACK", 4);
+    w.PutU32(1);
+    w.PutU8(1);
+    w.PutU8('A');
+    w.PutU32(offset);
+    w.PutU32(size);
+    std::vector<uint8_t> body = w.Bytes();
     body.resize(body.size() + dataBytes, 0x33);
     return body;
 }
@@ -70,9 +71,10 @@ TEST(PackArchive, DirectoriesThatDoNotFitTheBodyAreRefused)
         std::vector<uint8_t> body;
         int result;
     };
-    std::vector<uint8_t> hugeCount;
-    AppendBytes(hugeCount, "PACK", 4);
-    AppendLeU32(hugeCount, 0xFFFFFFFFu);
+    plat::ByteWriter hugeCountWriter;
+    hugeCountWriter.PutBytes("PACK", 4);
+    hugeCountWriter.PutU32(0xFFFFFFFFu);
+    std::vector<uint8_t> hugeCount = hugeCountWriter.Bytes();
     std::vector<uint8_t> cutRecord = OneRecordBody(0, 0, 0);
     cutRecord.resize(cutRecord.size() - 3);
     const size_t header = 4 + 4 + 1 + 1 + 8;
@@ -174,9 +176,10 @@ TEST(PackArchive, ReadsFromSeveralThreadsAtOnce)
 TEST(PackArchive, Int32ListsRefuseShortEntries)
 {
     TempDir dir;
-    std::vector<uint8_t> list;
+    plat::ByteWriter listWriter;
     for (int32_t v : { 1, -2, 0x30004, 5 })
-        AppendLeI32(list, v);
+        listWriter.PutI32(v);
+    std::vector<uint8_t> list = listWriter.Bytes();
     std::vector<uint8_t> shortList(list.begin(), list.begin() + 15);
     ASSERT_EQ(WritePackArchive(dir.File("p.bin"), { { "Full.lst", list }, { "Short.lst", shortList } }), 1);
     CPackArchive pack;

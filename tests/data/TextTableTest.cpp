@@ -1,6 +1,6 @@
-#include "app/TextTable.h"
-#include "app/CheckedFile.h"
-#include "app/LeBytes.h"
+#include "data/TextTable.h"
+#include "data/CheckedFile.h"
+#include "platform/ByteReader.h"
 
 #include "support/TempDir.h"
 
@@ -51,11 +51,11 @@ TEST(TextTable, MissingNumbersGiveEmptyTexts)
 TEST(TextTable, CountsAndLengthsAreCheckedAgainstTheBody)
 {
     auto body = [](std::initializer_list<int32_t> words, const std::string& tail = "") {
-        std::vector<uint8_t> b;
+        plat::ByteWriter b;
         for (int32_t w : words)
-            AppendLeI32(b, w);
-        AppendBytes(b, tail.data(), tail.size());
-        return b;
+            b.PutI32(w);
+        b.PutBytes(tail.data(), tail.size());
+        return b.Bytes();
     };
     struct Case {
         const char* what;

@@ -1,6 +1,6 @@
-#include "app/NGWordList.h"
+#include "data/NGWordList.h"
 
-#include "app/PackArchive.h"
+#include "data/PackArchive.h"
 #include "platform/Cp932.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/DataFileTables.h"
+#include "data/DataFileTables.h"
 
 #include <atomic>
 

@@ -1,5 +1,5 @@
 // Saving a checked file without ever overwriting the old one in place.
-#include "app/CheckedFile.h"
+#include "data/CheckedFile.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The checked-file reader on arbitrary files, and the writer's round trip on arbitrary bodies.
-#include "app/CheckedFile.h"
+#include "data/CheckedFile.h"
 
 #include "FuzzFile.h"
 

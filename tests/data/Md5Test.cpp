@@ -1,4 +1,4 @@
-#include "app/Md5.h"
+#include "data/Md5.h"
 
 #include "support/TempDir.h"
 

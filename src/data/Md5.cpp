@@ -1,4 +1,6 @@
-#include "app/Md5.h"
+#include "data/Md5.h"
+
+#include "platform/ByteOrder.h"
 
 #include <cstring>
 
@@ -7,12 +9,6 @@ namespace {
 inline uint32_t Rotl(uint32_t x, int n)
 {
     return (x << n) | (x >> (32 - n));
-}
-
-inline uint32_t LoadLe(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 } // namespace
@@ -69,18 +65,15 @@ void CMd5::Update(const void* data, size_t n)
 void CMd5::Final()
 {
     uint8_t length[8];
-    for (int i = 0; i < 4; ++i) {
-        length[i] = static_cast<uint8_t>(m_bitCount[0] >> (8 * i));
-        length[4 + i] = static_cast<uint8_t>(m_bitCount[1] >> (8 * i));
-    }
+    plat::StoreLe32(length, m_bitCount[0]);
+    plat::StoreLe32(length + 4, m_bitCount[1]);
     size_t used = (m_bitCount[0] >> 3) & 63;
     size_t padLength = used < 56 ? 56 - used : 120 - used;
     static const uint8_t padding[64] = { 0x80 };
     Update(padding, padLength);
     Update(length, 8);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            m_digest[4 * i + j] = static_cast<uint8_t>(m_state[i] >> (8 * j));
+        plat::StoreLe32(m_digest + 4 * i, m_state[i]);
 }
 
 void CMd5::Compute(const void* data, size_t n, uint8_t out[16])
@@ -103,7 +96,7 @@ void CMd5::Transform(const uint8_t* block)
 {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = LoadLe(block + 4 * i);
+        x[i] = plat::LoadLe32(block + 4 * i);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
 
     MD5_STEP(MD5_F, a, b, c, d, x[0], 0xd76aa478u, 7);

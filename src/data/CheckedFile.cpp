@@ -1,4 +1,4 @@
-#include "app/CheckedFile.h"
+#include "data/CheckedFile.h"
 
 #include "platform/File.h"
 
