@@ -1,6 +1,6 @@
 #include "app/DisplayDevice.h"
 
-#include "app/DrawingDevice.h"
+#include "draw/DrawingDevice.h"
 #include "platform/window/WindowSystem.h"
 
 using plat::gfx::DeviceType;

@@ -1,11 +1,11 @@
 // The core's drawing services: the font renderer, the two quad batchers and the shared quad index
 // buffer (start-up steps 13 and 14, shut-down steps 6 and 7, and the device-reset hooks).
-#include "app/FontRenderer.h"
-#include "app/FontTextureSource.h"
-#include "app/PrimitiveBatcher.h"
+#include "draw/FontRenderer.h"
+#include "draw/FontTextureSource.h"
+#include "draw/PrimitiveBatcher.h"
 #include "data/ProfileSettings.h"
-#include "app/QuadBatch.h"
-#include "app/QuadIndexBuffer.h"
+#include "draw/QuadBatch.h"
+#include "draw/QuadIndexBuffer.h"
 #include "app/ServerCore.h"
 
 int32_t CServerCore::MakeFontAndBatches()

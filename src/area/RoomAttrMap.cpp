@@ -1,6 +1,6 @@
 #include "area/RoomAttrMap.h"
 
-#include "app/DrawingDevice.h"
+#include "draw/DrawingDevice.h"
 
 #include <cstring>
 #include <string>

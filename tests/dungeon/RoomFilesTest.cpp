@@ -8,7 +8,7 @@
 #include "RoomBuilder.h"
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
-#include "app/DrawingDevice.h"
+#include "draw/DrawingDevice.h"
 #include "data/PackArchive.h"
 #include "area/DungeonRoom.h"
 #include "area/RoomAnimation.h"

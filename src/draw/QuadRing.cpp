@@ -1,7 +1,7 @@
-#include "app/QuadRing.h"
+#include "draw/QuadRing.h"
 
-#include "app/DrawingDevice.h"
-#include "app/QuadIndexBuffer.h"
+#include "draw/DrawingDevice.h"
+#include "draw/QuadIndexBuffer.h"
 #include "platform/gfx/Device.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/DrawingDevice.h"
+#include "draw/DrawingDevice.h"
 
 #include <atomic>
 

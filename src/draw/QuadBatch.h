@@ -3,7 +3,7 @@
 // ring of 28-byte vertices: Begin, any number of adds, Flush. Each quad's corners go in the order
 // (x0, y0), (x0, y1), (x1, y0), (x1, y1), one colour on all four. Before Flush the caller sets the
 // vertex format 0x1C2, the transforms, the texture and the render states.
-#include "app/QuadRing.h"
+#include "draw/QuadRing.h"
 
 #include <cstdint>
 

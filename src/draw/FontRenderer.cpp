@@ -1,9 +1,9 @@
-#include "app/FontRenderer.h"
+#include "draw/FontRenderer.h"
 
-#include "app/DrawingDevice.h"
-#include "app/FontTextureSource.h"
-#include "app/PrimitiveBatcher.h"
-#include "app/QuadIndexBuffer.h"
+#include "draw/DrawingDevice.h"
+#include "draw/FontTextureSource.h"
+#include "draw/PrimitiveBatcher.h"
+#include "draw/QuadIndexBuffer.h"
 #include "platform/Cp932.h"
 #include "platform/gfx/Device.h"
 

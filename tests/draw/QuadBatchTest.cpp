@@ -2,9 +2,9 @@
 // device: buffer contents, the ring's wrap, the automatic split and what reaches the draw calls.
 #include "FontTestDevice.h"
 
-#include "app/PrimitiveBatcher.h"
-#include "app/QuadBatch.h"
-#include "app/QuadIndexBuffer.h"
+#include "draw/PrimitiveBatcher.h"
+#include "draw/QuadBatch.h"
+#include "draw/QuadIndexBuffer.h"
 #include "platform/gfx/Resources.h"
 
 #include <gtest/gtest.h>

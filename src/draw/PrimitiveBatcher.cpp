@@ -1,5 +1,6 @@
-#include "app/PrimitiveBatcher.h"
+#include "draw/PrimitiveBatcher.h"
 
+#include "draw/VertexFields.h"
 #include "platform/gfx/GfxTypes.h"
 
 #include <cstring>
@@ -10,15 +11,8 @@ namespace {
 
 constexpr uint32_t kScreenVertexBytes = 32;
 
-void PutFloat(uint8_t* p, float v)
-{
-    std::memcpy(p, &v, 4);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    std::memcpy(p, &v, 4);
-}
+using draw::PutVertexColour;
+using draw::PutVertexFloat;
 
 } // namespace
 
@@ -38,10 +32,10 @@ int32_t CPrimitiveBatcher::CreateBuffer()
 {
     // z and rhw never change and the specular colour is never written, so they are set once here.
     uint8_t fill[kScreenVertexBytes] {};
-    PutFloat(fill + 12, 1.0f);
-    PutU32(fill + 16, 0xFFFFFFFFu);
-    PutFloat(fill + 24, kSolidU);
-    PutFloat(fill + 28, kSolidV);
+    PutVertexFloat(fill + 12, 1.0f);
+    PutVertexColour(fill + 16, 0xFFFFFFFFu);
+    PutVertexFloat(fill + 24, kSolidU);
+    PutVertexFloat(fill + 28, kSolidV);
     return m_ring.CreateBuffer(fill);
 }
 
@@ -52,13 +46,13 @@ void CPrimitiveBatcher::AddCorners(const Corner (&c)[4])
         return;
     for (int i = 0; i < 4; ++i) {
         uint8_t* v = out + i * kScreenVertexBytes;
-        PutFloat(v, c[i].x);
-        PutFloat(v + 4, c[i].y);
-        PutFloat(v + 8, 0.0f);
-        PutFloat(v + 12, 1.0f);
-        PutU32(v + 16, c[i].colour);
-        PutFloat(v + 24, c[i].u);
-        PutFloat(v + 28, c[i].v);
+        PutVertexFloat(v, c[i].x);
+        PutVertexFloat(v + 4, c[i].y);
+        PutVertexFloat(v + 8, 0.0f);
+        PutVertexFloat(v + 12, 1.0f);
+        PutVertexColour(v + 16, c[i].colour);
+        PutVertexFloat(v + 24, c[i].u);
+        PutVertexFloat(v + 28, c[i].v);
     }
     m_ring.Done();
 }

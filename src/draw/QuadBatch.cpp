@@ -1,5 +1,6 @@
-#include "app/QuadBatch.h"
+#include "draw/QuadBatch.h"
 
+#include "draw/VertexFields.h"
 #include "platform/gfx/GfxTypes.h"
 
 #include <cstring>
@@ -10,15 +11,8 @@ namespace {
 
 constexpr uint32_t kWorldVertexBytes = 28;
 
-void PutFloat(uint8_t* p, float v)
-{
-    std::memcpy(p, &v, 4);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    std::memcpy(p, &v, 4);
-}
+using draw::PutVertexColour;
+using draw::PutVertexFloat;
 
 } // namespace
 
@@ -38,7 +32,7 @@ int32_t CQuadBatch::CreateBuffer()
 {
     // Position (0, 0, 0), white diffuse, no specular, UV (0, 0).
     uint8_t fill[kWorldVertexBytes] {};
-    PutU32(fill + 12, 0xFFFFFFFFu);
+    PutVertexColour(fill + 12, 0xFFFFFFFFu);
     return m_ring.CreateBuffer(fill);
 }
 
@@ -50,13 +44,13 @@ void CQuadBatch::AddCorners(const float pos[4][3], uint32_t colour, float u0, fl
     const float uv[4][2] = { { u0, v0 }, { u0, v1 }, { u1, v0 }, { u1, v1 } };
     for (int i = 0; i < 4; ++i) {
         uint8_t* v = out + i * kWorldVertexBytes;
-        PutFloat(v, pos[i][0]);
-        PutFloat(v + 4, pos[i][1]);
-        PutFloat(v + 8, pos[i][2]);
-        PutU32(v + 12, colour);
+        PutVertexFloat(v, pos[i][0]);
+        PutVertexFloat(v + 4, pos[i][1]);
+        PutVertexFloat(v + 8, pos[i][2]);
+        PutVertexColour(v + 12, colour);
         // The specular colour stays as the buffer was filled.
-        PutFloat(v + 20, uv[i][0]);
-        PutFloat(v + 24, uv[i][1]);
+        PutVertexFloat(v + 20, uv[i][0]);
+        PutVertexFloat(v + 24, uv[i][1]);
     }
     m_ring.Done();
 }

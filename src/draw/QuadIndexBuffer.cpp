@@ -1,6 +1,6 @@
-#include "app/QuadIndexBuffer.h"
+#include "draw/QuadIndexBuffer.h"
 
-#include "app/DrawingDevice.h"
+#include "draw/DrawingDevice.h"
 #include "platform/gfx/Device.h"
 
 using namespace plat::gfx;

@@ -2,11 +2,11 @@
 // window's text each frame) and then flushed through the screen batcher onto an 800 x 600 frame of
 // the software device. Queueing alone shows the per-glyph cost of the font itself; the flush adds
 // the batcher and the rasteriser. Glyph rates are reported as items per second.
-#include "app/DrawingDevice.h"
-#include "app/FontRenderer.h"
-#include "app/FontTextureSource.h"
-#include "app/PrimitiveBatcher.h"
-#include "app/QuadIndexBuffer.h"
+#include "draw/DrawingDevice.h"
+#include "draw/FontRenderer.h"
+#include "draw/FontTextureSource.h"
+#include "draw/PrimitiveBatcher.h"
+#include "draw/QuadIndexBuffer.h"
 #include "platform/gfx/Adapter.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/NullBackend.h"

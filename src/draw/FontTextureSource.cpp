@@ -1,6 +1,6 @@
-#include "app/FontTextureSource.h"
+#include "draw/FontTextureSource.h"
 
-#include "app/DrawingDevice.h"
+#include "draw/DrawingDevice.h"
 #include "data/PackArchive.h"
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/TextureLoader.h"

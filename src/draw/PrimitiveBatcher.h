@@ -4,7 +4,7 @@
 // shared quad index buffer. The caller sets the vertex format 0x1C4, the texture of stage 0 and the
 // render states; untextured shapes use a texture coordinate that falls on an opaque white texel of
 // the interface atlas.
-#include "app/QuadRing.h"
+#include "draw/QuadRing.h"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
 // A golden image of the font: a line of ASCII, kana and kanji (and one emoji) queued and flushed by
 // the font renderer from the data set's pages, on the null backend, compared pixel for pixel with
-// tests/font/golden/. After an intended change, regenerate it with
-//   VELDRAN_REGENERATE_GOLDEN=1 ./build/tests/font/tests_font_golden
+// tests/draw/golden/. After an intended change, regenerate it with
+//   VELDRAN_REGENERATE_GOLDEN=1 ./build/tests/draw/tests_draw_golden
 // and look at the picture before committing it.
 #include "FontTestDevice.h"
 
-#include "app/FontRenderer.h"
-#include "app/FontTextureSource.h"
+#include "draw/FontRenderer.h"
+#include "draw/FontTextureSource.h"
 #include "data/PackArchive.h"
-#include "app/PrimitiveBatcher.h"
-#include "app/QuadIndexBuffer.h"
+#include "draw/PrimitiveBatcher.h"
+#include "draw/QuadIndexBuffer.h"
 #include "platform/gfx/ImageIo.h"
 #include "platform/gfx/Resources.h"
 

@@ -2,10 +2,10 @@
 // immediate draws hand to the device (through the screen batcher and the call recording).
 #include "FontTestDevice.h"
 
-#include "app/FontRenderer.h"
-#include "app/FontTextureSource.h"
-#include "app/PrimitiveBatcher.h"
-#include "app/QuadIndexBuffer.h"
+#include "draw/FontRenderer.h"
+#include "draw/FontTextureSource.h"
+#include "draw/PrimitiveBatcher.h"
+#include "draw/QuadIndexBuffer.h"
 #include "platform/gfx/Resources.h"
 
 #include <gtest/gtest.h>

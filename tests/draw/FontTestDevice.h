@@ -1,6 +1,6 @@
 #pragma once
 // A device on the null backend, installed as the drawing device, with its calls recorded.
-#include "app/DrawingDevice.h"
+#include "draw/DrawingDevice.h"
 #include "platform/gfx/Adapter.h"
 #include "platform/gfx/CallRecorder.h"
 #include "platform/gfx/Device.h"
