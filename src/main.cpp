@@ -3,6 +3,7 @@
 #include "app/HeadlessHost.h"
 #include "platform/window/NullWindowSystem.h"
 #include "app/TarnServerApp.h"
+#include "loader/LoaderState.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
 #include <csignal>
@@ -55,6 +56,8 @@ int RunOperatorProgram(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // The core cancels a running model load through the loader it cannot see.
+    InstallLoaderServices();
     if (argc > 1)
         return RunHeadlessHost(argc, argv);
     return RunOperatorProgram(argc, argv);

@@ -1,11 +1,11 @@
 #include "app/GameCalls.h"
 
 #include "app/CallArgs.h"
-#include "app/LoaderStatus.h"
 #include "app/ServerCore.h"
 #include "app/TaskList.h"
 #include "app/UiCalls.h"
 #include "app/services/EditorServices.h"
+#include "app/services/LoaderServices.h"
 #include "app/services/NetServices.h"
 #include "app/services/UiServices.h"
 
@@ -54,7 +54,8 @@ void OnStopArea(CallRecord*)
 {
     // A model load still running for the area is cancelled; the game side sets the area store's
     // state and starts the main task's stop sequence.
-    SetLoaderRunning(0);
+    if (g_pLoaderServices != nullptr)
+        g_pLoaderServices->CancelLoad();
     if (g_pGameServices != nullptr)
         g_pGameServices->BeginAreaStop();
     PostControlWindowAreaStopped();

@@ -9,11 +9,11 @@
 #include <fstream>
 
 #include "data/DataFileTables.h"
-#include "app/LoadList.h"
-#include "app/LoaderStatus.h"
+#include "loader/LoadList.h"
+#include "loader/LoaderState.h"
 #include "app/ServerCore.h"
 #include "model/ModelFile.h"
-#include "model/ModelLoader.h"
+#include "loader/ModelLoader.h"
 #include "platform/Thread.h"
 
 namespace fs = std::filesystem;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Loader.h"
-#include "app/LoaderCodes.h"
-#include "app/LoaderStatus.h"
+#include "loader/Loader.h"
+#include "model/LoaderStatus.h"
+#include "loader/LoaderState.h"
 #include "platform/Thread.h"
 #include "platform/Time.h"
 

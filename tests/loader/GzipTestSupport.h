@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GzipPorts.h"
-#include "app/Ungzip.h"
+#include "loader/GzipPorts.h"
+#include "loader/Ungzip.h"
 
 namespace gztest {
 

@@ -11,10 +11,10 @@
 #include "GzipTestSupport.h"
 #include "app/CallQueue.h"
 #include "app/GameCalls.h"
-#include "app/LoadList.h"
-#include "app/Loader.h"
-#include "app/LoaderCodes.h"
-#include "app/LoaderStatus.h"
+#include "loader/LoadList.h"
+#include "loader/Loader.h"
+#include "model/LoaderStatus.h"
+#include "loader/LoaderState.h"
 #include "platform/Time.h"
 
 using fakeloader::FakeBackend;
@@ -376,6 +376,8 @@ TEST_F(LoaderFixture, StoppingTheLoaderEndsTheLoadWithoutRetry)
 
 TEST(LoaderStop, TheStopAreaCallCancelsALoad)
 {
+    // The core reaches the loader through its loader services, as in the program.
+    InstallLoaderServices();
     SetLoaderRunning(1);
     CGameCallQueue game;
     ASSERT_TRUE(PostStopArea());

@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "GzipTestSupport.h"
-#include "app/LoadList.h"
-#include "app/Loader.h"
-#include "app/LoaderCodes.h"
-#include "app/LoaderStatus.h"
+#include "loader/LoadList.h"
+#include "loader/Loader.h"
+#include "model/LoaderStatus.h"
+#include "loader/LoaderState.h"
 #include "model/ModelFile.h"
-#include "model/ModelLoader.h"
+#include "loader/ModelLoader.h"
 #include "platform/Thread.h"
 #include "platform/Time.h"
 #include "qms/Qms.h"

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "GzipTestSupport.h"
-#include "app/LoaderCodes.h"
+#include "model/LoaderStatus.h"
 
 using namespace gztest;
 

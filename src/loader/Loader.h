@@ -3,14 +3,14 @@
 // requested model through a file-read thread and a gzip thread into the model parser, and the lists
 // of LoadList.h record which model belongs to which request.
 //
-// The block streams and the model reader belong to the model library, which links this one; they
-// reach the loader through ILoaderBackend, and the model library's LoaderMasterThread,
-// UnloadUnwantedObjects and FreeLoadedObjects pass its own backend to the functions below.
+// The threads reach the block streams and the model reader through ILoaderBackend, so a test can run
+// them over a stand-in stream and model format; ModelLoader.h's LoaderMasterThread,
+// UnloadUnwantedObjects and FreeLoadedObjects pass the real backend to the functions below.
 #include <cstdint>
 #include <memory>
 
-#include "app/GzipPorts.h"
-#include "app/LoadList.h"
+#include "loader/GzipPorts.h"
+#include "loader/LoadList.h"
 
 // A block stream of 4 blocks of 32,768 bytes, with one producer and one consumer thread. Its waits
 // throw the loader error, 10 once the loader is stopped, or 7 after 5,000 ms without progress.

@@ -1,9 +1,9 @@
-#include "app/Ungzip.h"
+#include "loader/Ungzip.h"
 
 #include <cstring>
 
-#include "app/Crc32.h"
-#include "app/LoaderCodes.h"
+#include "loader/Crc32.h"
+#include "model/LoaderStatus.h"
 
 // Table entries: value << 16 | op << 8 | bits to consume.
 //   op 0x00-0x0F: a length or distance base in `value` with `op` extra bits;

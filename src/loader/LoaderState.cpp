@@ -1,4 +1,7 @@
-#include "app/LoaderStatus.h"
+#include "loader/LoaderState.h"
+
+#include "app/services/LoaderServices.h"
+#include "model/LoaderStatus.h"
 
 #include "platform/Thread.h"
 
@@ -72,4 +75,32 @@ uint32_t CurrentLoaderRun()
     LoaderStatus& s = Status();
     plat::LockGuard guard(s.lock);
     return s.run;
+}
+
+namespace {
+
+// The state as the model library's streams see it.
+class StreamStatus : public ILoaderStatus {
+public:
+    int32_t GetLoaderError() override { return ::GetLoaderError(); }
+    bool IsLoaderRunning() override { return ::IsLoaderRunning() != 0; }
+};
+
+class CoreLoaderServices : public ILoaderServices {
+public:
+    void CancelLoad() override { SetLoaderRunning(0); }
+};
+
+} // namespace
+
+void InstallLoaderStatusForStreams()
+{
+    static StreamStatus status;
+    SetLoaderStatus(&status);
+}
+
+void InstallLoaderServices()
+{
+    static CoreLoaderServices services;
+    g_pLoaderServices = &services;
 }

@@ -1,4 +1,4 @@
-#include "app/LoadList.h"
+#include "loader/LoadList.h"
 
 #include <algorithm>
 #include <cstring>

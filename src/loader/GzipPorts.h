@@ -1,7 +1,7 @@
 #pragma once
-// The two ends of the block streams the gzip decoder works between. The block stream itself belongs
-// to the model library, which links this one, so the decoder sees it through these interfaces; the
-// calls are made once per block, never per byte.
+// The two ends of the block streams the gzip decoder works between. The decoder sees them through
+// these interfaces so that its tests and benchmark can feed it from memory in any chunking; the calls
+// are made once per block, never per byte.
 #include <cstdint>
 
 class IGzipInput {

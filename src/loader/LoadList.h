@@ -4,7 +4,7 @@
 // (the game thread) owns them while no load runs, the loader's worker while one does.
 #include <cstdint>
 
-#include "app/ModelDirectory.h"
+#include "loader/ModelDirectory.h"
 
 class CModelFile;
 

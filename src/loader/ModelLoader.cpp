@@ -1,9 +1,9 @@
-#include "model/ModelLoader.h"
+#include "loader/ModelLoader.h"
 
 #include <new>
 
-#include "app/Loader.h"
-#include "app/LoaderStatus.h"
+#include "loader/Loader.h"
+#include "loader/LoaderState.h"
 #include "model/BlockStream.h"
 #include "model/LoaderStatus.h"
 #include "model/ModelFile.h"
@@ -36,12 +36,6 @@ private:
     CBlockStream m_stream;
 };
 
-class StatusBridge : public ILoaderStatus {
-public:
-    int32_t GetLoaderError() override { return ::GetLoaderError(); }
-    bool IsLoaderRunning() override { return ::IsLoaderRunning() != 0; }
-};
-
 class ModelBackend : public ILoaderBackend {
 public:
     std::unique_ptr<ILoaderStream> MakeStream() override { return std::make_unique<BlockStreamPort>(); }
@@ -57,12 +51,6 @@ public:
 };
 
 } // namespace
-
-void InstallLoaderStatusForStreams()
-{
-    static StatusBridge bridge;
-    SetLoaderStatus(&bridge);
-}
 
 uint32_t LoaderMasterThread(void*)
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/GzipPorts.h"
+#include "loader/GzipPorts.h"
 
 class qmUngzip {
 public:

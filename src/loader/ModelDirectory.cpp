@@ -1,4 +1,4 @@
-#include "app/ModelDirectory.h"
+#include "loader/ModelDirectory.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/Crc32.h"
+#include "loader/Crc32.h"
 
 #include <array>
 

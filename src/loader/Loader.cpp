@@ -1,4 +1,4 @@
-#include "app/Loader.h"
+#include "loader/Loader.h"
 
 #include <atomic>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "app/LoaderCodes.h"
-#include "app/LoaderStatus.h"
-#include "app/Ungzip.h"
+#include "model/LoaderStatus.h"
+#include "loader/LoaderState.h"
+#include "loader/Ungzip.h"
 #include "platform/File.h"
 #include "platform/Thread.h"
 
