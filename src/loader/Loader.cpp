@@ -3,12 +3,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "model/LoaderStatus.h"
 #include "loader/LoaderState.h"
 #include "loader/Ungzip.h"
+#include "model/LoaderStatus.h"
 #include "platform/File.h"
 #include "platform/Thread.h"
 
@@ -163,6 +164,174 @@ long FileLength(FILE* f)
     return n;
 }
 
+// One worker run over the load list: the file it has open, the models it read, and the table of
+// the last load's models, put back when the run fails.
+class WorkerRun {
+public:
+    WorkerRun(ILoaderBackend& backend, uint32_t run) : m_backend(backend), m_t(GetLoaderTables()), m_run(run) {}
+
+    // The models of the last load, by their loaded-list position; kept ones are handed over by type
+    // and name.
+    void SetAsidePreviousModels()
+    {
+        std::memcpy(m_previous, m_t.objects, sizeof m_previous);
+        std::memset(m_t.objects, 0, sizeof m_t.objects);
+    }
+
+    void StartJobThreads()
+    {
+        m_ctx = std::make_shared<JobContext>();
+        m_ctx->run = m_run;
+        m_ctx->parserStream = m_backend.MakeStream();
+        m_ctx->packedStream = m_backend.MakeStream();
+        m_ctx->decoder.SetStreams(m_ctx->packedStream.get(), m_ctx->parserStream.get());
+        m_reader = std::thread(FileReadThread, m_ctx);
+        m_ungzipper = std::thread(UngzipThread, m_ctx);
+    }
+
+    // Loads entry `i` of the load list, or hands over the model the last load read for it.
+    void LoadEntry(uint32_t i)
+    {
+        const LoadListEntry& entry = m_t.load[i];
+        const int32_t kept = FindLoadedEntry(entry);
+        if (kept >= 0 && m_previous[kept]) {
+            m_t.objects[i] = m_previous[kept];
+        } else {
+            ModelDirectoryRecord* record = const_cast<ModelDirectoryRecord*>(FindModelTableEntry(&entry));
+            if (!record)
+                throw int(kLoaderNotInDirectory);
+            const bool compressed = OpenSource(entry, *record);
+            if (std::fseek(m_file, long(record->offset), SEEK_SET) != 0)
+                throw int(kLoaderReadFailed);
+            StartJobs(*record, compressed);
+            ParseModel(i);
+        }
+        CloseAfterLastOfPack(i);
+    }
+
+    // The run failed with `thrown`: the models it read are unloaded, the objects table goes back to
+    // the last load's, and the run is retired. Returns the code the run failed with.
+    int32_t Fail(int32_t thrown)
+    {
+        // A wait may see the stop before the code that caused it; the first recorded code is the cause.
+        StopLoaderWithError(m_run, thrown);
+        const int32_t recorded = GetLoaderError();
+        const int32_t code = recorded != 0 ? recorded : thrown;
+        CloseFile();
+        for (uint32_t i = 0; i < kLoadListSlots; ++i)
+            if (m_readByRun[i] && m_t.objects[i])
+                m_backend.Unload(m_t.objects[i], m_t.objects[i] != m_parsing);
+        // The loaded list stays as it was, so the objects table goes back to its positions.
+        std::memcpy(m_t.objects, m_previous, sizeof m_previous);
+        EndJobThreads(*m_ctx, m_reader, m_ungzipper, true);
+        BeginLoaderRun();  // retires this run: a job thread left behind can no longer set the error
+        return code;
+    }
+
+    // The run went through: the load list becomes the loaded list.
+    void Finish()
+    {
+        EndJobThreads(*m_ctx, m_reader, m_ungzipper, false);
+        std::memcpy(m_t.loaded, m_t.load, sizeof m_t.loaded);
+        m_t.loadedCount = m_t.loadCount;
+    }
+
+private:
+    void CloseFile()
+    {
+        if (m_file)
+            std::fclose(m_file);
+        m_file = nullptr;
+        m_fileType = -1;
+    }
+
+    // Opens the loose file or the pack that holds the entry (a pack stays open for its next
+    // entries); true when the stored image is gzip-compressed.
+    bool OpenSource(const LoadListEntry& entry, ModelDirectoryRecord& record)
+    {
+        if (entry.type == kLooseFileType) {
+            CloseFile();
+            m_file = plat::OpenFile(std::string(ModelPackPath(kLooseFileType)) + entry.name, "rb");
+            if (!m_file)
+                throw int(kLoaderLooseOpenFailed);
+            m_fileType = kLooseFileType;
+            if (record.storedSize == UINT32_MAX) {
+                const long length = FileLength(m_file);
+                if (length < 0)
+                    throw int(kLoaderReadFailed);
+                record.storedSize = uint32_t(length);
+            }
+            // The request's name tells; the record loses the suffix (a retry still finds it).
+            const bool compressed = EndsWithGz(entry.name);
+            if (EndsWithGz(record.name))
+                record.name[std::strlen(record.name) - 3] = '\0';
+            return compressed;
+        }
+        if (m_fileType != entry.type) {
+            CloseFile();
+            m_file = plat::OpenFile(ModelPackPath(entry.type), "rb");
+            if (!m_file)
+                throw int(kLoaderPackOpenFailed);
+            m_fileType = entry.type;
+        }
+        return record.unpackedSize != 0;
+    }
+
+    // Hands the record's bytes to the file-read job and, for a compressed image, the gzip job.
+    void StartJobs(const ModelDirectoryRecord& record, bool compressed)
+    {
+        JobContext& ctx = *m_ctx;
+        ctx.read.target = compressed ? static_cast<IGzipOutput*>(ctx.packedStream.get())
+                                     : static_cast<IGzipOutput*>(ctx.parserStream.get());
+        ctx.read.file = m_file;
+        ctx.read.size = record.storedSize;
+        ctx.gzip.decoder = compressed ? &ctx.decoder : nullptr;
+        ctx.gzip.size = record.storedSize;
+        ctx.read.end.Reset();
+        ctx.gzip.end.Reset();
+        ctx.read.start.Set();
+        ctx.gzip.start.Set();
+        plat::YieldThread();
+        plat::YieldThread();
+    }
+
+    // Parses the model of entry `i` from the parser's stream while the jobs fill it.
+    void ParseModel(uint32_t i)
+    {
+        CModelFile* model = m_backend.NewModel(*m_ctx->parserStream);
+        m_t.objects[i] = model;
+        m_readByRun[i] = true;
+        m_parsing = model;
+        m_backend.Parse(model);
+        m_parsing = nullptr;
+        // Give back what the parser left so the next image starts on an empty stream.
+        m_ctx->parserStream->WaitReadable();
+        m_ctx->parserStream->ReleaseRead();
+        WaitForJobs(*m_ctx);
+    }
+
+    void CloseAfterLastOfPack(uint32_t i)
+    {
+        const LoadListEntry& entry = m_t.load[i];
+        const bool lastOfPack = i + 1 == m_t.loadCount || entry.type == kLooseFileType ||
+                                m_t.load[i + 1].type != entry.type;
+        if (m_file && lastOfPack)
+            CloseFile();
+    }
+
+    ILoaderBackend& m_backend;
+    LoaderTables& m_t;
+    const uint32_t m_run;
+    CModelFile* m_previous[kLoadListSlots] = {};
+    bool m_readByRun[kLoadListSlots] = {};
+    std::shared_ptr<JobContext> m_ctx;
+    std::thread m_reader;
+    std::thread m_ungzipper;
+    FILE* m_file = nullptr;
+    int32_t m_fileType = -1;
+    CModelFile* m_parsing = nullptr;
+};
+
 } // namespace
 
 int32_t RunLoaderWorker(ILoaderBackend& backend)
@@ -173,120 +342,16 @@ int32_t RunLoaderWorker(ILoaderBackend& backend)
         StopLoaderWithError(run, kLoaderNotInDirectory);
         return kLoaderNotInDirectory;
     }
-
-    // The models of the last load, by their loaded-list position; kept ones are handed over by type
-    // and name, and the table is put back as it was when the run fails.
-    CModelFile* previous[kLoadListSlots];
-    std::memcpy(previous, t.objects, sizeof previous);
-    std::memset(t.objects, 0, sizeof t.objects);
-    bool readByRun[kLoadListSlots] = {};
-
-    auto ctx = std::make_shared<JobContext>();
-    ctx->run = run;
-    ctx->parserStream = backend.MakeStream();
-    ctx->packedStream = backend.MakeStream();
-    ctx->decoder.SetStreams(ctx->packedStream.get(), ctx->parserStream.get());
-    std::thread reader(FileReadThread, ctx);
-    std::thread ungzipper(UngzipThread, ctx);
-
-    FILE* file = nullptr;
-    int32_t fileType = -1;
-    CModelFile* parsing = nullptr;
+    WorkerRun worker(backend, run);
+    worker.SetAsidePreviousModels();
+    worker.StartJobThreads();
     try {
-        for (uint32_t i = 0; i < t.loadCount; ++i) {
-            const LoadListEntry& entry = t.load[i];
-            const int32_t kept = FindLoadedEntry(entry);
-            if (kept >= 0 && previous[kept]) {
-                t.objects[i] = previous[kept];
-            } else {
-                ModelDirectoryRecord* record = const_cast<ModelDirectoryRecord*>(FindModelTableEntry(&entry));
-                if (!record)
-                    throw int(kLoaderNotInDirectory);
-                bool compressed;
-                if (entry.type == kLooseFileType) {
-                    if (file)
-                        std::fclose(file);
-                    fileType = -1;
-                    file = plat::OpenFile(std::string(ModelPackPath(kLooseFileType)) + entry.name, "rb");
-                    if (!file)
-                        throw int(kLoaderLooseOpenFailed);
-                    fileType = kLooseFileType;
-                    if (record->storedSize == UINT32_MAX) {
-                        const long length = FileLength(file);
-                        if (length < 0)
-                            throw int(kLoaderReadFailed);
-                        record->storedSize = uint32_t(length);
-                    }
-                    // The request's name tells; the record loses the suffix (a retry still finds it).
-                    compressed = EndsWithGz(entry.name);
-                    if (EndsWithGz(record->name))
-                        record->name[std::strlen(record->name) - 3] = '\0';
-                } else {
-                    if (fileType != entry.type) {
-                        if (file)
-                            std::fclose(file);
-                        fileType = -1;
-                        file = plat::OpenFile(ModelPackPath(entry.type), "rb");
-                        if (!file)
-                            throw int(kLoaderPackOpenFailed);
-                        fileType = entry.type;
-                    }
-                    compressed = record->unpackedSize != 0;
-                }
-                if (std::fseek(file, long(record->offset), SEEK_SET) != 0)
-                    throw int(kLoaderReadFailed);
-
-                ctx->read.target = compressed ? static_cast<IGzipOutput*>(ctx->packedStream.get())
-                                              : static_cast<IGzipOutput*>(ctx->parserStream.get());
-                ctx->read.file = file;
-                ctx->read.size = record->storedSize;
-                ctx->gzip.decoder = compressed ? &ctx->decoder : nullptr;
-                ctx->gzip.size = record->storedSize;
-                ctx->read.end.Reset();
-                ctx->gzip.end.Reset();
-                ctx->read.start.Set();
-                ctx->gzip.start.Set();
-                plat::YieldThread();
-                plat::YieldThread();
-
-                CModelFile* model = backend.NewModel(*ctx->parserStream);
-                t.objects[i] = model;
-                readByRun[i] = true;
-                parsing = model;
-                backend.Parse(model);
-                parsing = nullptr;
-                // Give back what the parser left so the next image starts on an empty stream.
-                ctx->parserStream->WaitReadable();
-                ctx->parserStream->ReleaseRead();
-                WaitForJobs(*ctx);
-            }
-            const bool lastOfPack = i + 1 == t.loadCount || entry.type == kLooseFileType ||
-                                    t.load[i + 1].type != entry.type;
-            if (file && lastOfPack) {
-                std::fclose(file);
-                file = nullptr;
-                fileType = -1;
-            }
-        }
+        for (uint32_t i = 0; i < t.loadCount; ++i)
+            worker.LoadEntry(i);
     } catch (int thrown) {
-        // A wait may see the stop before the code that caused it; the first recorded code is the cause.
-        StopLoaderWithError(run, thrown);
-        const int32_t recorded = GetLoaderError();
-        const int32_t code = recorded != 0 ? recorded : thrown;
-        if (file)
-            std::fclose(file);
-        for (uint32_t i = 0; i < kLoadListSlots; ++i)
-            if (readByRun[i] && t.objects[i])
-                backend.Unload(t.objects[i], t.objects[i] != parsing);
-        // The loaded list stays as it was, so the objects table goes back to its positions.
-        std::memcpy(t.objects, previous, sizeof previous);
-        EndJobThreads(*ctx, reader, ungzipper, true);
-        BeginLoaderRun();  // retires this run: a job thread left behind can no longer set the error
-        return code;
+        return worker.Fail(thrown);
     }
-    EndJobThreads(*ctx, reader, ungzipper, false);
-    std::memcpy(t.loaded, t.load, sizeof t.loaded);
-    t.loadedCount = t.loadCount;
+    worker.Finish();
     return 0;
 }
 

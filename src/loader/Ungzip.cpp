@@ -4,6 +4,7 @@
 
 #include "loader/Crc32.h"
 #include "model/LoaderStatus.h"
+#include "platform/ByteOrder.h"
 
 // Table entries: value << 16 | op << 8 | bits to consume.
 //   op 0x00-0x0F: a length or distance base in `value` with `op` extra bits;
@@ -89,15 +90,7 @@ const FixedTables& GetFixedTables()
     return tables;
 }
 
-inline uint64_t LoadLe64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    v = __builtin_bswap64(v);
-#endif
-    return v;
-}
+using plat::LoadLe64;
 
 [[noreturn]] void Refuse(int32_t code) { throw int(code); }
 
