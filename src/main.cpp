@@ -1,10 +1,10 @@
 // The Veldran area host. Without arguments it is the operator program; with an area number it
 // hosts that save slot headless.
 #include "app/HeadlessHost.h"
-#include "platform/window/NullWindowSystem.h"
 #include "app/TarnServerApp.h"
 #include "loader/LoaderState.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "platform/window/NullWindowSystem.h"
 
 #include <csignal>
 #include <cstdio>
@@ -20,7 +20,7 @@ void OnStopSignal(int)
 
 // The operator program: the window system (SDL, or null when VELDRAN_VIDEO=null), then the
 // application's start and its loop.
-int RunOperatorProgram(int argc, char** argv)
+int RunOperatorProgram()
 {
     std::unique_ptr<IWindowSystem> window;
     if (IsNullVideoRequested()) {
@@ -41,7 +41,7 @@ int RunOperatorProgram(int argc, char** argv)
     }
     int exitCode;
     {
-        CTarnServerApp app(window.get(), argc, argv);
+        CTarnServerApp app(window.get());
         if (!app.InitInstance()) {
             app.ExitInstance();
             exitCode = 1;
@@ -60,5 +60,5 @@ int main(int argc, char** argv)
     InstallLoaderServices();
     if (argc > 1)
         return RunHeadlessHost(argc, argv);
-    return RunOperatorProgram(argc, argv);
+    return RunOperatorProgram();
 }

@@ -4,12 +4,12 @@
 #include "app/DisplayDevice.h"
 #include "app/Input.h"
 #include "app/MainFrame.h"
-#include "app/Projection.h"
-#include "platform/window/WindowMessages.h"
-#include "app/services/TextureCacheServices.h"
 #include "app/Matrix.h"
-#include "data/SystemSettings.h"
+#include "app/Projection.h"
 #include "app/TaskList.h"
+#include "app/services/TextureCacheServices.h"
+#include "data/SystemSettings.h"
+#include "platform/window/WindowMessages.h"
 
 #include <unistd.h>
 

@@ -102,8 +102,8 @@ int RunHeadlessHost(int argc, char** argv)
         return 1;
     }
 
-    auto core = std::make_unique<CServerCore>(argc, argv);
-    if (!core->Start()) {
+    auto core = std::make_unique<CServerCore>();
+    if (!core->StartHeadless(slot)) {
         LogError(core->GetErrorText());
         core->StopMainLoop();
         core->ShutDown();

@@ -4,9 +4,9 @@
 #include "app/GameCore.h"
 #include "app/TarnServerApp.h"
 #include "app/UiCalls.h"
-#include "platform/window/WindowSystem.h"
 #include "app/services/EditorServices.h"
 #include "app/services/UiServices.h"
+#include "platform/window/WindowSystem.h"
 
 CMainFrame::CMainFrame(CTarnServerApp* app, IWindowSystem* window) : m_app(app), m_window(window) { }
 

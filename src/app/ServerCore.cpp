@@ -2,23 +2,23 @@
 
 #include "app/DisplayDevice.h"
 #include "app/DisplayModeList.h"
-#include "draw/FontRenderer.h"
-#include "draw/FontTextureSource.h"
-#include "data/PackArchive.h"
-#include "draw/PrimitiveBatcher.h"
-#include "data/ProfileSettings.h"
 #include "app/Projection.h"
-#include "draw/QuadBatch.h"
-#include "draw/QuadIndexBuffer.h"
 #include "app/SplashWindow.h"
-#include "data/SystemSettings.h"
 #include "app/SystemTextures.h"
 #include "app/TextInputManager.h"
-#include "data/TextTable.h"
-#include "platform/window/WindowSystem.h"
 #include "app/services/EditorServices.h"
 #include "app/services/GameServices.h"
 #include "app/services/UiServices.h"
+#include "data/PackArchive.h"
+#include "data/ProfileSettings.h"
+#include "data/SystemSettings.h"
+#include "data/TextTable.h"
+#include "draw/FontRenderer.h"
+#include "draw/FontTextureSource.h"
+#include "draw/PrimitiveBatcher.h"
+#include "draw/QuadBatch.h"
+#include "draw/QuadIndexBuffer.h"
+#include "platform/window/WindowSystem.h"
 
 #include "platform/CRand.h"
 
@@ -27,15 +27,11 @@
 
 CServerCore* g_pServerCore = nullptr;
 
-CServerCore::CServerCore(int argc, const char* const* argv)
+CServerCore::CServerCore()
 {
     g_pServerCore = this;
     // The shared runtime generator starts from the same seed in every run.
     plat::srand(1);
-    if (argc > 1 && argv != nullptr && argv[1] != nullptr) {
-        m_commandLineAreaGiven = 1;
-        m_commandLineArea = std::atoi(argv[1]);
-    }
 }
 
 CServerCore::~CServerCore()
@@ -92,44 +88,82 @@ int32_t CServerCore::Start()
 {
     if (!ReadDirectoryAndProfile())
         return 0;
-    return m_commandLineAreaGiven ? StartUpHeadless() : StartUp();
+    return StartUp();
+}
+
+int32_t CServerCore::StartHeadless(int32_t slot)
+{
+    m_commandLineAreaGiven = 1;
+    m_commandLineArea = slot;
+    if (!ReadDirectoryAndProfile())
+        return 0;
+    return StartUpHeadless();
 }
 
 int32_t CServerCore::StartUp()
 {
-    // Steps 1 and 2: the text table (its result untested), then PORT (text 0).
-    if (!StartTextsAndPort())
-        return 0;
-    // Steps 3 to 8: display device, stored mode, mode fallbacks, display-side base, texture test,
-    // projection (texts 1 and 2).
-    if (!StartDisplay())
-        return 0;
-    // Steps 9 to 11: the pack (texts 4, 5, 6), the item and enemy lists (7, 8), the NG words (9).
-    if (!StartPackAndLists())
-        return 0;
-    // Steps 12 to 14: system textures (text 10), font pages, batchers (texts 11 and 12).
-    if (!StartDrawing())
-        return 0;
-    // Step 15: the game list; its Init runs on the game thread.
+    // The operator program's start-up in its fixed order; the first step that fails ends it, having
+    // set its own failure text.
+    using Step = int32_t (CServerCore::*)();
+    static constexpr Step kSteps[] = {
+        &CServerCore::StartTextsAndPort,     // texts (result untested), PORT (text 0)
+        &CServerCore::StartDisplay,          // display device, mode, base, targets (texts 1 and 2)
+        &CServerCore::StartPackAndLists,     // pack (4, 5, 6), item and enemy lists (7, 8), NG words (9)
+        &CServerCore::StartDrawing,          // system textures (10), font pages, batchers (11, 12)
+        &CServerCore::MakeGameTaskList,      // its Init runs on the game thread
+        &CServerCore::MakeQueues,            // frame, game and UI queues, in this order
+        &CServerCore::AllocEditorScratch,
+        &CServerCore::InstallTextInput,
+        &CServerCore::MakeFirstRenderTasks,
+        &CServerCore::StartGameThread,
+    };
+    for (Step step : kSteps)
+        if (!(this->*step)())
+            return 0;
+    return 1;
+}
+
+int32_t CServerCore::MakeGameTaskList()
+{
     m_gameTasks = std::make_unique<CGameTaskList>();
-    // Step 16: the frame, game and UI queues, in this order.
-    MakeQueues();
-    // Step 17: the editor's scratch buffer.
+    return 1;
+}
+
+int32_t CServerCore::AllocEditorScratch()
+{
     if (g_pEditorServices != nullptr)
         m_editorScratch = g_pEditorServices->AllocEditorScratch();
-    // Step 18: the text input manager takes the frame window's messages, and the input method
-    // starts switched off.
+    return 1;
+}
+
+int32_t CServerCore::InstallTextInput()
+{
+    // The text input manager takes the frame window's messages, and the input method starts
+    // switched off.
     GetTextInputManager().InstallOnFrameWindow();
-    // Step 19: the first render tasks.
-    MakeFirstRenderTasks();
-    // Step 20.
-    return StartGameThread();
+    return 1;
 }
 
 int32_t CServerCore::StartDisplay()
 {
-    using plat::gfx::Format;
-    // Step 3: the display device on the frame window, then the mode list.
+    plat::gfx::DisplayMode mode {};
+    int32_t fullScreen = 0, vsync = 0;
+    if (!CreateDisplayDevice())
+        return 0;
+    ReadStoredMode(&mode, &fullScreen, &vsync);
+    if (!SetDisplayMode(mode, fullScreen, vsync))
+        return 0;
+    // The display-side base, always for the 800 x 600 layout.
+    StartUpBase(800, 600);
+    if (!CreateMapTarget())
+        return 0;
+    SetFixedProjection();
+    return 1;
+}
+
+int32_t CServerCore::CreateDisplayDevice()
+{
+    // The display device on the frame window, then the mode list.
     m_display = std::make_unique<CDisplayDevice>();
     m_display->ClearPointers();
     if (!m_display->Init(g_pWindowSystem, nullptr)) {
@@ -137,40 +171,47 @@ int32_t CServerCore::StartDisplay()
         return 0;
     }
     m_displayModes = std::make_unique<CDisplayModeList>();
-    // Step 4: the stored mode.
-    plat::gfx::DisplayMode mode {};
-    int32_t fullScreen, vsync;
+    return 1;
+}
+
+void CServerCore::ReadStoredMode(plat::gfx::DisplayMode* mode, int32_t* fullScreen, int32_t* vsync)
+{
+    using plat::gfx::Format;
     {
         CSystemSettings& settings = GetSystemSettings();
         plat::LockGuard lock(settings.lock);
         settings.SetDirectory(m_directory);
         settings.Load();
-        mode = { static_cast<uint32_t>(settings.width), static_cast<uint32_t>(settings.height),
-                 static_cast<uint32_t>(settings.refresh), static_cast<Format>(settings.format) };
-        fullScreen = settings.fullScreen;
-        vsync = settings.vsync;
+        *mode = { static_cast<uint32_t>(settings.width), static_cast<uint32_t>(settings.height),
+                  static_cast<uint32_t>(settings.refresh), static_cast<Format>(settings.format) };
+        *fullScreen = settings.fullScreen;
+        *vsync = settings.vsync;
     }
     if (m_safeMode) {
-        mode.width = 800;
-        mode.height = 600;
+        mode->width = 800;
+        mode->height = 600;
     }
-    // Step 5.
-    if (!SetDisplayMode(mode, fullScreen, vsync))
-        return 0;
-    // Step 6: the display-side base, always for the 800 x 600 layout.
-    StartUpBase(800, 600);
-    // Step 7: the off-screen target the map panels draw into.
+}
+
+int32_t CServerCore::CreateMapTarget()
+{
+    using plat::gfx::Format;
+    // The off-screen target the map panels draw into.
     if (!m_display->CreateOffscreenTarget(512, 512, Format::R5G6B5) &&
         !m_display->CreateOffscreenTarget(512, 512, Format::X8R8G8B8)) {
         SetErrorTextNumber(TEXT_NO_WINDOW_OR_TEXTURE);
         return 0;
     }
-    // Step 8: the projection that stays for the program's life.
+    return 1;
+}
+
+void CServerCore::SetFixedProjection()
+{
+    // The projection that stays for the program's life.
     if (g_pCamera != nullptr) {
         g_pCamera->SetPerspective(0.785398f, 0.75f, 5.0f, 2000.0f);
         g_pCamera->Apply();
     }
-    return 1;
 }
 
 int32_t CServerCore::SetDisplayMode(const plat::gfx::DisplayMode& mode, int32_t fullScreen, int32_t vsync)
@@ -201,14 +242,12 @@ int32_t CServerCore::SetDisplayMode(const plat::gfx::DisplayMode& mode, int32_t 
 
 int32_t CServerCore::StartDrawing()
 {
-    // Step 12: the system textures.
-    GetSystemTextures().Load();
+    GetSystemTextures().Load(m_pack.get());
     m_systemTextures = true;
-    // Steps 13 and 14: the font, the batchers and the quad index buffer.
     return MakeFontAndBatches();
 }
 
-void CServerCore::MakeFirstRenderTasks()
+int32_t CServerCore::MakeFirstRenderTasks()
 {
     // In this order: the window manager task, then VSYNC, GETKEY, the credit line and the logo (they
     // come with the start-up screens), then the pending-timeout task of the game.
@@ -216,6 +255,7 @@ void CServerCore::MakeFirstRenderTasks()
         g_pUiServices->CreateWindowManagerTask();
     if (g_pGameServices != nullptr)
         g_pGameServices->CreatePendingTimeoutTask();
+    return 1;
 }
 
 int32_t CServerCore::StartUpMinimal()
@@ -245,7 +285,7 @@ int32_t CServerCore::StartUpHeadless()
     return StartGameThread();
 }
 
-void CServerCore::MakeQueues()
+int32_t CServerCore::MakeQueues()
 {
     if (!m_frameQueue) {
         m_frameQueue = std::make_unique<CFrameCallQueue>();
@@ -259,6 +299,7 @@ void CServerCore::MakeQueues()
         m_uiQueue = std::make_unique<CUiCallQueue>();
         m_uiQueue->Clear();
     }
+    return 1;
 }
 
 int32_t CServerCore::StartGameThread()

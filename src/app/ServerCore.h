@@ -45,19 +45,20 @@ enum StartUpText : int32_t {
 
 class CServerCore : public CGameCore {
 public:
-    // The first command-line argument, when there is one, is the area number of the headless road.
-    CServerCore(int argc, const char* const* argv);
+    CServerCore();
     ~CServerCore() override;
 
     int32_t RestoreDeviceResources() override;
     int32_t ResetDevice() override;
     void ReleaseDeviceResources() override;
 
-    // Reads the directory and profile.ini, then the full start-up or, with an area number, the
-    // headless one. 1 on success; on 0 errorFlag and errorText say why (unless the operator
-    // declined to go on).
+    // Reads the directory and profile.ini, then the operator program's full start-up. 1 on success;
+    // on 0 errorFlag and errorText say why (unless the operator declined to go on).
     int32_t Start();
-    // The operator program's start-up, steps 1 to 20.
+    // The same for the headless road: `slot` is the save slot (0..99) the host was started for,
+    // already checked by the caller; the core keeps it for opening the area.
+    int32_t StartHeadless(int32_t slot);
+    // The operator program's start-up: its named steps in their fixed order.
     int32_t StartUp();
     // The least a start needs: the render list, the game list (initialised here) and the UI queue.
     int32_t StartUpMinimal();
@@ -65,7 +66,7 @@ public:
     // and enemy lists, NG words, the call queues and the game thread).
     int32_t StartUpHeadless();
 
-    // Start-up steps 13 and 14 on the drawing device: the font and its pages (never fails), the
+    // The start-up's drawing step on the drawing device: the font and its pages (never fails), the
     // primitive batcher and the quad batch (text 11), the quad index buffer (text 12).
     int32_t MakeFontAndBatches();
 
@@ -114,26 +115,34 @@ public:
 
 private:
     int32_t ReadDirectoryAndProfile();
-    // Steps 1 and 2: the text table, then PORT.
+    // The start-up steps, each 1 on success or 0 with its failure text set.
+    // The text table (its result untested), then PORT (text 0).
     int32_t StartTextsAndPort();
-    // Steps 9 to 11: the pack, the item and enemy lists, the NG words.
+    // The pack (texts 4, 5, 6), the item and enemy lists (7, 8), the NG words (9).
     int32_t StartPackAndLists();
-    // Steps 3 to 8: the display device, its mode and fallbacks, the display-side base, the
-    // off-screen target and the projection.
+    // The display device, its mode and fallbacks, the display-side base, the off-screen target and
+    // the projection (texts 1 and 2).
     int32_t StartDisplay();
-    // Step 5: the stored mode and its fallbacks; 0 after the failure text or the operator's no.
+    int32_t CreateDisplayDevice();
+    void ReadStoredMode(plat::gfx::DisplayMode* mode, int32_t* fullScreen, int32_t* vsync);
+    // The stored mode and its fallbacks; 0 after the failure text or the operator's no.
     int32_t SetDisplayMode(const plat::gfx::DisplayMode& mode, int32_t fullScreen, int32_t vsync);
-    // Steps 12 to 14 (system textures, font, batchers).
+    int32_t CreateMapTarget();
+    void SetFixedProjection();
+    // The system textures, the font and the batchers.
     int32_t StartDrawing();
-    void MakeFirstRenderTasks();
-    // Shut-down steps 6 and 7: the quad index buffer, the primitive batcher, the quad batch, then
+    int32_t MakeGameTaskList();
+    int32_t MakeQueues();
+    int32_t AllocEditorScratch();
+    int32_t InstallTextInput();
+    int32_t MakeFirstRenderTasks();
+    // The shut-down's release of the quad index buffer, the primitive batcher, the quad batch, then
     // the font.
     void ReleaseFontAndBatches();
     void ReleaseBatchBuffers();
     int32_t RestoreBatchBuffers();
-    // Shut-down steps 5 and 8: the pack, then the texts.
+    // The shut-down's release of the pack, then the texts.
     void ReleaseData();
-    void MakeQueues();
     int32_t StartGameThread();
     uint32_t GameThreadMain();
 

@@ -1,10 +1,10 @@
 // The core's data services: texts, the pack, the item and enemy lists, the NG words, the data-file
 // check and the server name.
+#include "app/ServerCore.h"
 #include "data/LevelTables.h"
 #include "data/NGWordList.h"
 #include "data/PackArchive.h"
 #include "data/ProfileSettings.h"
-#include "app/ServerCore.h"
 #include "data/SystemSettings.h"
 #include "data/TextTable.h"
 

@@ -1,22 +1,23 @@
 // The core's drawing services: the font renderer, the two quad batchers and the shared quad index
-// buffer (start-up steps 13 and 14, shut-down steps 6 and 7, and the device-reset hooks).
+// buffer (made at start-up after the system textures, released at shut-down after the data, and
+// the device-reset hooks).
+#include "app/ServerCore.h"
+#include "data/ProfileSettings.h"
 #include "draw/FontRenderer.h"
 #include "draw/FontTextureSource.h"
 #include "draw/PrimitiveBatcher.h"
-#include "data/ProfileSettings.h"
 #include "draw/QuadBatch.h"
 #include "draw/QuadIndexBuffer.h"
-#include "app/ServerCore.h"
 
 int32_t CServerCore::MakeFontAndBatches()
 {
-    // Step 13: its pages come from the pack; a page that cannot be made draws untextured, so the
+    // The font's pages come from the pack; a page that cannot be made draws untextured, so the
     // result is not tested.
     m_fontTextures = std::make_unique<CPackTextureSource>(m_pack.get());
     m_font = std::make_unique<CFontRenderer>();
     m_font->Load(m_fontTextures.get(), GetProfileSettings().vramOnly);
     m_font->ResetQueues();
-    // Step 14.
+    // The batchers and the shared quad index buffer.
     m_primitiveBatcher = std::make_unique<CPrimitiveBatcher>();
     if (!m_primitiveBatcher->CreateBuffer()) {
         SetErrorTextNumber(TEXT_VERTEX_BUFFER);

@@ -1,9 +1,8 @@
 #include "app/SystemTextures.h"
 
 #include "app/DisplayDevice.h"
-#include "data/ProfileSettings.h"
-#include "app/ServerCore.h"
 #include "app/services/TextureCacheServices.h"
+#include "data/ProfileSettings.h"
 
 using plat::gfx::Format;
 using plat::gfx::Pool;
@@ -14,11 +13,10 @@ CSystemTextures& GetSystemTextures()
     return textures;
 }
 
-int32_t CSystemTextures::Load()
+int32_t CSystemTextures::Load(CPackArchive* pack)
 {
     Pool pool = GetProfileSettings().vramOnly ? Pool::Default : Pool::Managed;
     if (g_pTextureCache != nullptr) {
-        CPackArchive* pack = g_pServerCore != nullptr ? g_pServerCore->GetPack() : nullptr;
         g_pTextureCache->Load(pack, "xgtdig01.bmp", &noise, Format::A4R4G4B4, pool);
         g_pTextureCache->Load(pack, "sfmap.tga", &atlas, Format::A4R4G4B4, pool);
         g_pTextureCache->Load(pack, "Release.tga", &release, Format::A4R4G4B4, pool);

@@ -3,6 +3,7 @@
 // and a 512x512 texture the interface and editor fill.
 #include <cstdint>
 
+class CPackArchive;
 class CTexture;
 namespace plat::gfx {
 class Texture;
@@ -15,8 +16,9 @@ public:
     CSystemTextures(const CSystemTextures&) = delete;
     CSystemTextures& operator=(const CSystemTextures&) = delete;
 
-    // Always 1: a texture that cannot be made stays the cache's null texture or null.
-    int32_t Load();
+    // Loads the textures from `pack` (null: none can be found). Always 1: a texture that cannot be
+    // made stays the cache's null texture or null.
+    int32_t Load(CPackArchive* pack);
     void Release();
 
     CTexture* noise = nullptr;    // "xgtdig01.bmp"

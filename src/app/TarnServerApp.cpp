@@ -6,8 +6,8 @@
 #include "app/MainFrame.h"
 #include "app/ServerCore.h"
 #include "app/SplashWindow.h"
-#include "data/SystemSettings.h"
 #include "app/TaskList.h"
+#include "data/SystemSettings.h"
 #include "platform/window/WindowSystem.h"
 
 #include "platform/Time.h"
@@ -23,8 +23,8 @@ constexpr const char* kErrorCaption = "\x83\x47\x83\x89\x81\x5B";
 
 } // namespace
 
-CTarnServerApp::CTarnServerApp(IWindowSystem* window, int argc, const char* const* argv)
-    : m_window(window), m_argc(argc), m_argv(argv)
+CTarnServerApp::CTarnServerApp(IWindowSystem* window)
+    : m_window(window)
 {
     g_pApp = this;
 }
@@ -57,7 +57,7 @@ bool CTarnServerApp::InitInstance()
     if (!m_frame->PreCreateWindow())
         return false;
     (new CSplashWindow(m_window))->Start();
-    m_core = std::make_unique<CServerCore>(m_argc, m_argv);
+    m_core = std::make_unique<CServerCore>();
     if (m_coreSetup)
         m_coreSetup(*m_core);
     int32_t fullScreen;

@@ -18,7 +18,8 @@ class IWindowSystem;
 
 class CTarnServerApp {
 public:
-    CTarnServerApp(IWindowSystem* window, int argc, const char* const* argv);
+    // The operator program: no save slot, the core takes its full start-up.
+    explicit CTarnServerApp(IWindowSystem* window);
     virtual ~CTarnServerApp();
     CTarnServerApp(const CTarnServerApp&) = delete;
     CTarnServerApp& operator=(const CTarnServerApp&) = delete;
@@ -61,8 +62,6 @@ private:
     uint32_t ModalRenderThread();
 
     IWindowSystem* m_window;
-    int m_argc;
-    const char* const* m_argv;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CServerCore> m_core;
     plat::InstanceLock m_instance;

@@ -2,9 +2,9 @@
 
 #include "app/MainFrame.h"
 #include "app/TextField.h"
+#include "app/services/ImeCandidateServices.h"
 #include "platform/window/WindowMessages.h"
 #include "platform/window/WindowSystem.h"
-#include "app/services/ImeCandidateServices.h"
 
 #include "platform/Cp932.h"
 #include "platform/input/ImeContext.h"

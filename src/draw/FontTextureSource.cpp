@@ -1,7 +1,7 @@
 #include "draw/FontTextureSource.h"
 
-#include "draw/DrawingDevice.h"
 #include "data/PackArchive.h"
+#include "draw/DrawingDevice.h"
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/TextureLoader.h"
 

@@ -1,5 +1,5 @@
-#include "app/ServerCore.h"
 #include "app/GameCalls.h"
+#include "app/ServerCore.h"
 #include "data/LevelTables.h"
 #include "data/Md5.h"
 #include "data/PackArchive.h"
@@ -67,11 +67,10 @@ protected:
     // Starts a headless core in the fixture folder; the core is shut down by the fixture.
     int32_t StartHeadless()
     {
-        const char* argv[] = { "veldran", "5" };
-        core = std::make_unique<CServerCore>(2, argv);
+        core = std::make_unique<CServerCore>();
         core->SetDirectory(dir.Path());
         core->SetShutDownPause(0);
-        return core->Start();
+        return core->StartHeadless(5);
     }
     void TearDown() override
     {
@@ -258,7 +257,7 @@ TEST_F(CoreFixture, GameThreadStopsTheTasksInOrderThenPausesBeforeDeletingTheRes
 TEST_F(CoreFixture, OperatorRoadWithoutWindowSystemFailsWithText1)
 {
     WritePack();
-    core = std::make_unique<CServerCore>(1, nullptr);
+    core = std::make_unique<CServerCore>();
     core->SetDirectory(dir.Path());
     EXPECT_EQ(core->Start(), 0);
     EXPECT_EQ(core->IsErrorSet(), 1);
@@ -283,11 +282,10 @@ TEST_F(CoreFixture, DataFileCheck)
     };
     WriteWholeFile(dir.File("data/field.bin"), Bytes("field data"));
     // gcmn.bin and town.bin are both missing: the first one is reported and the check stops there.
-    const char* argv[] = { "veldran", "1" };
-    core = std::make_unique<CServerCore>(2, argv);
+    core = std::make_unique<CServerCore>();
     core->SetDirectory(dir.Path());
     WritePack();
-    ASSERT_EQ(core->Start(), 1);
+    ASSERT_EQ(core->StartHeadless(1), 1);
     EXPECT_EQ(core->CheckDataFiles(table, 3), 0);
     EXPECT_EQ(core->GetDataFileText(), "missing " + dir.Path() + "/data/gcmn.bin!");
 

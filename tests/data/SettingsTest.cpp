@@ -1,7 +1,7 @@
 #include "data/CheckedFile.h"
-#include "platform/ByteOrder.h"
 #include "data/ProfileSettings.h"
 #include "data/SystemSettings.h"
+#include "platform/ByteOrder.h"
 
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
-#include "data/TextTable.h"
 #include "data/CheckedFile.h"
+#include "data/TextTable.h"
 #include "platform/ByteReader.h"
 
 #include "support/TempDir.h"

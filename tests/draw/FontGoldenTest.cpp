@@ -5,9 +5,9 @@
 // and look at the picture before committing it.
 #include "FontTestDevice.h"
 
+#include "data/PackArchive.h"
 #include "draw/FontRenderer.h"
 #include "draw/FontTextureSource.h"
-#include "data/PackArchive.h"
 #include "draw/PrimitiveBatcher.h"
 #include "draw/QuadIndexBuffer.h"
 #include "platform/gfx/ImageIo.h"

@@ -5,12 +5,12 @@
 
 #include "FontPages.h"
 #include "PackManifest.h"
-#include "draw/FontRenderer.h"
+#include "app/ServerCore.h"
 #include "data/PackArchive.h"
+#include "draw/FontRenderer.h"
 #include "draw/PrimitiveBatcher.h"
 #include "draw/QuadBatch.h"
 #include "draw/QuadIndexBuffer.h"
-#include "app/ServerCore.h"
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/TextureLoader.h"
 
@@ -164,7 +164,7 @@ TEST(CoreDrawing, StartUpMakesTheFontAndBatchesAndTheyFollowDeviceResets)
 {
     FontTestDevice dev;
     {
-        CServerCore core(0, nullptr);
+        CServerCore core;
         ASSERT_EQ(core.MakeFontAndBatches(), 1);
         EXPECT_EQ(g_pFontRenderer, core.GetFont());
         ASSERT_NE(g_pPrimitiveBatcher, nullptr);
@@ -188,7 +188,7 @@ TEST(CoreDrawing, StartUpMakesTheFontAndBatchesAndTheyFollowDeviceResets)
     }
     // Without a device the vertex buffers cannot be made: text 11.
     SetDrawingDevice(nullptr);
-    CServerCore core(0, nullptr);
+    CServerCore core;
     EXPECT_EQ(core.MakeFontAndBatches(), 0);
     EXPECT_TRUE(core.IsErrorSet());
     EXPECT_NE(core.GetErrorText().find("11"), std::string::npos) << core.GetErrorText();

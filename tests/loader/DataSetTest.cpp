@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/ServerCore.h"
 #include "data/DataFileTables.h"
 #include "loader/LoadList.h"
 #include "loader/LoaderState.h"
-#include "app/ServerCore.h"
-#include "model/ModelFile.h"
 #include "loader/ModelLoader.h"
+#include "model/ModelFile.h"
 #include "platform/Thread.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ TEST(DataSet, TheCompiledDigestsMatchTheBuiltPacksAndCatchAChange)
     for (size_t i = 0; i < count; ++i)
         EXPECT_STREQ(table[i].name, kCheckedDataFileNames[i]);
 
-    CServerCore core(1, nullptr);
+    CServerCore core;
     core.SetDirectory(VELDRAN_BINARY_DIR);
     EXPECT_EQ(core.CheckDataFiles(table, count), 1) << core.GetDataFileText();
 

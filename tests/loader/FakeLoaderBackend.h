@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "loader/Loader.h"
-#include "model/LoaderStatus.h"
 #include "loader/LoaderState.h"
+#include "model/LoaderStatus.h"
 #include "platform/Thread.h"
 #include "platform/Time.h"
 

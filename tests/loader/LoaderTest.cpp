@@ -13,8 +13,8 @@
 #include "app/GameCalls.h"
 #include "loader/LoadList.h"
 #include "loader/Loader.h"
-#include "model/LoaderStatus.h"
 #include "loader/LoaderState.h"
+#include "model/LoaderStatus.h"
 #include "platform/Time.h"
 
 using fakeloader::FakeBackend;

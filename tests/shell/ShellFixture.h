@@ -6,13 +6,13 @@
 #include "support/TempDir.h"
 
 #include "app/DisplayDevice.h"
-#include "platform/window/NullWindowSystem.h"
-#include "data/PackArchive.h"
 #include "app/ServerCore.h"
-#include "data/SystemSettings.h"
 #include "app/TarnServerApp.h"
-#include "data/TextTable.h"
 #include "app/services/TextureCacheServices.h"
+#include "data/PackArchive.h"
+#include "data/SystemSettings.h"
+#include "data/TextTable.h"
+#include "platform/window/NullWindowSystem.h"
 
 #include "platform/gfx/NullBackend.h"
 #include "platform/gfx/TextureLoader.h"
@@ -175,7 +175,7 @@ protected:
 
     CTarnServerApp& MakeApp()
     {
-        app = std::make_unique<CTarnServerApp>(window.get(), 0, nullptr);
+        app = std::make_unique<CTarnServerApp>(window.get());
         app->SetLockDirectory(dir.Path());
         app->SetIdleSleep(0);
         std::string path = dir.Path();

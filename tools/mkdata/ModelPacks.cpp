@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "data/DataFileTables.h"
-#include "loader/LoadList.h"
 #include "data/Md5.h"
+#include "loader/LoadList.h"
 #include "loader/ModelDirectory.h"
 #include "qms/Qms.h"
 

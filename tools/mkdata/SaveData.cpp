@@ -1,10 +1,10 @@
 #include "SaveData.h"
 
-#include "data/SystemSettings.h"
 #include "area/AreaData.h"
 #include "area/AreaWord.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
+#include "data/SystemSettings.h"
 #include "platform/Cp932.h"
 
 #include <cinttypes>
