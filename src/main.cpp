@@ -59,6 +59,6 @@ int main(int argc, char** argv)
     // The core cancels a running model load through the loader it cannot see.
     InstallLoaderServices();
     if (argc > 1)
-        return RunHeadlessHost(argc, argv);
+        return RunHeadlessHost(argv[1]);
     return RunOperatorProgram();
 }

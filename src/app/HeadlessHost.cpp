@@ -86,12 +86,12 @@ bool IsStopSignalled()
     return g_signals.load() > 0;
 }
 
-int RunHeadlessHost(int argc, char** argv)
+int RunHeadlessHost(const char* slotArgument)
 {
-    int32_t slot = ParseSlotArgument(argv[1]);
+    int32_t slot = ParseSlotArgument(slotArgument);
     if (slot < 0) {
-        LogError(std::string("veldran: the area number must be a save slot from 0 to 99, not \"") + argv[1]
-            + "\"");
+        LogError(std::string("veldran: the area number must be a save slot from 0 to 99, not \"")
+            + (slotArgument != nullptr ? slotArgument : "") + "\"");
         return 2;
     }
     InstallStopSignals();

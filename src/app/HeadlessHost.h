@@ -8,8 +8,9 @@
 // Parses a save-slot argument: decimal digits giving 0..99; -1 for anything else.
 int32_t ParseSlotArgument(const char* text);
 
-// Runs the headless host until a stop signal or a quit request; returns the process exit code.
-int RunHeadlessHost(int argc, char** argv);
+// Runs the headless host for the save slot named by `slotArgument` (the program's first argument)
+// until a stop signal or a quit request; returns the process exit code (2 for a bad slot).
+int RunHeadlessHost(const char* slotArgument);
 
 // Installs the SIGINT/SIGTERM handlers: the first signal asks for a stop, a second one ends the
 // process at once with 128 + the signal number.
