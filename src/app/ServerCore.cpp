@@ -22,7 +22,6 @@
 
 #include "platform/CRand.h"
 
-#include <cstdlib>
 #include <unistd.h>
 
 CServerCore* g_pServerCore = nullptr;
