@@ -16,7 +16,6 @@ class CWorldData;
 class CFieldLayout;
 class CDungeonLayout;
 
-constexpr int32_t kFieldTypeCount = 12;
 // The AreaData file counts the worlds in one byte.
 constexpr size_t kMaxWorldCount = 255;
 constexpr size_t kMaxAreaNameBytes = 255;
