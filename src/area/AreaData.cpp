@@ -11,8 +11,6 @@
 #include "platform/Cp932.h"
 #include "platform/Time.h"
 
-#include "area/ItemLevelTables.h"
-#include "area/StaticTables.h"
 #include "area/WorldData.h"
 
 CAreaData::~CAreaData() { Clear(); }
@@ -248,47 +246,21 @@ bool CAreaData::VerifyDigests() const
 
 uint8_t CAreaData::LevelOf(int32_t fieldType) const
 {
-    return fieldType >= 0 && fieldType < kFieldTypeCount ? level[fieldType] : uint8_t{1};
+    return IsFieldType(fieldType) ? level[fieldType] : uint8_t{1};
 }
 
-int32_t CAreaData::GetEnemyLevelIndex(int32_t ids[3], uint8_t typeLevel, const WorldSettings& settings,
-                                      int32_t tableKind, uint8_t extra, int32_t loaded)
+const AreaWord* CAreaData::FindWorldWord(int32_t list, int32_t id) const
 {
-    const double x = (static_cast<double>(settings.level) * 20.0 - 20.0) * (static_cast<double>(typeLevel) * 0.01010101) +
-                     static_cast<double>(settings.offset1) + static_cast<double>(extra) + 10.0;
-    float value = static_cast<float>(x);
-    if (value > 647.0f)
-        value = 647.0f;
-    // Overrides read from a file can push the index below the table; it starts at the first entry.
-    if (value < 0.0f)
-        value = 0.0f;
-    const int32_t index = static_cast<int32_t>(value);
-    const int32_t* table = GetEnemyLevelTable(tableKind, loaded);
-    for (int32_t k = 0; k < 3; ++k)
-        ids[k] = table ? table[index + k] : 0;
-    return index;
+    switch (list) {
+    case 0: return m_words.FindFirstWord(id);
+    case 1: return m_words.FindSecondWord(id);
+    case 2: return m_words.FindThirdWord(id);
+    default: return nullptr;
+    }
 }
 
 int32_t CAreaData::GetEnemyIdsForWorld(int32_t ids[3], const WorldSettings& settings, int32_t tableKind, uint8_t extra,
                                        int32_t loaded) const
 {
-    return GetEnemyLevelIndex(ids, LevelOf(settings.fieldType), settings, tableKind, extra, loaded);
-}
-
-int32_t CAreaData::GetItemTable(const uint32_t** table, int32_t itemCategory, uint8_t typeLevel,
-                                const WorldSettings& settings, int32_t tableKind, uint8_t extra)
-{
-    if (itemCategory < 0 || itemCategory > 6)
-        itemCategory = 3;
-    const bool single = itemCategory == 2 || itemCategory == 5;
-    if (table)
-        *table = GetItemLevelTable(itemCategory, single ? 0 : tableKind);
-    const double x = (static_cast<double>(typeLevel) * 0.01010101) * (static_cast<double>(settings.level) * 20.0 - 20.0) +
-                     static_cast<double>(settings.offset2) + static_cast<double>(extra) + 10.0;
-    // Overrides read from a file can push the index out of the table either way; it stays inside.
-    if (x >= 645.0)
-        return 649;
-    if (x <= -4.0)
-        return 0;
-    return static_cast<int32_t>(x) + 4;
+    return ComputeEnemyLevelIndex(ids, LevelOf(settings.fieldType), settings, tableKind, extra, loaded);
 }

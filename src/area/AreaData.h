@@ -10,19 +10,20 @@
 #include "area/AreaWord.h"
 #include "area/RankingList.h"
 #include "area/VisitorLog.h"
+#include "area/WorldLevels.h"
 #include "area/WorldSettings.h"
+#include "area/WorldSource.h"
 
 class CWorldData;
 class CFieldLayout;
 class CDungeonLayout;
 
-constexpr int32_t kFieldTypeCount = 12;
 // The AreaData file counts the worlds in one byte.
 constexpr size_t kMaxWorldCount = 255;
 constexpr size_t kMaxAreaNameBytes = 255;
 constexpr size_t kEntryPasswordSize = 9;
 
-class CAreaData {
+class CAreaData : public IWorldSource {
 public:
     CAreaData() = default;
     virtual ~CAreaData();
@@ -59,23 +60,23 @@ public:
     bool FindWorldByDungeon(const CDungeonLayout* dungeon, int32_t* index = nullptr) const;
     bool AreAllWorldsPlayable() const;
 
-    // The enemy level index for a world: (level * 20 - 20) * (typeLevel * 0.01010101) + offset 1 +
-    // extra + 10 as a single-precision float, kept within 0-647; the three ids are the entries from
-    // that index on in the table of `tableKind`.
+    // The level indices of a world with these settings (WorldLevels.h).
     static int32_t GetEnemyLevelIndex(int32_t ids[3], uint8_t typeLevel, const WorldSettings& settings,
-                                      int32_t tableKind, uint8_t extra, int32_t loaded);
+                                      int32_t tableKind, uint8_t extra, int32_t loaded)
+    {
+        return ComputeEnemyLevelIndex(ids, typeLevel, settings, tableKind, extra, loaded);
+    }
     int32_t GetEnemyIdsForWorld(int32_t ids[3], const WorldSettings& settings, int32_t tableKind, uint8_t extra,
                                 int32_t loaded) const;
-
-    // Chooses the item table of a category (a category above 6 counts as 3; 2 and 5 are single
-    // tables, the others follow the table kind) and returns the item level index,
-    // trunc((typeLevel * 0.01010101) * (level * 20 - 20) + offset 2 + extra + 10) + 4 within 0-649.
-    // The table is null while the game has not installed its item tables.
     static int32_t GetItemTable(const uint32_t** table, int32_t itemCategory, uint8_t typeLevel,
-                                const WorldSettings& settings, int32_t tableKind, uint8_t extra);
+                                const WorldSettings& settings, int32_t tableKind, uint8_t extra)
+    {
+        return ComputeItemLevelIndex(table, itemCategory, typeLevel, settings, tableKind, extra);
+    }
 
-    // The level of a field type 0-11; 1 for any other type.
-    uint8_t LevelOf(int32_t fieldType) const;
+    // The level of a field type; 1 for any other value.
+    uint8_t LevelOf(int32_t fieldType) const override;
+    const AreaWord* FindWorldWord(int32_t list, int32_t id) const override;
     // The mean of the twelve levels, truncated.
     int32_t GetAverageLevel() const;
     // Counts a play and adds its value unless the total would pass 2^32 - 1.

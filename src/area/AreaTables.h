@@ -4,6 +4,7 @@
 
 #include "area/FieldObjectDef.h"
 #include "area/StaticTables.h"
+#include "area/WorldSettings.h"
 
 namespace areatables {
 
@@ -26,11 +27,11 @@ extern const uint16_t kSkillStepCount[36];
 extern const uint16_t kSkillLength[36];
 
 // Field object definitions by object-type slot (0 main structure, 1 large object, 2 sub-object,
-// 3 base object, 4 tree, 5 feature) and world type.
+// 3 base object, 4 tree, 5 feature) and field type.
 struct FieldObjectDefList {
     const FieldObjectDef* records;
     int32_t count;
 };
-extern const FieldObjectDefList kFieldObjectDefs[6][12];
+extern const FieldObjectDefList kFieldObjectDefs[6][kFieldTypeCount];
 
 } // namespace areatables

@@ -1,5 +1,7 @@
 #include "area/DungeonLayout.h"
 
+#include <memory>
+
 #include "area/ByteStream.h"
 #include "area/DungeonFloor.h"
 #include "area/DungeonRoom.h"
@@ -11,10 +13,8 @@ CDungeonLayout::~CDungeonLayout() { DeleteFloors(); }
 
 void CDungeonLayout::DeleteFloors()
 {
-    for (CDungeonFloor*& f : m_floors) {
-        delete f;
-        f = nullptr;
-    }
+    for (auto& f : m_floors)
+        f.reset();
 }
 
 void CDungeonLayout::Build()
@@ -22,7 +22,7 @@ void CDungeonLayout::Build()
     DeleteFloors();
     const int32_t count = m_floorCount < kDungeonFloorSlots ? m_floorCount : kDungeonFloorSlots;
     for (int32_t i = 0; i < count; ++i) {
-        m_floors[i] = new CDungeonFloor(this);
+        m_floors[i] = std::make_unique<CDungeonFloor>(this);
         m_floors[i]->Generate(static_cast<uint8_t>(i));
         m_floors[i]->PlaceAllGimmicks(m_owner);
     }
@@ -57,12 +57,12 @@ int32_t CDungeonLayout::Read(ByteReader& in)
         return 0;
     }
     for (int32_t i = 0; i < m_floorCount; ++i) {
-        m_floors[i] = new CDungeonFloor(this);
+        m_floors[i] = std::make_unique<CDungeonFloor>(this);
         if (!m_floors[i]->Read(in, static_cast<uint8_t>(i)))
             return 0;
     }
     m_floors[0]->RebuildGrid();
-    for (const CDungeonFloor* f : m_floors)
+    for (const auto& f : m_floors)
         if (f)
             m_portalCount += f->CountPortals();
     return 1;
@@ -70,14 +70,14 @@ int32_t CDungeonLayout::Read(ByteReader& in)
 
 void CDungeonLayout::AssignRoomModels()
 {
-    for (CDungeonFloor* f : m_floors)
+    for (const auto& f : m_floors)
         if (f)
             f->ApplyRoomModels();
 }
 
 bool CDungeonLayout::HasSpecialRoom() const
 {
-    for (const CDungeonFloor* f : m_floors)
+    for (const auto& f : m_floors)
         if (f && f->FindStatueRoom(nullptr))
             return true;
     return false;
@@ -85,7 +85,7 @@ bool CDungeonLayout::HasSpecialRoom() const
 
 bool CDungeonLayout::HasRoomMarkFive() const
 {
-    for (const CDungeonFloor* f : m_floors)
+    for (const auto& f : m_floors)
         if (f && f->FindPondRoom(nullptr))
             return true;
     return false;
@@ -93,7 +93,7 @@ bool CDungeonLayout::HasRoomMarkFive() const
 
 bool CDungeonLayout::HasRoomObjectType6() const
 {
-    for (const CDungeonFloor* f : m_floors)
+    for (const auto& f : m_floors)
         if (f && f->HasObjectType6())
             return true;
     return false;
@@ -112,7 +112,7 @@ int32_t CDungeonLayout::GetFoodType() const
 
 bool CDungeonLayout::AreAllFloorsLinked() const
 {
-    for (const CDungeonFloor* f : m_floors)
+    for (const auto& f : m_floors)
         if (f && !f->AllExitsLinked())
             return false;
     return true;
@@ -125,7 +125,7 @@ bool CDungeonLayout::IsPlayable() const
     if (m_kind == 8)
         return m_floors[0] && m_floors[0]->FindStartRoom(nullptr) && m_floors[0]->FindGoalRoom(nullptr);
     for (int32_t i = 0; i < m_floorCount && i < kDungeonFloorSlots; ++i) {
-        const CDungeonFloor* f = m_floors[i];
+        const CDungeonFloor* f = m_floors[i].get();
         if (!f || !f->FindStartRoom(nullptr))
             return false;
         if (i + 1 < m_floorCount && !f->FindGoalRoom(nullptr))
@@ -136,14 +136,14 @@ bool CDungeonLayout::IsPlayable() const
 
 void CDungeonLayout::FeedDigest(IDigestSink& sink) const
 {
-    for (const CDungeonFloor* f : m_floors)
+    for (const auto& f : m_floors)
         if (f)
             f->FeedDigest(sink);
 }
 
 void CDungeonLayout::FeedFullDigest(IDigestSink& sink) const
 {
-    for (const CDungeonFloor* f : m_floors)
+    for (const auto& f : m_floors)
         if (f)
             f->FeedFullDigest(sink);
 }

@@ -2,7 +2,9 @@
 // A dungeon of a world: its kind, up to 15 floors and the one grid they share in turn. Generated
 // floor by floor from the owning world's generator, so its rooms follow from the world's seed, its
 // kind, floor count and room budget; read from and written to the world block of the area file.
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "area/DungeonGrid.h"
 #include "area/ByteStream.h"
@@ -47,7 +49,7 @@ public:
     void SetRoomBudget(uint8_t budget) { m_roomBudget = budget; }
     CDungeonFloor* Floor(int32_t index) const
     {
-        return index >= 0 && index < kDungeonFloorSlots ? m_floors[index] : nullptr;
+        return index >= 0 && index < kDungeonFloorSlots ? m_floors[index].get() : nullptr;
     }
     CDungeonGrid& Grid() { return m_grid; }
     const CDungeonGrid& Grid() const { return m_grid; }
@@ -63,7 +65,7 @@ private:
 
     IDungeonWorld* m_owner;
     int32_t m_kind = 0;
-    CDungeonFloor* m_floors[kDungeonFloorSlots] = {};
+    std::array<std::unique_ptr<CDungeonFloor>, kDungeonFloorSlots> m_floors;
     int32_t m_portalCount = 0;
     uint8_t m_floorCount = 0;
     uint8_t m_roomBudget = 0;

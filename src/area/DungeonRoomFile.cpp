@@ -1,27 +1,12 @@
 // The room block of the area file and the room's digest feeds.
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "area/ByteStream.h"
 #include "area/DungeonGrid.h"
 #include "area/DungeonRoom.h"
 
 namespace {
-
-void PutF32(ByteWriter& out, float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    out.PutU32(bits);
-}
-
-float GetF32(ByteReader& in)
-{
-    const uint32_t bits = in.GetU32();
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
 // Object positions lie within the room model's 12000-unit square; sizes within it too.
 bool InRoomSquare(float v) { return std::isfinite(v) && std::fabs(v) <= 6000.0f; }
@@ -32,11 +17,11 @@ CRoomObject* ReadObject(ByteReader& in)
     o->type = in.GetU8();
     o->parameter = in.GetI32();
     o->variant = in.GetI32();
-    o->x = GetF32(in);
-    o->z = GetF32(in);
-    o->size = GetF32(in);
+    o->x = std::bit_cast<float>(in.GetU32());
+    o->z = std::bit_cast<float>(in.GetU32());
+    o->size = std::bit_cast<float>(in.GetU32());
     for (float& f : o->facing)
-        f = GetF32(in);
+        f = std::bit_cast<float>(in.GetU32());
     o->placementFlags = in.GetU8();
     o->stateFlags = in.GetU8();
     bool ok = in.Ok() && InRoomSquare(o->x) && InRoomSquare(o->z) && std::isfinite(o->size) && o->size >= 0.0f &&
@@ -74,11 +59,11 @@ void CDungeonRoom::Write(ByteWriter& out) const
         out.PutU8(o->type);
         out.PutI32(o->parameter);
         out.PutI32(o->variant);
-        PutF32(out, o->x);
-        PutF32(out, o->z);
-        PutF32(out, o->size);
+        out.PutU32(std::bit_cast<uint32_t>(o->x));
+        out.PutU32(std::bit_cast<uint32_t>(o->z));
+        out.PutU32(std::bit_cast<uint32_t>(o->size));
         for (float f : o->facing)
-            PutF32(out, f);
+            out.PutU32(std::bit_cast<uint32_t>(f));
         out.PutU8(o->placementFlags);
         out.PutU8(o->stateFlags);
         if (o->type == 15) {

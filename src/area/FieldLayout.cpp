@@ -17,6 +17,15 @@ constexpr int32_t kRetryLimit = 100000;
 
 bool IsSubObjectType(int32_t type) { return type == 0 || type == 1 || type == 2 || type == 7; }
 
+// The field types whose fields get a feature (the type-7 object) before the other objects.
+bool HasFeature(int32_t fieldType)
+{
+    switch (fieldType) {
+    case kFieldForest: case kFieldMarsh: case kFieldCanyon: case kFieldCoast: case kFieldWasteland: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 CFieldLayout::CFieldLayout(CWorldData* world) : m_world(world)
@@ -289,7 +298,7 @@ int32_t CFieldLayout::CountType(int32_t type) const
 
 int32_t CFieldLayout::CountTrees() const
 {
-    if (GetFieldType() != 1)
+    if (GetFieldType() != kFieldRuins)
         return CountType(4);
     int32_t width = 0;
     for (const CFieldObject* o : m_anchor)
@@ -407,11 +416,11 @@ void CFieldLayout::SetTargetCounts()
 {
     const int32_t type = GetFieldType();
     int32_t large = 20, sub = 30, base = 35, trees = 35;
-    if (type == 7) {
+    if (type == kFieldDesert) {
         large = 10;
         base = 11;
         trees = 17;
-    } else if (type == 1) {
+    } else if (type == kFieldRuins) {
         trees = 35 / 3;
     }
     // The factors are single-precision constants applied in double arithmetic: 20 * 0.9f is just
@@ -509,14 +518,14 @@ void CFieldLayout::Generate()
     GenerateHeights();
     PlaceMainStructure();
     const int32_t type = GetFieldType();
-    if (type == 2 || type == 3 || type == 8 || type == 9 || type == 10)
+    if (HasFeature(type))
         PlaceFeature();
     SetTargetCounts();
     BuildMesh();
     PlaceObjects(1, m_targets[0], nullptr);
     PlaceObjects(2, m_targets[2], "SUBOBJ GENERATE ERROR\n");
     PlaceObjects(3, m_targets[1], "BASEOBJ GENERATE ERROR\n");
-    if (type == 1)
+    if (type == kFieldRuins)
         PlaceWalls(m_targets[3]);
     else
         PlaceObjects(4, m_targets[3], "TREE GENERATE ERROR\n");

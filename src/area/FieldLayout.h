@@ -17,8 +17,8 @@ class CCheckedFile;
 class CFieldLayout {
 public:
     explicit CFieldLayout(CWorldData* world);
-    // The owner deletes the objects first (DeleteAllObjects).
-    virtual ~CFieldLayout() = default;
+    // The placed objects go with the field.
+    virtual ~CFieldLayout() { DeleteAllObjects(); }
     CFieldLayout(const CFieldLayout&) = delete;
     CFieldLayout& operator=(const CFieldLayout&) = delete;
 

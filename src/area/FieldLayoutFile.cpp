@@ -56,7 +56,7 @@ bool CFieldLayout::ReadRecord(ByteReader& in)
         return true;
     }
     case 1: case 2: case 3: case 4: {
-        if (type == 4 && fieldType == 1) {
+        if (type == 4 && fieldType == kFieldRuins) {
             const TreeTemplate* tpl = GetTreeTemplate(variant);
             if (!tpl || !fits(x, z, tpl->partCount, 1) || !free(x, z))
                 return false;

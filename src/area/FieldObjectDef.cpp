@@ -1,6 +1,7 @@
 #include "area/FieldObjectDef.h"
 
 #include "area/AreaTables.h"
+#include "area/WorldSettings.h"
 
 const FieldObjectDef* GetFieldObjectDefs(int32_t objectType, int32_t worldType, int32_t* count)
 {
@@ -10,7 +11,7 @@ const FieldObjectDef* GetFieldObjectDefs(int32_t objectType, int32_t worldType, 
     case 7: slot = 5; break;
     default: break;
     }
-    if (slot < 0 || worldType < 0 || worldType > 11) {
+    if (slot < 0 || !IsFieldType(worldType)) {
         if (count)
             *count = 0;
         return nullptr;

@@ -18,12 +18,12 @@ struct FieldObjectDef {
     int32_t flags;
 };
 
-// The definition list of an object type (0, 1, 2, 3, 4 or 7) for a world type 0-11; count 0 and
-// null for anything else.
+// The definition list of an object type (0, 1, 2, 3, 4 or 7) for a field type (the world type);
+// count 0 and null for anything else.
 const FieldObjectDef* GetFieldObjectDefs(int32_t objectType, int32_t worldType, int32_t* count);
 
-// A wall of field type 1: its width in cells and the type-4 definitions (of field type 1) it is
-// built from, left to right.
+// A wall of a ruins field: its width in cells and the type-4 definitions (of the ruins) it is built
+// from, left to right.
 struct TreeTemplate {
     uint8_t partCount;
     uint8_t parts[7];

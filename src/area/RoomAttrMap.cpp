@@ -8,11 +8,11 @@
 
 #include "area/RoomAnimation.h"
 #include "area/RoomFiles.h"
+#include "platform/ByteOrder.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Resources.h"
 
 namespace {
-
 
 constexpr int32_t N = kRoomAttrGridSize;
 constexpr float kHalfExtent = 6000.0f;
@@ -50,6 +50,14 @@ std::vector<Run> CollectRuns(const uint8_t* g, bool columns)
     return runs;
 }
 
+// A cell's place is kept as the first two bytes of its file record, x then y, read as one
+// little-endian value.
+uint16_t CellKey(uint8_t x, uint8_t y)
+{
+    const uint8_t record[2] = {x, y};
+    return plat::LoadLe16(record);
+}
+
 OutlineVertex Vertex(float x, float z, uint32_t colour) { return {x, 0.0f, z, colour, 0u, kOutlineU, kOutlineV}; }
 
 } // namespace
@@ -83,7 +91,7 @@ int32_t CRoomAttrMap::Load(const char* name)
     m_positions.reserve(cells.size());
     m_attributes.reserve(cells.size());
     for (const RoomAttrCell& c : cells) {
-        m_positions.push_back(static_cast<uint16_t>(c.x | c.y << 8));
+        m_positions.push_back(CellKey(c.x, c.y));
         m_attributes.push_back(c.attribute);
     }
     return 1;
@@ -92,7 +100,10 @@ int32_t CRoomAttrMap::Load(const char* name)
 uint8_t CRoomAttrMap::AttributeAt(int32_t x, int32_t y) const
 {
     uint8_t a = 0;
-    const uint16_t key = static_cast<uint16_t>(x | y << 8);
+    // Off-grid places match no cell.
+    if (x < 0 || y < 0 || x >= N || y >= N)
+        return 0;
+    const uint16_t key = CellKey(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
     for (size_t i = 0; i < m_positions.size(); ++i)
         if (m_positions[i] == key)
             a = m_attributes[i];  // a cell listed twice keeps the later record
@@ -108,9 +119,9 @@ int32_t CRoomAttrMap::BuildOutline()
 
     std::vector<uint8_t> g(static_cast<size_t>(N) * N, 0);
     for (size_t i = 0; i < m_positions.size(); ++i) {
-        const int32_t x = m_positions[i] & 0xFF;
-        const int32_t y = m_positions[i] >> 8;
-        g[static_cast<size_t>(y) * N + x] = m_attributes[i];
+        uint8_t record[2];
+        plat::StoreLe16(record, m_positions[i]);
+        g[static_cast<size_t>(record[1]) * N + record[0]] = m_attributes[i];
     }
     const std::vector<Run> columnRuns = CollectRuns(g.data(), true);
     const std::vector<Run> rowRuns = CollectRuns(g.data(), false);

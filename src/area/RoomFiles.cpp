@@ -3,39 +3,15 @@
 #include "data/PackArchive.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <utility>
+
+#include "platform/ByteReader.h"
 
 namespace {
 
 std::atomic<const IRoomFileSource*> g_source{nullptr};
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-float GetF32(const uint8_t* p)
-{
-    const uint32_t bits = GetU32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void PutF32(std::vector<uint8_t>& out, float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    PutU32(out, bits);
-}
 
 // Gimmick positions lie within the attribute grid's square around the room's origin.
 bool IsPlausibleCoordinate(float v) { return std::isfinite(v) && std::fabs(v) <= 6000.0f; }
@@ -45,51 +21,52 @@ bool IsPlausibleCoordinate(float v) { return std::isfinite(v) && std::fabs(v) <=
 bool ParseRoomAttrFile(const uint8_t* data, size_t size, std::vector<RoomAttrCell>& cells)
 {
     cells.clear();
-    if (size < 4)
-        return false;
-    const uint32_t n = GetU32(data);
-    if (n > (size - 4) / 3)
+    plat::ByteReader in(data, size);
+    const uint32_t n = in.GetU32();
+    if (!in.Ok() || n > in.Remaining() / 3)
         return false;
     cells.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* r = data + 4 + 3 * static_cast<size_t>(i);
-        if (r[0] >= kRoomAttrGridSize || r[1] >= kRoomAttrGridSize) {
+        RoomAttrCell c;
+        c.x = in.GetU8();
+        c.y = in.GetU8();
+        c.attribute = in.GetU8();
+        if (c.x >= kRoomAttrGridSize || c.y >= kRoomAttrGridSize) {
             cells.clear();
             return false;
         }
-        cells.push_back({r[0], r[1], r[2]});
+        cells.push_back(c);
     }
     return true;
 }
 
 std::vector<uint8_t> EncodeRoomAttrFile(const std::vector<RoomAttrCell>& cells)
 {
-    std::vector<uint8_t> out;
-    PutU32(out, static_cast<uint32_t>(cells.size()));
+    plat::ByteWriter out;
+    out.PutU32(static_cast<uint32_t>(cells.size()));
     for (const RoomAttrCell& c : cells) {
-        out.push_back(c.x);
-        out.push_back(c.y);
-        out.push_back(c.attribute);
+        out.PutU8(c.x);
+        out.PutU8(c.y);
+        out.PutU8(c.attribute);
     }
-    return out;
+    return std::move(out.Bytes());
 }
 
 bool ParseGimmickFile(const uint8_t* data, size_t size, GimmickSections& sections)
 {
     for (auto& s : sections)
         s.clear();
-    size_t pos = 0;
+    plat::ByteReader in(data, size);
     for (auto& section : sections) {
-        if (pos == size)
+        if (in.Remaining() == 0)
             break;
-        if (size - pos < 2)
+        const size_t count = in.GetU16();
+        if (!in.Ok() || count > in.Remaining() / 16)
             return false;
-        const size_t count = static_cast<size_t>(data[pos] | data[pos + 1] << 8);
-        pos += 2;
-        if (count > (size - pos) / 16)
-            return false;
-        for (size_t i = 0; i < count; ++i, pos += 16) {
-            GimmickSpot spot{GetF32(data + pos), GetF32(data + pos + 4), GetF32(data + pos + 8), GetF32(data + pos + 12)};
+        for (size_t i = 0; i < count; ++i) {
+            GimmickSpot spot;
+            for (float* v : {&spot.x, &spot.y, &spot.z, &spot.angle})
+                *v = std::bit_cast<float>(in.GetU32());
             if (!IsPlausibleCoordinate(spot.x) || !IsPlausibleCoordinate(spot.z) || !std::isfinite(spot.y) ||
                 !std::isfinite(spot.angle))
                 return false;
@@ -101,19 +78,14 @@ bool ParseGimmickFile(const uint8_t* data, size_t size, GimmickSections& section
 
 std::vector<uint8_t> EncodeGimmickFile(const GimmickSections& sections)
 {
-    std::vector<uint8_t> out;
+    plat::ByteWriter out;
     for (const auto& section : sections) {
-        const uint16_t count = static_cast<uint16_t>(section.size());
-        out.push_back(static_cast<uint8_t>(count));
-        out.push_back(static_cast<uint8_t>(count >> 8));
-        for (const GimmickSpot& s : section) {
-            PutF32(out, s.x);
-            PutF32(out, s.y);
-            PutF32(out, s.z);
-            PutF32(out, s.angle);
-        }
+        out.PutU16(static_cast<uint16_t>(section.size()));
+        for (const GimmickSpot& s : section)
+            for (float v : {s.x, s.y, s.z, s.angle})
+                out.PutU32(std::bit_cast<uint32_t>(v));
     }
-    return out;
+    return std::move(out.Bytes());
 }
 
 void SetRoomFileSource(const IRoomFileSource* source) { g_source.store(source); }

@@ -1,23 +1,12 @@
 #include "area/RoomObject.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 #include "area/ByteStream.h"
 #include "area/DungeonWorld.h"
 #include "area/FieldObject.h"
 #include "platform/CRand.h"
-
-namespace {
-
-void FeedFloat(IDigestSink& sink, float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    sink.UpdateU32(bits);
-}
-
-} // namespace
 
 void CRoomObject::SnapFacing()
 {
@@ -87,13 +76,12 @@ void CRoomObject::RollVariant(const IDungeonWorld* world, int32_t floorNumber)
 
 void CRoomObject::FeedDigest(IDigestSink& sink) const
 {
-    const uint8_t typeBytes[4] = {type, 0, 0, 0};
-    sink.Update(typeBytes, 4);
-    FeedFloat(sink, x);
-    FeedFloat(sink, z);
-    FeedFloat(sink, size);
+    sink.UpdateU32(type);
+    sink.UpdateU32(std::bit_cast<uint32_t>(x));
+    sink.UpdateU32(std::bit_cast<uint32_t>(z));
+    sink.UpdateU32(std::bit_cast<uint32_t>(size));
     for (float f : facing)
-        FeedFloat(sink, f);
+        sink.UpdateU32(std::bit_cast<uint32_t>(f));
     sink.Update(&placementFlags, 1);
     sink.Update(&stateFlags, 1);
     for (int32_t c : enemyChoices)

@@ -1,18 +1,20 @@
 #include "area/WorldData.h"
 
 #include <algorithm>
-#include <vector>
 #include <cstring>
+#include <vector>
 
-#include "area/AreaData.h"
+#include "area/AreaWord.h"
 #include "area/CheckedBlock.h"
 #include "area/DungeonLayout.h"
 #include "area/FieldLayout.h"
+#include "area/WorldLevels.h"
 #include "area/WorldRandom.h"
 
 namespace {
 
-const WorldSizeRow kSizeRows[12] = {
+constexpr int32_t kSizeRowCount = 12;
+const WorldSizeRow kSizeRows[kSizeRowCount] = {
     {2, 5}, {2, 5}, {2, 7}, {3, 7}, {3, 9}, {4, 7}, {4, 9}, {4, 11}, {5, 7}, {5, 9}, {5, 11}, {6, 5},
 };
 
@@ -20,58 +22,57 @@ const WorldSizeRow kSizeRows[12] = {
 
 WorldSizeRow GetWorldSizeRow(int32_t size)
 {
-    if (size < 0 || size > 11)
+    if (size < 0 || size >= kSizeRowCount)
         return kSizeRows[1];
     return kSizeRows[size];
 }
 
 int32_t FixSubKind(int32_t t, int32_t v)
 {
-    if (t < 0 || t > 11)
-        return v;
-    if (t <= 4 || t == 11)
+    switch (t) {
+    case kFieldGrassland: case kFieldRuins: case kFieldForest: case kFieldMarsh: case kFieldLabyrinth:
+    case kFieldFloatingIsland:
         return v <= 3 ? v : 0;
-    if (t == 5 || t == 6) {
+    case kFieldVolcano: case kFieldGlacier:
         if (v == 8)
             return 4;
         if (v == 9)
             return 5;
         return v <= 3 ? v : 0;
+    case kFieldDesert: case kFieldCanyon: case kFieldCoast: case kFieldWasteland:
+        return v <= 7 ? v : 0;
+    default:
+        return v;
     }
-    return v <= 7 ? v : 0;
 }
 
-CWorldData::CWorldData(CAreaData* owner) : m_owner(owner) {}
+CWorldData::CWorldData(const IWorldSource* source) : m_source(source) {}
+
+CWorldData::~CWorldData() { Release(); }
 
 uint32_t CWorldData::Random(uint32_t n) { return StepRandom109(m_state, n); }
 
 void CWorldData::SetDungeonKind()
 {
     switch (m_settings.fieldType) {
-    case 0: case 9: m_dungeonKind1 = 2; break;
-    case 1: case 5: case 6: m_dungeonKind1 = 1; break;
-    case 2: case 3: case 8: m_dungeonKind1 = 3; break;
-    case 4:
+    case kFieldGrassland: case kFieldCoast: m_dungeonKind1 = 2; break;
+    case kFieldRuins: case kFieldVolcano: case kFieldGlacier: m_dungeonKind1 = 1; break;
+    case kFieldForest: case kFieldMarsh: case kFieldCanyon: m_dungeonKind1 = 3; break;
+    case kFieldLabyrinth:
         m_dungeonKind1 = 8;
         m_dungeonKind2 = 2;
         break;
-    case 11: m_dungeonKind1 = 10; break;
-    case 7: case 10: m_dungeonKind1 = 0; break;
+    case kFieldFloatingIsland: m_dungeonKind1 = 10; break;
+    case kFieldDesert: case kFieldWasteland: m_dungeonKind1 = 0; break;
     default: break;
     }
 }
 
 void CWorldData::Release()
 {
-    if (m_field) {
-        m_field->DeleteAllObjects();
-        delete m_field;
-        m_field = nullptr;
-    }
-    delete m_dungeon1;
-    m_dungeon1 = nullptr;
-    delete m_dungeon2;
-    m_dungeon2 = nullptr;
+    m_field.reset();
+    m_dungeon1.reset();
+    m_dungeon2.reset();
 }
 
 void CWorldData::Generate(int32_t id1, int32_t id2, int32_t id3)
@@ -81,10 +82,10 @@ void CWorldData::Generate(int32_t id1, int32_t id2, int32_t id3)
     m_id2 = id2;
     m_id3 = id3;
     const AreaWord* words[3] = {nullptr, nullptr, nullptr};
-    if (m_owner) {
-        words[0] = m_owner->Words().FindFirstWord(id1);
-        words[1] = m_owner->Words().FindSecondWord(id2);
-        words[2] = m_owner->Words().FindThirdWord(id3);
+    if (m_source) {
+        words[0] = m_source->FindWorldWord(0, id1);
+        words[1] = m_source->FindWorldWord(1, id2);
+        words[2] = m_source->FindWorldWord(2, id3);
     }
 
     m_seed = static_cast<uint32_t>(id3) + 1000u * static_cast<uint32_t>(id2) + 1000000u * static_cast<uint32_t>(id1);
@@ -103,7 +104,7 @@ void CWorldData::Generate(int32_t id1, int32_t id2, int32_t id3)
                      [](const AreaWord* a, const AreaWord* b) { return a->sortValue < b->sortValue; });
 
     WorldSettings s;
-    s.fieldType = static_cast<int32_t>(Random(12));
+    s.fieldType = static_cast<int32_t>(Random(kFieldTypeCount));
     s.subKind = FixSubKind(s.fieldType, static_cast<int32_t>(Random(10)));
     s.size = static_cast<int32_t>(Random(10)) + 1;
     s.hills = static_cast<int32_t>(Random(3));
@@ -118,7 +119,7 @@ void CWorldData::Generate(int32_t id1, int32_t id2, int32_t id3)
         for (size_t i = 1; i < sorted.size(); ++i)
             MergeWordAttributes(merged, sorted[i]->Attributes());
         // Overrides that would index a table out of range keep the drawn value.
-        if (merged.fieldType != kKeepValue && (merged.fieldType < 0 || merged.fieldType > 11))
+        if (merged.fieldType != kKeepValue && !IsFieldType(merged.fieldType))
             merged.fieldType = kKeepValue;
         if (merged.level != kKeepValue && (merged.level < 1 || merged.level > 32))
             merged.level = kKeepValue;
@@ -127,7 +128,7 @@ void CWorldData::Generate(int32_t id1, int32_t id2, int32_t id3)
     s.subKind = FixSubKind(s.fieldType, s.subKind);
     m_settings = s;
 
-    m_level = m_owner ? m_owner->LevelOf(s.fieldType) : uint8_t{1};
+    m_level = m_source ? m_source->LevelOf(s.fieldType) : uint8_t{1};
     m_dungeonKind1 = 0;
     m_dungeonKind2 = 0;
     SetDungeonKind();
@@ -135,32 +136,34 @@ void CWorldData::Generate(int32_t id1, int32_t id2, int32_t id3)
     m_floorCount = row.floors;
     m_roomBudget = row.roomBudget;
 
-    if (s.fieldType != 4) {
-        m_field = new CFieldLayout(this);
+    if (s.fieldType != kFieldLabyrinth) {
+        m_field = std::make_unique<CFieldLayout>(this);
         m_field->Generate();
     }
     BuildDungeons();
     SetEventFlag(0);
 }
 
+std::unique_ptr<CDungeonLayout> CWorldData::BuildDungeon(int32_t floors, int32_t kind, uint32_t seed)
+{
+    auto layout = std::make_unique<CDungeonLayout>(this);
+    layout->SetKind(kind);
+    layout->SetFloorCount(static_cast<uint8_t>(floors));
+    layout->SetRoomBudget(static_cast<uint8_t>(m_roomBudget));
+    m_state = seed;
+    layout->Build();
+    return layout;
+}
+
 void CWorldData::BuildDungeons()
 {
-    // Each dungeon is drawn from its own seed: field type 4 has a one-floor dungeon from the first
-    // seed and a second dungeon from the second; every other type one dungeon from the first.
-    auto build = [this](int32_t floors, int32_t kind, uint32_t seed) {
-        auto* layout = new CDungeonLayout(this);
-        layout->SetKind(kind);
-        layout->SetFloorCount(static_cast<uint8_t>(floors));
-        layout->SetRoomBudget(static_cast<uint8_t>(m_roomBudget));
-        m_state = seed;
-        layout->Build();
-        return layout;
-    };
-    if (m_settings.fieldType == 4) {
-        m_dungeon1 = build(1, m_dungeonKind1, m_dungeonSeed1);
-        m_dungeon2 = build(m_floorCount, m_dungeonKind2, m_dungeonSeed2);
+    // Each dungeon is drawn from its own seed: a labyrinth has a one-floor dungeon from the first
+    // seed and a second dungeon from the second; every other field type one dungeon from the first.
+    if (m_settings.fieldType == kFieldLabyrinth) {
+        m_dungeon1 = BuildDungeon(1, m_dungeonKind1, m_dungeonSeed1);
+        m_dungeon2 = BuildDungeon(m_floorCount, m_dungeonKind2, m_dungeonSeed2);
     } else {
-        m_dungeon1 = build(m_floorCount, m_dungeonKind1, m_dungeonSeed1);
+        m_dungeon1 = BuildDungeon(m_floorCount, m_dungeonKind1, m_dungeonSeed1);
     }
 }
 
@@ -175,25 +178,25 @@ int32_t CWorldData::GetTableKind() const
 {
     const int32_t s = m_settings.subKind;
     switch (m_settings.fieldType) {
-    case 4: return s <= 5 ? 3 : 4;
-    case 5: case 6: return 1;
-    case 7: return 0;
-    case 8: return s <= 5 ? 5 : 4;
-    case 9: return s <= 3 ? 3 : (s == 4 || s == 5) ? 1 : 4;
-    case 10: return s <= 3 ? 3 : (s == 4 || s == 5) ? 5 : 4;
-    case 11: return 4;
+    case kFieldLabyrinth: return s <= 5 ? 3 : 4;
+    case kFieldVolcano: case kFieldGlacier: return 1;
+    case kFieldDesert: return 0;
+    case kFieldCanyon: return s <= 5 ? 5 : 4;
+    case kFieldCoast: return s <= 3 ? 3 : (s == 4 || s == 5) ? 1 : 4;
+    case kFieldWasteland: return s <= 3 ? 3 : (s == 4 || s == 5) ? 5 : 4;
+    case kFieldFloatingIsland: return 4;
     default: return 2;
     }
 }
 
 void CWorldData::GetEnemyIds(int32_t ids[3], int32_t extra, int32_t loaded) const
 {
-    CAreaData::GetEnemyLevelIndex(ids, m_level, m_settings, GetTableKind(), static_cast<uint8_t>(extra), loaded);
+    ComputeEnemyLevelIndex(ids, m_level, m_settings, GetTableKind(), static_cast<uint8_t>(extra), loaded);
 }
 
 int32_t CWorldData::GetItemTable(const uint32_t** table, int32_t itemCategory, int32_t extra) const
 {
-    return CAreaData::GetItemTable(table, itemCategory, m_level, m_settings, GetTableKind(), static_cast<uint8_t>(extra));
+    return ComputeItemLevelIndex(table, itemCategory, m_level, m_settings, GetTableKind(), static_cast<uint8_t>(extra));
 }
 
 bool CWorldData::IsPlayable() const
@@ -271,25 +274,23 @@ int32_t CWorldData::Read(ByteReader& in)
     if (!in.Ok())
         return 0;
     // The field type picks object lists and tables; a block with any other value is damaged.
-    if (s.fieldType < 0 || s.fieldType > 11)
+    if (!IsFieldType(s.fieldType))
         return 0;
     m_settings = s;
     m_state = m_seed;
     if (hasField) {
-        m_field = new CFieldLayout(this);
+        m_field = std::make_unique<CFieldLayout>(this);
         if (!m_field->Read(in))
             return 0;
     }
-    if (hasDungeon1) {
-        m_dungeon1 = new CDungeonLayout(this);
-        if (!m_dungeon1->Read(in))
-            return 0;
-    }
-    if (hasDungeon2) {
-        m_dungeon2 = new CDungeonLayout(this);
-        if (!m_dungeon2->Read(in))
-            return 0;
-    }
+    auto readDungeon = [this, &in](std::unique_ptr<CDungeonLayout>& dungeon) {
+        dungeon = std::make_unique<CDungeonLayout>(this);
+        return dungeon->Read(in) != 0;
+    };
+    if (hasDungeon1 && !readDungeon(m_dungeon1))
+        return 0;
+    if (hasDungeon2 && !readDungeon(m_dungeon2))
+        return 0;
     StoreContentDigest();
     return 1;
 }

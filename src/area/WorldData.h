@@ -4,15 +4,16 @@
 // the words' overrides are laid over them. The field and the dungeons follow from the same state, so
 // a world is the same wherever it is generated.
 #include <cstdint>
+#include <memory>
 
 #include "area/ByteStream.h"
 #include "area/DungeonWorld.h"
 #include "area/WorldSettings.h"
+#include "area/WorldSource.h"
 
-class CAreaData;
 class CCheckedFile;
-class CFieldLayout;
 class CDungeonLayout;
+class CFieldLayout;
 
 // Floors and room budget of a dungeon, by the settings' size.
 struct WorldSizeRow {
@@ -28,9 +29,11 @@ int32_t FixSubKind(int32_t fieldType, int32_t value);
 
 class CWorldData : public IDungeonWorld {
 public:
-    explicit CWorldData(CAreaData* owner);
-    // The owner calls Release first; destruction releases whatever is left, so nothing leaks.
-    virtual ~CWorldData() { Release(); }
+    // The source gives the words and the level when the world is generated; it may be null (no
+    // overrides, level 1) and must outlive the world's calls to Generate.
+    explicit CWorldData(const IWorldSource* source);
+    // The field and the dungeons go with the world.
+    ~CWorldData() override;
     CWorldData(const CWorldData&) = delete;
     CWorldData& operator=(const CWorldData&) = delete;
 
@@ -40,7 +43,7 @@ public:
     void Release();
 
     int32_t Write(ByteWriter& out) const;
-    // 0 when the block is cut short, names a field type outside 0-11, or a part fails to read.
+    // 0 when the block is cut short, names no field type, or a part fails to read.
     int32_t Read(ByteReader& in);
     // The same block in a checked file, at its position.
     int32_t Write(CCheckedFile& file) const;
@@ -80,26 +83,26 @@ public:
     int32_t RoomBudget() const { return m_roomBudget; }
     uint32_t EventFlag() const { return m_eventFlag; }
     const uint8_t* EventBlock() const { return m_eventBlock; }
-    CFieldLayout* Field() const { return m_field; }
-    CDungeonLayout* Dungeon1() const { return m_dungeon1; }
-    CDungeonLayout* Dungeon2() const { return m_dungeon2; }
-    CAreaData* Owner() const { return m_owner; }
+    CFieldLayout* Field() const { return m_field.get(); }
+    CDungeonLayout* Dungeon1() const { return m_dungeon1.get(); }
+    CDungeonLayout* Dungeon2() const { return m_dungeon2.get(); }
 
 private:
     void BuildDungeons();
+    std::unique_ptr<CDungeonLayout> BuildDungeon(int32_t floors, int32_t kind, uint32_t seed);
 
     int32_t m_id1 = 0, m_id2 = 0, m_id3 = 0;
     WorldSettings m_settings;
     uint8_t m_level = 0;
     uint8_t m_eventBlock[32] = {};
     uint32_t m_eventFlag = 0;
-    CFieldLayout* m_field = nullptr;
-    CDungeonLayout* m_dungeon1 = nullptr;
-    CDungeonLayout* m_dungeon2 = nullptr;
+    std::unique_ptr<CFieldLayout> m_field;
+    std::unique_ptr<CDungeonLayout> m_dungeon1;
+    std::unique_ptr<CDungeonLayout> m_dungeon2;
     int32_t m_dungeonKind1 = 0, m_dungeonKind2 = 0;
     int32_t m_floorCount = 0;
     int32_t m_roomBudget = 0;
-    CAreaData* m_owner;
+    const IWorldSource* m_source;
     uint32_t m_seed = 0;
     uint32_t m_state = 0;
     uint32_t m_dungeonSeed1 = 0, m_dungeonSeed2 = 0;

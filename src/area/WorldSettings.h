@@ -3,13 +3,34 @@
 // twelve 32-bit words, of which the first three are the word's text, id and sort value.
 #include <cstdint>
 
+// The kinds of world, as a world's field type holds them. A labyrinth world has no field: it is two
+// dungeons.
+enum FieldType : int32_t {
+    kFieldGrassland = 0,
+    kFieldRuins = 1,
+    kFieldForest = 2,
+    kFieldMarsh = 3,
+    kFieldLabyrinth = 4,
+    kFieldVolcano = 5,
+    kFieldGlacier = 6,
+    kFieldDesert = 7,
+    kFieldCanyon = 8,
+    kFieldCoast = 9,
+    kFieldWasteland = 10,
+    kFieldFloatingIsland = 11,
+};
+constexpr int32_t kFieldTypeCount = 12;
+
+// Field types index per-type tables; a value read from a file or a word may be anything.
+constexpr bool IsFieldType(int32_t type) { return type >= 0 && type < kFieldTypeCount; }
+
 // Override values that leave a setting as it is.
 constexpr int32_t kKeepValue = 255;
 constexpr int32_t kKeepSize = 0;
 
 struct WorldSettings {
     uint32_t unused[3] = {0, 0, 0};
-    int32_t fieldType = 0;    // 0-11
+    int32_t fieldType = kFieldGrassland;    // a FieldType
     int32_t size = 1;         // 1-10 (11 reaches the last size row)
     int32_t subKind = 0;
     int32_t hills = 0;        // 0-2

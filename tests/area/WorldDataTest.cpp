@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "area/AreaData.h"
@@ -180,6 +182,44 @@ TEST(WorldData, EqualSortValuesMergeFirstSecondThird)
     w.Generate(1, 2, 3);
     EXPECT_EQ(w.Settings().spawnClass, 2);
     EXPECT_EQ(w.Settings().offset1, 5);
+}
+
+// A record that is not an area: it tells which words and levels the world asks for.
+struct RecordingSource : IWorldSource {
+    AreaWord words[3];
+    mutable std::vector<std::pair<int32_t, int32_t>> asked;
+
+    const AreaWord* FindWorldWord(int32_t list, int32_t id) const override
+    {
+        asked.emplace_back(list, id);
+        return list >= 0 && list < 3 && words[list].id == id ? &words[list] : nullptr;
+    }
+    uint8_t LevelOf(int32_t fieldType) const override { return static_cast<uint8_t>(40 + fieldType); }
+};
+
+TEST(WorldData, TakesItsWordsAndLevelFromItsSource)
+{
+    RecordingSource source;
+    source.words[0] = Word(7, 1);
+    source.words[1] = Word(8, 2);
+    source.words[2] = Word(9, 3);
+    source.words[1].fieldType = kFieldDesert;
+    source.words[2].hills = 2;
+    CWorldData w(&source);
+    plat::srand(1);  // spawn points draw from the program's generator
+    w.Generate(7, 8, 9);
+    EXPECT_EQ(source.asked, (std::vector<std::pair<int32_t, int32_t>>{{0, 7}, {1, 8}, {2, 9}}));
+    EXPECT_EQ(w.Settings().fieldType, kFieldDesert);
+    EXPECT_EQ(w.Settings().hills, 2);
+    EXPECT_EQ(w.Level(), 40 + kFieldDesert);  // the level of the field type the words settle on
+
+    // An area record with the same words and level makes the same world.
+    WordArea wa(source.words[0], source.words[1], source.words[2]);
+    wa.area.level[kFieldDesert] = 40 + kFieldDesert;
+    CWorldData v(&wa.area);
+    plat::srand(1);
+    v.Generate(7, 8, 9);
+    EXPECT_EQ(HashWorld(v), HashWorld(w));
 }
 
 TEST(WorldData, KeepValuesAndBadOverridesLeaveTheDrawnSettings)

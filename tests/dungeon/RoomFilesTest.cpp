@@ -105,6 +105,10 @@ TEST(RoomFiles, OutlineRunsAndColours)
     EXPECT_EQ(pair->TriangleCount(), 4u);
     EXPECT_EQ(pair->OutlineVertices()[0].diffuse, 0xFFFF5F11u);
     EXPECT_EQ(pair->OutlineVertices()[4].diffuse, 0xFF2601BAu);
+    EXPECT_EQ(pair->AttributeAt(3, 4), 8);
+    EXPECT_EQ(pair->AttributeAt(4, 3), 0);
+    EXPECT_EQ(pair->AttributeAt(3 + 256, 3), 0);   // off the grid: no cell, however it wraps
+    EXPECT_EQ(pair->AttributeAt(-1, 3), 0);
     EXPECT_EQ(OutlineColour(3), 0xFF919100u);
     EXPECT_EQ(OutlineColour(5), 0xFFFF0000u);
     EXPECT_EQ(OutlineColour(6), 0xFF919100u);

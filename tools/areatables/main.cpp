@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "area/WorldSettings.h"
 #include "platform/Cp932.h"
 
 namespace {
@@ -224,13 +225,14 @@ int ExpectedDefs(int slot, int worldType)
     switch (slot) {
     case 0: return 1;
     case 1: return 2;
-    case 2: return worldType == 7 ? 4 : worldType == 8 ? 9 : 7;
-    case 3: return worldType == 7 ? 6 : 3;
-    case 4: return worldType == 1 ? 5 : worldType == 8 ? 2 : 3;
+    case 2: return worldType == kFieldDesert ? 4 : worldType == kFieldCanyon ? 9 : 7;
+    case 3: return worldType == kFieldDesert ? 6 : 3;
+    case 4: return worldType == kFieldRuins ? 5 : worldType == kFieldCanyon ? 2 : 3;
     default:
-        if (worldType == 2 || worldType == 3 || worldType == 8 || worldType == 9 || worldType == 10)
-            return 1;
-        return 2;
+        switch (worldType) {
+        case kFieldForest: case kFieldMarsh: case kFieldCanyon: case kFieldCoast: case kFieldWasteland: return 1;
+        default: return 2;
+        }
     }
 }
 
@@ -246,7 +248,7 @@ void EmitFieldObjects(const std::string& dir, std::ostream& out)
         long ot = ToInt(file, r.line, r.fields[1]);
         long index = ToInt(file, r.line, r.fields[2]);
         int slot = ot == 7 ? 5 : (ot >= 0 && ot <= 4 ? static_cast<int>(ot) : -1);
-        if (wt < 0 || wt > 11 || slot < 0)
+        if (!IsFieldType(static_cast<int32_t>(wt)) || slot < 0)
             Fail(file, r.line, "world type 0-11 and object type 0-4 or 7 expected");
         auto& list = lists[{slot, static_cast<int>(wt)}];
         if (index != static_cast<long>(list.size()))
@@ -267,7 +269,7 @@ void EmitFieldObjects(const std::string& dir, std::ostream& out)
     }
     int total = 0;
     for (int slot = 0; slot < 6; ++slot)
-        for (int wt = 0; wt < 12; ++wt) {
+        for (int wt = 0; wt < kFieldTypeCount; ++wt) {
             auto& list = lists[{slot, wt}];
             if (static_cast<int>(list.size()) != ExpectedDefs(slot, wt))
                 Fail(file, 0, "slot " + std::to_string(slot) + " world type " + std::to_string(wt) +
@@ -280,10 +282,10 @@ void EmitFieldObjects(const std::string& dir, std::ostream& out)
         }
     if (total != 214)
         Fail(file, 0, "214 definitions expected");
-    out << "\nconst FieldObjectDefList kFieldObjectDefs[6][12] = {\n";
+    out << "\nconst FieldObjectDefList kFieldObjectDefs[6][" << kFieldTypeCount << "] = {\n";
     for (int slot = 0; slot < 6; ++slot) {
         out << "    {";
-        for (int wt = 0; wt < 12; ++wt)
+        for (int wt = 0; wt < kFieldTypeCount; ++wt)
             out << "{kDefs" << slot << "_" << wt << ", " << ExpectedDefs(slot, wt) << "}, ";
         out << "},\n";
     }
