@@ -2,7 +2,7 @@
 
 #include "platform/ByteOrder.h"
 
-#include <cstring>
+#include <cstddef>
 
 namespace plat::gfx {
 

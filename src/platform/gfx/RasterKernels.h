@@ -22,6 +22,7 @@ constexpr double kMaxCoord = 1048576.0;
 constexpr double kMaxSlope = 16777216.0;
 constexpr double kMaxValue = 1099511627776.0;
 
+// The render target layouts the kernels write.
 enum : int { kTargetX8 = 0, kTargetA8 = 1, kTarget565 = 2 };
 
 inline uint32_t Div255(uint32_t x)
