@@ -54,7 +54,6 @@ uint32_t BlendGeneric(const RasterState& st, uint32_t s, uint32_t d)
     return out;
 }
 
-
 uint32_t Sample(const RasterState& st, uint32_t filter, int64_t u, int64_t v)
 {
     const uint32_t w = st.texWidth, h = st.texHeight;
@@ -104,26 +103,6 @@ uint32_t StageOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t diffuse)
 
 } // namespace
 
-// Columns of two texel rows blended with weight fy: Lerp8 of each pair, two at a time with SSE2.
-void BlendColumns(const uint32_t* r0, const uint32_t* r1, uint32_t fy, uint32_t* out, int64_t count)
-{
-    int64_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i w0 = _mm_set1_epi16(static_cast<short>(256 - fy)), w1 = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i round = _mm_set1_epi16(128);
-    for (; i + 2 <= count; i += 2) {
-        __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + i)), zero);
-        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + i)), zero);
-        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, w0), _mm_mullo_epi16(b, w1)), round);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_srli_epi16(v, 8), zero));
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = Lerp8(r0[i], r1[i], fy);
-}
-
-
 // The whole per-pixel pipeline of the general path.
 void ShadePixel(const RasterState& st, int kind, uint32_t filter, const PixelValues& p, uint8_t* dst, uint16_t* z)
 {
@@ -153,7 +132,6 @@ void ShadePixel(const RasterState& st, int kind, uint32_t filter, const PixelVal
 }
 
 namespace {
-
 
 template <int Kind, bool Blend, int Tex, int Col>
 void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du, const int64_t* c, const int64_t* dc)
@@ -288,23 +266,10 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
 
 } // namespace
 
-#if defined(__SSE2__)
-// Gouraud colours in 32-bit lanes must not overflow over the span.
-bool FitsLanes(const int64_t* c, const int64_t* dc, int32_t n)
-{
-    for (int k = 0; k < 4; ++k) {
-        int64_t last = c[k] + dc[k] * n;
-        if (c[k] < -(1LL << 30) || c[k] > (1LL << 30) || last < -(1LL << 30) || last > (1LL << 30))
-            return false;
-    }
-    return true;
-}
-#endif
-
 namespace {
 
 template <int Kind, bool Blend, int Tex>
-KernelFn PickCol(int col)
+constexpr KernelFn PickCol(int col)
 {
     switch (col) {
     case kColWhite:
@@ -316,7 +281,7 @@ KernelFn PickCol(int col)
     }
 }
 template <int Kind, bool Blend>
-KernelFn PickTex(int tex, int col)
+constexpr KernelFn PickTex(int tex, int col)
 {
     switch (tex) {
     case kTexNone:
@@ -329,7 +294,7 @@ KernelFn PickTex(int tex, int col)
 }
 #if defined(__SSE2__)
 template <bool Alpha, bool Blend, int Tex>
-KernelFn PickColSse(int col)
+constexpr KernelFn PickColSse(int col)
 {
     switch (col) {
     case kColWhite:
@@ -341,7 +306,7 @@ KernelFn PickColSse(int col)
     }
 }
 template <bool Alpha, bool Blend>
-KernelFn PickTexSse(int tex, int col)
+constexpr KernelFn PickTexSse(int tex, int col)
 {
     switch (tex) {
     case kTexNone:
@@ -354,9 +319,7 @@ KernelFn PickTexSse(int tex, int col)
 }
 #endif
 
-} // namespace
-
-KernelFn PickKernel(int kind, bool blend, int tex, int col, bool lanesOk)
+constexpr KernelFn ChooseKernel(int kind, bool blend, int tex, int col, bool lanesOk)
 {
 #if defined(__SSE2__)
     if (lanesOk && kind == kTargetX8)
@@ -375,5 +338,22 @@ KernelFn PickKernel(int kind, bool blend, int tex, int col, bool lanesOk)
         return blend ? PickTex<kTarget565, true>(tex, col) : PickTex<kTarget565, false>(tex, col);
     }
 }
+
+constexpr std::array<KernelFn, kKernelCount> MakeKernelTable()
+{
+    std::array<KernelFn, kKernelCount> table{};
+    for (int lanes = 0; lanes < 2; ++lanes)
+        for (int kind = 0; kind < 3; ++kind)
+            for (int blend = 0; blend < 2; ++blend)
+                for (int tex = 0; tex < 3; ++tex)
+                    for (int col = 0; col < 3; ++col)
+                        table[KernelIndex(kind, blend != 0, tex, col, lanes != 0)] =
+                            ChooseKernel(kind, blend != 0, tex, col, lanes != 0);
+    return table;
+}
+
+} // namespace
+
+constexpr std::array<KernelFn, kKernelCount> kKernels = MakeKernelTable();
 
 } // namespace plat::gfx::raster

@@ -7,8 +7,13 @@
 #include "platform/gfx/Rasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plat::gfx::raster {
 
@@ -146,6 +151,39 @@ inline void WriteTarget(int kind, uint8_t* p, uint32_t argb)
     plat::StoreLe32(p, argb);
 }
 
+// Columns of two texel rows blended with weight fy: Lerp8 of each pair, two at a time with SSE2.
+// Inline: the span set-up calls it for every filtered span.
+inline void BlendColumns(const uint32_t* r0, const uint32_t* r1, uint32_t fy, uint32_t* out, int64_t count)
+{
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w0 = _mm_set1_epi16(static_cast<short>(256 - fy)), w1 = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i round = _mm_set1_epi16(128);
+    for (; i + 2 <= count; i += 2) {
+        __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + i)), zero);
+        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + i)), zero);
+        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, w0), _mm_mullo_epi16(b, w1)), round);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_srli_epi16(v, 8), zero));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = Lerp8(r0[i], r1[i], fy);
+}
+
+#if defined(__SSE2__)
+// Gouraud colours in 32-bit lanes must not overflow over the span.
+inline bool FitsLanes(const int64_t* c, const int64_t* dc, int32_t n)
+{
+    for (int k = 0; k < 4; ++k) {
+        int64_t last = c[k] + dc[k] * n;
+        if (c[k] < -(1LL << 30) || c[k] > (1LL << 30) || last < -(1LL << 30) || last > (1LL << 30))
+            return false;
+    }
+    return true;
+}
+#endif
+
 inline double Sanitize(double v, double limit)
 {
     if (!std::isfinite(v))
@@ -168,14 +206,21 @@ using KernelFn = void (*)(uint8_t*, int32_t, const uint32_t*, int64_t, int64_t, 
 
 // The whole per-pixel pipeline of the general path.
 void ShadePixel(const RasterState& st, int kind, uint32_t filter, const PixelValues& p, uint8_t* dst, uint16_t* z);
-// Columns of two texel rows blended with weight fy: Lerp8 of each pair.
-void BlendColumns(const uint32_t* r0, const uint32_t* r1, uint32_t fy, uint32_t* out, int64_t count);
-#if defined(__SSE2__)
-// Gouraud colours in 32-bit lanes must not overflow over the span.
-bool FitsLanes(const int64_t* c, const int64_t* dc, int32_t n);
-#endif
+// Every kernel by lane use, target kind, blending, texture mode and colour mode, so that a span
+// picks its kernel with one look-up.
+constexpr int kKernelCount = 2 * 3 * 2 * 3 * 3;
+extern const std::array<KernelFn, kKernelCount> kKernels;
+
+constexpr int KernelIndex(int kind, bool blend, int tex, int col, bool lanesOk)
+{
+    return (((int(lanesOk) * 3 + kind) * 2 + int(blend)) * 3 + tex) * 3 + col;
+}
+
 // The kernel for a target kind, blending, texture mode and colour mode; the lane kernels when the
 // colours fit their lanes.
-KernelFn PickKernel(int kind, bool blend, int tex, int col, bool lanesOk);
+inline KernelFn PickKernel(int kind, bool blend, int tex, int col, bool lanesOk)
+{
+    return kKernels[KernelIndex(kind, blend, tex, col, lanesOk)];
+}
 
 } // namespace plat::gfx::raster
