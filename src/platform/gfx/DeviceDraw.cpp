@@ -442,7 +442,7 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     call.stream = {static_cast<const uint8_t*>(vertices), static_cast<size_t>(n) * stride, stride};
     call.userPointer = true;
     Result r = Draw(call);
-    // Like the original, a user-pointer draw leaves no stream or index buffer bound.
+    // A user-pointer draw leaves no stream or index buffer bound afterwards.
     Rebind<VertexBuffer>(m_stream, nullptr);
     m_streamOffset = m_streamStride = 0;
     return r;
