@@ -61,12 +61,36 @@ public:
 private:
     void ReadHeader();
     void ReadIndex();
+    // Picks the reader of one chunk kind; false after the end chunk.
     bool ReadChunk(uint16_t type);
+    void ReadEnd();
+    void ReadObject();
+    void ReadMaterial();
+    void ReadTexture();
+    void ReadPalette();
+    void ReadCamera();
+    void ReadLight();
     void ReadAnimation();
+    void ReadModel();
+    void ReadClump();
+    void ReadExternal();
     void ReadHitMesh();
+    void ReadBounds();
+    void ReadDummy();
+    void ReadSequence();
+    void Read1000();
+    void Read1100();
+    void Read1200();
+    void ReadPoint();
+    void ReadPlacement();
     void ReadSlotTable();
     void ReadSlotValues();
+    void ReadLink();
     void ReadObjectExtras();
+    void Read2200();
+    static const PendingExtrasRecord* PendingExtras(const ModelObjectEntry* e);
+    static bool Undefined(const ModelObjectEntry* e);  // neither resolved nor holding a record
+    static void DefineWithoutRecord(ModelObjectEntry* e, uint16_t kind);
     void PostLoad();
     void ResolveClumps();
 

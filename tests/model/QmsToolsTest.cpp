@@ -50,6 +50,8 @@ TEST(QmsTools, WriterRefusesWrongDescriptionsWithTheLine)
         {"file A.QMS\nobject ROOT\n", "no 'end'"},
         {"file A.QMS\nhitmesh H\ngroup 0\ntri 1 2 3\nendmesh\nend\n", "nine numbers"},
         {"file A.QMS\nanimation X frames 2\nframe 1\n", "without 'endanim'"},
+        {"file A.QMS\nanimation X frames 2\nterminator\nendanim\nend\n", "'terminator' needs 1 values"},
+        {"file A.QMS\nanimation X frames 2\nwobble 1\nendanim\nend\n", "unknown animation record 'wobble'"},
         {"file A.QMS\nobject ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE\nend\n", "30 characters"},
         {"file \"A.QMS\nend\n", "unterminated quote"},
     };

@@ -95,11 +95,54 @@ private:
     std::string Ref(uint32_t i) const;
     std::string F() { return FormatF32(c.F32()); }
     void Line(const std::string& s) { o += s + "\n"; }
+    std::string NextRef() { return Ref(c.U32()); }
+    // Hands a chunk to the handler of its type; false after the end chunk.
     bool Chunk(uint32_t type, uint32_t size);
+    // One handler per chunk type; unknown types show as raw words.
+    void ChunkHook(uint32_t type, uint32_t size);
+    void ChunkEnd(uint32_t type, uint32_t size);
+    void ChunkObject(uint32_t type, uint32_t size);
+    void ChunkMaterial(uint32_t type, uint32_t size);
+    void ChunkTexture(uint32_t type, uint32_t size);
+    void ChunkPalette(uint32_t type, uint32_t size);
+    void ChunkCamera(uint32_t type, uint32_t size);
+    void ChunkLight(uint32_t type, uint32_t size);
+    void ChunkAnimation(uint32_t type, uint32_t size);
+    void ChunkModel(uint32_t type, uint32_t size);
+    void ChunkClump(uint32_t type, uint32_t size);
+    void ChunkExternal(uint32_t type, uint32_t size);
+    void ChunkHitMesh(uint32_t type, uint32_t size);
+    void ChunkBounds(uint32_t type, uint32_t size);
+    void ChunkDummy(uint32_t type, uint32_t size);
+    void ChunkSequence(uint32_t type, uint32_t size);
+    void ChunkValueList(uint32_t type, uint32_t size);
+    void Chunk1100(uint32_t type, uint32_t size);
+    void ChunkPoint(uint32_t type, uint32_t size);
+    void ChunkPlacement(uint32_t type, uint32_t size);
+    void ChunkSlots(uint32_t type, uint32_t size);
+    void ChunkSlotValues(uint32_t type, uint32_t size);
+    void ChunkLink(uint32_t type, uint32_t size);
+    void ChunkExtras(uint32_t type, uint32_t size);
+    void Chunk2200(uint32_t type, uint32_t size);
+    void ChunkRaw(uint32_t type, uint32_t size);
     void HitMesh();
     void Animation();
     void KeySet(uint32_t type);
+    // Hands an animation record to the handler of its type.
     void Record(uint32_t type, uint32_t size);
+    void Optionals(std::string& s, uint32_t flags, const std::vector<const char*>& fields, int firstBit,
+                   const std::vector<std::pair<const char*, int>>& groups, int wordBit);
+    void RecordObject(uint32_t type, uint32_t size);
+    void RecordEvent(uint32_t type, uint32_t size);
+    void RecordTexOffset(uint32_t type, uint32_t size);
+    void RecordCamera(uint32_t type, uint32_t size);
+    void RecordWord(uint32_t type, uint32_t size);
+    void RecordRaw1801(uint32_t type, uint32_t size);
+    void RecordDirLight(uint32_t type, uint32_t size);
+    void RecordLight(uint32_t type, uint32_t size);
+    void RecordMesh(uint32_t type, uint32_t size);
+    void RecordLinks(uint32_t type, uint32_t size);
+    void RecordRaw(uint32_t type, uint32_t size);
 
     Cursor c;
     std::string& o;
@@ -186,249 +229,308 @@ void Describer::Run()
 
 bool Describer::Chunk(uint32_t type, uint32_t size)
 {
-    auto ref = [&] { return Ref(c.U32()); };
-    switch (type) {
-    case 0x0003:
-        Line("hook");
-        return true;
-    case 0x0005:
-        Line("end " + std::to_string(c.U32()));
-        return false;
-    case 0x0100: {
-        std::string s = "object " + ref();
-        s += " parent " + ref();
-        s += " model " + ref();
-        if (version >= 150)
-            s += " model2 " + ref();
-        Line(s);
-        return true;
-    }
-    case 0x0200: {
-        std::string s = "material " + ref();
-        s += " texture " + ref();
-        s += " value " + F();
-        uint32_t u = c.U16(), v = c.U16();
-        Line(s + " base " + std::to_string(u) + " " + std::to_string(v));
-        return true;
-    }
-    case 0x0300: {
-        std::string s = "texture " + ref();
-        s += " palette " + ref();
-        if (version >= 146) {
-            uint32_t extra = c.U32();
-            if (extra)
-                s += " extra " + std::to_string(extra);
-        }
-        uint32_t f1 = c.U8(), f2 = c.U8();
-        s += " format " + std::to_string(f1) + " " + std::to_string(f2);
-        uint32_t levels = 1;
-        if (version >= 144) {
-            levels = c.U8() + 1;
-            c.Skip(3);
-            c.Align4();
-        }
-        s += " levels";
-        for (uint32_t i = 0; i < levels; ++i) {
-            uint32_t w = c.U16(), h = c.U16();
-            c.U32();
-            s += " " + std::to_string(w) + " " + std::to_string(h);
-        }
-        Line(s);
-        return true;
-    }
-    case 0x0400: {
-        std::string s = "palette " + ref();
-        if (version >= 146)
-            c.U32();
-        if (version >= 144) {
-            c.Skip(8);
-            uint32_t k = c.U32();
-            if (k > c.Left() / 4)
-                throw Broken("more colours than the file holds");
-            if (k)
-                s += " colours";
-            for (uint32_t i = 0; i < k; ++i)
-                s += " " + Hex(c.U32());
-        }
-        Line(s);
-        return true;
-    }
-    case 0x0500:
-        Line("camera " + ref());
-        return true;
-    case 0x0600: {
-        std::string s = "light " + ref();
-        s += " type " + std::to_string(c.U16());
-        c.Align4();
-        Line(s);
-        return true;
-    }
-    case 0x0700:
-        Animation();
-        return true;
-    case 0x0800: {
-        std::string s = "model " + ref();
-        s += " value " + F();
-        uint32_t flags = c.U16(), k = c.U16(), mode = c.U16(), v2 = c.U16();
-        c.U8();
-        c.Align4();
-        Line(s + " flags " + Hex(flags) + " meshes " + std::to_string(k) + " mode " + std::to_string(mode) +
-             " value2 " + std::to_string(v2));
-        return true;
-    }
-    case 0x0900: {
-        std::string s = "clump " + ref();
-        uint32_t k = c.U16();
-        c.Align4();
-        if (k)
-            s += " children";
-        for (uint32_t i = 0; i < k; ++i)
-            s += " " + ref();
-        Line(s);
-        return true;
-    }
-    case 0x0A00: {
-        std::string s = "external " + ref();
-        s += " parent " + ref();
-        Line(s + " target " + ref());
-        return true;
-    }
-    case 0x0B00:
-        HitMesh();
-        return true;
-    case 0x0C00: {
-        std::string s = "bounds " + ref();
-        s += " target " + ref();
-        s += " min " + F();
-        s += " " + F();
-        s += " " + F();
-        s += " max " + F();
-        s += " " + F();
-        Line(s + " " + F());
-        return true;
-    }
-    case 0x0D00: {
-        std::string s = "dummy " + ref();
-        s += " ref " + ref();
+    using Handler = void (Describer::*)(uint32_t type, uint32_t size);
+    static const std::map<uint32_t, Handler> kHandlers = {
+        {0x0003, &Describer::ChunkHook},
+        {0x0005, &Describer::ChunkEnd},
+        {0x0100, &Describer::ChunkObject},
+        {0x0200, &Describer::ChunkMaterial},
+        {0x0300, &Describer::ChunkTexture},
+        {0x0400, &Describer::ChunkPalette},
+        {0x0500, &Describer::ChunkCamera},
+        {0x0600, &Describer::ChunkLight},
+        {0x0700, &Describer::ChunkAnimation},
+        {0x0800, &Describer::ChunkModel},
+        {0x0900, &Describer::ChunkClump},
+        {0x0A00, &Describer::ChunkExternal},
+        {0x0B00, &Describer::ChunkHitMesh},
+        {0x0C00, &Describer::ChunkBounds},
+        {0x0D00, &Describer::ChunkDummy},
+        {0x0E00, &Describer::ChunkSequence},
+        {0x1000, &Describer::ChunkValueList},
+        {0x1200, &Describer::ChunkValueList},
+        {0x1100, &Describer::Chunk1100},
+        {0x1300, &Describer::ChunkPoint},
+        {0x1400, &Describer::ChunkPlacement},
+        {0x1700, &Describer::ChunkSlots},
+        {0x1800, &Describer::ChunkSlotValues},
+        {0x1900, &Describer::ChunkLink},
+        {0x2000, &Describer::ChunkExtras},
+        {0x2200, &Describer::Chunk2200},
+    };
+    auto it = kHandlers.find(type);
+    (this->*(it == kHandlers.end() ? &Describer::ChunkRaw : it->second))(type, size);
+    return type != 0x0005; // the end chunk closes the list
+}
+
+void Describer::ChunkHook(uint32_t, uint32_t)
+{
+    Line("hook");
+}
+
+void Describer::ChunkEnd(uint32_t, uint32_t)
+{
+    Line("end " + std::to_string(c.U32()));
+}
+
+void Describer::ChunkObject(uint32_t, uint32_t)
+{
+    std::string s = "object " + NextRef();
+    s += " parent " + NextRef();
+    s += " model " + NextRef();
+    if (version >= 150)
+        s += " model2 " + NextRef();
+    Line(s);
+}
+
+void Describer::ChunkMaterial(uint32_t, uint32_t)
+{
+    std::string s = "material " + NextRef();
+    s += " texture " + NextRef();
+    s += " value " + F();
+    uint32_t u = c.U16(), v = c.U16();
+    Line(s + " base " + std::to_string(u) + " " + std::to_string(v));
+}
+
+void Describer::ChunkTexture(uint32_t, uint32_t)
+{
+    std::string s = "texture " + NextRef();
+    s += " palette " + NextRef();
+    if (version >= 146) {
         uint32_t extra = c.U32();
-        Line(s + (extra ? " extra " + std::to_string(extra) : ""));
-        return true;
+        if (extra)
+            s += " extra " + std::to_string(extra);
     }
-    case 0x0E00: {
-        std::string s = "sequence " + ref();
-        s += " ref " + ref();
-        uint32_t a = c.U16(), b = c.U16();
-        c.U16();
-        uint32_t k = c.U16();
-        s += " a " + std::to_string(a) + " b " + std::to_string(b);
-        for (const char* key : {"c", "d", "e", "f", "g"})
-            s += std::string(" ") + key + " " + std::to_string(c.U32());
-        if (k)
-            s += " triples";
-        for (uint32_t i = 0; i < k; ++i) {
-            for (int j = 0; j < 3; ++j)
-                s += " " + std::to_string(c.U16());
-            c.Align4();
-        }
-        Line(s);
-        return true;
-    }
-    case 0x1000:
-    case 0x1200: {
-        bool pairs = type == 0x1200;
-        std::string s = std::string(pairs ? "chunk1200 " : "chunk1000 ") + ref();
-        uint32_t k = c.U32();
-        if (k > c.Left() / (pairs ? 8 : 4))
-            throw Broken("more values than the file holds");
-        if (k)
-            s += " values";
-        for (uint32_t i = 0; i < k * (pairs ? 2 : 1); ++i)
-            s += " " + std::to_string(c.U32());
-        Line(s);
-        return true;
-    }
-    case 0x1100: {
-        std::string s = "chunk1100 " + ref() + " values";
-        for (int i = 0; i < 3; ++i)
-            s += " " + std::to_string(c.U32());
-        Line(s);
-        return true;
-    }
-    case 0x1300: {
-        std::string s = "point " + ref();
-        for (int i = 0; i < 3; ++i)
-            s += " " + F();
-        Line(s);
-        return true;
-    }
-    case 0x1400: {
-        std::string s = "placement " + ref();
-        for (int i = 0; i < 6; ++i)
-            s += " " + F();
-        Line(s);
-        return true;
-    }
-    case 0x1700: {
-        uint32_t k = c.U16();
+    uint32_t f1 = c.U8(), f2 = c.U8();
+    s += " format " + std::to_string(f1) + " " + std::to_string(f2);
+    uint32_t levels = 1;
+    if (version >= 144) {
+        levels = c.U8() + 1;
+        c.Skip(3);
         c.Align4();
-        std::string s = "slots";
-        for (uint32_t i = 0; i < k; ++i) {
-            uint32_t kind = c.U8();
-            c.Align4();
-            uint32_t r = c.U32();
-            std::string target = Ref(r);
-            if (target[0] == '"')
-                s += " \"" + std::to_string(kind) + ":" + target.substr(1);
-            else
-                s += " " + std::to_string(kind) + ":" + target;
-        }
-        Line(s);
-        return true;
     }
-    case 0x1800: {
-        std::string s = "slotvalues " + ref() + " values";
-        for (int i = 0; i < 6; ++i)
+    s += " levels";
+    for (uint32_t i = 0; i < levels; ++i) {
+        uint32_t w = c.U16(), h = c.U16();
+        c.U32();
+        s += " " + std::to_string(w) + " " + std::to_string(h);
+    }
+    Line(s);
+}
+
+void Describer::ChunkPalette(uint32_t, uint32_t)
+{
+    std::string s = "palette " + NextRef();
+    if (version >= 146)
+        c.U32();
+    if (version >= 144) {
+        c.Skip(8);
+        uint32_t k = c.U32();
+        if (k > c.Left() / 4)
+            throw Broken("more colours than the file holds");
+        if (k)
+            s += " colours";
+        for (uint32_t i = 0; i < k; ++i)
+            s += " " + Hex(c.U32());
+    }
+    Line(s);
+}
+
+void Describer::ChunkCamera(uint32_t, uint32_t)
+{
+    Line("camera " + NextRef());
+}
+
+void Describer::ChunkLight(uint32_t, uint32_t)
+{
+    std::string s = "light " + NextRef();
+    s += " type " + std::to_string(c.U16());
+    c.Align4();
+    Line(s);
+}
+
+void Describer::ChunkAnimation(uint32_t, uint32_t)
+{
+    Animation();
+}
+
+void Describer::ChunkModel(uint32_t, uint32_t)
+{
+    std::string s = "model " + NextRef();
+    s += " value " + F();
+    uint32_t flags = c.U16(), k = c.U16(), mode = c.U16(), v2 = c.U16();
+    c.U8();
+    c.Align4();
+    Line(s + " flags " + Hex(flags) + " meshes " + std::to_string(k) + " mode " + std::to_string(mode) +
+         " value2 " + std::to_string(v2));
+}
+
+void Describer::ChunkClump(uint32_t, uint32_t)
+{
+    std::string s = "clump " + NextRef();
+    uint32_t k = c.U16();
+    c.Align4();
+    if (k)
+        s += " children";
+    for (uint32_t i = 0; i < k; ++i)
+        s += " " + NextRef();
+    Line(s);
+}
+
+void Describer::ChunkExternal(uint32_t, uint32_t)
+{
+    std::string s = "external " + NextRef();
+    s += " parent " + NextRef();
+    Line(s + " target " + NextRef());
+}
+
+void Describer::ChunkHitMesh(uint32_t, uint32_t)
+{
+    HitMesh();
+}
+
+void Describer::ChunkBounds(uint32_t, uint32_t)
+{
+    std::string s = "bounds " + NextRef();
+    s += " target " + NextRef();
+    s += " min " + F();
+    s += " " + F();
+    s += " " + F();
+    s += " max " + F();
+    s += " " + F();
+    Line(s + " " + F());
+}
+
+void Describer::ChunkDummy(uint32_t, uint32_t)
+{
+    std::string s = "dummy " + NextRef();
+    s += " ref " + NextRef();
+    uint32_t extra = c.U32();
+    Line(s + (extra ? " extra " + std::to_string(extra) : ""));
+}
+
+void Describer::ChunkSequence(uint32_t, uint32_t)
+{
+    std::string s = "sequence " + NextRef();
+    s += " ref " + NextRef();
+    uint32_t a = c.U16(), b = c.U16();
+    c.U16();
+    uint32_t k = c.U16();
+    s += " a " + std::to_string(a) + " b " + std::to_string(b);
+    for (const char* key : {"c", "d", "e", "f", "g"})
+        s += std::string(" ") + key + " " + std::to_string(c.U32());
+    if (k)
+        s += " triples";
+    for (uint32_t i = 0; i < k; ++i) {
+        for (int j = 0; j < 3; ++j)
             s += " " + std::to_string(c.U16());
-        uint32_t b0 = c.U8(), b1 = c.U8();
-        c.Skip(2);
-        s += " bytes " + std::to_string(b0) + " " + std::to_string(b1);
-        Line(s + " word " + Hex(c.U32()));
-        return true;
+        c.Align4();
     }
-    case 0x1900: {
-        std::string s = "link " + ref();
-        Line(s + " ref " + ref());
-        return true;
+    Line(s);
+}
+
+void Describer::ChunkValueList(uint32_t type, uint32_t)
+{
+    bool pairs = type == 0x1200;
+    std::string s = std::string(pairs ? "chunk1200 " : "chunk1000 ") + NextRef();
+    uint32_t k = c.U32();
+    if (k > c.Left() / (pairs ? 8 : 4))
+        throw Broken("more values than the file holds");
+    if (k)
+        s += " values";
+    for (uint32_t i = 0; i < k * (pairs ? 2 : 1); ++i)
+        s += " " + std::to_string(c.U32());
+    Line(s);
+}
+
+void Describer::Chunk1100(uint32_t, uint32_t)
+{
+    std::string s = "chunk1100 " + NextRef() + " values";
+    for (int i = 0; i < 3; ++i)
+        s += " " + std::to_string(c.U32());
+    Line(s);
+}
+
+void Describer::ChunkPoint(uint32_t, uint32_t)
+{
+    std::string s = "point " + NextRef();
+    for (int i = 0; i < 3; ++i)
+        s += " " + F();
+    Line(s);
+}
+
+void Describer::ChunkPlacement(uint32_t, uint32_t)
+{
+    std::string s = "placement " + NextRef();
+    for (int i = 0; i < 6; ++i)
+        s += " " + F();
+    Line(s);
+}
+
+void Describer::ChunkSlots(uint32_t, uint32_t)
+{
+    uint32_t k = c.U16();
+    c.Align4();
+    std::string s = "slots";
+    for (uint32_t i = 0; i < k; ++i) {
+        uint32_t kind = c.U8();
+        c.Align4();
+        uint32_t r = c.U32();
+        std::string target = Ref(r);
+        if (target[0] == '"')
+            s += " \"" + std::to_string(kind) + ":" + target.substr(1);
+        else
+            s += " " + std::to_string(kind) + ":" + target;
     }
-    case 0x2000: {
-        std::string s = "extras " + ref();
-        s += " flags " + Hex(c.U32());
-        s += " linked " + ref();
-        s += " ref2 " + ref();
-        Line(s + " ref3 " + ref());
-        return true;
-    }
-    case 0x2200: {
-        uint32_t a = c.U32(), b = c.U32(), k1 = c.U32(), k2 = c.U32();
-        uint64_t total = uint64_t(k1) * k2;
-        if (total > c.Left() / 4)
-            throw Broken("more values than the file holds");
-        c.Skip(size_t(total) * 4);
-        Line("chunk2200 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(k1) + " " +
-             std::to_string(k2));
-        return true;
-    }
-    default: {
-        // The program's reader refuses these; the size field (which it ignores) shows what follows.
-        if (size % 4 || size > c.Left())
-            throw Broken("unknown chunk type with a size that does not fit");
-        std::string s = "raw " + Hex(type);
-        for (uint32_t i = 0; i < size / 4; ++i)
-            s += " " + std::to_string(c.U32());
-        Line(s);
-        return true;
-    }
-    }
+    Line(s);
+}
+
+void Describer::ChunkSlotValues(uint32_t, uint32_t)
+{
+    std::string s = "slotvalues " + NextRef() + " values";
+    for (int i = 0; i < 6; ++i)
+        s += " " + std::to_string(c.U16());
+    uint32_t b0 = c.U8(), b1 = c.U8();
+    c.Skip(2);
+    s += " bytes " + std::to_string(b0) + " " + std::to_string(b1);
+    Line(s + " word " + Hex(c.U32()));
+}
+
+void Describer::ChunkLink(uint32_t, uint32_t)
+{
+    std::string s = "link " + NextRef();
+    Line(s + " ref " + NextRef());
+}
+
+void Describer::ChunkExtras(uint32_t, uint32_t)
+{
+    std::string s = "extras " + NextRef();
+    s += " flags " + Hex(c.U32());
+    s += " linked " + NextRef();
+    s += " ref2 " + NextRef();
+    Line(s + " ref3 " + NextRef());
+}
+
+void Describer::Chunk2200(uint32_t, uint32_t)
+{
+    uint32_t a = c.U32(), b = c.U32(), k1 = c.U32(), k2 = c.U32();
+    uint64_t total = uint64_t(k1) * k2;
+    if (total > c.Left() / 4)
+        throw Broken("more values than the file holds");
+    c.Skip(size_t(total) * 4);
+    Line("chunk2200 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(k1) + " " +
+         std::to_string(k2));
+}
+
+void Describer::ChunkRaw(uint32_t type, uint32_t size)
+{
+    // The program's reader refuses these; the size field (which it ignores) shows what follows.
+    if (size % 4 || size > c.Left())
+        throw Broken("unknown chunk type with a size that does not fit");
+    std::string s = "raw " + Hex(type);
+    for (uint32_t i = 0; i < size / 4; ++i)
+        s += " " + std::to_string(c.U32());
+    Line(s);
 }
 
 void Describer::HitMesh()
@@ -529,157 +631,183 @@ void Describer::KeySet(uint32_t type)
 
 void Describer::Record(uint32_t type, uint32_t size)
 {
-    auto ref = [&] { return Ref(c.U32()); };
-    auto opt = [&](std::string& s, uint32_t flags, const std::vector<const char*>& fields, int firstBit,
-                   const std::vector<std::pair<const char*, int>>& groups, int wordBit) {
-        std::vector<bool> present;
-        for (size_t i = 0; i < fields.size(); ++i)
-            present.push_back(!(flags & (1u << (firstBit + int(i)))));
-        std::vector<std::string> vals;
-        for (size_t i = 0; i < fields.size(); ++i)
-            vals.push_back(present[i] ? (firstBit + int(i) == wordBit ? std::to_string(c.U32()) : F()) : "");
-        std::vector<bool> done(fields.size(), false);
-        for (auto& g : groups) {
-            int at = g.second - firstBit;
-            if (present[at] && present[at + 1] && present[at + 2]) {
-                s += std::string(" ") + g.first + " " + vals[at] + " " + vals[at + 1] + " " + vals[at + 2];
-                done[at] = done[at + 1] = done[at + 2] = true;
-            }
-        }
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (present[i] && !done[i])
-                s += std::string(" ") + fields[i] + " " + vals[i];
-        uint32_t all = 0;
-        for (size_t i = 0; i < fields.size(); ++i)
-            all |= 1u << (firstBit + int(i));
-        if (flags & ~all)
-            s += " flags " + Hex(flags & ~all);
+    using Handler = void (Describer::*)(uint32_t type, uint32_t size);
+    static const std::map<uint32_t, Handler> kHandlers = {
+        {0x0101, &Describer::RecordObject},
+        {0x0108, &Describer::RecordEvent},
+        {0x0201, &Describer::RecordTexOffset},
+        {0x0502, &Describer::RecordCamera},
+        {0x0601, &Describer::RecordWord},
+        {0x0005, &Describer::RecordWord},
+        {0x1801, &Describer::RecordRaw1801},
+        {0x0602, &Describer::RecordDirLight},
+        {0x0604, &Describer::RecordLight},
+        {0x0606, &Describer::RecordLight},
+        {0x0608, &Describer::RecordLight},
+        {0x0802, &Describer::RecordMesh},
+        {0x0803, &Describer::RecordMesh},
+        {0x1901, &Describer::RecordLinks},
     };
-    switch (type) {
-    case 0x0101: {
-        std::string s = "object " + ref();
-        uint32_t flags = c.U32();
-        opt(s, flags, {"tx", "ty", "tz", "rx", "ry", "rz", "sx", "sy", "sz", "alpha", "show"}, 1,
-            {{"t", 1}, {"r", 4}, {"s", 7}}, 11);
-        Line(s);
-        return;
+    auto it = kHandlers.find(type);
+    (this->*(it == kHandlers.end() ? &Describer::RecordRaw : it->second))(type, size);
+}
+
+// Optional fields of an animation record: each clear bit of `flags` from `firstBit` on is a present
+// field; three present fields from a group's first bit print as that group; leftover bits as flags.
+void Describer::Optionals(std::string& s, uint32_t flags, const std::vector<const char*>& fields, int firstBit,
+                          const std::vector<std::pair<const char*, int>>& groups, int wordBit)
+{
+    std::vector<bool> present;
+    for (size_t i = 0; i < fields.size(); ++i)
+        present.push_back(!(flags & (1u << (firstBit + int(i)))));
+    std::vector<std::string> vals;
+    for (size_t i = 0; i < fields.size(); ++i)
+        vals.push_back(present[i] ? (firstBit + int(i) == wordBit ? std::to_string(c.U32()) : F()) : "");
+    std::vector<bool> done(fields.size(), false);
+    for (auto& g : groups) {
+        int at = g.second - firstBit;
+        if (present[at] && present[at + 1] && present[at + 2]) {
+            s += std::string(" ") + g.first + " " + vals[at] + " " + vals[at + 1] + " " + vals[at + 2];
+            done[at] = done[at + 1] = done[at + 2] = true;
+        }
     }
-    case 0x0108: {
-        std::string s = "event " + ref();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (present[i] && !done[i])
+            s += std::string(" ") + fields[i] + " " + vals[i];
+    uint32_t all = 0;
+    for (size_t i = 0; i < fields.size(); ++i)
+        all |= 1u << (firstBit + int(i));
+    if (flags & ~all)
+        s += " flags " + Hex(flags & ~all);
+}
+
+void Describer::RecordObject(uint32_t, uint32_t)
+{
+    std::string s = "object " + NextRef();
+    uint32_t flags = c.U32();
+    Optionals(s, flags, {"tx", "ty", "tz", "rx", "ry", "rz", "sx", "sy", "sz", "alpha", "show"}, 1,
+        {{"t", 1}, {"r", 4}, {"s", 7}}, 11);
+    Line(s);
+}
+
+void Describer::RecordEvent(uint32_t, uint32_t)
+{
+    std::string s = "event " + NextRef();
+    s += " " + std::to_string(c.U32());
+    Line(s + " " + std::to_string(c.U32()));
+}
+
+void Describer::RecordTexOffset(uint32_t, uint32_t)
+{
+    std::string s = "texoffset " + NextRef();
+    Optionals(s, c.U32(), {"u", "v"}, 0, {}, -1);
+    Line(s);
+}
+
+void Describer::RecordCamera(uint32_t, uint32_t)
+{
+    std::string s = "camera " + NextRef();
+    Optionals(s, c.U32(), {"px", "py", "pz", "ax", "ay", "az", "w", "fov"}, 1, {{"pos", 1}, {"angles", 4}}, -1);
+    Line(s);
+}
+
+void Describer::RecordWord(uint32_t type, uint32_t)
+{
+    Line(std::string(type == 0x0005 ? "lastframe " : "value0601 ") + std::to_string(c.U32()));
+}
+
+void Describer::RecordRaw1801(uint32_t, uint32_t)
+{
+    std::string s = "raw1801";
+    for (int i = 0; i < 5; ++i)
         s += " " + std::to_string(c.U32());
-        Line(s + " " + std::to_string(c.U32()));
-        return;
-    }
-    case 0x0201: {
-        std::string s = "texoffset " + ref();
-        opt(s, c.U32(), {"u", "v"}, 0, {}, -1);
-        Line(s);
-        return;
-    }
-    case 0x0502: {
-        std::string s = "camera " + ref();
-        opt(s, c.U32(), {"px", "py", "pz", "ax", "ay", "az", "w", "fov"}, 1, {{"pos", 1}, {"angles", 4}}, -1);
-        Line(s);
-        return;
-    }
-    case 0x0601:
-        Line("value0601 " + std::to_string(c.U32()));
-        return;
-    case 0x0005:
-        Line("lastframe " + std::to_string(c.U32()));
-        return;
-    case 0x1801: {
-        std::string s = "raw1801";
-        for (int i = 0; i < 5; ++i)
-            s += " " + std::to_string(c.U32());
-        Line(s);
-        return;
-    }
-    case 0x0602: {
-        std::string s = "dirlight " + ref();
-        uint32_t flags = c.U32();
+    Line(s);
+}
+
+void Describer::RecordDirLight(uint32_t, uint32_t)
+{
+    std::string s = "dirlight " + NextRef();
+    uint32_t flags = c.U32();
+    s += " angles " + F();
+    s += " " + F();
+    s += " " + F();
+    s += " colour " + Hex(c.U32());
+    if (flags & 0x20)
+        s += " intensity " + F();
+    if (flags & ~0x20u)
+        s += " flags " + Hex(flags & ~0x20u);
+    Line(s);
+}
+
+void Describer::RecordLight(uint32_t type, uint32_t)
+{
+    bool point = type == 0x0608;
+    std::string s = std::string(type == 0x0604 ? "beamlight " : point ? "pointlight " : "spotlight ") + NextRef();
+    uint32_t flags = c.U32();
+    s += " pos " + F();
+    s += " " + F();
+    s += " " + F();
+    if (!point) {
         s += " angles " + F();
         s += " " + F();
         s += " " + F();
-        s += " colour " + Hex(c.U32());
-        if (flags & 0x20)
-            s += " intensity " + F();
-        if (flags & ~0x20u)
-            s += " flags " + Hex(flags & ~0x20u);
-        Line(s);
-        return;
     }
-    case 0x0604:
-    case 0x0606:
-    case 0x0608: {
-        bool point = type == 0x0608;
-        std::string s = std::string(type == 0x0604 ? "beamlight " : point ? "pointlight " : "spotlight ") + ref();
-        uint32_t flags = c.U32();
-        s += " pos " + F();
-        s += " " + F();
-        s += " " + F();
-        if (!point) {
-            s += " angles " + F();
-            s += " " + F();
-            s += " " + F();
-        }
-        s += " colour " + Hex(c.U32());
-        s += " intensity " + F();
-        if (point) {
-            s += " inner " + F();
-            s += " outer " + F();
-        } else {
-            for (const char* key : {"a", "b", "c", "d"})
-                s += std::string(" ") + key + " " + F();
-        }
-        if (flags)
-            s += " flags " + Hex(flags);
-        Line(s);
-        return;
+    s += " colour " + Hex(c.U32());
+    s += " intensity " + F();
+    if (point) {
+        s += " inner " + F();
+        s += " outer " + F();
+    } else {
+        for (const char* key : {"a", "b", "c", "d"})
+            s += std::string(" ") + key + " " + F();
     }
-    case 0x0802:
-    case 0x0803: {
-        bool half = type == 0x0802;
-        std::string s = std::string(half ? "mesh16 " : "mesh32 ") + ref();
-        uint32_t k = c.U32();
-        if (k > c.Left() / 4)
-            throw Broken("more mesh groups than the file holds");
-        for (uint32_t g = 0; g < k; ++g) {
-            uint32_t n = c.U32();
-            uint64_t count = half ? uint64_t(n) * 3 : n;
-            if (count * (half ? 2 : 4) > c.Left())
-                throw Broken("a mesh group that does not fit");
-            s += " [";
-            for (uint64_t i = 0; i < count; ++i)
-                s += " " + std::to_string(half ? c.U16() : c.U32());
-            s += " ]";
-            if (half)
-                c.Align4();
-        }
-        Line(s);
-        return;
+    if (flags)
+        s += " flags " + Hex(flags);
+    Line(s);
+}
+
+void Describer::RecordMesh(uint32_t type, uint32_t)
+{
+    bool half = type == 0x0802;
+    std::string s = std::string(half ? "mesh16 " : "mesh32 ") + NextRef();
+    uint32_t k = c.U32();
+    if (k > c.Left() / 4)
+        throw Broken("more mesh groups than the file holds");
+    for (uint32_t g = 0; g < k; ++g) {
+        uint32_t n = c.U32();
+        uint64_t count = half ? uint64_t(n) * 3 : n;
+        if (count * (half ? 2 : 4) > c.Left())
+            throw Broken("a mesh group that does not fit");
+        s += " [";
+        for (uint64_t i = 0; i < count; ++i)
+            s += " " + std::to_string(half ? c.U16() : c.U32());
+        s += " ]";
+        if (half)
+            c.Align4();
     }
-    case 0x1901: {
-        std::string s = "links " + ref();
-        uint32_t n = c.U16();
-        c.Align4();
-        for (uint32_t i = 0; i < n; ++i) {
-            s += " " + ref();
-            s += " " + std::to_string(c.U32());
-        }
-        Line(s);
-        return;
+    Line(s);
+}
+
+void Describer::RecordLinks(uint32_t, uint32_t)
+{
+    std::string s = "links " + NextRef();
+    uint32_t n = c.U16();
+    c.Align4();
+    for (uint32_t i = 0; i < n; ++i) {
+        s += " " + NextRef();
+        s += " " + std::to_string(c.U32());
     }
-    default: {
-        if (size % 4 || size > c.Left())
-            throw Broken("unknown animation record " + Hex(type) + " with a size that does not fit");
-        std::string s = "rawsub " + Hex(type);
-        for (uint32_t i = 0; i < size / 4; ++i)
-            s += " " + std::to_string(c.U32());
-        Line(s);
-        return;
-    }
-    }
+    Line(s);
+}
+
+void Describer::RecordRaw(uint32_t type, uint32_t size)
+{
+    if (size % 4 || size > c.Left())
+        throw Broken("unknown animation record " + Hex(type) + " with a size that does not fit");
+    std::string s = "rawsub " + Hex(type);
+    for (uint32_t i = 0; i < size / 4; ++i)
+        s += " " + std::to_string(c.U32());
+    Line(s);
 }
 
 void Describer::Animation()

@@ -163,176 +163,231 @@ void Optionals(const std::vector<Tok>& t, size_t from, const std::vector<Optiona
 }
 } // namespace
 
+namespace {
+// `n` whole numbers from value `from` on.
+void Words(Bytes& b, const std::vector<Tok>& t, size_t from, size_t n)
+{
+    Need(t, from + n - 1);
+    for (size_t i = 0; i < n; ++i)
+        b.U32(U(t[from + i]));
+}
+} // namespace
+
 uint32_t Writer::FrameRecord(const std::vector<Tok>& t)
 {
-    const std::string& k = t[0].text;
+    using Handler = uint16_t (Writer::*)(const std::vector<Tok>&, Bytes&);
+    static const std::map<std::string, Handler> kHandlers = {
+        {"frame", &Writer::RecFrame},        {"stop", &Writer::RecFrame},
+        {"loop", &Writer::RecFrame},         {"terminator", &Writer::RecFrame},
+        {"object", &Writer::RecObject},      {"event", &Writer::RecEvent},
+        {"texoffset", &Writer::RecTexOffset}, {"camera", &Writer::RecCamera},
+        {"value0601", &Writer::RecWord},     {"lastframe", &Writer::RecWord},
+        {"raw1801", &Writer::RecRaw1801},    {"dirlight", &Writer::RecDirLight},
+        {"beamlight", &Writer::RecBeamLight}, {"spotlight", &Writer::RecBeamLight},
+        {"pointlight", &Writer::RecPointLight}, {"mesh16", &Writer::RecMesh},
+        {"mesh32", &Writer::RecMesh},        {"links", &Writer::RecLinks},
+        {"rawsub", &Writer::RecRawSub},
+    };
+    auto it = kHandlers.find(t[0].text);
+    if (it == kHandlers.end())
+        throw Error("unknown animation record '" + t[0].text + "'");
     Bytes b;
-    uint16_t type = 0;
-    auto need = [&](size_t n) {
-        if (t.size() < n + 1)
-            throw Error("'" + k + "' needs " + std::to_string(n) + " values");
-    };
-    auto words = [&](size_t from, size_t n) {
-        need(from + n - 1);
-        for (size_t i = 0; i < n; ++i)
-            b.U32(U(t[from + i]));
-    };
-    if (k == "frame" || k == "stop" || k == "loop" || k == "terminator") {
-        type = 0xFF01;
-        if (k == "frame") {
-            need(1);
-            b.U32(U(t[1]));
-        } else {
-            b.U32(k == "stop" ? 0xFFFFFFFFu : k == "loop" ? 0xFFFFFFFEu : U(t[1]));
-        }
-    } else if (k == "object") {
-        need(1);
-        type = 0x0101;
-        uint32_t flags;
-        std::map<int, Tok> v;
-        std::vector<Optional> f = {{"tx", 1}, {"ty", 2}, {"tz", 3}, {"rx", 4}, {"ry", 5}, {"rz", 6},
-                                   {"sx", 7}, {"sy", 8}, {"sz", 9}, {"alpha", 10}, {"show", 11}};
-        Optionals(t, 2, f, {{"t", {1, 2, 3}}, {"r", {4, 5, 6}}, {"s", {7, 8, 9}}}, flags, v);
-        b.U32(Ref(t[1]));
-        b.U32(flags);
-        for (int bit = 1; bit <= 11; ++bit)
-            if (v.count(bit)) {
-                if (bit == 11)
-                    b.U32(U(v[bit]));
-                else
-                    b.F32(F(v[bit]));
-            }
-    } else if (k == "event") {
-        need(3);
-        type = 0x0108;
-        b.U32(Ref(t[1]));
-        words(2, 2);
-    } else if (k == "texoffset") {
-        need(1);
-        type = 0x0201;
-        uint32_t flags;
-        std::map<int, Tok> v;
-        Optionals(t, 2, {{"u", 0}, {"v", 1}}, {}, flags, v);
-        b.U32(Ref(t[1]));
-        b.U32(flags);
-        for (int bit = 0; bit < 2; ++bit)
-            if (v.count(bit))
-                b.F32(F(v[bit]));
-    } else if (k == "camera") {
-        need(1);
-        type = 0x0502;
-        uint32_t flags;
-        std::map<int, Tok> v;
-        Optionals(t, 2, {{"px", 1}, {"py", 2}, {"pz", 3}, {"ax", 4}, {"ay", 5}, {"az", 6}, {"w", 7}, {"fov", 8}},
-                  {{"pos", {1, 2, 3}}, {"angles", {4, 5, 6}}}, flags, v);
-        b.U32(Ref(t[1]));
-        b.U32(flags);
-        for (int bit = 1; bit <= 8; ++bit)
-            if (v.count(bit))
-                b.F32(F(v[bit]));
-    } else if (k == "value0601") {
-        type = 0x0601;
-        words(1, 1);
-    } else if (k == "lastframe") {
-        type = 0x0005;
-        words(1, 1);
-    } else if (k == "raw1801") {
-        type = 0x1801;
-        words(1, 5);
-    } else if (k == "dirlight") {
-        need(1);
-        type = 0x0602;
-        Args a(t, 2, {{"angles", 3}, {"colour", 1}, {"intensity", 1}, {"flags", 1}});
-        uint32_t flags = a.Has("flags") ? U(a.Get("flags")[0]) : 0;
-        flags = a.Has("intensity") ? (flags | 0x20) : (flags & ~0x20u);
-        b.U32(Ref(t[1]));
-        b.U32(flags);
-        for (int i = 0; i < 3; ++i)
-            b.F32(F(a.Get("angles")[i]));
-        b.U32(U(a.Get("colour")[0]));
-        if (a.Has("intensity"))
-            b.F32(F(a.Get("intensity")[0]));
-    } else if (k == "beamlight" || k == "spotlight") {
-        need(1);
-        type = k == "beamlight" ? 0x0604 : 0x0606;
-        Args a(t, 2, {{"pos", 3}, {"angles", 3}, {"colour", 1}, {"intensity", 1}, {"a", 1}, {"b", 1},
-                      {"c", 1}, {"d", 1}, {"flags", 1}});
-        b.U32(Ref(t[1]));
-        b.U32(a.Has("flags") ? U(a.Get("flags")[0]) : 0);
-        for (int i = 0; i < 3; ++i)
-            b.F32(F(a.Get("pos")[i]));
-        for (int i = 0; i < 3; ++i)
-            b.F32(F(a.Get("angles")[i]));
-        b.U32(U(a.Get("colour")[0]));
-        for (const char* key : {"intensity", "a", "b", "c", "d"})
-            b.F32(F(a.Get(key)[0]));
-    } else if (k == "pointlight") {
-        need(1);
-        type = 0x0608;
-        Args a(t, 2, {{"pos", 3}, {"colour", 1}, {"intensity", 1}, {"inner", 1}, {"outer", 1}, {"flags", 1}});
-        b.U32(Ref(t[1]));
-        b.U32(a.Has("flags") ? U(a.Get("flags")[0]) : 0);
-        for (int i = 0; i < 3; ++i)
-            b.F32(F(a.Get("pos")[i]));
-        b.U32(U(a.Get("colour")[0]));
-        for (const char* key : {"intensity", "inner", "outer"})
-            b.F32(F(a.Get(key)[0]));
-    } else if (k == "mesh16" || k == "mesh32") {
-        need(1);
-        bool half = k == "mesh16";
-        type = half ? 0x0802 : 0x0803;
-        std::vector<std::vector<uint32_t>> groups;
-        for (size_t i = 2; i < t.size(); ++i) {
-            if (t[i].text == "[") {
-                groups.emplace_back();
-            } else if (t[i].text == "]") {
-            } else {
-                if (groups.empty())
-                    throw Error("mesh values go in [ ] groups");
-                groups.back().push_back(U(t[i]));
-            }
-        }
-        b.U32(Ref(t[1]));
-        b.U32(uint32_t(groups.size()));
-        for (const auto& g : groups) {
-            if (half && g.size() % 3)
-                throw Error("mesh16 groups hold triples");
-            b.U32(uint32_t(half ? g.size() / 3 : g.size()));
-            for (uint32_t v : g) {
-                if (half)
-                    b.U16(v);
-                else
-                    b.U32(v);
-            }
-            if (half)
-                while ((m_body.Size() + 8 + b.Size()) % 4)
-                    b.U8(0);
-        }
-    } else if (k == "links") {
-        need(1);
-        type = 0x1901;
-        if ((t.size() - 2) % 2)
-            throw Error("'links' takes object and value pairs");
-        b.U32(Ref(t[1]));
-        b.U16(uint32_t((t.size() - 2) / 2));
-        b.U16(0);
-        for (size_t i = 2; i < t.size(); i += 2) {
-            b.U32(Ref(t[i]));
-            b.U32(U(t[i + 1]));
-        }
-    } else if (k == "rawsub") {
-        need(1);
-        type = uint16_t(U(t[1]));
-        for (size_t i = 2; i < t.size(); ++i)
-            b.U32(U(t[i]));
-    } else {
-        throw Error("unknown animation record '" + k + "'");
-    }
+    uint16_t type = (this->*it->second)(t, b);
     m_body.U16(type);
     m_body.U16(0);
     m_body.U32(uint32_t(b.Size()));
     m_body.b.insert(m_body.b.end(), b.b.begin(), b.b.end());
     return uint32_t(8 + b.Size());
+}
+
+uint16_t Writer::RecFrame(const std::vector<Tok>& t, Bytes& b)
+{
+    const std::string& k = t[0].text;
+    if (k == "stop" || k == "loop") {
+        b.U32(k == "stop" ? 0xFFFFFFFFu : 0xFFFFFFFEu);
+    } else {
+        Need(t, 1); // a frame or terminator without its number is refused, not read past the line
+        b.U32(U(t[1]));
+    }
+    return 0xFF01;
+}
+
+uint16_t Writer::RecObject(const std::vector<Tok>& t, Bytes& b)
+{
+    Need(t, 1);
+    uint32_t flags;
+    std::map<int, Tok> v;
+    std::vector<Optional> f = {{"tx", 1}, {"ty", 2}, {"tz", 3}, {"rx", 4}, {"ry", 5}, {"rz", 6},
+                               {"sx", 7}, {"sy", 8}, {"sz", 9}, {"alpha", 10}, {"show", 11}};
+    Optionals(t, 2, f, {{"t", {1, 2, 3}}, {"r", {4, 5, 6}}, {"s", {7, 8, 9}}}, flags, v);
+    b.U32(Ref(t[1]));
+    b.U32(flags);
+    for (int bit = 1; bit <= 11; ++bit)
+        if (v.count(bit)) {
+            if (bit == 11)
+                b.U32(U(v[bit]));
+            else
+                b.F32(F(v[bit]));
+        }
+    return 0x0101;
+}
+
+uint16_t Writer::RecEvent(const std::vector<Tok>& t, Bytes& b)
+{
+    Need(t, 3);
+    b.U32(Ref(t[1]));
+    Words(b, t, 2, 2);
+    return 0x0108;
+}
+
+uint16_t Writer::RecTexOffset(const std::vector<Tok>& t, Bytes& b)
+{
+    Need(t, 1);
+    uint32_t flags;
+    std::map<int, Tok> v;
+    Optionals(t, 2, {{"u", 0}, {"v", 1}}, {}, flags, v);
+    b.U32(Ref(t[1]));
+    b.U32(flags);
+    for (int bit = 0; bit < 2; ++bit)
+        if (v.count(bit))
+            b.F32(F(v[bit]));
+    return 0x0201;
+}
+
+uint16_t Writer::RecCamera(const std::vector<Tok>& t, Bytes& b)
+{
+    Need(t, 1);
+    uint32_t flags;
+    std::map<int, Tok> v;
+    Optionals(t, 2, {{"px", 1}, {"py", 2}, {"pz", 3}, {"ax", 4}, {"ay", 5}, {"az", 6}, {"w", 7}, {"fov", 8}},
+              {{"pos", {1, 2, 3}}, {"angles", {4, 5, 6}}}, flags, v);
+    b.U32(Ref(t[1]));
+    b.U32(flags);
+    for (int bit = 1; bit <= 8; ++bit)
+        if (v.count(bit))
+            b.F32(F(v[bit]));
+    return 0x0502;
+}
+
+// Records of one whole number: a light value and the last frame.
+uint16_t Writer::RecWord(const std::vector<Tok>& t, Bytes& b)
+{
+    Words(b, t, 1, 1);
+    return t[0].text == "lastframe" ? 0x0005 : 0x0601;
+}
+
+uint16_t Writer::RecRaw1801(const std::vector<Tok>& t, Bytes& b)
+{
+    Words(b, t, 1, 5);
+    return 0x1801;
+}
+
+uint16_t Writer::RecDirLight(const std::vector<Tok>& t, Bytes& b)
+{
+    Need(t, 1);
+    Args a(t, 2, {{"angles", 3}, {"colour", 1}, {"intensity", 1}, {"flags", 1}});
+    uint32_t flags = a.Has("flags") ? U(a.Get("flags")[0]) : 0;
+    flags = a.Has("intensity") ? (flags | 0x20) : (flags & ~0x20u);
+    b.U32(Ref(t[1]));
+    b.U32(flags);
+    for (int i = 0; i < 3; ++i)
+        b.F32(F(a.Get("angles")[i]));
+    b.U32(U(a.Get("colour")[0]));
+    if (a.Has("intensity"))
+        b.F32(F(a.Get("intensity")[0]));
+    return 0x0602;
+}
+
+// Beam and spot lights share one layout.
+uint16_t Writer::RecBeamLight(const std::vector<Tok>& t, Bytes& b)
+{
+    Need(t, 1);
+    uint16_t type = t[0].text == "beamlight" ? 0x0604 : 0x0606;
+    Args a(t, 2, {{"pos", 3}, {"angles", 3}, {"colour", 1}, {"intensity", 1}, {"a", 1}, {"b", 1},
+                  {"c", 1}, {"d", 1}, {"flags", 1}});
+    b.U32(Ref(t[1]));
+    b.U32(a.Has("flags") ? U(a.Get("flags")[0]) : 0);
+    for (int i = 0; i < 3; ++i)
+        b.F32(F(a.Get("pos")[i]));
+    for (int i = 0; i < 3; ++i)
+        b.F32(F(a.Get("angles")[i]));
+    b.U32(U(a.Get("colour")[0]));
+    for (const char* key : {"intensity", "a", "b", "c", "d"})
+        b.F32(F(a.Get(key)[0]));
+    return type;
+}
+
+uint16_t Writer::RecPointLight(const std::vector<Tok>& t, Bytes& b)
+{
+    Need(t, 1);
+    Args a(t, 2, {{"pos", 3}, {"colour", 1}, {"intensity", 1}, {"inner", 1}, {"outer", 1}, {"flags", 1}});
+    b.U32(Ref(t[1]));
+    b.U32(a.Has("flags") ? U(a.Get("flags")[0]) : 0);
+    for (int i = 0; i < 3; ++i)
+        b.F32(F(a.Get("pos")[i]));
+    b.U32(U(a.Get("colour")[0]));
+    for (const char* key : {"intensity", "inner", "outer"})
+        b.F32(F(a.Get(key)[0]));
+    return 0x0608;
+}
+
+uint16_t Writer::RecMesh(const std::vector<Tok>& t, Bytes& b)
+{
+    Need(t, 1);
+    bool half = t[0].text == "mesh16";
+    std::vector<std::vector<uint32_t>> groups;
+    for (size_t i = 2; i < t.size(); ++i) {
+        if (t[i].text == "[") {
+            groups.emplace_back();
+        } else if (t[i].text == "]") {
+        } else {
+            if (groups.empty())
+                throw Error("mesh values go in [ ] groups");
+            groups.back().push_back(U(t[i]));
+        }
+    }
+    b.U32(Ref(t[1]));
+    b.U32(uint32_t(groups.size()));
+    for (const auto& g : groups) {
+        if (half && g.size() % 3)
+            throw Error("mesh16 groups hold triples");
+        b.U32(uint32_t(half ? g.size() / 3 : g.size()));
+        for (uint32_t v : g) {
+            if (half)
+                b.U16(v);
+            else
+                b.U32(v);
+        }
+        // 16-bit groups end on a word boundary of the file, counted from the record's header.
+        if (half)
+            while ((m_body.Size() + 8 + b.Size()) % 4)
+                b.U8(0);
+    }
+    return half ? 0x0802 : 0x0803;
+}
+
+uint16_t Writer::RecLinks(const std::vector<Tok>& t, Bytes& b)
+{
+    Need(t, 1);
+    if ((t.size() - 2) % 2)
+        throw Error("'links' takes object and value pairs");
+    b.U32(Ref(t[1]));
+    b.U16(uint32_t((t.size() - 2) / 2));
+    b.U16(0);
+    for (size_t i = 2; i < t.size(); i += 2) {
+        b.U32(Ref(t[i]));
+        b.U32(U(t[i + 1]));
+    }
+    return 0x1901;
+}
+
+uint16_t Writer::RecRawSub(const std::vector<Tok>& t, Bytes& b)
+{
+    Need(t, 1);
+    uint16_t type = uint16_t(U(t[1]));
+    for (size_t i = 2; i < t.size(); ++i)
+        b.U32(U(t[i]));
+    return type;
 }
 
 void Writer::Animation(const std::vector<Tok>& head)

@@ -111,6 +111,13 @@ inline float F(const Tok& t)
     return v;
 }
 
+// A statement with fewer than `n` values after its keyword is refused.
+inline void Need(const std::vector<Tok>& t, size_t n)
+{
+    if (t.size() < n + 1)
+        throw Error("'" + t[0].text + "' needs " + std::to_string(n) + " values");
+}
+
 class Writer {
 public:
     void Run(const std::vector<Line>& lines);
@@ -125,11 +132,59 @@ private:
     uint32_t NewEntry(const std::string& name, uint32_t sub);
     size_t BeginChunk(uint16_t type);
     void EndChunk(size_t at);
+    // Hands a statement to the handler of its keyword.
     void Statement(const std::vector<Tok>& t);
+    // One handler per statement keyword.
+    void StFile(const std::vector<Tok>& t);
+    void StVersion(const std::vector<Tok>& t);
+    void StFramebound(const std::vector<Tok>& t);
+    void StLead(const std::vector<Tok>& t);
+    void StWords(const std::vector<Tok>& t);
+    void StSubfile(const std::vector<Tok>& t);
+    void StEntry(const std::vector<Tok>& t);
+    void StHook(const std::vector<Tok>& t);
+    void StEnd(const std::vector<Tok>& t);
+    void StTrailer(const std::vector<Tok>& t);
+    void StObject(const std::vector<Tok>& t);
+    void StExternal(const std::vector<Tok>& t);
+    void StExtras(const std::vector<Tok>& t);
+    void StMaterial(const std::vector<Tok>& t);
+    void StTexture(const std::vector<Tok>& t);
+    void StPalette(const std::vector<Tok>& t);
+    void StCamera(const std::vector<Tok>& t);
+    void StLight(const std::vector<Tok>& t);
+    void StModel(const std::vector<Tok>& t);
+    void StClump(const std::vector<Tok>& t);
+    void StBounds(const std::vector<Tok>& t);
+    void StDummy(const std::vector<Tok>& t);
+    void StSequence(const std::vector<Tok>& t);
+    void StValueList(const std::vector<Tok>& t);
+    void StChunk1100(const std::vector<Tok>& t);
+    void StPoint(const std::vector<Tok>& t);
+    void StPlacement(const std::vector<Tok>& t);
+    void StSlots(const std::vector<Tok>& t);
+    void StSlotvalues(const std::vector<Tok>& t);
+    void StLink(const std::vector<Tok>& t);
+    void StChunk2200(const std::vector<Tok>& t);
+    void StRaw(const std::vector<Tok>& t);
     void HitMesh(const std::vector<Tok>& head);
     void Animation(const std::vector<Tok>& head);
     // Writes one sub-chunk of an animation stream; returns its size in the normalised copy.
     uint32_t FrameRecord(const std::vector<Tok>& t);
+    // One handler per animation record keyword: fills the record's body and returns its type.
+    uint16_t RecFrame(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecObject(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecEvent(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecTexOffset(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecCamera(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecWord(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecRaw1801(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecDirLight(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecBeamLight(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecPointLight(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecMesh(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecLinks(const std::vector<Tok>& t, Bytes& b);
+    uint16_t RecRawSub(const std::vector<Tok>& t, Bytes& b);
     uint32_t KeySet(const std::vector<Tok>& head, uint32_t frames);
     std::vector<Tok> Next();
     bool AtEnd() const { return m_pos >= m_lines->size(); }

@@ -222,7 +222,7 @@ Result Device::Reset(PresentParams& params)
     Record(call);
     if (m_backend->CooperativeLevel() == Result::DeviceLost)
         return Result::DeviceLost;
-    // A failed reset leaves the device waiting for another one, as the original device did; the
+    // A failed reset leaves the device waiting for another one; the
     // display code's fallbacks rely on that.
     if (HeldDefaultPoolResources() > 0) {
         m_backend->SimulateDeviceNotReset();

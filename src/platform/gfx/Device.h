@@ -16,6 +16,28 @@ namespace plat::gfx {
 
 class CallRecorder;
 class Rasterizer;
+struct RasterState;
+class VertexFetch;
+
+// One draw as the four draw calls hand it on: the vertex bytes, the optional indices and the
+// call's own numbers, which the recorder reports.
+struct DrawCall {
+    struct Stream {
+        const uint8_t* data;
+        size_t size;
+        uint32_t stride;
+    };
+    PrimitiveType type = PrimitiveType::TriangleList;
+    uint32_t primitiveCount = 0;
+    Stream stream{};
+    const uint8_t* indices = nullptr; // with `indexed`: indexBytes bytes of 16- or 32-bit indices
+    size_t indexBytes = 0;
+    bool index32 = false;
+    int32_t baseVertex = 0;
+    bool indexed = false;
+    bool userPointer = false;
+    uint32_t minIndex = 0, numVertices = 0, startIndex = 0;
+};
 
 constexpr uint32_t kMaxStages = 8;
 constexpr uint32_t kMaxSamplers = 8;
@@ -130,14 +152,9 @@ private:
     static void Rebind(T*& slot, T* value);
     Surface* CurrentTarget() const { return m_renderTarget; }
 
-    struct Stream {
-        const uint8_t* data;
-        size_t size;
-        uint32_t stride;
-    };
-    Result Draw(PrimitiveType type, uint32_t primitiveCount, const Stream& stream, const uint8_t* indices,
-                size_t indexBytes, bool index32, int32_t baseVertex, bool indexed, bool userPointer,
-                uint32_t minIndex, uint32_t numVertices, uint32_t startIndex);
+    Result Draw(const DrawCall& call);
+    void RecordDraw(const DrawCall& call, const VertexFetch& fetch);
+    RasterState DrawRasterState(Surface* target) const;
     void Record(const struct RecordedCall& call);
 
     RecursiveLock m_lock;

@@ -1,11 +1,12 @@
 // The draw calls of the device: vertex fetch, transformation, clipping and primitive assembly.
+#include "platform/ByteOrder.h"
 #include "platform/gfx/CallRecorder.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Rasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace plat::gfx {
 
@@ -49,18 +50,8 @@ FvfLayout Layout(uint32_t fvf)
     return l;
 }
 
-float LoadF(const uint8_t* p)
-{
-    float f;
-    std::memcpy(&f, p, 4);
-    return f;
-}
-uint32_t LoadU(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+float LoadF(const uint8_t* p) { return std::bit_cast<float>(plat::LoadLe32(p)); }
+uint32_t LoadU(const uint8_t* p) { return plat::LoadLe32(p); }
 
 RecordedVertex Decode(const FvfLayout& l, const uint8_t* p)
 {
@@ -263,14 +254,155 @@ struct Pipeline {
 
 } // namespace
 
+// Vertex fetch: vertex k of a draw, through its indices when it has them.
+class VertexFetch {
+public:
+    VertexFetch(const DrawCall& call, const FvfLayout& layout) : m_call(call), m_layout(layout) {}
+
+    // False when the vertex's index or its bytes lie outside what the program gave.
+    bool operator()(uint32_t k, RecordedVertex& out) const
+    {
+        const DrawCall& c = m_call;
+        int64_t index;
+        if (c.indexed) {
+            uint32_t raw = c.index32 ? plat::LoadLe32(c.indices + static_cast<size_t>(k) * 4)
+                                     : plat::LoadLe16(c.indices + static_cast<size_t>(k) * 2);
+            index = static_cast<int64_t>(c.baseVertex) + raw;
+        } else {
+            index = static_cast<int64_t>(c.baseVertex) + k;
+        }
+        if (index < 0)
+            return false;
+        uint64_t at = static_cast<uint64_t>(index) * c.stream.stride;
+        if (at + m_layout.stride > c.stream.size)
+            return false;
+        out = Decode(m_layout, c.stream.data + at);
+        return true;
+    }
+
+private:
+    const DrawCall& m_call;
+    const FvfLayout& m_layout;
+};
+
+namespace {
+
+// Primitive assembly: the vertex numbers of primitive p.
+void Corners(PrimitiveType type, uint32_t p, uint32_t* v)
+{
+    switch (type) {
+    case PrimitiveType::LineList:
+        v[0] = 2 * p, v[1] = 2 * p + 1;
+        break;
+    case PrimitiveType::LineStrip:
+        v[0] = p, v[1] = p + 1;
+        break;
+    case PrimitiveType::TriangleList:
+        v[0] = 3 * p, v[1] = 3 * p + 1, v[2] = 3 * p + 2;
+        break;
+    case PrimitiveType::TriangleStrip:
+        // Every second triangle is turned so that the strip keeps one winding.
+        if (p & 1)
+            v[0] = p + 1, v[1] = p, v[2] = p + 2;
+        else
+            v[0] = p, v[1] = p + 1, v[2] = p + 2;
+        break;
+    case PrimitiveType::TriangleFan:
+        v[0] = p + 1, v[1] = p + 2, v[2] = 0;
+        break;
+    default:
+        v[0] = p;
+        break;
+    }
+}
+
+uint32_t CornersPerPrimitive(PrimitiveType type)
+{
+    if (type == PrimitiveType::PointList)
+        return 1;
+    return type == PrimitiveType::LineList || type == PrimitiveType::LineStrip ? 2 : 3;
+}
+
+void DrawLines(const DrawCall& call, const VertexFetch& fetch, const Pipeline& pipe)
+{
+    for (uint32_t p = 0; p < call.primitiveCount; ++p) {
+        uint32_t v[3] = {0, 0, 0};
+        Corners(call.type, p, v);
+        RecordedVertex a, b;
+        if (!fetch(v[0], a) || !fetch(v[1], b))
+            continue;
+        if (pipe.layout.screen)
+            pipe.raster->DrawLine(pipe.Attributes(a), pipe.Attributes(b));
+        else
+            pipe.Line(pipe.ToClip(a), pipe.ToClip(b));
+    }
+}
+
+// The quad (0, 1, 2), (2, 1, 3) that primitives p and p + 1 form, offered to the quad path; false
+// when they form none or the quad path declines it.
+bool TryQuad(const DrawCall& call, const VertexFetch& fetch, const Pipeline& pipe, uint32_t p, const uint32_t* v)
+{
+    uint32_t w[3] = {0, 0, 0};
+    Corners(call.type, p + 1, w);
+    RecordedVertex q[4];
+    if (!(w[0] == v[2] && w[1] == v[1] && fetch(v[0], q[0]) && fetch(v[1], q[1]) && fetch(v[2], q[2]) &&
+          fetch(w[2], q[3])))
+        return false;
+    RasterVertex r[4];
+    for (int i = 0; i < 4; ++i) {
+        if (pipe.layout.screen) {
+            r[i] = pipe.Attributes(q[i]);
+        } else {
+            ClipVertex c = pipe.ToClip(q[i]);
+            if (!Inside(c))
+                return false;
+            r[i] = pipe.ToScreen(c);
+        }
+    }
+    return pipe.raster->DrawQuad(r);
+}
+
+// Triangles; a pair that forms a quad is offered to the quad path first.
+void DrawTriangles(const DrawCall& call, const VertexFetch& fetch, const Pipeline& pipe)
+{
+    uint32_t p = 0;
+    while (p < call.primitiveCount) {
+        uint32_t v[3] = {0, 0, 0};
+        Corners(call.type, p, v);
+        if (p + 1 < call.primitiveCount && TryQuad(call, fetch, pipe, p, v)) {
+            p += 2;
+            continue;
+        }
+        RecordedVertex a, b, c;
+        if (fetch(v[0], a) && fetch(v[1], b) && fetch(v[2], c)) {
+            if (pipe.layout.screen)
+                pipe.raster->DrawTriangle(pipe.Attributes(a), pipe.Attributes(b), pipe.Attributes(c));
+            else
+                pipe.Triangle(pipe.ToClip(a), pipe.ToClip(b), pipe.ToClip(c));
+        }
+        ++p;
+    }
+}
+
+DrawCall::Stream BoundStream(const VertexBuffer& vb, uint32_t offset, uint32_t stride)
+{
+    size_t start = std::min<size_t>(offset, vb.Length());
+    return DrawCall::Stream{vb.Data() + start, vb.Length() - start, stride};
+}
+
+} // namespace
+
 Result Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
 {
     LockGuard guard(m_lock);
     if (!m_stream || m_streamStride == 0)
         return Result::InvalidCall;
-    Stream s{m_stream->Data() + std::min<size_t>(m_streamOffset, m_stream->Length()),
-             m_stream->Length() - std::min<size_t>(m_streamOffset, m_stream->Length()), m_streamStride};
-    return Draw(type, primitiveCount, s, nullptr, 0, false, static_cast<int32_t>(startVertex), false, false, 0, 0, 0);
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.stream = BoundStream(*m_stream, m_streamOffset, m_streamStride);
+    call.baseVertex = static_cast<int32_t>(startVertex);
+    return Draw(call);
 }
 
 Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
@@ -279,15 +411,23 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     LockGuard guard(m_lock);
     if (!m_stream || m_streamStride == 0 || !m_indices)
         return Result::InvalidCall;
-    Stream s{m_stream->Data() + std::min<size_t>(m_streamOffset, m_stream->Length()),
-             m_stream->Length() - std::min<size_t>(m_streamOffset, m_stream->Length()), m_streamStride};
-    bool index32 = m_indices->GetFormat() == Format::Index32;
-    size_t unit = index32 ? 4 : 2;
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.stream = BoundStream(*m_stream, m_streamOffset, m_streamStride);
+    call.index32 = m_indices->GetFormat() == Format::Index32;
+    size_t unit = call.index32 ? 4 : 2;
     size_t offset = static_cast<size_t>(startIndex) * unit;
     if (offset > m_indices->Length())
         return Result::InvalidCall;
-    return Draw(type, primitiveCount, s, m_indices->Data() + offset, m_indices->Length() - offset, index32, baseVertex,
-                true, false, minIndex, numVertices, startIndex);
+    call.indices = m_indices->Data() + offset;
+    call.indexBytes = m_indices->Length() - offset;
+    call.baseVertex = baseVertex;
+    call.indexed = true;
+    call.minIndex = minIndex;
+    call.numVertices = numVertices;
+    call.startIndex = startIndex;
+    return Draw(call);
 }
 
 Result Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
@@ -296,9 +436,13 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     if (!vertices || stride == 0)
         return Result::InvalidCall;
     uint32_t n = VerticesFor(type, primitiveCount);
-    Stream s{static_cast<const uint8_t*>(vertices), static_cast<size_t>(n) * stride, stride};
-    Result r = Draw(type, primitiveCount, s, nullptr, 0, false, 0, false, true, 0, 0, 0);
-    // Like the original, a user-pointer draw leaves no stream or index buffer bound.
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.stream = {static_cast<const uint8_t*>(vertices), static_cast<size_t>(n) * stride, stride};
+    call.userPointer = true;
+    Result r = Draw(call);
+    // A user-pointer draw leaves no stream or index buffer bound afterwards.
     Rebind<VertexBuffer>(m_stream, nullptr);
     m_streamOffset = m_streamStride = 0;
     return r;
@@ -311,114 +455,56 @@ Result Device::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
     LockGuard guard(m_lock);
     if (!vertices || !indices || stride == 0 || (indexFormat != Format::Index16 && indexFormat != Format::Index32))
         return Result::InvalidCall;
-    bool index32 = indexFormat == Format::Index32;
     uint32_t n = VerticesFor(type, primitiveCount);
-    Stream s{static_cast<const uint8_t*>(vertices), static_cast<size_t>(minIndex + numVertices) * stride, stride};
-    Result r = Draw(type, primitiveCount, s, static_cast<const uint8_t*>(indices), static_cast<size_t>(n) * (index32 ? 4 : 2),
-                    index32, 0, true, true, minIndex, numVertices, 0);
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.stream = {static_cast<const uint8_t*>(vertices), static_cast<size_t>(minIndex + numVertices) * stride, stride};
+    call.index32 = indexFormat == Format::Index32;
+    call.indices = static_cast<const uint8_t*>(indices);
+    call.indexBytes = static_cast<size_t>(n) * (call.index32 ? 4 : 2);
+    call.indexed = true;
+    call.userPointer = true;
+    call.minIndex = minIndex;
+    call.numVertices = numVertices;
+    Result r = Draw(call);
     Rebind<VertexBuffer>(m_stream, nullptr);
     Rebind<IndexBuffer>(m_indices, nullptr);
     m_streamOffset = m_streamStride = 0;
     return r;
 }
 
-Result Device::Draw(PrimitiveType type, uint32_t primitiveCount, const Stream& stream, const uint8_t* indices,
-                    size_t indexBytes, bool index32, int32_t baseVertex, bool indexed, bool userPointer,
-                    uint32_t minIndex, uint32_t numVertices, uint32_t startIndex)
+// The recorder sees every primitive's vertices as fetched; unreadable ones as zeros.
+void Device::RecordDraw(const DrawCall& c, const VertexFetch& fetch)
 {
-    const FvfLayout layout = Layout(m_states.fvf);
-    const uint32_t count = VerticesFor(type, primitiveCount);
-    if (layout.stride == 0 || count == 0 || stream.stride < layout.stride || primitiveCount > (1u << 24))
-        return Result::InvalidCall;
-    if (indexed && indexBytes < static_cast<size_t>(count) * (index32 ? 4 : 2))
-        return Result::InvalidCall;
-
-    // Vertex k of the draw; invalid when its index or its bytes lie outside what the program gave.
-    auto fetch = [&](uint32_t k, RecordedVertex& out) -> bool {
-        int64_t index;
-        if (indexed) {
-            uint32_t raw;
-            if (index32)
-                std::memcpy(&raw, indices + static_cast<size_t>(k) * 4, 4);
-            else {
-                uint16_t r16;
-                std::memcpy(&r16, indices + static_cast<size_t>(k) * 2, 2);
-                raw = r16;
-            }
-            index = static_cast<int64_t>(baseVertex) + raw;
-        } else {
-            index = static_cast<int64_t>(baseVertex) + k;
+    RecordedCall call{CallKind::Draw};
+    call.primitive = c.type;
+    call.primitiveCount = c.primitiveCount;
+    call.indexed = c.indexed;
+    call.userPointer = c.userPointer;
+    call.baseVertex = c.baseVertex;
+    call.minIndex = c.minIndex;
+    call.numVertices = c.numVertices;
+    call.startIndex = c.startIndex;
+    call.fvf = m_states.fvf;
+    call.textureId = m_textures[0] ? m_textures[0]->Id() : 0;
+    const uint32_t perPrim = CornersPerPrimitive(c.type);
+    for (uint32_t p = 0; p < c.primitiveCount; ++p) {
+        uint32_t v[3] = {0, 0, 0};
+        Corners(c.type, p, v);
+        for (uint32_t i = 0; i < perPrim; ++i) {
+            RecordedVertex rv{};
+            if (!fetch(v[i], rv))
+                rv = RecordedVertex{};
+            call.vertices.push_back(rv);
         }
-        if (index < 0)
-            return false;
-        uint64_t at = static_cast<uint64_t>(index) * stream.stride;
-        if (at + layout.stride > stream.size)
-            return false;
-        out = Decode(layout, stream.data + at);
-        return true;
-    };
-
-    // Primitive assembly: the vertex numbers of primitive p.
-    auto corners = [&](uint32_t p, uint32_t* v) {
-        switch (type) {
-        case PrimitiveType::LineList:
-            v[0] = 2 * p, v[1] = 2 * p + 1;
-            break;
-        case PrimitiveType::LineStrip:
-            v[0] = p, v[1] = p + 1;
-            break;
-        case PrimitiveType::TriangleList:
-            v[0] = 3 * p, v[1] = 3 * p + 1, v[2] = 3 * p + 2;
-            break;
-        case PrimitiveType::TriangleStrip:
-            // Every second triangle is turned so that the strip keeps one winding.
-            if (p & 1)
-                v[0] = p + 1, v[1] = p, v[2] = p + 2;
-            else
-                v[0] = p, v[1] = p + 1, v[2] = p + 2;
-            break;
-        case PrimitiveType::TriangleFan:
-            v[0] = p + 1, v[1] = p + 2, v[2] = 0;
-            break;
-        default:
-            v[0] = p;
-            break;
-        }
-    };
-    const uint32_t perPrim = type == PrimitiveType::PointList ? 1
-                             : (type == PrimitiveType::LineList || type == PrimitiveType::LineStrip) ? 2
-                                                                                                      : 3;
-
-    if (m_recorder) {
-        RecordedCall call{CallKind::Draw};
-        call.primitive = type;
-        call.primitiveCount = primitiveCount;
-        call.indexed = indexed;
-        call.userPointer = userPointer;
-        call.baseVertex = baseVertex;
-        call.minIndex = minIndex;
-        call.numVertices = numVertices;
-        call.startIndex = startIndex;
-        call.fvf = m_states.fvf;
-        call.textureId = m_textures[0] ? m_textures[0]->Id() : 0;
-        for (uint32_t p = 0; p < primitiveCount; ++p) {
-            uint32_t v[3] = {0, 0, 0};
-            corners(p, v);
-            for (uint32_t i = 0; i < perPrim; ++i) {
-                RecordedVertex rv{};
-                if (!fetch(v[i], rv))
-                    rv = RecordedVertex{};
-                call.vertices.push_back(rv);
-            }
-        }
-        Record(call);
     }
+    Record(call);
+}
 
-    Surface* target = m_renderTarget;
-    if (!target)
-        return Result::Ok;
-
-    // The states of this draw.
+// The states of a draw into `target`, as the rasteriser wants them.
+RasterState Device::DrawRasterState(Surface* target) const
+{
     RasterState rs;
     const DeviceStates& st = m_states;
     rs.target = target;
@@ -457,13 +543,33 @@ Result Device::Draw(PrimitiveType type, uint32_t primitiveCount, const Stream& s
     rs.specular = st.Get(RenderState::SpecularEnable) != 0;
     rs.flat = st.Get(RenderState::ShadeMode) == kShadeFlat;
     rs.cull = st.Get(RenderState::CullMode);
+    return rs;
+}
+
+Result Device::Draw(const DrawCall& call)
+{
+    const FvfLayout layout = Layout(m_states.fvf);
+    const uint32_t count = VerticesFor(call.type, call.primitiveCount);
+    if (layout.stride == 0 || count == 0 || call.stream.stride < layout.stride || call.primitiveCount > (1u << 24))
+        return Result::InvalidCall;
+    if (call.indexed && call.indexBytes < static_cast<size_t>(count) * (call.index32 ? 4 : 2))
+        return Result::InvalidCall;
+    const VertexFetch fetch(call, layout);
+    if (m_recorder)
+        RecordDraw(call, fetch);
+
+    Surface* target = m_renderTarget;
+    if (!target)
+        return Result::Ok;
+    const RasterState rs = DrawRasterState(target);
     m_raster->SetState(rs);
     if (rs.clipLeft >= rs.clipRight || rs.clipTop >= rs.clipBottom)
         return Result::Ok;
 
+    const DeviceStates& st = m_states;
     Pipeline pipe;
     pipe.layout = layout;
-    pipe.vp = vp;
+    pipe.vp = st.viewport;
     pipe.raster = m_raster.get();
     if (!layout.screen) {
         Mat4 wv;
@@ -472,63 +578,13 @@ Result Device::Draw(PrimitiveType type, uint32_t primitiveCount, const Stream& s
         MatrixMultiply(&pipe.wvp, &wv, &st.transform[static_cast<size_t>(TransformType::Projection)]);
     }
 
+    const uint32_t perPrim = CornersPerPrimitive(call.type);
     if (perPrim == 1)
         return Result::Ok; // points are not drawn by this device
-
-    if (perPrim == 2) {
-        for (uint32_t p = 0; p < primitiveCount; ++p) {
-            uint32_t v[3] = {0, 0, 0};
-            corners(p, v);
-            RecordedVertex a, b;
-            if (!fetch(v[0], a) || !fetch(v[1], b))
-                continue;
-            if (layout.screen)
-                m_raster->DrawLine(pipe.Attributes(a), pipe.Attributes(b));
-            else
-                pipe.Line(pipe.ToClip(a), pipe.ToClip(b));
-        }
-        target->Touch();
-        return Result::Ok;
-    }
-
-    // Triangles; a pair that forms the quad (0, 1, 2), (2, 1, 3) is offered to the quad path first.
-    uint32_t p = 0;
-    while (p < primitiveCount) {
-        uint32_t v[3] = {0, 0, 0};
-        corners(p, v);
-        if (p + 1 < primitiveCount) {
-            uint32_t w[3] = {0, 0, 0};
-            corners(p + 1, w);
-            RecordedVertex q[4];
-            if (w[0] == v[2] && w[1] == v[1] && fetch(v[0], q[0]) && fetch(v[1], q[1]) && fetch(v[2], q[2]) &&
-                fetch(w[2], q[3])) {
-                RasterVertex r[4];
-                bool ok = true;
-                for (int i = 0; i < 4 && ok; ++i) {
-                    if (layout.screen) {
-                        r[i] = pipe.Attributes(q[i]);
-                    } else {
-                        ClipVertex c = pipe.ToClip(q[i]);
-                        ok = Inside(c);
-                        if (ok)
-                            r[i] = pipe.ToScreen(c);
-                    }
-                }
-                if (ok && m_raster->DrawQuad(r)) {
-                    p += 2;
-                    continue;
-                }
-            }
-        }
-        RecordedVertex a, b, c;
-        if (fetch(v[0], a) && fetch(v[1], b) && fetch(v[2], c)) {
-            if (layout.screen)
-                m_raster->DrawTriangle(pipe.Attributes(a), pipe.Attributes(b), pipe.Attributes(c));
-            else
-                pipe.Triangle(pipe.ToClip(a), pipe.ToClip(b), pipe.ToClip(c));
-        }
-        ++p;
-    }
+    if (perPrim == 2)
+        DrawLines(call, fetch, pipe);
+    else
+        DrawTriangles(call, fetch, pipe);
     target->Touch();
     return Result::Ok;
 }

@@ -1,5 +1,6 @@
 #include "platform/gfx/ImageDecode.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/gfx/PixelFormat.h"
 
 #include <stb/stb_image.h>
@@ -30,8 +31,6 @@ private:
     size_t m_pos = 0;
 };
 
-uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
-
 // One stored TGA colour (little-endian B, G, R[, A] or 5-5-5) to 0xAARRGGBB.
 uint32_t TgaColor(const uint8_t* p, uint32_t bytes, bool alpha)
 {
@@ -39,15 +38,14 @@ uint32_t TgaColor(const uint8_t* p, uint32_t bytes, bool alpha)
     case 1:
         return 0xFF000000u | p[0] * 0x010101u;
     case 2: {
-        uint32_t v = Le16(p);
+        uint32_t v = plat::LoadLe16(p);
         uint32_t a = (!alpha || (v & 0x8000)) ? 0xFF000000u : 0;
         return a | (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
     }
     case 3:
-        return 0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+        return 0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | plat::LoadLe16(p);
     default:
-        return (alpha ? static_cast<uint32_t>(p[3]) << 24 : 0xFF000000u) | (static_cast<uint32_t>(p[2]) << 16) |
-               (static_cast<uint32_t>(p[1]) << 8) | p[0];
+        return alpha ? plat::LoadLe32(p) : plat::LoadLe32(p) | 0xFF000000u;
     }
 }
 
@@ -88,8 +86,8 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& out)
     if (!h)
         return false;
     const uint32_t idLength = h[0], mapType = h[1], type = h[2];
-    const uint32_t mapFirst = Le16(h + 3), mapLength = Le16(h + 5), mapBits = h[7];
-    const uint32_t width = Le16(h + 12), height = Le16(h + 14), bits = h[16], descriptor = h[17];
+    const uint32_t mapFirst = plat::LoadLe16(h + 3), mapLength = plat::LoadLe16(h + 5), mapBits = h[7];
+    const uint32_t width = plat::LoadLe16(h + 12), height = plat::LoadLe16(h + 14), bits = h[16], descriptor = h[17];
     const bool rle = type >= 9;
     const uint32_t base = rle ? type - 8 : type;
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide || (base < 1 || base > 3))

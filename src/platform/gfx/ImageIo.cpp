@@ -1,5 +1,6 @@
 #include "platform/gfx/ImageIo.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/gfx/ImageDecode.h"
 #include "platform/gfx/PixelFormat.h"
 #include "platform/gfx/Resources.h"
@@ -57,7 +58,7 @@ std::vector<uint32_t> SurfaceToArgb(const Surface& surface)
         uint32_t* dst = out.data() + static_cast<size_t>(y) * surface.Width();
         if (surface.GetFormat() == Format::D16) {
             for (uint32_t x = 0; x < surface.Width(); ++x) {
-                uint32_t g = row[x * 2 + 1];
+                uint32_t g = plat::LoadLe16(row + static_cast<size_t>(x) * 2) >> 8u;
                 dst[x] = 0xFF000000u | g * 0x010101u;
             }
         } else {

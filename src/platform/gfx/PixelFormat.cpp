@@ -1,6 +1,8 @@
 #include "platform/gfx/PixelFormat.h"
 
-#include <cstring>
+#include "platform/ByteOrder.h"
+
+#include <cstddef>
 
 namespace plat::gfx {
 
@@ -43,26 +45,16 @@ bool IsRenderTargetFormat(Format format)
 
 bool IsDisplayFormat(Format format) { return format == Format::X8R8G8B8 || format == Format::R5G6B5; }
 
-static uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-static void Store16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
+static uint16_t Load16(const uint8_t* p) { return plat::LoadLe16(p); }
+static void Store16(uint8_t* p, uint32_t v) { plat::StoreLe16(p, static_cast<uint16_t>(v)); }
 
 uint32_t PixelToArgb(Format format, const uint8_t* p)
 {
     switch (format) {
-    case Format::A8R8G8B8: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    case Format::X8R8G8B8: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v | 0xFF000000u;
-    }
+    case Format::A8R8G8B8:
+        return plat::LoadLe32(p);
+    case Format::X8R8G8B8:
+        return plat::LoadLe32(p) | 0xFF000000u;
     case Format::R5G6B5: {
         uint32_t v = Load16(p);
         return 0xFF000000u | (Expand5(v >> 11) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
@@ -97,13 +89,11 @@ void ArgbToPixel(Format format, uint32_t argb, uint8_t* p, bool rounded)
     uint32_t a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
     switch (format) {
     case Format::A8R8G8B8:
-        std::memcpy(p, &argb, 4);
+        plat::StoreLe32(p, argb);
         break;
-    case Format::X8R8G8B8: {
-        uint32_t v = argb | 0xFF000000u;
-        std::memcpy(p, &v, 4);
+    case Format::X8R8G8B8:
+        plat::StoreLe32(p, argb | 0xFF000000u);
         break;
-    }
     case Format::R5G6B5:
         Store16(p, (Narrow(r, 5, rounded) << 11) | (Narrow(g, 6, rounded) << 5) | Narrow(b, 5, rounded));
         break;
@@ -126,7 +116,8 @@ void RowToArgb(Format format, const uint8_t* src, uint32_t* dst, uint32_t count)
 {
     uint32_t bpp = BytesPerPixel(format);
     if (format == Format::A8R8G8B8) {
-        std::memcpy(dst, src, count * 4u);
+        for (uint32_t i = 0; i < count; ++i)
+            dst[i] = plat::LoadLe32(src + static_cast<size_t>(i) * 4);
         return;
     }
     for (uint32_t i = 0; i < count; ++i)
