@@ -111,10 +111,12 @@ void CheckWorld(const CWorldData& world, const CPackArchive& pack, Tally& tally)
             const CDungeonFloor* floor = layout->Floor(f);
             ASSERT_NE(floor, nullptr);
             for (const CDungeonRoom* room : floor->Rooms()) {
-                const char* model = room->GetModelName(kind);
                 // A boss room and its aisle lose their objects on purpose.
-                if (!model || room->bossRole != 0)
+                if (room->bossRole != 0)
                     continue;
+                // Every other room has a model, or it would have no gimmick file to ask for.
+                const char* model = room->GetModelName(kind);
+                ASSERT_NE(model, nullptr) << "room " << int(room->number) << " of floor " << f;
                 SCOPED_TRACE(std::string(model) + " in world " + std::to_string(world.Id1()) + " "
                     + std::to_string(world.Id2()) + " " + std::to_string(world.Id3()) + ", floor "
                     + std::to_string(f));

@@ -4,6 +4,9 @@
 #include "app/SystemSettings.h"
 #include "area/AreaData.h"
 #include "area/AreaWord.h"
+#include "area/DungeonFloor.h"
+#include "area/DungeonLayout.h"
+#include "area/DungeonRoom.h"
 #include "area/RoomFiles.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
@@ -55,6 +58,7 @@ public:
         return found;
     }
 
+    void Note(const std::string& fault) const { m_faults.insert(fault); }
     // The faults seen so far, one per line; empty when every room found its gimmick file.
     std::string Faults() const
     {
@@ -68,6 +72,26 @@ private:
     const CPackArchive& m_pack;
     mutable std::set<std::string> m_faults;  // generation runs on one thread
 };
+
+// A room that no table gives a model never asks for a gimmick file; apart from the boss room and
+// its aisle, which drop their objects anyway, that is a fault of the tables the build must not hide.
+void NoteRoomsWithoutModel(const std::vector<CWorldData*>& worlds, const PackRoomFiles& rooms)
+{
+    for (const CWorldData* w : worlds) {
+        for (const CDungeonLayout* layout : {w->Dungeon1(), w->Dungeon2()}) {
+            for (int32_t f = 0; layout && f < layout->FloorCount(); ++f) {
+                const CDungeonFloor* floor = layout->Floor(f);
+                if (!floor)
+                    continue;
+                for (const CDungeonRoom* r : floor->Rooms())
+                    if (r->bossRole == 0 && !r->GetModelName(layout->Kind()))
+                        rooms.Note("world " + std::to_string(w->Id1()) + " " + std::to_string(w->Id2()) +
+                                   " " + std::to_string(w->Id3()) + ", floor " + std::to_string(f) +
+                                   ", room " + std::to_string(r->number) + " has no room model");
+            }
+        }
+    }
+}
 
 bool OpenRoomPack(CPackArchive& pack, const std::string& path)
 {
@@ -322,6 +346,7 @@ int WriteDemoArea(const std::string& outDir, const std::string& packPath)
                 return Fail("the demo area's own words do not make their field type");
         }
     }
+    NoteRoomsWithoutModel(area.Worlds(), rooms);
     if (!rooms.Faults().empty())
         return Fail("the demo area's rooms miss their gimmicks:" + rooms.Faults());
     area.StoreContentDigest();
@@ -352,6 +377,7 @@ int WriteOnlineEvents(const std::string& path, const std::string& packPath)
     for (const WordTriple& t : PickWorlds(1, true))
         if (!AddSeededWorld(events, t.id1, t.id2, t.id3))
             return Fail("the online-event area cannot hold its worlds");
+    NoteRoomsWithoutModel(events.Worlds(), rooms);
     if (!rooms.Faults().empty())
         return Fail("the online-event worlds' rooms miss their gimmicks:" + rooms.Faults());
     if (!events.Save(path))
