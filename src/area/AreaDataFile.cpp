@@ -14,14 +14,25 @@
 
 namespace {
 
-// The reasons a load gives up; kept for the logs, not shown to players.
-constexpr const char* kOpenFailed = "ファイルオープンに失敗しました。\n";
-constexpr const char* kDamaged = "ファイルが壊れています\n";
-constexpr const char* kBadMagic = "識別子が不正です。\n";
-constexpr const char* kBadWords = "ワードデータの読み込みに失敗しました。\n";
-constexpr const char* kBadRankings = "ランキングデータの読み込みに失敗しました。\n";
-constexpr const char* kBadWorld = "ワールドデータの読み込みに失敗しました。\n";
-constexpr const char* kBodyTooLarge = "area data does not fit its file\n";
+// The reasons a load or save gives up, kept for the logs and not shown to players. Like every text
+// the program holds they are code page 932 bytes; whoever shows one converts it once, at the edge.
+constexpr char kOpenFailed[] =  // ファイルオープンに失敗しました。
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC9\x8E\xB8\x94\x73\x82\xB5"
+    "\x82\xDC\x82\xB5\x82\xBD\x81\x42\n";
+constexpr char kDamaged[] =  // ファイルが壊れています
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n";
+constexpr char kBadMagic[] =  // 識別子が不正です。
+    "\x8E\xAF\x95\xCA\x8E\x71\x82\xAA\x95\x73\x90\xB3\x82\xC5\x82\xB7\x81\x42\n";
+constexpr char kBadWords[] =  // ワードデータの読み込みに失敗しました。
+    "\x83\x8F\x81\x5B\x83\x68\x83\x66\x81\x5B\x83\x5E\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xC9"
+    "\x8E\xB8\x94\x73\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n";
+constexpr char kBadRankings[] =  // ランキングデータの読み込みに失敗しました。
+    "\x83\x89\x83\x93\x83\x4C\x83\x93\x83\x4F\x83\x66\x81\x5B\x83\x5E\x82\xCC\x93\xC7\x82\xDD\x8D\x9E"
+    "\x82\xDD\x82\xC9\x8E\xB8\x94\x73\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n";
+constexpr char kBadWorld[] =  // ワールドデータの読み込みに失敗しました。
+    "\x83\x8F\x81\x5B\x83\x8B\x83\x68\x83\x66\x81\x5B\x83\x5E\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD"
+    "\x82\xC9\x8E\xB8\x94\x73\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n";
+constexpr char kBodyTooLarge[] = "area data does not fit its file\n";
 
 constexpr int32_t kKifDamagedText = 606;
 constexpr int32_t kKifBadMagicText = 607;

@@ -120,9 +120,9 @@ TEST(DataSet, TheFlowsFixedModelsLoadFromThePacksWhileFramesRun)
     };
     ASSERT_EQ(load(), 1u) << "loader error " << GetLoaderError();
     EXPECT_EQ(RegisteredCount(), before + 18);
-    EXPECT_TRUE(Registered("XASC00.QMS"));
-    EXPECT_TRUE(Registered("CHB0SKI4.QMS"));
-    EXPECT_TRUE(Registered("STR8000E.QMS"));
+    EXPECT_TRUE(Registered("xasc00"));
+    EXPECT_TRUE(Registered("chb0ski4"));
+    EXPECT_TRUE(Registered("str8000e"));
 
     // A field flow queues the same and the other type-1 model: only that one is read.
     ResetLoadList();

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "data/Md5.h"
 #include "loader/LoadList.h"
 #include "loader/ModelDirectory.h"
+#include "platform/ByteReader.h"
 #include "qms/Qms.h"
 
 namespace {
@@ -86,6 +88,35 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 
 } // namespace
 
+std::string StoredModelName(const std::string& packName)
+{
+    static const std::string kExtension = ".QMS";
+    if (packName.size() <= kExtension.size() ||
+        packName.compare(packName.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
+        return std::string();
+    std::string bare = packName.substr(0, packName.size() - kExtension.size());
+    if (bare.find('.') != std::string::npos)
+        return std::string();
+    for (char& c : bare)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return bare;
+}
+
+bool ReadStoredModelName(const std::vector<uint8_t>& image, std::string& name)
+{
+    // The header's 32-byte name follows the file's three leading words.
+    plat::ByteReader in(image);
+    for (int i = 0; i < 3; ++i)
+        in.GetU32();
+    char field[32] = {};
+    if (!in.GetBytes(field, sizeof field) || !in.Ok()) {
+        name.clear();
+        return false;
+    }
+    name.assign(field, strnlen(field, sizeof field));
+    return true;
+}
+
 bool BuildModelPacks(const std::string& modelsDir, const std::string& outDir, const std::string& generatedCpp,
                      std::string& error)
 {
@@ -116,8 +147,9 @@ bool BuildModelPacks(const std::string& modelsDir, const std::string& outDir, co
             return false;
         }
         char normal[kModelNameSize];
-        if (name.find('.') == std::string::npos || !NormaliseModelName(name.c_str(), normal) || normal != name) {
-            error = where + name + ": a model name is upper case with its extension, at most 31 characters";
+        const std::string stored = StoredModelName(name);
+        if (stored.empty() || !NormaliseModelName(name.c_str(), normal) || normal != name) {
+            error = where + name + ": a model name is upper case and ends in .QMS, at most 31 characters";
             return false;
         }
         for (const auto& p : packs)
@@ -132,11 +164,18 @@ bool BuildModelPacks(const std::string& modelsDir, const std::string& outDir, co
             return false;
         }
         for (size_t at; (at = description.find("$NAME")) != std::string::npos;)
-            description.replace(at, 5, name);
+            description.replace(at, 5, stored);
         std::vector<uint8_t> image;
         std::string qmsError;
         if (!qms::WriteQms(description, image, qmsError)) {
             error = where + source + ": " + qmsError;
+            return false;
+        }
+        // A description may spell its name out instead of using $NAME: what the file holds counts.
+        std::string held;
+        if (!ReadStoredModelName(image, held) || held != stored) {
+            error = where + source + ": the model stores the name \"" + held + "\"; " + name +
+                    " must store \"" + stored + "\", without an extension";
             return false;
         }
         PackModel model;

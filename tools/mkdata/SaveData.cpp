@@ -1,10 +1,16 @@
 #include "SaveData.h"
 
+#include "data/PackArchive.h"
 #include "area/AreaData.h"
 #include "area/AreaWord.h"
+#include "area/DungeonFloor.h"
+#include "area/DungeonLayout.h"
+#include "area/DungeonRoom.h"
+#include "area/RoomFiles.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
 #include "data/SystemSettings.h"
+#include "platform/CRand.h"
 #include "platform/Cp932.h"
 
 #include <cinttypes>
@@ -12,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -27,6 +34,79 @@ int Fail(const std::string& message)
 struct WordTriple {
     int32_t id1, id2, id3;
 };
+
+// The room files of the pack archive the same build wrote. A gimmick file that a room asks for and
+// the pack lacks, or that does not parse, is noted: the room would silently get no objects, and
+// loading never places them later, so the build must fail instead.
+class PackRoomFiles : public IRoomFileSource {
+public:
+    explicit PackRoomFiles(const CPackArchive& pack) : m_pack(pack) { SetRoomFileSource(this); }
+    ~PackRoomFiles() override { SetRoomFileSource(nullptr); }
+    PackRoomFiles(const PackRoomFiles&) = delete;
+    PackRoomFiles& operator=(const PackRoomFiles&) = delete;
+
+    bool ReadEntry(const std::string& name, std::vector<uint8_t>& out) const override
+    {
+        const bool found = m_pack.ReadEntry(name.c_str(), out) == 1;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".gim") == 0) {
+            GimmickSections sections;
+            if (!found)
+                m_faults.insert(name + " is not in the pack");
+            else if (!ParseGimmickFile(out.data(), out.size(), sections))
+                m_faults.insert(name + " does not parse");
+        }
+        return found;
+    }
+
+    void Note(const std::string& fault) const { m_faults.insert(fault); }
+    // The faults seen so far, one per line; empty when every room found its gimmick file.
+    std::string Faults() const
+    {
+        std::string text;
+        for (const std::string& f : m_faults)
+            text += "\n  " + f;
+        return text;
+    }
+
+private:
+    const CPackArchive& m_pack;
+    mutable std::set<std::string> m_faults;  // generation runs on one thread
+};
+
+// A room that no table gives a model never asks for a gimmick file; apart from the boss room and
+// its aisle, which drop their objects anyway, that is a fault of the tables the build must not hide.
+void NoteRoomsWithoutModel(const std::vector<CWorldData*>& worlds, const PackRoomFiles& rooms)
+{
+    for (const CWorldData* w : worlds) {
+        for (const CDungeonLayout* layout : {w->Dungeon1(), w->Dungeon2()}) {
+            for (int32_t f = 0; layout && f < layout->FloorCount(); ++f) {
+                const CDungeonFloor* floor = layout->Floor(f);
+                if (!floor)
+                    continue;
+                for (const CDungeonRoom* r : floor->Rooms())
+                    if (r->bossRole == 0 && !r->GetModelName(layout->Kind()))
+                        rooms.Note("world " + std::to_string(w->Id1()) + " " + std::to_string(w->Id2()) +
+                                   " " + std::to_string(w->Id3()) + ", floor " + std::to_string(f) +
+                                   ", room " + std::to_string(r->number) + " has no room model");
+            }
+        }
+    }
+}
+
+bool OpenRoomPack(CPackArchive& pack, const std::string& path)
+{
+    if (pack.Open(path) == CPackArchive::kOpenOk)
+        return true;
+    Fail(path + ": cannot be opened as a pack archive; the worlds need its room files");
+    return false;
+}
+
+// Adds a world with its objects drawn from the seed of its words (see WorldGimmickSeed).
+template <class Area> CWorldData* AddSeededWorld(Area& area, int32_t id1, int32_t id2, int32_t id3)
+{
+    plat::srand(WorldGimmickSeed(id1, id2, id3));
+    return area.AddWorld(id1, id2, id3);
+}
 
 // Walks the built-in word combinations in a fixed order and keeps, per field type, the first
 // `perType` worlds of that type, so the choice is the same on every build.
@@ -213,8 +293,18 @@ int DumpSystem(FILE* f, const std::string& path, bool kif)
 
 } // namespace
 
-int WriteDemoArea(const std::string& outDir)
+uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3)
 {
+    return static_cast<uint32_t>(id1) * 0x10000u + static_cast<uint32_t>(id2) * 0x100u +
+           static_cast<uint32_t>(id3);
+}
+
+int WriteDemoArea(const std::string& outDir, const std::string& packPath)
+{
+    CPackArchive pack;
+    if (!OpenRoomPack(pack, packPath))
+        return 1;
+    const PackRoomFiles rooms(pack);
     std::error_code ec;
     fs::create_directories(outDir + "/save", ec);
     if (ec)
@@ -232,7 +322,7 @@ int WriteDemoArea(const std::string& outDir)
     area.SetGreeting("Welcome to the Veldran demo area!");
     int found[kFieldTypeCount] = {};
     for (const WordTriple& t : PickWorlds(2, false)) {
-        CWorldData* world = area.AddWorld(t.id1, t.id2, t.id3);
+        CWorldData* world = AddSeededWorld(area, t.id1, t.id2, t.id3);
         if (!world)
             return Fail("the demo area cannot hold its worlds");
         ++found[world->Settings().fieldType];
@@ -250,14 +340,18 @@ int WriteDemoArea(const std::string& outDir)
         word->fieldType = type;
         area.Words().AddWord(2, word);
         for (int32_t n = 0; n < 2; ++n) {
-            CWorldData* world = area.AddWorld(GetBuiltInWord(0, n).id, GetBuiltInWord(1, n).id, word->id);
+            CWorldData* world =
+                AddSeededWorld(area, GetBuiltInWord(0, n).id, GetBuiltInWord(1, n).id, word->id);
             if (!world || world->Settings().fieldType != type)
                 return Fail("the demo area's own words do not make their field type");
         }
     }
+    NoteRoomsWithoutModel(area.Worlds(), rooms);
+    if (!rooms.Faults().empty())
+        return Fail("the demo area's rooms miss their gimmicks:" + rooms.Faults());
     area.StoreContentDigest();
     if (!area.SaveAreaData(0))
-        return Fail(outDir + ": the demo area cannot be saved: " + area.GetLoadFailure());
+        return Fail(outDir + ": the demo area cannot be saved: " + Shown(area.GetLoadFailure()));
     // The check below reads back what the program will read.
     CAreaData back;
     if (!back.LoadAreaData(0) || back.Worlds().size() != area.Worlds().size())
@@ -265,8 +359,12 @@ int WriteDemoArea(const std::string& outDir)
     return 0;
 }
 
-int WriteOnlineEvents(const std::string& path)
+int WriteOnlineEvents(const std::string& path, const std::string& packPath)
 {
+    CPackArchive pack;
+    if (!OpenRoomPack(pack, packPath))
+        return 1;
+    const PackRoomFiles rooms(pack);
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty())
@@ -277,8 +375,11 @@ int WriteOnlineEvents(const std::string& path)
     // One world of every field type, taken from the far end of the word combinations so that the
     // event worlds differ from the demo area's.
     for (const WordTriple& t : PickWorlds(1, true))
-        if (!events.AddWorld(t.id1, t.id2, t.id3))
+        if (!AddSeededWorld(events, t.id1, t.id2, t.id3))
             return Fail("the online-event area cannot hold its worlds");
+    NoteRoomsWithoutModel(events.Worlds(), rooms);
+    if (!rooms.Faults().empty())
+        return Fail("the online-event worlds' rooms miss their gimmicks:" + rooms.Faults());
     if (!events.Save(path))
         return Fail(path + ": cannot be written");
     COnlineEventArea back;

@@ -2,12 +2,19 @@
 // The save files of the data set, written through the program's own area code: a demo area in save
 // slot 0 with the system files that name the server, and the online-event worlds. Also a text dump
 // of any save file (AreaData, Areakif, OnlineEvent, system.dat, gamekif.dat).
+#include <cstdint>
 #include <string>
 
+// The worlds are generated with the room files of the pack archive at `packPath` (the one the same
+// build wrote), so their dungeon rooms hold the objects of their gimmick files; a room whose gimmick
+// file is missing or damaged fails the command. The objects of each world are drawn from the C
+// runtime's rand seeded with WorldGimmickSeed of its word ids, so a world can be generated again
+// alone and give the same bytes.
+uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3);
 // Writes OUT_DIR/system.dat, OUT_DIR/gamekif.dat and OUT_DIR/save/AreaData00.dat + Areakif00.dat.
 // Returns 0 on success, else prints the reason and returns 1.
-int WriteDemoArea(const std::string& outDir);
+int WriteDemoArea(const std::string& outDir, const std::string& packPath);
 // Writes the online-event file at `path`.
-int WriteOnlineEvents(const std::string& path);
+int WriteOnlineEvents(const std::string& path, const std::string& packPath);
 // Prints a checked save file as text to `out` (stdout when empty).
 int DumpSaveFile(const std::string& path, const std::string& out);

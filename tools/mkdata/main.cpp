@@ -30,8 +30,9 @@ int Usage()
                "  mkdata decode CHECKED OUT            write the plain body of a checked file\n"
                "  mkdata encode PLAIN OUT              write a checked file holding PLAIN as its body\n"
                "  mkdata dump-text TEXT_BIN [OUT]      write a text table as UTF-8 source lines\n"
-               "  mkdata demo-area OUT_DIR             write the demo area (save slot 0) and system files\n"
-               "  mkdata online-events OUT             write the online-event worlds file\n"
+               "  mkdata demo-area OUT_DIR PACK        write the demo area (save slot 0) and system files,\n"
+               "                                       with the room files of the pack archive PACK\n"
+               "  mkdata online-events OUT PACK        write the online-event worlds file, likewise\n"
                "  mkdata dump-save FILE [OUT]          describe a save, online-event or system file\n"
                "  mkdata models MODELS_SRC OUT_DIR CPP build the model packs and their compiled-in tables\n"
                "  mkdata describe-model QMS            describe a model file as text\n",
@@ -260,10 +261,10 @@ int main(int argc, char** argv)
         return DescribeModel(args[0]);
     if (command == "dump-text" && (args.size() == 1 || args.size() == 2))
         return DumpText(args[0], args.size() == 2 ? args[1] : std::string());
-    if (command == "demo-area" && args.size() == 1)
-        return WriteDemoArea(args[0]);
-    if (command == "online-events" && args.size() == 1)
-        return WriteOnlineEvents(args[0]);
+    if (command == "demo-area" && args.size() == 2)
+        return WriteDemoArea(args[0], args[1]);
+    if (command == "online-events" && args.size() == 2)
+        return WriteOnlineEvents(args[0], args[1]);
     if (command == "dump-save" && (args.size() == 1 || args.size() == 2))
         return DumpSaveFile(args[0], args.size() == 2 ? args[1] : std::string());
     return Usage();
