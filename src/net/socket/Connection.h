@@ -25,7 +25,7 @@ public:
     // Closes the socket; an outgoing connect still running is cancelled and waited for first, so
     // its thread never writes into a connection that was reset, reused or destroyed.
     void Reset();
-    void SetSendBlockedCallback(mtSendBlockedCallback callback, uint32_t user)
+    void SetSendBlockedCallback(mtSendBlockedCallback callback, void* user)
     {
         m_sendRing.SetSendBlockedCallback(callback, user);
     }

@@ -1,4 +1,4 @@
-#include "net/socket/CipherTable.h"
+#include "net/link/CipherTable.h"
 
 #include <cstdio>
 #include <cstring>
@@ -84,19 +84,7 @@ bool CClientCipherTable::Init(uint16_t clientCount, const uint8_t* fixedKey, uin
         m_peerCiphers.push_back(std::move(peer));
         m_managers.push_back(std::move(manager));
     }
-    m_plainMap.clear();
-    if (plainFamilies && plainCount) {
-        m_plainLowest = m_plainHighest = plainFamilies[0];
-        for (uint16_t i = 1; i < plainCount; ++i) {
-            if (plainFamilies[i] < m_plainLowest)
-                m_plainLowest = plainFamilies[i];
-            if (plainFamilies[i] > m_plainHighest)
-                m_plainHighest = plainFamilies[i];
-        }
-        m_plainMap.assign(size_t(m_plainHighest - m_plainLowest) + 1, 0);
-        for (uint16_t i = 0; i < plainCount; ++i)
-            m_plainMap[plainFamilies[i] - m_plainLowest] = 1;
-    }
+    m_plainFamilies.Assign(plainFamilies, plainCount);
     m_refreshIds.assign(clientCount, 0);
     return true;
 }
@@ -104,12 +92,6 @@ bool CClientCipherTable::Init(uint16_t clientCount, const uint8_t* fixedKey, uin
 bool CClientCipherTable::FillSendKey()
 {
     return m_sendKey && plat::SecureRandom(m_sendKey.get(), m_sendKeyLength);
-}
-
-bool CClientCipherTable::IsPlainFamily(uint16_t family) const
-{
-    return !m_plainMap.empty() && family >= m_plainLowest && family <= m_plainHighest &&
-           m_plainMap[family - m_plainLowest] == 1;
 }
 
 void CClientCipherTable::RefreshSendKey(IClientKeySender& sender)
