@@ -57,8 +57,7 @@ bool CNetHub::Init()
     if (!accepted)
         return false;
     const NetConfig& config = *accepted;
-    // No srand seeding here: the send keys come from the system's random source.
-    if (!mt_comm_lib_initialize())
+    if (!mt_comm_lib_initialize() || !SeedSharedRand())
         return false;
     m_sink = config.eventSink;
     if (!m_sink)
@@ -97,6 +96,17 @@ bool CNetHub::Init()
         return false;
     m_sink->BindHub(this);
     m_now = plat::GetTickCount();
+    return true;
+}
+
+bool CNetHub::SeedSharedRand()
+{
+    // Every run draws a different shared sequence; keys never come from it, only from the system's
+    // random source directly. Whoever needs a known sequence seeds it again after this.
+    uint32_t seed = 0;
+    if (!plat::SecureRandom(&seed, sizeof(seed)))
+        return false;
+    plat::srand(seed);
     return true;
 }
 

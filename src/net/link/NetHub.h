@@ -59,6 +59,7 @@ public:
     CNetHub(const CNetHub&) = delete;
     CNetHub& operator=(const CNetHub&) = delete;
 
+    // Also seeds the shared rand (plat::srand) from the system's random source.
     bool Init();
     void Poll();
 
@@ -163,6 +164,7 @@ private:
         uint32_t generation = 0;
     };
 
+    static bool SeedSharedRand();
     bool InitClientSide(const NetConfig& config);
     bool InitLobbySide(const NetConfig& config);
     bool InitLobbyCipher(const NetConfig& config);
