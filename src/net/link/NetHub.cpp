@@ -5,6 +5,7 @@
 
 #include "net/socket/CommLib.h"
 #include "platform/CRand.h"
+#include "platform/Log.h"
 #include "platform/Time.h"
 
 CNetHub* g_netHub = nullptr;
@@ -176,8 +177,10 @@ bool CNetHub::InitClientSide(const NetConfig& config)
 void CNetHub::Poll()
 {
     // The hub is not re-entered from its own reports.
-    if (m_inPoll)
+    if (m_inPoll) {
+        plat::WriteLogLine("[NetHub] a poll started from inside a hub report was ignored");
         return;
+    }
     m_inPoll = 1;
     if (m_intervalsPresent)
         m_intervals.Sample();

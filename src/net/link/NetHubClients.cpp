@@ -1,9 +1,11 @@
 // The client link of the network hub: accepting, the per-client states, sends to clients, client
 // ids and the acknowledgement of departed clients.
+#include <cstdio>
 #include <cstring>
 
 #include "net/link/NetHub.h"
 #include "platform/ByteOrder.h"
+#include "platform/Log.h"
 #include "platform/Time.h"
 
 bool CNetHub::Listen(uint16_t port, const char* address)
@@ -576,8 +578,16 @@ bool CNetHub::SealClientMessage(
 
 void CNetHub::SendToClients(const uint16_t* ids, uint16_t count, CClientPacket& packet)
 {
-    if (count == 0 || !ids || m_inClientSend)
+    if (count == 0 || !ids)
         return;
+    if (m_inClientSend) {
+        // It would overwrite the message being sent in the shared serialise and envelope buffers.
+        char line[96];
+        std::snprintf(line, sizeof(line), "[NetHub] a send of family %u made during another send was dropped",
+            unsigned(packet.m_family));
+        plat::WriteLogLine(line);
+        return;
+    }
     m_inClientSend = 1;
     m_serialStream.Open(m_serialBuffer.get(), m_clientMaxMessage);
     try {
