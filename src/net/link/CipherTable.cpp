@@ -54,6 +54,8 @@ CClientCipherTable::~CClientCipherTable()
 {
     if (m_sendKey)
         std::memset(m_sendKey.get(), 0, m_sendKeyLength);
+    if (m_freshKey)
+        std::memset(m_freshKey.get(), 0, m_sendKeyLength);
 }
 
 bool CClientCipherTable::Init(uint16_t clientCount, const uint8_t* fixedKey, uint16_t fixedKeyLength,
@@ -69,7 +71,8 @@ bool CClientCipherTable::Init(uint16_t clientCount, const uint8_t* fixedKey, uin
     if (!m_sendCipher.Init(sendKeyLength))
         return false;
     m_sendKey.reset(new (std::nothrow) uint8_t[sendKeyLength]);
-    if (!m_sendKey)
+    m_freshKey.reset(new (std::nothrow) uint8_t[sendKeyLength]);
+    if (!m_sendKey || !m_freshKey)
         return false;
     m_sendKeyLength = sendKeyLength;
     if (!FillSendKey() || !m_sendCipher.SetKey(m_sendKey.get(), m_sendKeyLength))
@@ -96,37 +99,37 @@ bool CClientCipherTable::FillSendKey()
 
 void CClientCipherTable::RefreshSendKey(IClientKeySender& sender)
 {
-    if (!m_sendKey)
+    if (!m_sendKey || !m_freshKey)
         return;
     // The new key is drawn aside first so that a refresh that ends early leaves the old one intact.
-    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[m_sendKeyLength]);
-    if (!fresh || !plat::SecureRandom(fresh.get(), m_sendKeyLength))
+    uint8_t* fresh = m_freshKey.get();
+    if (!plat::SecureRandom(fresh, m_sendKeyLength))
         return;
     uint16_t count = static_cast<uint16_t>(m_refreshIds.size());
     sender.GetEncipheredClients(m_refreshIds.data(), count);
     if (count > 0) {
         CPacket* taken = sender.ClientPacketPool().Get();
         if (!taken) {
-            std::memset(fresh.get(), 0, m_sendKeyLength);
+            std::memset(fresh, 0, m_sendKeyLength);
             return;
         }
         auto* packet = static_cast<CClientPacket*>(taken);
         packet->m_family = kFamilyNewKey;
         packet->m_clientId = 0xFFFF;
         CNetOutStream& out = packet->BeginWrite();
-        int32_t written = out.WriteBlock(fresh.get(), m_sendKeyLength, 0, 2);
+        int32_t written = out.WriteBlock(fresh, m_sendKeyLength, 0, 2);
         packet->EndWrite();
         if (written != m_sendKeyLength) {
             // A key cut short by a small packet body would leave the clients unable to read us.
             sender.ClientPacketPool().Release(packet);
-            std::memset(fresh.get(), 0, m_sendKeyLength);
+            std::memset(fresh, 0, m_sendKeyLength);
             return;
         }
         sender.SendToClients(m_refreshIds.data(), count, *packet);
         sender.ClientPacketPool().Release(packet);
     }
-    std::memcpy(m_sendKey.get(), fresh.get(), m_sendKeyLength);
-    std::memset(fresh.get(), 0, m_sendKeyLength);
+    std::memcpy(m_sendKey.get(), fresh, m_sendKeyLength);
+    std::memset(fresh, 0, m_sendKeyLength);
     m_sendCipher.SetKey(m_sendKey.get(), m_sendKeyLength);
     m_sharedSendSequence = 1;
     ClearRefresh();

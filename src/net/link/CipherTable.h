@@ -60,6 +60,8 @@ private:
     CBlockCipher64 m_sendCipher;
     std::vector<std::unique_ptr<CBlockCipher64>> m_peerCiphers;
     std::unique_ptr<uint8_t[]> m_sendKey;
+    // Where a refresh draws the next key, made at start-up so that a refresh allocates nothing.
+    std::unique_ptr<uint8_t[]> m_freshKey;
     uint16_t m_sendKeyLength = 0;
     CFamilySet m_plainFamilies;
     std::vector<uint16_t> m_refreshIds;
