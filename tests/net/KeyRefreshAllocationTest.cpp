@@ -1,6 +1,13 @@
 // The client key refresh runs on the game thread among polls and sends, which allocate nothing:
 // it must draw its keys into buffers made at start-up. This binary's allocation functions count
 // the allocations made by the thread that asks them to.
+
+// Both the allocation and the release functions below are replaced (malloc and free), which the
+// compiler cannot see once it inlines one of them into library code.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <array>
