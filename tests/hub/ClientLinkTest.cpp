@@ -3,6 +3,10 @@
 #include "HubFixture.h"
 
 #include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/Log.h"
 
 using peers::Bytes;
 using peers::ClientMessage;
@@ -290,4 +294,54 @@ TEST_F(HubTest, FullSendRingRunsTheSocketStepThenGivesUp)
         ASSERT_EQ(c.Receive(m), LinkResult::kGot) << i;
         EXPECT_EQ(m.body[0], i);
     }
+}
+
+namespace {
+// Collects the log lines written while it lives.
+struct LogCapture {
+    LogCapture()
+    {
+        plat::SetLogSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~LogCapture() { plat::SetLogSink({}); }
+    size_t Containing(std::string_view part) const
+    {
+        size_t n = 0;
+        for (const std::string& line : lines)
+            if (line.find(part) != std::string::npos)
+                ++n;
+        return n;
+    }
+    std::vector<std::string> lines;
+};
+} // namespace
+
+TEST_F(HubTest, NestedSendsAndPollsAreRefusedWithALogLine)
+{
+    config.clientSendSize = 2100;
+    config.clientRecvSize = 2100;
+    ASSERT_TRUE(Start());
+    uint16_t id = 0;
+    peers::ScriptedClient& c = Establish(&id);
+    LogCapture log;
+    // A send from inside a full send's report would overwrite the message being sent.
+    sink.onSendBlocked = [&](uint16_t blocked, uint32_t) {
+        SendToClients({ blocked }, 0x1201, { 7 });
+        return false;
+    };
+    for (int i = 0; i < 3; ++i)
+        SendToClients({ id }, 0x1200, Bytes(1000, uint8_t(i)));
+    EXPECT_GE(sink.sendBlocked, 1u);
+    EXPECT_EQ(log.Containing("during another send was dropped"), sink.sendBlocked);
+    ClientMessage m;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(c.Receive(m), LinkResult::kGot) << i;
+    EXPECT_EQ(m.family, 0x1200);
+
+    // A poll from inside a report is ignored: the report's own poll goes on.
+    sink.onPacket = [&](CClientPacket&) { hub->Poll(); };
+    ASSERT_TRUE(c.Send(0x7001, {}));
+    ASSERT_TRUE(c.Send(0x7002, {}));
+    ASSERT_TRUE(PollUntil([&] { return sink.Count(HubEvent::kPacket, id) == 2; }));
+    EXPECT_EQ(log.Containing("poll started from inside a hub report was ignored"), 2u);
 }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "net/link/NetConfig.h"
 #include "net/link/NetHub.h"
+#include "platform/CRand.h"
 
 namespace {
 
@@ -118,4 +120,33 @@ TEST(NetConfigTest, HubWithoutSinkIsNotBuilt)
     EXPECT_EQ(CreateNetHub(), nullptr);
     // The failed build released the configuration again.
     EXPECT_EQ(AcceptedNetConfig(), nullptr);
+}
+
+TEST(NetConfigTest, EachHubSeedsTheSharedRandAndALaterSeedStillHolds)
+{
+    Released guard;
+    NullSink sink;
+    NetConfig config = Defaults(&sink);
+    auto draw = [] {
+        std::vector<int> values;
+        for (int i = 0; i < 8; ++i)
+            values.push_back(plat::rand());
+        return values;
+    };
+    // Both start from the same known state, so only the hubs' seeding can tell them apart.
+    std::vector<std::vector<int>> drawn;
+    for (int round = 0; round < 2; ++round) {
+        plat::srand(1);
+        ASSERT_TRUE(CheckNetConfig(config));
+        ASSERT_NE(CreateNetHub(), nullptr);
+        drawn.push_back(draw());
+        DestroyNetHub();
+    }
+    EXPECT_NE(drawn[0], drawn[1]);
+
+    ASSERT_TRUE(CheckNetConfig(config));
+    ASSERT_NE(CreateNetHub(), nullptr);
+    plat::srand(1);
+    // The runtime formula from seed 1.
+    EXPECT_EQ(draw(), (std::vector<int>{41, 18467, 6334, 26500, 19169, 15724, 11478, 29358}));
 }

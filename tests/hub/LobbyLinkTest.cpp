@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../net/BlockingResolver.h"
 #include "data/ProfileSettings.h"
 #include "lobby/TestLobby.h"
 
@@ -310,4 +311,24 @@ TEST_F(LobbyTest, StalledLobbyCannotHoldTheGameThread)
     EXPECT_FALSE(SendToLobby(0x7000, {}));
     hub->Poll();
     EXPECT_EQ(sink.Count(HubEvent::kLobbyClosed), 1u);
+}
+
+TEST_F(HubTest, LobbyLinkNeverWaitsForAHangingLookUp)
+{
+    BlockingResolver resolver;
+    ASSERT_TRUE(Start(false));
+    ASSERT_TRUE(hub->ConnectLobby("lobby.example", 9));
+    ASSERT_TRUE(resolver.WaitEntered(1));
+    hub->Poll();
+    EXPECT_EQ(hub->GetLobbyState(), CNetHub::LobbyConnecting);
+    hub->CloseLobby();
+    hub->Poll();
+    EXPECT_FALSE(resolver.IsOpen()) << "closing the lobby link waited for the look-up";
+    EXPECT_EQ(hub->GetLobbyState(), CNetHub::LobbyIdle);
+
+    ASSERT_TRUE(hub->ConnectLobby("lobby.example", 9));
+    ASSERT_TRUE(resolver.WaitEntered(2));
+    DestroyNetHub();
+    hub = nullptr;
+    EXPECT_FALSE(resolver.IsOpen()) << "destroying the hub waited for the look-up";
 }

@@ -9,7 +9,7 @@
 #include "net/link/ClientKeySender.h"
 #include "net/link/Packet.h"
 #include "net/link/PacketPool.h"
-#include "net/socket/CipherTable.h"
+#include "net/link/CipherTable.h"
 #include "net/socket/LinkKey.h"
 
 using peers::Bytes;

@@ -9,7 +9,7 @@
 #include "net/link/ClientKeySender.h"
 #include "net/link/Packet.h"
 #include "net/link/PacketPool.h"
-#include "net/socket/CipherTable.h"
+#include "net/link/CipherTable.h"
 #include "net/socket/Connection.h"
 #include "net/socket/LinkKey.h"
 #include "net/socket/Listener.h"
@@ -39,13 +39,12 @@ bool RecvFrame(mtConnection& c, Bytes& payload)
     while (std::chrono::steady_clock::now() < deadline) {
         mtRecvBuffer& in = c.RecvBuffer();
         if (!in.IsEmpty()) {
-            in.m_broken = 0;
-            if (mtRecvFrame* frame = in.NextFrame()) {
-                payload.assign(frame->payload, frame->payload + frame->length);
-                in.ReleaseFrame();
+            mtTakenFrame frame(in);
+            if (frame.Result() == mtFrameTake::kFrame) {
+                payload.assign(frame.Payload(), frame.Payload() + frame.Length());
                 return true;
             }
-            if (in.m_broken)
+            if (frame.Result() == mtFrameTake::kBroken)
                 return false;
         }
         if (!c.Step())

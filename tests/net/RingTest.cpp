@@ -34,9 +34,8 @@ Bytes Frame(Bytes payload)
 
 Bytes Take(mtRecvBuffer& buffer)
 {
-    buffer.m_broken = 0;
-    mtRecvFrame* frame = buffer.NextFrame();
-    if (!frame)
+    mtRecvFrame* frame = nullptr;
+    if (buffer.TakeFrame(frame) != mtFrameTake::kFrame)
         return {};
     Bytes out(frame->payload, frame->payload + frame->length);
     EXPECT_TRUE(buffer.ReleaseFrame());
@@ -65,13 +64,13 @@ TEST(NetRecvBuffer, LengthStraddlingTheEnd)
     ASSERT_TRUE(buffer.Init(16, 10));
     buffer.SetPositionsForTest(15, 15);
     Feed(buffer, Frame({1, 2, 3}));
-    buffer.m_broken = 0;
-    mtRecvFrame* frame = buffer.NextFrame();
-    ASSERT_NE(frame, nullptr);
+    mtRecvFrame* frame = nullptr;
+    ASSERT_EQ(buffer.TakeFrame(frame), mtFrameTake::kFrame);
     EXPECT_EQ(buffer.PayloadStart(), 1u);
     EXPECT_FALSE(buffer.IsCopied());
     EXPECT_EQ(Bytes(frame->payload, frame->payload + frame->length), (Bytes{1, 2, 3}));
-    EXPECT_EQ(buffer.NextFrame(), nullptr); // one frame out at a time
+    mtRecvFrame* second = nullptr;
+    EXPECT_EQ(buffer.TakeFrame(second), mtFrameTake::kNone); // one frame out at a time
     EXPECT_TRUE(buffer.ReleaseFrame());
     EXPECT_FALSE(buffer.ReleaseFrame());
     EXPECT_TRUE(buffer.IsEmpty());
@@ -83,9 +82,8 @@ TEST(NetRecvBuffer, WrappedPayloadComesFromTheFrameBuffer)
     ASSERT_TRUE(buffer.Init(16, 10));
     buffer.SetPositionsForTest(10, 10);
     Feed(buffer, Frame({1, 2, 3, 4, 5, 6, 7, 8}));
-    buffer.m_broken = 0;
-    mtRecvFrame* frame = buffer.NextFrame();
-    ASSERT_NE(frame, nullptr);
+    mtRecvFrame* frame = nullptr;
+    ASSERT_EQ(buffer.TakeFrame(frame), mtFrameTake::kFrame);
     EXPECT_TRUE(buffer.IsCopied());
     EXPECT_EQ(Bytes(frame->payload, frame->payload + frame->length), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
     ASSERT_TRUE(buffer.ReleaseFrame());
@@ -98,11 +96,11 @@ TEST(NetRecvBuffer, PartialFramesWaitAndBadLengthsBreak)
 {
     mtRecvBuffer buffer;
     ASSERT_TRUE(buffer.Init(32, 10));
+    mtRecvFrame* frame = nullptr;
     Feed(buffer, {0});
-    EXPECT_EQ(buffer.NextFrame(), nullptr);
+    EXPECT_EQ(buffer.TakeFrame(frame), mtFrameTake::kNone);
     Feed(buffer, {3, 7});
-    EXPECT_EQ(buffer.NextFrame(), nullptr); // length kept, payload incomplete
-    EXPECT_EQ(buffer.m_broken, 0);
+    EXPECT_EQ(buffer.TakeFrame(frame), mtFrameTake::kNone); // length kept, payload incomplete
     Feed(buffer, {8, 9});
     EXPECT_EQ(Take(buffer), (Bytes{7, 8, 9}));
 
@@ -110,9 +108,8 @@ TEST(NetRecvBuffer, PartialFramesWaitAndBadLengthsBreak)
         mtRecvBuffer broken;
         ASSERT_TRUE(broken.Init(32, 10));
         Feed(broken, bad);
-        broken.m_broken = 0;
-        EXPECT_EQ(broken.NextFrame(), nullptr);
-        EXPECT_EQ(broken.m_broken, 1);
+        EXPECT_EQ(broken.TakeFrame(frame), mtFrameTake::kBroken);
+        EXPECT_EQ(frame, nullptr);
     }
 }
 
@@ -172,14 +169,14 @@ namespace {
 std::vector<uint32_t> g_attempts;
 mtSendRing* g_drainRing = nullptr;
 
-bool GiveUpAtOnce(mtFrameView*, uint32_t user, uint32_t attempt)
+bool GiveUpAtOnce(mtFrameView*, void* user, uint32_t attempt)
 {
-    g_attempts.push_back(user * 100 + attempt);
+    g_attempts.push_back(*static_cast<const uint32_t*>(user) * 100 + attempt);
     return false;
 }
 
 // Makes room the way the owner's socket step would, on the second attempt.
-bool DrainOnSecondAttempt(mtFrameView*, uint32_t, uint32_t attempt)
+bool DrainOnSecondAttempt(mtFrameView*, void*, uint32_t attempt)
 {
     g_attempts.push_back(attempt);
     if (attempt == 2)
@@ -202,7 +199,8 @@ TEST(NetSendRing, FullRingDropsTheFrameUnlessTheCallbackMakesRoom)
     EXPECT_FALSE(ring.IsReserved());
 
     g_attempts.clear();
-    ring.SetSendBlockedCallback(GiveUpAtOnce, 7);
+    uint32_t owner = 7;
+    ring.SetSendBlockedCallback(GiveUpAtOnce, &owner);
     view = ring.Reserve(4);
     mtFramePutBytes(view, "abcd", 4);
     EXPECT_FALSE(ring.Commit());
@@ -210,7 +208,7 @@ TEST(NetSendRing, FullRingDropsTheFrameUnlessTheCallbackMakesRoom)
 
     g_attempts.clear();
     g_drainRing = &ring;
-    ring.SetSendBlockedCallback(DrainOnSecondAttempt, 0);
+    ring.SetSendBlockedCallback(DrainOnSecondAttempt, nullptr);
     view = ring.Reserve(4);
     mtFramePutBytes(view, "abcd", 4);
     EXPECT_TRUE(ring.Commit());

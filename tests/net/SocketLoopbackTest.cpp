@@ -65,13 +65,12 @@ protected:
         return PollUntil([&] {
             mtRecvBuffer& in = server->RecvBuffer();
             if (!in.IsEmpty()) {
-                in.m_broken = 0;
-                if (mtRecvFrame* frame = in.NextFrame()) {
-                    payload.assign(frame->payload, frame->payload + frame->length);
-                    in.ReleaseFrame();
+                mtTakenFrame frame(in);
+                if (frame.Result() == mtFrameTake::kFrame) {
+                    payload.assign(frame.Payload(), frame.Payload() + frame.Length());
                     return true;
                 }
-                if (in.m_broken) {
+                if (frame.Result() == mtFrameTake::kBroken) {
                     broken = true;
                     return true;
                 }

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
+
 void CByteStream::Open(uint8_t* buffer, uint32_t size)
 {
     if (!buffer)
@@ -85,42 +87,6 @@ const uint8_t* CRawInStream::Take(uint32_t count, int32_t type)
     return at;
 }
 
-namespace {
-
-template <typename T>
-T LoadNative(const uint8_t* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
-uint16_t LoadBe16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-uint32_t LoadBe32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-void StoreBe16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-
-void StoreBe32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
-} // namespace
-
 CRawInStream& CRawInStream::ReadString(std::string& value)
 {
     if (!m_buffer || m_position >= m_size)
@@ -137,25 +103,25 @@ CRawInStream& CRawInStream::ReadString(std::string& value)
 
 CRawInStream& CRawInStream::ReadI64(int64_t& value)
 {
-    value = LoadNative<int64_t>(Take(8, kStreamI64));
+    value = static_cast<int64_t>(plat::LoadLe64(Take(8, kStreamI64)));
     return *this;
 }
 
 CRawInStream& CRawInStream::ReadF32(float& value)
 {
-    value = LoadNative<float>(Take(4, kStreamF32));
+    value = std::bit_cast<float>(plat::LoadLe32(Take(4, kStreamF32)));
     return *this;
 }
 
 CRawInStream& CRawInStream::ReadU32(uint32_t& value)
 {
-    value = LoadNative<uint32_t>(Take(4, kStreamU32));
+    value = plat::LoadLe32(Take(4, kStreamU32));
     return *this;
 }
 
 CRawInStream& CRawInStream::ReadU16(uint16_t& value)
 {
-    value = LoadNative<uint16_t>(Take(2, kStreamU16));
+    value = plat::LoadLe16(Take(2, kStreamU16));
     return *this;
 }
 
@@ -167,13 +133,13 @@ CRawInStream& CRawInStream::ReadU8(uint8_t& value)
 
 CRawInStream& CRawInStream::ReadI32(int32_t& value)
 {
-    value = LoadNative<int32_t>(Take(4, kStreamI32));
+    value = static_cast<int32_t>(plat::LoadLe32(Take(4, kStreamI32)));
     return *this;
 }
 
 CRawInStream& CRawInStream::ReadI16(int16_t& value)
 {
-    value = LoadNative<int16_t>(Take(2, kStreamI16));
+    value = static_cast<int16_t>(plat::LoadLe16(Take(2, kStreamI16)));
     return *this;
 }
 
@@ -191,27 +157,25 @@ CNetInStream& CNetInStream::ReadString(std::string& value)
 
 CNetInStream& CNetInStream::ReadI64(int64_t& value)
 {
-    const uint8_t* p = Take(8, kStreamI64);
-    uint64_t high = LoadBe32(p), low = LoadBe32(p + 4);
-    value = static_cast<int64_t>(high << 32 | low);
+    value = static_cast<int64_t>(plat::LoadBe64(Take(8, kStreamI64)));
     return *this;
 }
 
 CNetInStream& CNetInStream::ReadF32(float& value)
 {
-    value = std::bit_cast<float>(LoadBe32(Take(4, kStreamF32)));
+    value = std::bit_cast<float>(plat::LoadBe32(Take(4, kStreamF32)));
     return *this;
 }
 
 CNetInStream& CNetInStream::ReadU32(uint32_t& value)
 {
-    value = LoadBe32(Take(4, kStreamU32));
+    value = plat::LoadBe32(Take(4, kStreamU32));
     return *this;
 }
 
 CNetInStream& CNetInStream::ReadU16(uint16_t& value)
 {
-    value = LoadBe16(Take(2, kStreamU16));
+    value = plat::LoadBe16(Take(2, kStreamU16));
     return *this;
 }
 
@@ -223,13 +187,13 @@ CNetInStream& CNetInStream::ReadU8(uint8_t& value)
 
 CNetInStream& CNetInStream::ReadI32(int32_t& value)
 {
-    value = static_cast<int32_t>(LoadBe32(Take(4, kStreamI32)));
+    value = static_cast<int32_t>(plat::LoadBe32(Take(4, kStreamI32)));
     return *this;
 }
 
 CNetInStream& CNetInStream::ReadI16(int16_t& value)
 {
-    value = static_cast<int16_t>(LoadBe16(Take(2, kStreamI16)));
+    value = static_cast<int16_t>(plat::LoadBe16(Take(2, kStreamI16)));
     return *this;
 }
 
@@ -272,13 +236,13 @@ CRawOutStream& CRawOutStream::WriteCString(const char* text)
 
 CRawOutStream& CRawOutStream::WriteU32(uint32_t value)
 {
-    std::memcpy(Make(4, kStreamU32), &value, 4);
+    plat::StoreLe32(Make(4, kStreamU32), value);
     return *this;
 }
 
 CRawOutStream& CRawOutStream::WriteU16(uint16_t value)
 {
-    std::memcpy(Make(2, kStreamU16), &value, 2);
+    plat::StoreLe16(Make(2, kStreamU16), value);
     return *this;
 }
 
@@ -290,25 +254,25 @@ CRawOutStream& CRawOutStream::WriteU8(uint8_t value)
 
 CRawOutStream& CRawOutStream::WriteI64(int64_t value)
 {
-    std::memcpy(Make(8, kStreamI64), &value, 8);
+    plat::StoreLe64(Make(8, kStreamI64), static_cast<uint64_t>(value));
     return *this;
 }
 
 CRawOutStream& CRawOutStream::WriteF32(float value)
 {
-    std::memcpy(Make(4, kStreamF32), &value, 4);
+    plat::StoreLe32(Make(4, kStreamF32), std::bit_cast<uint32_t>(value));
     return *this;
 }
 
 CRawOutStream& CRawOutStream::WriteI32(int32_t value)
 {
-    std::memcpy(Make(4, kStreamI32), &value, 4);
+    plat::StoreLe32(Make(4, kStreamI32), static_cast<uint32_t>(value));
     return *this;
 }
 
 CRawOutStream& CRawOutStream::WriteI16(int16_t value)
 {
-    std::memcpy(Make(2, kStreamI16), &value, 2);
+    plat::StoreLe16(Make(2, kStreamI16), static_cast<uint16_t>(value));
     return *this;
 }
 
@@ -332,13 +296,13 @@ CNetOutStream& CNetOutStream::WriteCString(const char* text)
 
 CNetOutStream& CNetOutStream::WriteU32(uint32_t value)
 {
-    StoreBe32(Make(4, kStreamU32), value);
+    plat::StoreBe32(Make(4, kStreamU32), value);
     return *this;
 }
 
 CNetOutStream& CNetOutStream::WriteU16(uint16_t value)
 {
-    StoreBe16(Make(2, kStreamU16), value);
+    plat::StoreBe16(Make(2, kStreamU16), value);
     return *this;
 }
 
@@ -350,28 +314,25 @@ CNetOutStream& CNetOutStream::WriteU8(uint8_t value)
 
 CNetOutStream& CNetOutStream::WriteI64(int64_t value)
 {
-    uint8_t* p = Make(8, kStreamI64);
-    uint64_t bits = static_cast<uint64_t>(value);
-    StoreBe32(p, static_cast<uint32_t>(bits >> 32));
-    StoreBe32(p + 4, static_cast<uint32_t>(bits));
+    plat::StoreBe64(Make(8, kStreamI64), static_cast<uint64_t>(value));
     return *this;
 }
 
 CNetOutStream& CNetOutStream::WriteF32(float value)
 {
-    StoreBe32(Make(4, kStreamF32), std::bit_cast<uint32_t>(value));
+    plat::StoreBe32(Make(4, kStreamF32), std::bit_cast<uint32_t>(value));
     return *this;
 }
 
 CNetOutStream& CNetOutStream::WriteI32(int32_t value)
 {
-    StoreBe32(Make(4, kStreamI32), static_cast<uint32_t>(value));
+    plat::StoreBe32(Make(4, kStreamI32), static_cast<uint32_t>(value));
     return *this;
 }
 
 CNetOutStream& CNetOutStream::WriteI16(int16_t value)
 {
-    StoreBe16(Make(2, kStreamI16), static_cast<uint16_t>(value));
+    plat::StoreBe16(Make(2, kStreamI16), static_cast<uint16_t>(value));
     return *this;
 }
 

@@ -5,9 +5,9 @@
 bool CNetEventSink::OnClientSendBlocked(uint16_t clientId, mtFrameView* view, uint32_t attempt)
 {
     (void)view;
-    if (attempt != 1 || !g_netHub)
+    if (attempt != 1 || !m_boundHub)
         return false;
-    g_netHub->RunClientIo(clientId);
+    m_boundHub->RunClientIo(clientId);
     return true;
 }
 
@@ -15,8 +15,8 @@ bool CNetEventSink::OnLobbySendBlocked(uint32_t user, mtFrameView* view, uint32_
 {
     (void)user;
     (void)view;
-    if (attempt != 1 || !g_netHub)
+    if (attempt != 1 || !m_boundHub)
         return false;
-    g_netHub->RunLobbyIo();
+    m_boundHub->RunLobbyIo();
     return true;
 }

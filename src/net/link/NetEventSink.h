@@ -5,6 +5,7 @@
 
 #include "net/socket/SendRing.h"
 
+class CNetHub;
 class CPacket;
 class CClientPacket;
 
@@ -33,4 +34,15 @@ public:
     virtual void OnLobbyConnectFailed() { }
     virtual void OnLobbyClosed() { }
     virtual bool OnLobbySendBlocked(uint32_t user, mtFrameView* view, uint32_t attempt);
+
+    // The hub that reports here, given by the hub's Init, so the default reports above run its
+    // socket steps without a process-wide pointer. Only that hub makes these reports, so the
+    // pointer is never used after the hub is gone.
+    void BindHub(CNetHub* hub) { m_boundHub = hub; }
+
+protected:
+    CNetHub* BoundHub() const { return m_boundHub; }
+
+private:
+    CNetHub* m_boundHub = nullptr;
 };

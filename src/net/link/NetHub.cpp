@@ -5,6 +5,7 @@
 
 #include "net/socket/CommLib.h"
 #include "platform/CRand.h"
+#include "platform/Log.h"
 #include "platform/Time.h"
 
 CNetHub* g_netHub = nullptr;
@@ -14,13 +15,13 @@ CNetHub::CNetHub() = default;
 CNetHub::~CNetHub()
 {
     m_listener.Close();
-    for (mtConnection* connection : m_connections)
-        if (connection)
-            connection->Reset();
+    for (ClientSlot& slot : m_slots)
+        if (slot.connection)
+            slot.connection->Reset();
     // Resetting the lobby connection first waits for a connect thread that may still run.
-    m_lobby.Reset();
-    if (m_lobbySendKey)
-        std::memset(m_lobbySendKey.get(), 0, m_lobbySendKeyLength);
+    m_lobby.connection.Reset();
+    if (m_lobby.sendKey)
+        std::memset(m_lobby.sendKey.get(), 0, m_lobby.sendKeyLength);
     if (m_recvPacket)
         m_clientPool.Release(m_recvPacket);
     m_recvPacket = nullptr;
@@ -35,13 +36,12 @@ CNetHub* CreateNetHub()
     auto* hub = new (std::nothrow) CNetHub;
     if (!hub)
         return nullptr;
-    // The send-blocked callbacks reach the hub through the process-wide pointer, so it is set
-    // before Init installs them.
-    g_netHub = hub;
     if (!hub->Init()) {
-        DestroyNetHub();
+        delete hub;
+        ReleaseNetConfig();
         return nullptr;
     }
+    g_netHub = hub;
     return hub;
 }
 
@@ -58,8 +58,7 @@ bool CNetHub::Init()
     if (!accepted)
         return false;
     const NetConfig& config = *accepted;
-    // No srand seeding here: the send keys come from the system's random source.
-    if (!mt_comm_lib_initialize())
+    if (!mt_comm_lib_initialize() || !SeedSharedRand())
         return false;
     m_sink = config.eventSink;
     if (!m_sink)
@@ -76,6 +75,44 @@ bool CNetHub::Init()
             return false;
         m_intervalsPresent = 1;
     }
+    InitIntervals(config);
+
+    m_clientFrame = ClientMaxFrame(config);
+    m_lobby.maxFrame = LobbyMaxFrame(config);
+
+    // Built once: the connections' callbacks keep the slots' addresses.
+    m_slots = std::vector<ClientSlot>(m_capacity);
+    for (uint16_t id = 0; id < m_capacity; ++id) {
+        m_slots[id].hub = this;
+        m_slots[id].id = id;
+    }
+    m_idRing.assign(size_t(m_capacity) + 1, 0);
+    m_idTake = m_idPut = 0;
+    for (uint16_t id = 0; id < m_capacity; ++id)
+        FreeId(id);
+    m_ackMatrix.assign(size_t(m_capacity) * m_capacity, 0);
+    m_ackTimeoutMs = config.departAckTimeout * 1000u;
+
+    if (!InitClientSide(config) || !InitLobbySide(config))
+        return false;
+    m_sink->BindHub(this);
+    m_now = plat::GetTickCount();
+    return true;
+}
+
+bool CNetHub::SeedSharedRand()
+{
+    // Every run draws a different shared sequence; keys never come from it, only from the system's
+    // random source directly. Whoever needs a known sequence seeds it again after this.
+    uint32_t seed = 0;
+    if (!plat::SecureRandom(&seed, sizeof(seed)))
+        return false;
+    plat::srand(seed);
+    return true;
+}
+
+void CNetHub::InitIntervals(const NetConfig& config)
+{
     uint16_t next = m_idleSlots ? m_capacity : 0;
     if (config.ticksPerSecond) {
         m_tickSlot = static_cast<int16_t>(next++);
@@ -84,30 +121,12 @@ bool CNetHub::Init()
     }
     if (config.lobbyKeepAlive) {
         m_keepAliveSlot = static_cast<int16_t>(next++);
-        m_keepAliveMs = config.lobbyKeepAlive * 1000u;
+        m_lobby.keepAliveMs = config.lobbyKeepAlive * 1000u;
     }
     if (config.clientCipherOn && config.clientKeyRefresh) {
         m_refreshSlot = static_cast<int16_t>(next++);
         m_intervals.Arm(static_cast<uint16_t>(m_refreshSlot), config.clientKeyRefresh * 1000u, 1);
     }
-
-    m_clientFrame = ClientMaxFrame(config);
-    m_lobbyFrame = LobbyMaxFrame(config);
-
-    m_idRing.assign(size_t(m_capacity) + 1, 0);
-    m_idFree.assign(m_capacity, 0);
-    m_idTake = m_idPut = 0;
-    for (uint16_t id = 0; id < m_capacity; ++id)
-        FreeId(id);
-    m_ackMatrix.assign(size_t(m_capacity) * m_capacity, 0);
-    m_ackPending.assign(m_capacity, 0);
-    m_departedAt.assign(m_capacity, 0);
-    m_ackTimeoutMs = config.departAckTimeout * 1000u;
-
-    if (!InitClientSide(config) || !InitLobbySide(config))
-        return false;
-    m_now = plat::GetTickCount();
-    return true;
 }
 
 bool CNetHub::InitClientSide(const NetConfig& config)
@@ -115,13 +134,6 @@ bool CNetHub::InitClientSide(const NetConfig& config)
     if (!m_listener.InitPool(
             m_capacity, config.clientSendSize, config.clientRecvSize, static_cast<uint16_t>(m_clientFrame)))
         return false;
-    m_connections.assign(m_capacity, nullptr);
-    m_states.assign(m_capacity, ClientIdle);
-    m_closeRequested.assign(m_capacity, 0);
-    m_inCommit.assign(m_capacity, 0);
-    m_framesTaken.assign(m_capacity, 0);
-    m_deadlineKind.assign(m_capacity, kNoDeadline);
-    m_deadlineStart.assign(m_capacity, 0);
     m_handshakeDeadlineMs = config.handshakeDeadline * 1000u;
     m_joinDeadlineMs = config.joinDeadline * 1000u;
     m_joinFamilies.assign(
@@ -151,9 +163,11 @@ bool CNetHub::InitClientSide(const NetConfig& config)
         m_openedMessage.reset(new (std::nothrow) uint8_t[m_openedCapacity ? m_openedCapacity : 1]);
         m_deferredCapacity
             = RoundUp8(uint32_t(config.clientPeerKeyCapacity) + config.clientSendKeyLength + 10) + 2;
-        m_deferred.assign(size_t(m_deferredCapacity) * m_capacity, 0);
-        m_deferredLength.assign(m_capacity, 0);
-        m_inHandshake.assign(m_capacity, 0);
+        for (ClientSlot& slot : m_slots) {
+            slot.deferred.reset(new (std::nothrow) uint8_t[m_deferredCapacity]());
+            if (!slot.deferred)
+                return false;
+        }
         if (!m_envelope || !m_openedMessage || !manager)
             return false;
     }
@@ -163,8 +177,10 @@ bool CNetHub::InitClientSide(const NetConfig& config)
 void CNetHub::Poll()
 {
     // The hub is not re-entered from its own reports.
-    if (m_inPoll)
+    if (m_inPoll) {
+        plat::WriteLogLine("[NetHub] a poll started from inside a hub report was ignored");
         return;
+    }
     m_inPoll = 1;
     if (m_intervalsPresent)
         m_intervals.Sample();
@@ -173,7 +189,7 @@ void CNetHub::Poll()
     AckTimeoutStep();
     AcceptStep();
     for (uint16_t id = 0; id < m_capacity; ++id)
-        if (m_connections[id])
+        if (m_slots[id].connection)
             StepClient(id);
     if (m_cipherTable)
         KeyRefreshStep();

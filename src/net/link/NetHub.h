@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "net/link/ByteStream.h"
+#include "net/link/CipherTable.h"
 #include "net/link/ClientKeySender.h"
 #include "net/link/IntervalTable.h"
+#include "net/link/LinkEnvelope.h"
 #include "net/link/NetConfig.h"
 #include "net/link/NetEventSink.h"
 #include "net/link/Packet.h"
 #include "net/link/PacketPool.h"
 #include "net/socket/BlockCipher64.h"
 #include "net/socket/CipherManager.h"
-#include "net/socket/CipherTable.h"
+#include "net/link/CipherTable.h"
 #include "net/socket/Connection.h"
 #include "net/socket/Listener.h"
 
@@ -41,8 +43,8 @@ public:
     };
     // Link-level families, handled inside the hub.
     enum : uint16_t {
-        kFamilyKeepAlive = 2,
-        kFamilyEnvelope = 48,
+        kFamilyKeepAlive = linkfamily::kKeepAlive,
+        kFamilyEnvelope = linkfamily::kEnvelope,
         kFamilyNewKey = 49,
         kFamilyRequest = 52,
         kFamilyAnswer = 53,
@@ -57,6 +59,7 @@ public:
     CNetHub(const CNetHub&) = delete;
     CNetHub& operator=(const CNetHub&) = delete;
 
+    // Also seeds the shared rand (plat::srand) from the system's random source.
     bool Init();
     void Poll();
 
@@ -82,53 +85,110 @@ public:
     void RunLobbyIo();
     bool RefreshLobbyKey();
     void SendKeepAlive();
-    CPacketPool& LobbyPacketPool() { return m_lobbyPool; }
+    CPacketPool& LobbyPacketPool() { return m_lobby.pool; }
     // The lobby cipher manager (none with the lobby cipher off); its refresh-needed flag tells the
     // lobby senders to call RefreshLobbyKey.
-    mtCipherManager* LobbyCipherManager() { return m_lobbyManager.get(); }
+    mtCipherManager* LobbyCipherManager() { return m_lobby.manager.get(); }
 
     // State seen from outside, for the operator's screens and the tests.
     ClientState GetClientState(uint16_t clientId) const
     {
-        return clientId < m_capacity ? m_states[clientId] : ClientIdle;
+        return clientId < m_capacity ? m_slots[clientId].state : ClientIdle;
     }
-    LobbyState GetLobbyState() const { return m_lobbyState; }
+    LobbyState GetLobbyState() const { return m_lobby.state; }
     uint16_t Capacity() const { return m_capacity; }
     // Frames taken from a client's stream since it was accepted (keep-alives included).
     uint32_t FramesTaken(uint16_t clientId) const
     {
-        return clientId < m_capacity ? m_framesTaken[clientId] : 0;
+        return clientId < m_capacity ? m_slots[clientId].framesTaken : 0;
     }
     int32_t HandshakesInProgress() const { return m_handshakesInProgress; }
     bool HandshakesAllowed() const { return m_handshakesAllowed != 0; }
     CClientCipherTable* ClientCipherTable() { return m_cipherTable.get(); }
     uint32_t ClientMaxFrameSize() const { return m_clientFrame; }
-    uint32_t LobbyMaxFrameSize() const { return m_lobbyFrame; }
+    uint32_t LobbyMaxFrameSize() const { return m_lobby.maxFrame; }
 
 private:
     enum DeadlineKind : uint8_t { kNoDeadline, kHandshakeDeadline, kJoinDeadline };
-    enum FrameResult { kNoFrame, kFrame, kBroken };
     enum HandshakeStep { kHandshakeNothing, kHandshakeExpected, kHandshakeKeepAlive, kHandshakeClosed };
 
+    // Everything the hub keeps for one client id; the slot table is built once by Init and never
+    // moves, so a slot's address can be handed to its connection's callback.
+    struct ClientSlot {
+        CNetHub* hub = nullptr;
+        uint16_t id = 0;
+        mtConnection* connection = nullptr;
+        ClientState state = ClientIdle;
+        uint8_t closeRequested = 0;
+        // A frame of this client is being committed: a close waits until the commit returns.
+        uint8_t inCommit = 0;
+        // Counted in m_handshakesInProgress.
+        uint8_t inHandshake = 0;
+        // The id is on the free ring.
+        uint8_t idFree = 0;
+        // The id's departure notice waits for acknowledgements.
+        uint8_t ackPending = 0;
+        DeadlineKind deadlineKind = kNoDeadline;
+        uint32_t deadlineStart = 0;
+        uint32_t departedAt = 0;
+        uint32_t framesTaken = 0;
+        // A handshake request held while a key refresh waits for the handshakes in progress.
+        std::unique_ptr<uint8_t[]> deferred;
+        uint16_t deferredLength = 0;
+    };
+
+    // The outgoing link to the lobby: its connection, handshake state, ciphers and buffers.
+    struct LobbyLink {
+        mtConnection connection;
+        LobbyState state = LobbyIdle;
+        uint32_t maxFrame = 0;
+        uint32_t keepAliveMs = 0;
+        CPacketPool pool;
+        CNetInStream recvStream;
+        CPacket recvPacket;
+        CNetOutStream serialStream;
+        CBlockCipher64 fixedCipher;
+        CBlockCipher64 sendCipher;
+        CBlockCipher64 peerCipher;
+        std::unique_ptr<uint8_t[]> sendKey;
+        std::unique_ptr<uint8_t[]> freshKey;
+        uint16_t sendKeyLength = 0;
+        std::unique_ptr<mtCipherManager> manager;
+        CFamilySet plainFamilies;
+        std::unique_ptr<uint8_t[]> work;
+        std::unique_ptr<uint8_t[]> opened;
+        uint32_t openedCapacity = 0;
+        uint8_t closing = 0;
+        uint8_t inCommit = 0;
+        // Counts connection resets, so that a report that closed the link is noticed.
+        uint32_t generation = 0;
+    };
+
+    static bool SeedSharedRand();
     bool InitClientSide(const NetConfig& config);
     bool InitLobbySide(const NetConfig& config);
+    bool InitLobbyCipher(const NetConfig& config);
+    void InitIntervals(const NetConfig& config);
 
     // Client link (NetHubClients.cpp).
     void AcceptStep();
     void StepClient(uint16_t id);
     void RunClientState(uint16_t id);
     void CleanUpClient(uint16_t id);
-    FrameResult TakeFrame(mtConnection& connection, mtRecvFrame*& frame);
     void StepAccepted(uint16_t id);
-    // Steps a handshaking client and takes one frame: the `expected` family is left in `frame` for
-    // the caller to release; a keep-alive is consumed; anything else closes the client.
-    HandshakeStep TakeHandshakeFrame(uint16_t id, uint16_t expected, mtRecvFrame*& frame);
+    // Sorts a handshaking client's frame: the `expected` family is left for the caller to read; a
+    // keep-alive is consumed; a broken stream or anything else closes the client.
+    HandshakeStep SortHandshakeFrame(uint16_t id, const mtTakenFrame& frame, uint16_t expected);
     void StepHandshakeWait(uint16_t id);
+    // Holds a request until the key refresh is done; false when the client was closed instead.
+    bool DeferRequest(uint16_t id, const uint8_t* request, uint32_t length);
     void StepDeferred(uint16_t id);
     void StepConfirmWait(uint16_t id);
     void StepEstablished(uint16_t id);
     // One received frame of an established client; false when the client was closed by it.
     bool HandleEstablishedFrame(uint16_t id, const uint8_t* payload, uint16_t length);
+    // One opened client message, handled here or reported; false when the client was closed.
+    bool HandleClientMessage(uint16_t id, const uint8_t* message, uint32_t length);
     bool AnswerRequest(uint16_t id, const uint8_t* request, uint32_t length);
     void Established(uint16_t id, ClientState state);
     void IdleTest(uint16_t id, bool tookFrame);
@@ -139,6 +199,9 @@ private:
     // carried out once the commit has returned.
     bool CommitClientFrame(uint16_t id);
     bool CommitLobbyFrame();
+    // Puts the serialised client message in an envelope when its family is not plain.
+    bool SealClientMessage(uint16_t family, uint16_t clientId, uint32_t length, const uint8_t*& payload,
+        uint32_t& payloadLength);
     void ClientLeftNotice(uint16_t departed);
     void Acknowledge(uint16_t from, int16_t departed);
     void ClearOwedAcks(uint16_t closed);
@@ -151,7 +214,7 @@ private:
         return m_ackMatrix[size_t(departed) * m_capacity + owner];
     }
     void KeyRefreshStep();
-    static bool ClientSendBlocked(mtFrameView* view, uint32_t user, uint32_t attempt);
+    static bool ClientSendBlocked(mtFrameView* view, void* user, uint32_t attempt);
 
     // Lobby link (NetHubLobby.cpp).
     void LobbyStep();
@@ -164,8 +227,8 @@ private:
     bool HandleLobbyFrame(const uint8_t* payload, uint16_t length);
     void LobbyUp(LobbyState state);
     bool SendLobbyFrame(uint16_t family, const uint8_t* bytes, uint32_t length);
-    bool IsLobbyPlainFamily(uint16_t family) const;
-    static bool LobbySendBlocked(mtFrameView* view, uint32_t user, uint32_t attempt);
+    bool IsLobbyPlainFamily(uint16_t family) const { return m_lobby.plainFamilies.Contains(family); }
+    static bool LobbySendBlocked(mtFrameView* view, void* user, uint32_t attempt);
 
     CNetEventSink* m_sink = nullptr;
     uint8_t m_intervalsPresent = 0;
@@ -177,25 +240,18 @@ private:
     uint16_t m_capacity = 0;
     uint16_t m_listenPort = 0;
     uint32_t m_clientFrame = 0;
-    uint32_t m_lobbyFrame = 0;
 
-    // Free-id ring (capacity + 1 entries) and the acknowledgement matrix.
+    // The one table indexed by client id.
+    std::vector<ClientSlot> m_slots;
+
+    // Free-id ring (capacity + 1 entries) and the acknowledgement matrix (departed x owner).
     std::vector<uint16_t> m_idRing;
     uint32_t m_idTake = 0;
     uint32_t m_idPut = 0;
-    std::vector<uint8_t> m_idFree;
     std::vector<uint8_t> m_ackMatrix;
-    std::vector<uint8_t> m_ackPending;
-    std::vector<uint32_t> m_departedAt;
     uint32_t m_ackTimeoutMs = 0;
 
     mtListener m_listener;
-    std::vector<mtConnection*> m_connections;
-    std::vector<ClientState> m_states;
-    std::vector<uint8_t> m_closeRequested;
-    std::vector<uint32_t> m_framesTaken;
-    std::vector<DeadlineKind> m_deadlineKind;
-    std::vector<uint32_t> m_deadlineStart;
     uint32_t m_handshakeDeadlineMs = 0;
     uint32_t m_joinDeadlineMs = 0;
     std::vector<uint16_t> m_joinFamilies;
@@ -215,42 +271,15 @@ private:
     std::unique_ptr<uint8_t[]> m_openedMessage;
     uint32_t m_openedCapacity = 0;
     uint32_t m_deferredCapacity = 0;
-    std::vector<uint8_t> m_deferred;
-    std::vector<uint16_t> m_deferredLength;
     uint8_t m_handshakesAllowed = 1;
     int32_t m_handshakesInProgress = 0;
-    std::vector<uint8_t> m_inHandshake;
 
     // Sends in progress: a nested client send would overwrite the shared serialise and envelope
-    // buffers, and a connection closed while its own frame is being committed is reset afterwards.
+    // buffers.
     uint8_t m_inClientSend = 0;
-    std::vector<uint8_t> m_inCommit;
-    uint8_t m_lobbyInCommit = 0;
     uint8_t m_inPoll = 0;
 
-    uint32_t m_keepAliveMs = 0;
-    mtConnection m_lobby;
-    LobbyState m_lobbyState = LobbyIdle;
-    CPacketPool m_lobbyPool;
-    CNetInStream m_lobbyRecvStream;
-    CPacket m_lobbyRecvPacket;
-    CNetOutStream m_lobbySerialStream;
-    CBlockCipher64 m_lobbyFixedCipher;
-    CBlockCipher64 m_lobbySendCipher;
-    CBlockCipher64 m_lobbyPeerCipher;
-    std::unique_ptr<uint8_t[]> m_lobbySendKey;
-    std::unique_ptr<uint8_t[]> m_lobbyFreshKey;
-    uint16_t m_lobbySendKeyLength = 0;
-    std::unique_ptr<mtCipherManager> m_lobbyManager;
-    std::vector<uint8_t> m_lobbyPlainMap;
-    uint16_t m_lobbyPlainLowest = 0;
-    uint16_t m_lobbyPlainHighest = 0;
-    std::unique_ptr<uint8_t[]> m_lobbyWork;
-    std::unique_ptr<uint8_t[]> m_lobbyOpened;
-    uint32_t m_lobbyOpenedCapacity = 0;
-    uint8_t m_lobbyClosing = 0;
-    // Counts lobby connection resets, so that a report that closed the link is noticed.
-    uint32_t m_lobbyGeneration = 0;
+    LobbyLink m_lobby;
 };
 
 // The one hub of the process.

@@ -1,24 +1,12 @@
 // The client link of the network hub: accepting, the per-client states, sends to clients, client
 // ids and the acknowledgement of departed clients.
+#include <cstdio>
 #include <cstring>
 
 #include "net/link/NetHub.h"
+#include "platform/ByteOrder.h"
+#include "platform/Log.h"
 #include "platform/Time.h"
-
-namespace {
-
-uint16_t GetU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-void PutU16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-
-} // namespace
 
 bool CNetHub::Listen(uint16_t port, const char* address)
 {
@@ -36,13 +24,14 @@ void CNetHub::CloseListener()
 
 void CNetHub::CloseClient(uint16_t clientId)
 {
-    if (clientId >= m_capacity || !m_connections[clientId])
+    if (clientId >= m_capacity || !m_slots[clientId].connection)
         return;
-    m_closeRequested[clientId] = 1;
+    ClientSlot& slot = m_slots[clientId];
+    slot.closeRequested = 1;
     // A frame of its own is half committed: the send resets it when the commit returns.
-    if (m_inCommit[clientId])
+    if (slot.inCommit)
         return;
-    m_connections[clientId]->Reset();
+    slot.connection->Reset();
 }
 
 void CNetHub::CloseAllClients()
@@ -53,18 +42,18 @@ void CNetHub::CloseAllClients()
 
 bool CNetHub::GetClientAddress(uint16_t clientId, uint32_t& address, uint16_t& port) const
 {
-    if (clientId >= m_capacity || !m_connections[clientId])
+    if (clientId >= m_capacity || !m_slots[clientId].connection)
         return false;
-    address = m_connections[clientId]->m_peerAddress;
-    port = m_connections[clientId]->m_peerPort;
+    address = m_slots[clientId].connection->m_peerAddress;
+    port = m_slots[clientId].connection->m_peerPort;
     return true;
 }
 
 void CNetHub::RunClientIo(uint16_t clientId)
 {
-    if (clientId >= m_capacity || !m_connections[clientId])
+    if (clientId >= m_capacity || !m_slots[clientId].connection)
         return;
-    m_connections[clientId]->Step();
+    m_slots[clientId].connection->Step();
 }
 
 void CNetHub::GetEncipheredClients(uint16_t* ids, uint16_t& count)
@@ -72,7 +61,7 @@ void CNetHub::GetEncipheredClients(uint16_t* ids, uint16_t& count)
     uint16_t room = count;
     count = 0;
     for (uint16_t id = 0; id < m_capacity && count < room; ++id)
-        if (m_connections[id] && m_states[id] == ClientEnciphered)
+        if (m_slots[id].connection && m_slots[id].state == ClientEnciphered)
             ids[count++] = id;
 }
 
@@ -81,9 +70,9 @@ void CNetHub::GetEncipheredClients(uint16_t* ids, uint16_t& count)
 void CNetHub::FreeId(uint16_t id)
 {
     // An id is on the ring at most once, whatever path frees it.
-    if (id >= m_capacity || m_idFree[id])
+    if (id >= m_capacity || m_slots[id].idFree)
         return;
-    m_idFree[id] = 1;
+    m_slots[id].idFree = 1;
     m_idRing[m_idPut] = id;
     m_idPut = (m_idPut + 1) % static_cast<uint32_t>(m_idRing.size());
 }
@@ -94,7 +83,7 @@ bool CNetHub::TakeId(uint16_t& id)
         return false;
     id = m_idRing[m_idTake];
     m_idTake = (m_idTake + 1) % static_cast<uint32_t>(m_idRing.size());
-    m_idFree[id] = 0;
+    m_slots[id].idFree = 0;
     return true;
 }
 
@@ -118,8 +107,9 @@ void CNetHub::ClientLeftNotice(uint16_t departed)
     packet->m_clientId = departed;
     bool told = false;
     for (uint16_t c = 0; c < m_capacity; ++c) {
-        if (c == departed || !m_connections[c] || m_connections[c]->State() != mtConnection::kConnected
-            || (m_states[c] != ClientPlain && m_states[c] != ClientEnciphered))
+        const ClientSlot& slot = m_slots[c];
+        if (c == departed || !slot.connection || slot.connection->State() != mtConnection::kConnected
+            || (slot.state != ClientPlain && slot.state != ClientEnciphered))
             continue;
         SendToClients(&c, 1, *packet);
         Mark(departed, c) = 1;
@@ -130,8 +120,8 @@ void CNetHub::ClientLeftNotice(uint16_t departed)
         FreeId(departed);
         return;
     }
-    m_ackPending[departed] = 1;
-    m_departedAt[departed] = m_now;
+    m_slots[departed].ackPending = 1;
+    m_slots[departed].departedAt = m_now;
 }
 
 void CNetHub::Acknowledge(uint16_t from, int16_t departed)
@@ -145,7 +135,7 @@ void CNetHub::Acknowledge(uint16_t from, int16_t departed)
         return;
     Mark(d, from) = 0;
     if (RowEmpty(d)) {
-        m_ackPending[d] = 0;
+        m_slots[d].ackPending = 0;
         FreeId(d);
     }
 }
@@ -157,7 +147,7 @@ void CNetHub::ClearOwedAcks(uint16_t closed)
             continue;
         Mark(d, closed) = 0;
         if (RowEmpty(d)) {
-            m_ackPending[d] = 0;
+            m_slots[d].ackPending = 0;
             FreeId(d);
         }
     }
@@ -168,11 +158,12 @@ void CNetHub::AckTimeoutStep()
     if (m_ackTimeoutMs == 0)
         return;
     for (uint16_t d = 0; d < m_capacity; ++d) {
-        if (!m_ackPending[d] || plat::Elapsed(m_now, m_departedAt[d]) < m_ackTimeoutMs)
+        ClientSlot& slot = m_slots[d];
+        if (!slot.ackPending || plat::Elapsed(m_now, slot.departedAt) < m_ackTimeoutMs)
             continue;
         // A member that never answers must not keep the id out of use for ever.
         std::memset(&m_ackMatrix[size_t(d) * m_capacity], 0, m_capacity);
-        m_ackPending[d] = 0;
+        slot.ackPending = 0;
         FreeId(d);
     }
 }
@@ -192,21 +183,22 @@ void CNetHub::AcceptStep()
         m_listener.GiveBack(connection);
         return;
     }
-    m_connections[id] = connection;
-    connection->SetSendBlockedCallback(&CNetHub::ClientSendBlocked, id);
+    ClientSlot& slot = m_slots[id];
+    slot.connection = connection;
+    connection->SetSendBlockedCallback(&CNetHub::ClientSendBlocked, &slot);
     connection->m_flushOnCommit = 0;
     if (m_idleSlots)
         m_intervals.Arm(id, m_idleTimeoutMs, 0);
-    m_states[id] = ClientAccepted;
-    m_closeRequested[id] = 0;
-    m_framesTaken[id] = 0;
-    m_deadlineKind[id] = m_cipherTable && m_handshakeDeadlineMs ? kHandshakeDeadline : kNoDeadline;
-    m_deadlineStart[id] = m_now;
+    slot.state = ClientAccepted;
+    slot.closeRequested = 0;
+    slot.framesTaken = 0;
+    slot.deadlineKind = m_cipherTable && m_handshakeDeadlineMs ? kHandshakeDeadline : kNoDeadline;
+    slot.deadlineStart = m_now;
 }
 
 void CNetHub::StepClient(uint16_t id)
 {
-    mtConnection* connection = m_connections[id];
+    mtConnection* connection = m_slots[id].connection;
     RunClientState(id);
     if (connection->State() != mtConnection::kClosed)
         DeadlineTest(id);
@@ -217,7 +209,7 @@ void CNetHub::StepClient(uint16_t id)
 
 void CNetHub::RunClientState(uint16_t id)
 {
-    switch (m_states[id]) {
+    switch (m_slots[id].state) {
     case ClientIdle:
         break;
     case ClientAccepted:
@@ -241,20 +233,22 @@ void CNetHub::RunClientState(uint16_t id)
 
 void CNetHub::CleanUpClient(uint16_t id)
 {
-    mtConnection* connection = m_connections[id];
-    ClientState was = m_states[id];
+    ClientSlot& slot = m_slots[id];
+    mtConnection* connection = slot.connection;
+    ClientState was = slot.state;
     connection->Reset();
     if (m_idleSlots)
         m_intervals.Disarm(id);
-    if (m_cipherTable && m_inHandshake[id]) {
+    if (m_cipherTable && slot.inHandshake) {
         --m_handshakesInProgress;
-        m_inHandshake[id] = 0;
+        slot.inHandshake = 0;
     }
-    m_connections[id] = nullptr;
+    slot.connection = nullptr;
     m_listener.GiveBack(connection);
-    m_states[id] = ClientIdle;
-    m_deadlineKind[id] = kNoDeadline;
-    m_closeRequested[id] = 0;
+    // Idle before the close report, so that the sink sees the id as free of its connection.
+    slot.state = ClientIdle;
+    slot.deadlineKind = kNoDeadline;
+    slot.closeRequested = 0;
     if (was == ClientPlain || was == ClientEnciphered) {
         m_sink->OnClientClosed(id);
         ClientLeftNotice(id);
@@ -264,27 +258,14 @@ void CNetHub::CleanUpClient(uint16_t id)
     ClearOwedAcks(id);
 }
 
-CNetHub::FrameResult CNetHub::TakeFrame(mtConnection& connection, mtRecvFrame*& frame)
-{
-    frame = nullptr;
-    mtRecvBuffer& in = connection.RecvBuffer();
-    if (in.IsEmpty())
-        return kNoFrame;
-    in.m_broken = 0;
-    frame = in.NextFrame();
-    if (in.m_broken)
-        return kBroken;
-    return frame ? kFrame : kNoFrame;
-}
-
 void CNetHub::StepAccepted(uint16_t id)
 {
-    mtConnection& connection = *m_connections[id];
+    mtConnection& connection = *m_slots[id].connection;
     connection.Step();
     if (connection.State() != mtConnection::kConnected)
         return;
     if (m_cipherTable) {
-        m_states[id] = ClientHandshakeWait;
+        m_slots[id].state = ClientHandshakeWait;
         return;
     }
     if (m_sink->OnClientAccept(id))
@@ -295,29 +276,25 @@ void CNetHub::StepAccepted(uint16_t id)
 
 void CNetHub::Established(uint16_t id, ClientState state)
 {
-    m_states[id] = state;
-    m_deadlineKind[id] = m_joinDeadlineMs && !m_joinFamilies.empty() ? kJoinDeadline : kNoDeadline;
-    m_deadlineStart[id] = m_now;
+    ClientSlot& slot = m_slots[id];
+    slot.state = state;
+    slot.deadlineKind = m_joinDeadlineMs && !m_joinFamilies.empty() ? kJoinDeadline : kNoDeadline;
+    slot.deadlineStart = m_now;
 }
 
-CNetHub::HandshakeStep CNetHub::TakeHandshakeFrame(uint16_t id, uint16_t expected, mtRecvFrame*& frame)
+CNetHub::HandshakeStep CNetHub::SortHandshakeFrame(uint16_t id, const mtTakenFrame& frame, uint16_t expected)
 {
-    mtConnection& connection = *m_connections[id];
-    connection.Step();
-    FrameResult got = TakeFrame(connection, frame);
-    if (got == kBroken) {
+    if (frame.Result() == mtFrameTake::kBroken) {
         CloseClient(id);
         return kHandshakeClosed;
     }
-    if (got == kNoFrame)
+    if (frame.Result() == mtFrameTake::kNone)
         return kHandshakeNothing;
-    ++m_framesTaken[id];
-    mtRecvBuffer& in = connection.RecvBuffer();
+    ++m_slots[id].framesTaken;
     // A frame too short for a family has none (0), which no handshake step expects.
-    const uint16_t family = frame->length < 2 ? 0 : GetU16(frame->payload);
+    const uint16_t family = frame.Length() < 2 ? 0 : plat::LoadBe16(frame.Payload());
     if (family == expected)
         return kHandshakeExpected;
-    in.ReleaseFrame();
     // Keep-alives may come at any time; anything else during the handshake ends the client.
     if (family == kFamilyKeepAlive)
         return kHandshakeKeepAlive;
@@ -327,48 +304,57 @@ CNetHub::HandshakeStep CNetHub::TakeHandshakeFrame(uint16_t id, uint16_t expecte
 
 void CNetHub::StepHandshakeWait(uint16_t id)
 {
-    mtRecvFrame* frame = nullptr;
-    HandshakeStep got = TakeHandshakeFrame(id, kFamilyRequest, frame);
-    if (got == kHandshakeClosed)
-        return;
-    if (got == kHandshakeExpected) {
-        mtRecvBuffer& in = m_connections[id]->RecvBuffer();
-        if (m_handshakesAllowed) {
-            bool answered = AnswerRequest(id, frame->payload + 2, frame->length - 2u);
-            in.ReleaseFrame();
-            if (!answered)
-                return;
-            m_states[id] = ClientConfirmWait;
-        } else {
-            uint32_t length = frame->length - 2u;
-            if (length > m_deferredCapacity) {
-                // Longer than any genuine request: it would not fit the buffer kept for it.
-                in.ReleaseFrame();
-                CloseClient(id);
+    mtConnection& connection = *m_slots[id].connection;
+    connection.Step();
+    HandshakeStep got = kHandshakeNothing;
+    {
+        mtTakenFrame frame(connection.RecvBuffer());
+        got = SortHandshakeFrame(id, frame, kFamilyRequest);
+        if (got == kHandshakeClosed)
+            return;
+        if (got == kHandshakeExpected) {
+            const uint8_t* request = frame.Payload() + 2;
+            const uint32_t length = frame.Length() - 2u;
+            if (!m_handshakesAllowed) {
+                DeferRequest(id, request, length);
                 return;
             }
-            std::memcpy(&m_deferred[size_t(id) * m_deferredCapacity], frame->payload + 2, length);
-            m_deferredLength[id] = static_cast<uint16_t>(length);
-            in.ReleaseFrame();
-            m_states[id] = ClientDeferred;
-            return;
+            if (!AnswerRequest(id, request, length))
+                return;
+            m_slots[id].state = ClientConfirmWait;
         }
     }
     IdleTest(id, got != kHandshakeNothing);
+}
+
+bool CNetHub::DeferRequest(uint16_t id, const uint8_t* request, uint32_t length)
+{
+    ClientSlot& slot = m_slots[id];
+    if (length > m_deferredCapacity) {
+        // Longer than any genuine request: it would not fit the buffer kept for it.
+        CloseClient(id);
+        return false;
+    }
+    std::memcpy(slot.deferred.get(), request, length);
+    slot.deferredLength = static_cast<uint16_t>(length);
+    slot.state = ClientDeferred;
+    return true;
 }
 
 void CNetHub::StepDeferred(uint16_t id)
 {
     if (!m_handshakesAllowed)
         return;
-    if (AnswerRequest(id, &m_deferred[size_t(id) * m_deferredCapacity], m_deferredLength[id]))
-        m_states[id] = ClientConfirmWait;
+    ClientSlot& slot = m_slots[id];
+    if (AnswerRequest(id, slot.deferred.get(), slot.deferredLength))
+        slot.state = ClientConfirmWait;
 }
 
 bool CNetHub::AnswerRequest(uint16_t id, const uint8_t* request, uint32_t length)
 {
+    ClientSlot& slot = m_slots[id];
     ++m_handshakesInProgress;
-    m_inHandshake[id] = 1;
+    slot.inHandshake = 1;
     mtCipherManager* manager = m_cipherTable->GetManager(id);
     if (!manager) {
         CloseClient(id);
@@ -381,32 +367,39 @@ bool CNetHub::AnswerRequest(uint16_t id, const uint8_t* request, uint32_t length
         CloseClient(id);
         return false;
     }
-    mtConnection& connection = *m_connections[id];
+    mtConnection& connection = *slot.connection;
     mtFrameView* view = connection.SendRing().Reserve(connection.MaxFrame());
     if (!view)
         return true;
     mtFramePutU16(view, kFamilyAnswer);
     mtFramePutBytes(view, m_envelope.get(), static_cast<uint16_t>(answerLength));
     CommitClientFrame(id);
-    return !m_closeRequested[id];
+    return !slot.closeRequested;
 }
 
 void CNetHub::StepConfirmWait(uint16_t id)
 {
-    mtRecvFrame* frame = nullptr;
-    HandshakeStep got = TakeHandshakeFrame(id, kFamilyConfirm, frame);
-    if (got == kHandshakeClosed)
-        return;
+    ClientSlot& slot = m_slots[id];
+    slot.connection->Step();
+    HandshakeStep got = kHandshakeNothing;
+    bool confirmed = false;
+    {
+        mtTakenFrame frame(slot.connection->RecvBuffer());
+        got = SortHandshakeFrame(id, frame, kFamilyConfirm);
+        if (got == kHandshakeClosed)
+            return;
+        if (got == kHandshakeExpected) {
+            mtCipherManager* manager = m_cipherTable->GetManager(id);
+            confirmed = manager && manager->CheckConfirmation(frame.Payload() + 2, frame.Length() - 2u);
+        }
+    }
     if (got == kHandshakeExpected) {
-        mtCipherManager* manager = m_cipherTable->GetManager(id);
-        bool confirmed = manager && manager->CheckConfirmation(frame->payload + 2, frame->length - 2u);
-        m_connections[id]->RecvBuffer().ReleaseFrame();
         if (!confirmed) {
             CloseClient(id);
             return;
         }
         --m_handshakesInProgress;
-        m_inHandshake[id] = 0;
+        slot.inHandshake = 0;
         if (!m_sink->OnClientAccept(id)) {
             CloseClient(id);
             return;
@@ -418,68 +411,64 @@ void CNetHub::StepConfirmWait(uint16_t id)
 
 void CNetHub::StepEstablished(uint16_t id)
 {
-    mtConnection& connection = *m_connections[id];
+    ClientSlot& slot = m_slots[id];
+    mtConnection& connection = *slot.connection;
     connection.Step();
     bool took = false;
     for (;;) {
-        if (m_closeRequested[id])
+        if (slot.closeRequested)
             return;
-        mtRecvFrame* frame = nullptr;
-        FrameResult got = TakeFrame(connection, frame);
-        if (got == kBroken) {
+        mtTakenFrame frame(connection.RecvBuffer());
+        if (frame.Result() == mtFrameTake::kBroken) {
             CloseClient(id);
             return;
         }
-        if (got == kNoFrame)
+        if (frame.Result() == mtFrameTake::kNone)
             break;
         took = true;
-        ++m_framesTaken[id];
-        bool open = HandleEstablishedFrame(id, frame->payload, frame->length);
-        // After a close the receive buffer was reset with the connection: nothing is left to release.
-        if (!open)
+        ++slot.framesTaken;
+        if (!HandleEstablishedFrame(id, frame.Payload(), frame.Length()))
             return;
-        connection.RecvBuffer().ReleaseFrame();
     }
     IdleTest(id, took);
 }
 
 bool CNetHub::HandleEstablishedFrame(uint16_t id, const uint8_t* payload, uint16_t length)
 {
-    mtRecvBuffer& in = m_connections[id]->RecvBuffer();
-    auto close = [&] {
-        in.ReleaseFrame();
+    EnvelopeRules rules;
+    rules.enciphered = m_slots[id].state == ClientEnciphered;
+    if (rules.enciphered) {
+        rules.manager = m_cipherTable->GetManager(id);
+        rules.plain = &m_cipherTable->PlainFamilies();
+        rules.opened = m_openedMessage.get();
+        rules.openedCapacity = m_openedCapacity;
+    }
+    rules.skipKeepAlive = true;
+    const uint8_t* message = nullptr;
+    uint32_t messageLength = 0;
+    switch (OpenEnvelope(payload, length, rules, message, messageLength)) {
+    case EnvelopeOpen::kRefused:
         CloseClient(id);
         return false;
-    };
-    if (length < 2)
-        return close();
-    uint16_t family = GetU16(payload);
-    const uint8_t* message = payload;
-    uint32_t messageLength = length;
-    if (m_states[id] == ClientEnciphered) {
-        if (family == kFamilyEnvelope) {
-            mtCipherManager* manager = m_cipherTable->GetManager(id);
-            uint32_t opened = m_openedCapacity;
-            if (!manager || !manager->Decipher(payload + 2, length - 2u, m_openedMessage.get(), opened))
-                return close();
-            message = m_openedMessage.get();
-            messageLength = opened;
-        } else if (family == kFamilyKeepAlive) {
-            return true;
-        } else if (!m_cipherTable->IsPlainFamily(family)) {
-            return close();
-        }
-    } else if (family == kFamilyKeepAlive) {
+    case EnvelopeOpen::kKeepAlive:
         return true;
+    case EnvelopeOpen::kMessage:
+        break;
     }
+    return HandleClientMessage(id, message, messageLength);
+}
 
-    m_recvStream.Open(const_cast<uint8_t*>(message), messageLength);
+bool CNetHub::HandleClientMessage(uint16_t id, const uint8_t* message, uint32_t length)
+{
+    ClientSlot& slot = m_slots[id];
+    m_recvStream.Open(const_cast<uint8_t*>(message), length);
+    bool readable = true;
     try {
         m_recvPacket->Attach(m_recvStream);
         m_recvPacket->m_clientId = id;
         uint16_t inner = m_recvPacket->m_family;
-        if (m_deadlineKind[id] == kJoinDeadline && IsJoinFamily(inner))
-            m_deadlineKind[id] = kNoDeadline;
+        if (slot.deadlineKind == kJoinDeadline && IsJoinFamily(inner))
+            slot.deadlineKind = kNoDeadline;
         if (inner == kFamilyClientLeftAck) {
             int16_t departed = 0;
             m_recvPacket->ReadI16(departed);
@@ -493,17 +482,15 @@ bool CNetHub::HandleEstablishedFrame(uint16_t id, const uint8_t* payload, uint16
             m_sink->OnClientPacket(*m_recvPacket);
         }
     } catch (const mtStreamInputException&) {
-        m_recvPacket->Reset();
-        m_recvStream.Detach();
-        return close();
+        readable = false;
     }
     m_recvPacket->Reset();
     m_recvStream.Detach();
-    if (m_closeRequested[id]) {
-        in.ReleaseFrame();
+    if (!readable) {
+        CloseClient(id);
         return false;
     }
-    return true;
+    return !slot.closeRequested;
 }
 
 bool CNetHub::IsJoinFamily(uint16_t family) const
@@ -516,7 +503,7 @@ bool CNetHub::IsJoinFamily(uint16_t family) const
 
 void CNetHub::IdleTest(uint16_t id, bool tookFrame)
 {
-    if (!m_idleSlots || m_closeRequested[id])
+    if (!m_idleSlots || m_slots[id].closeRequested)
         return;
     if (tookFrame)
         m_intervals.Restart(id);
@@ -526,10 +513,11 @@ void CNetHub::IdleTest(uint16_t id, bool tookFrame)
 
 void CNetHub::DeadlineTest(uint16_t id)
 {
-    if (m_closeRequested[id] || m_deadlineKind[id] == kNoDeadline)
+    ClientSlot& slot = m_slots[id];
+    if (slot.closeRequested || slot.deadlineKind == kNoDeadline)
         return;
-    uint32_t limit = m_deadlineKind[id] == kHandshakeDeadline ? m_handshakeDeadlineMs : m_joinDeadlineMs;
-    if (plat::Elapsed(m_now, m_deadlineStart[id]) >= limit)
+    uint32_t limit = slot.deadlineKind == kHandshakeDeadline ? m_handshakeDeadlineMs : m_joinDeadlineMs;
+    if (plat::Elapsed(m_now, slot.deadlineStart) >= limit)
         CloseClient(id);
 }
 
@@ -537,11 +525,12 @@ void CNetHub::DeadlineTest(uint16_t id)
 
 bool CNetHub::CommitClientFrame(uint16_t id)
 {
-    mtConnection& connection = *m_connections[id];
-    m_inCommit[id] = 1;
+    ClientSlot& slot = m_slots[id];
+    mtConnection& connection = *slot.connection;
+    slot.inCommit = 1;
     bool committed = connection.SendRing().Commit();
-    m_inCommit[id] = 0;
-    if (m_closeRequested[id]) {
+    slot.inCommit = 0;
+    if (slot.closeRequested) {
         connection.Reset();
         return false;
     }
@@ -553,7 +542,7 @@ bool CNetHub::CommitClientFrame(uint16_t id)
 
 bool CNetHub::SendClientFrame(uint16_t id, const uint8_t* payload, uint32_t length)
 {
-    mtConnection& connection = *m_connections[id];
+    mtConnection& connection = *m_slots[id].connection;
     mtFrameView* view = connection.SendRing().Reserve(connection.MaxFrame());
     if (!view)
         return false;
@@ -564,10 +553,41 @@ bool CNetHub::SendClientFrame(uint16_t id, const uint8_t* payload, uint32_t leng
     return CommitClientFrame(id);
 }
 
+bool CNetHub::SealClientMessage(
+    uint16_t family, uint16_t clientId, uint32_t length, const uint8_t*& payload, uint32_t& payloadLength)
+{
+    payload = m_serialBuffer.get();
+    payloadLength = length;
+    if (!m_cipherTable || m_cipherTable->IsPlainFamily(family))
+        return true;
+    uint8_t* envelope = m_envelope.get();
+    plat::StoreBe16(envelope, clientId);
+    plat::StoreBe16(envelope + 2, kFamilyEnvelope);
+    mtCipherManager* manager = m_cipherTable->GetManager(0);
+    manager->m_sendSequence = m_cipherTable->m_sharedSendSequence;
+    uint32_t sealed = m_clientFrame - 4;
+    bool ok = manager->Encipher(m_serialBuffer.get(), length, envelope + 4, sealed);
+    m_cipherTable->m_sharedSendSequence = manager->m_sendSequence;
+    m_cipherTable->m_refreshRequested = manager->m_refreshNeeded;
+    if (!ok)
+        return false;
+    payload = envelope;
+    payloadLength = sealed + 4;
+    return true;
+}
+
 void CNetHub::SendToClients(const uint16_t* ids, uint16_t count, CClientPacket& packet)
 {
-    if (count == 0 || !ids || m_inClientSend)
+    if (count == 0 || !ids)
         return;
+    if (m_inClientSend) {
+        // It would overwrite the message being sent in the shared serialise and envelope buffers.
+        char line[96];
+        std::snprintf(line, sizeof(line), "[NetHub] a send of family %u made during another send was dropped",
+            unsigned(packet.m_family));
+        plat::WriteLogLine(line);
+        return;
+    }
     m_inClientSend = 1;
     m_serialStream.Open(m_serialBuffer.get(), m_clientMaxMessage);
     try {
@@ -581,42 +601,29 @@ void CNetHub::SendToClients(const uint16_t* ids, uint16_t count, CClientPacket& 
     uint32_t n = m_serialStream.Position();
     m_serialStream.Detach();
 
-    const uint8_t* payload = m_serialBuffer.get();
-    uint32_t length = n;
-    if (m_cipherTable && !m_cipherTable->IsPlainFamily(packet.m_family)) {
-        uint8_t* envelope = m_envelope.get();
-        PutU16(envelope, packet.m_clientId);
-        PutU16(envelope + 2, kFamilyEnvelope);
-        mtCipherManager* manager = m_cipherTable->GetManager(0);
-        manager->m_sendSequence = m_cipherTable->m_sharedSendSequence;
-        uint32_t sealed = m_clientFrame - 4;
-        bool ok = manager->Encipher(m_serialBuffer.get(), n, envelope + 4, sealed);
-        m_cipherTable->m_sharedSendSequence = manager->m_sendSequence;
-        m_cipherTable->m_refreshRequested = manager->m_refreshNeeded;
-        if (!ok) {
-            m_inClientSend = 0;
-            return;
-        }
-        payload = envelope;
-        length = sealed + 4;
+    const uint8_t* payload = nullptr;
+    uint32_t length = 0;
+    if (!SealClientMessage(packet.m_family, packet.m_clientId, n, payload, length)) {
+        m_inClientSend = 0;
+        return;
     }
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t id = ids[i];
-        if (id >= m_capacity || !m_connections[id] || m_connections[id]->State() == mtConnection::kClosed)
+        if (id >= m_capacity || !m_slots[id].connection
+            || m_slots[id].connection->State() == mtConnection::kClosed)
             continue;
         SendClientFrame(id, payload, length);
     }
     m_inClientSend = 0;
 }
 
-bool CNetHub::ClientSendBlocked(mtFrameView* view, uint32_t user, uint32_t attempt)
+bool CNetHub::ClientSendBlocked(mtFrameView* view, void* user, uint32_t attempt)
 {
-    CNetHub* hub = g_netHub;
-    if (!hub || user >= hub->m_capacity)
+    const auto* slot = static_cast<const ClientSlot*>(user);
+    if (!slot || !slot->hub)
         return false;
-    mtConnection* connection = hub->m_connections[user];
     // Waiting is pointless once the client is gone or is being closed.
-    if (!connection || connection->State() != mtConnection::kConnected || hub->m_closeRequested[user])
+    if (!slot->connection || slot->connection->State() != mtConnection::kConnected || slot->closeRequested)
         return false;
-    return hub->m_sink->OnClientSendBlocked(static_cast<uint16_t>(user), view, attempt);
+    return slot->hub->m_sink->OnClientSendBlocked(slot->id, view, attempt);
 }

@@ -4,134 +4,114 @@
 #include <new>
 
 #include "net/link/NetHub.h"
+#include "platform/ByteOrder.h"
 #include "platform/CRand.h"
-
-namespace {
-
-uint16_t GetU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-} // namespace
 
 bool CNetHub::InitLobbySide(const NetConfig& config)
 {
-    if (!m_lobby.Init(config.lobbySendSize, config.lobbyRecvSize, static_cast<uint16_t>(m_lobbyFrame)))
+    LobbyLink& lobby = m_lobby;
+    if (!lobby.connection.Init(config.lobbySendSize, config.lobbyRecvSize, static_cast<uint16_t>(lobby.maxFrame)))
         return false;
-    m_lobby.SetSendBlockedCallback(&CNetHub::LobbySendBlocked, 0);
-    m_lobbyState = LobbyIdle;
-    if (!m_lobbyPool.Init(config.lobbyPacketCount ? config.lobbyPacketCount : 1)
-        || !m_lobbyPool.Fill(config.lobbyPacketCount, config.lobbyMaxMessage, false))
+    lobby.connection.SetSendBlockedCallback(&CNetHub::LobbySendBlocked, this);
+    lobby.state = LobbyIdle;
+    if (!lobby.pool.Init(config.lobbyPacketCount ? config.lobbyPacketCount : 1)
+        || !lobby.pool.Fill(config.lobbyPacketCount, config.lobbyMaxMessage, false))
         return false;
-    m_lobbyWork.reset(new (std::nothrow) uint8_t[m_lobbyFrame]);
-    if (!m_lobbyWork)
+    lobby.work.reset(new (std::nothrow) uint8_t[lobby.maxFrame]);
+    if (!lobby.work)
         return false;
-    if (!config.lobbyCipherOn)
-        return true;
-
-    if (!m_lobbyFixedCipher.Init(config.lobbyFixedKeyLength)
-        || !m_lobbyFixedCipher.SetKey(config.lobbyFixedKey, config.lobbyFixedKeyLength)
-        || !m_lobbySendCipher.Init(config.lobbySendKeyLength)
-        || !m_lobbyPeerCipher.Init(config.lobbyPeerKeyCapacity))
-        return false;
-    m_lobbyManager = std::make_unique<mtCipherManager>();
-    if (!m_lobbyManager->Init(&m_lobbyFixedCipher, &m_lobbySendCipher, &m_lobbyPeerCipher,
-            config.lobbySendKeyLength, config.lobbyPeerKeyCapacity, config.lobbyMaxMessage))
-        return false;
-    m_lobbySendKeyLength = config.lobbySendKeyLength;
-    m_lobbySendKey.reset(new (std::nothrow) uint8_t[m_lobbySendKeyLength]);
-    m_lobbyFreshKey.reset(new (std::nothrow) uint8_t[m_lobbySendKeyLength]);
-    if (!m_lobbySendKey || !m_lobbyFreshKey || !plat::SecureRandom(m_lobbySendKey.get(), m_lobbySendKeyLength)
-        || !m_lobbySendCipher.SetKey(m_lobbySendKey.get(), m_lobbySendKeyLength))
-        return false;
-    m_lobbyManager->m_sendSequence = 1;
-    // Opened lobby messages live apart from the work buffer that every lobby send uses.
-    m_lobbyOpenedCapacity = m_lobbyManager->WorkBufferSize();
-    m_lobbyOpened.reset(new (std::nothrow) uint8_t[m_lobbyOpenedCapacity]);
-    if (!m_lobbyOpened)
-        return false;
-    if (config.lobbyPlainFamilies && config.lobbyPlainCount) {
-        m_lobbyPlainLowest = m_lobbyPlainHighest = config.lobbyPlainFamilies[0];
-        for (uint16_t i = 1; i < config.lobbyPlainCount; ++i) {
-            if (config.lobbyPlainFamilies[i] < m_lobbyPlainLowest)
-                m_lobbyPlainLowest = config.lobbyPlainFamilies[i];
-            if (config.lobbyPlainFamilies[i] > m_lobbyPlainHighest)
-                m_lobbyPlainHighest = config.lobbyPlainFamilies[i];
-        }
-        m_lobbyPlainMap.assign(size_t(m_lobbyPlainHighest - m_lobbyPlainLowest) + 1, 0);
-        for (uint16_t i = 0; i < config.lobbyPlainCount; ++i)
-            m_lobbyPlainMap[config.lobbyPlainFamilies[i] - m_lobbyPlainLowest] = 1;
-    }
-    return true;
+    return !config.lobbyCipherOn || InitLobbyCipher(config);
 }
 
-bool CNetHub::IsLobbyPlainFamily(uint16_t family) const
+bool CNetHub::InitLobbyCipher(const NetConfig& config)
 {
-    return !m_lobbyPlainMap.empty() && family >= m_lobbyPlainLowest && family <= m_lobbyPlainHighest
-        && m_lobbyPlainMap[family - m_lobbyPlainLowest] == 1;
+    LobbyLink& lobby = m_lobby;
+    if (!lobby.fixedCipher.Init(config.lobbyFixedKeyLength)
+        || !lobby.fixedCipher.SetKey(config.lobbyFixedKey, config.lobbyFixedKeyLength)
+        || !lobby.sendCipher.Init(config.lobbySendKeyLength) || !lobby.peerCipher.Init(config.lobbyPeerKeyCapacity))
+        return false;
+    lobby.manager = std::make_unique<mtCipherManager>();
+    if (!lobby.manager->Init(&lobby.fixedCipher, &lobby.sendCipher, &lobby.peerCipher, config.lobbySendKeyLength,
+            config.lobbyPeerKeyCapacity, config.lobbyMaxMessage))
+        return false;
+    lobby.sendKeyLength = config.lobbySendKeyLength;
+    lobby.sendKey.reset(new (std::nothrow) uint8_t[lobby.sendKeyLength]);
+    lobby.freshKey.reset(new (std::nothrow) uint8_t[lobby.sendKeyLength]);
+    if (!lobby.sendKey || !lobby.freshKey || !plat::SecureRandom(lobby.sendKey.get(), lobby.sendKeyLength)
+        || !lobby.sendCipher.SetKey(lobby.sendKey.get(), lobby.sendKeyLength))
+        return false;
+    lobby.manager->m_sendSequence = 1;
+    // Opened lobby messages live apart from the work buffer that every lobby send uses.
+    lobby.openedCapacity = lobby.manager->WorkBufferSize();
+    lobby.opened.reset(new (std::nothrow) uint8_t[lobby.openedCapacity]);
+    if (!lobby.opened)
+        return false;
+    lobby.plainFamilies.Assign(config.lobbyPlainFamilies, config.lobbyPlainCount);
+    return true;
 }
 
 bool CNetHub::ConnectLobby(const char* hostName, uint16_t port)
 {
-    if (m_lobby.State() != mtConnection::kClosed)
+    if (m_lobby.connection.State() != mtConnection::kClosed)
         return false;
-    m_lobbyClosing = 0;
-    ++m_lobbyGeneration;
-    if (!m_lobby.Connect(hostName, port)) {
-        m_lobby.Reset();
+    m_lobby.closing = 0;
+    ++m_lobby.generation;
+    if (!m_lobby.connection.Connect(hostName, port)) {
+        m_lobby.connection.Reset();
         return false;
     }
-    m_lobbyState = LobbyConnecting;
+    m_lobby.state = LobbyConnecting;
     return true;
 }
 
 void CNetHub::CloseLobby()
 {
-    m_lobbyClosing = 1;
+    m_lobby.closing = 1;
     // The frame being committed is dropped with the link once the commit returns.
-    if (m_lobbyInCommit)
+    if (m_lobby.inCommit)
         return;
-    ++m_lobbyGeneration;
-    m_lobby.Reset();
+    ++m_lobby.generation;
+    m_lobby.connection.Reset();
 }
 
 bool CNetHub::CommitLobbyFrame()
 {
-    m_lobbyInCommit = 1;
-    bool committed = m_lobby.SendRing().Commit();
-    m_lobbyInCommit = 0;
-    if (m_lobbyClosing) {
+    mtConnection& connection = m_lobby.connection;
+    m_lobby.inCommit = 1;
+    bool committed = connection.SendRing().Commit();
+    m_lobby.inCommit = 0;
+    if (m_lobby.closing) {
         CloseLobby();
         return false;
     }
-    if (committed && m_lobby.State() == mtConnection::kConnected && m_lobby.IsIoStep()
-        && m_lobby.m_flushOnCommit)
-        m_lobby.SendStep();
+    if (committed && connection.State() == mtConnection::kConnected && connection.IsIoStep()
+        && connection.m_flushOnCommit)
+        connection.SendStep();
     return committed;
 }
 
 bool CNetHub::GetLobbyLocalAddress(uint32_t& address, uint16_t& port) const
 {
-    if (m_lobby.State() != mtConnection::kConnected)
+    if (m_lobby.connection.State() != mtConnection::kConnected)
         return false;
-    address = m_lobby.m_localAddress;
-    port = m_lobby.m_localPort;
+    address = m_lobby.connection.m_localAddress;
+    port = m_lobby.connection.m_localPort;
     return true;
 }
 
 void CNetHub::RunLobbyIo()
 {
-    m_lobby.Step();
+    m_lobby.connection.Step();
 }
 
 bool CNetHub::SendLobbyFrame(uint16_t family, const uint8_t* bytes, uint32_t length)
 {
-    mtFrameView* view = m_lobby.SendRing().Reserve(static_cast<uint16_t>(m_lobbyFrame));
+    mtSendRing& ring = m_lobby.connection.SendRing();
+    mtFrameView* view = ring.Reserve(static_cast<uint16_t>(m_lobby.maxFrame));
     if (!view)
         return false;
     if (!mtFramePutU16(view, family) || !mtFramePutBytes(view, bytes, static_cast<uint16_t>(length))) {
-        m_lobby.SendRing().Cancel();
+        ring.Cancel();
         return false;
     }
     return CommitLobbyFrame();
@@ -139,31 +119,31 @@ bool CNetHub::SendLobbyFrame(uint16_t family, const uint8_t* bytes, uint32_t len
 
 bool CNetHub::SendToLobby(CPacket& packet)
 {
+    LobbyLink& lobby = m_lobby;
     // Nothing may go out before the link is up: a frame queued while connecting would reach the
     // lobby ahead of the handshake request.
-    if (m_lobby.State() != mtConnection::kConnected
-        || (m_lobbyState != LobbyPlain && m_lobbyState != LobbyEnciphered))
+    if (lobby.connection.State() != mtConnection::kConnected
+        || (lobby.state != LobbyPlain && lobby.state != LobbyEnciphered))
         return false;
-    mtSendRing& ring = m_lobby.SendRing();
-    mtFrameView* view = ring.Reserve(static_cast<uint16_t>(m_lobbyFrame));
+    mtSendRing& ring = lobby.connection.SendRing();
+    mtFrameView* view = ring.Reserve(static_cast<uint16_t>(lobby.maxFrame));
     if (!view)
         return false;
-    m_lobbySerialStream.Open(view->start, view->maximum);
+    lobby.serialStream.Open(view->start, view->maximum);
     try {
-        packet.Serialise(m_lobbySerialStream);
+        packet.Serialise(lobby.serialStream);
     } catch (const mtStreamOutputException&) {
-        m_lobbySerialStream.Detach();
+        lobby.serialStream.Detach();
         ring.Cancel();
         return false;
     }
-    uint32_t n = m_lobbySerialStream.Position();
-    m_lobbySerialStream.Detach();
-    if (m_lobbyManager && !IsLobbyPlainFamily(packet.m_family)) {
-        uint8_t* work = m_lobbyWork.get();
-        work[0] = 0;
-        work[1] = kFamilyEnvelope;
-        uint32_t sealed = m_lobbyFrame - 2;
-        if (!m_lobbyManager->Encipher(view->start, n, work + 2, sealed)) {
+    uint32_t n = lobby.serialStream.Position();
+    lobby.serialStream.Detach();
+    if (lobby.manager && !IsLobbyPlainFamily(packet.m_family)) {
+        uint8_t* work = lobby.work.get();
+        plat::StoreBe16(work, kFamilyEnvelope);
+        uint32_t sealed = lobby.maxFrame - 2;
+        if (!lobby.manager->Encipher(view->start, n, work + 2, sealed)) {
             ring.Cancel();
             return false;
         }
@@ -176,54 +156,55 @@ bool CNetHub::SendToLobby(CPacket& packet)
 
 void CNetHub::SendKeepAlive()
 {
-    CPacket* packet = m_lobbyPool.Get();
+    CPacket* packet = m_lobby.pool.Get();
     if (!packet)
         return;
     packet->m_family = kFamilyKeepAlive;
     bool sent = SendToLobby(*packet);
     // Given back first, so that the refresh below finds a packet even in a pool of one.
-    m_lobbyPool.Release(packet);
-    if (sent && m_lobbyManager && m_lobbyManager->m_refreshNeeded)
+    m_lobby.pool.Release(packet);
+    if (sent && m_lobby.manager && m_lobby.manager->m_refreshNeeded)
         RefreshLobbyKey();
 }
 
 bool CNetHub::RefreshLobbyKey()
 {
-    if (!m_lobbyManager || !m_lobbySendKey)
+    LobbyLink& lobby = m_lobby;
+    if (!lobby.manager || !lobby.sendKey)
         return false;
     // The new key is drawn aside so that a send that fails leaves the old one in place.
-    uint8_t* fresh = m_lobbyFreshKey.get();
-    if (!plat::SecureRandom(fresh, m_lobbySendKeyLength))
+    uint8_t* fresh = lobby.freshKey.get();
+    if (!plat::SecureRandom(fresh, lobby.sendKeyLength))
         return false;
-    CPacket* packet = m_lobbyPool.Get();
+    CPacket* packet = lobby.pool.Get();
     if (!packet) {
-        std::memset(fresh, 0, m_lobbySendKeyLength);
+        std::memset(fresh, 0, lobby.sendKeyLength);
         return false;
     }
     packet->m_family = kFamilyNewKey;
     CNetOutStream& out = packet->BeginWrite();
-    int32_t written = out.WriteBlock(fresh, m_lobbySendKeyLength, 0, CByteStream::kFromCurrent);
+    int32_t written = out.WriteBlock(fresh, lobby.sendKeyLength, 0, CByteStream::kFromCurrent);
     packet->EndWrite();
-    bool sent = written == m_lobbySendKeyLength && SendToLobby(*packet);
-    m_lobbyPool.Release(packet);
+    bool sent = written == lobby.sendKeyLength && SendToLobby(*packet);
+    lobby.pool.Release(packet);
     if (!sent) {
-        std::memset(fresh, 0, m_lobbySendKeyLength);
+        std::memset(fresh, 0, lobby.sendKeyLength);
         return false;
     }
-    std::memcpy(m_lobbySendKey.get(), fresh, m_lobbySendKeyLength);
-    std::memset(fresh, 0, m_lobbySendKeyLength);
-    if (m_lobbySendCipher.SetKey(m_lobbySendKey.get(), m_lobbySendKeyLength))
-        m_lobbyManager->m_sendSequence = 1;
-    m_lobbyManager->m_refreshNeeded = 0;
+    std::memcpy(lobby.sendKey.get(), fresh, lobby.sendKeyLength);
+    std::memset(fresh, 0, lobby.sendKeyLength);
+    if (lobby.sendCipher.SetKey(lobby.sendKey.get(), lobby.sendKeyLength))
+        lobby.manager->m_sendSequence = 1;
+    lobby.manager->m_refreshNeeded = 0;
     return true;
 }
 
-bool CNetHub::LobbySendBlocked(mtFrameView* view, uint32_t user, uint32_t attempt)
+bool CNetHub::LobbySendBlocked(mtFrameView* view, void* user, uint32_t attempt)
 {
-    CNetHub* hub = g_netHub;
-    if (!hub || hub->m_lobbyClosing || hub->m_lobby.State() != mtConnection::kConnected)
+    auto* hub = static_cast<CNetHub*>(user);
+    if (!hub || hub->m_lobby.closing || hub->m_lobby.connection.State() != mtConnection::kConnected)
         return false;
-    return hub->m_sink->OnLobbySendBlocked(user, view, attempt);
+    return hub->m_sink->OnLobbySendBlocked(0, view, attempt);
 }
 
 // ---- the lobby step ----
@@ -231,14 +212,14 @@ bool CNetHub::LobbySendBlocked(mtFrameView* view, uint32_t user, uint32_t attemp
 void CNetHub::LobbyStep()
 {
     RunLobbyState();
-    if (m_lobbyState == LobbyIdle || m_lobby.State() != mtConnection::kClosed)
+    if (m_lobby.state == LobbyIdle || m_lobby.connection.State() != mtConnection::kClosed)
         return;
     if (m_keepAliveSlot >= 0)
         m_intervals.Disarm(static_cast<uint16_t>(m_keepAliveSlot));
-    LobbyState was = m_lobbyState;
+    LobbyState was = m_lobby.state;
     // Idle before the report, so that the sink may connect again from inside it.
-    m_lobbyState = LobbyIdle;
-    m_lobby.Reset();
+    m_lobby.state = LobbyIdle;
+    m_lobby.connection.Reset();
     if (was == LobbyPlain || was == LobbyEnciphered)
         m_sink->OnLobbyClosed();
     else if (was == LobbyRequest || was == LobbyAnswerWait)
@@ -247,7 +228,7 @@ void CNetHub::LobbyStep()
 
 void CNetHub::RunLobbyState()
 {
-    switch (m_lobbyState) {
+    switch (m_lobby.state) {
     case LobbyIdle:
         break;
     case LobbyConnecting:
@@ -268,73 +249,66 @@ void CNetHub::RunLobbyState()
 
 void CNetHub::LobbyUp(LobbyState state)
 {
-    m_lobbyState = state;
+    m_lobby.state = state;
     if (m_keepAliveSlot >= 0)
-        m_intervals.Arm(static_cast<uint16_t>(m_keepAliveSlot), m_keepAliveMs, 1);
+        m_intervals.Arm(static_cast<uint16_t>(m_keepAliveSlot), m_lobby.keepAliveMs, 1);
     m_sink->OnLobbyConnected();
 }
 
 void CNetHub::LobbyConnectingStep()
 {
-    m_lobby.Step();
-    int32_t state = m_lobby.State();
+    m_lobby.connection.Step();
+    int32_t state = m_lobby.connection.State();
     if (state == mtConnection::kConnecting)
         return;
     if (state == mtConnection::kClosed) {
-        m_lobbyState = LobbyIdle;
-        m_lobby.Reset();
+        m_lobby.state = LobbyIdle;
+        m_lobby.connection.Reset();
         m_sink->OnLobbyConnectFailed();
         return;
     }
-    if (m_lobbyManager)
-        m_lobbyState = LobbyRequest;
+    if (m_lobby.manager)
+        m_lobby.state = LobbyRequest;
     else
         LobbyUp(LobbyPlain);
 }
 
 void CNetHub::LobbyRequestStep()
 {
-    uint32_t length = m_lobbyFrame - 2;
-    if (!m_lobbyManager->MakeRequest(m_lobbyWork.get(), length)) {
+    uint32_t length = m_lobby.maxFrame - 2;
+    if (!m_lobby.manager->MakeRequest(m_lobby.work.get(), length)) {
         CloseLobby();
         return;
     }
-    m_lobbyState = LobbyAnswerWait;
-    if (!SendLobbyFrame(kFamilyRequest, m_lobbyWork.get(), length))
+    m_lobby.state = LobbyAnswerWait;
+    if (!SendLobbyFrame(kFamilyRequest, m_lobby.work.get(), length))
         CloseLobby();
 }
 
 void CNetHub::LobbyAnswerWaitStep()
 {
-    m_lobby.Step();
-    mtRecvFrame* frame = nullptr;
-    FrameResult got = TakeFrame(m_lobby, frame);
-    if (got == kBroken) {
-        CloseLobby();
-        return;
+    m_lobby.connection.Step();
+    uint32_t length = m_lobby.maxFrame - 2;
+    bool confirmed = false;
+    {
+        mtTakenFrame frame(m_lobby.connection.RecvBuffer());
+        if (frame.Result() == mtFrameTake::kBroken) {
+            CloseLobby();
+            return;
+        }
+        if (frame.Result() == mtFrameTake::kNone)
+            return;
+        uint16_t family = frame.Length() >= 2 ? plat::LoadBe16(frame.Payload()) : 0;
+        if (frame.Length() >= 2 && family == kFamilyKeepAlive)
+            return;
+        if (frame.Length() < 2 || family != kFamilyAnswer) {
+            CloseLobby();
+            return;
+        }
+        confirmed = m_lobby.manager->ConfirmAnswer(
+            frame.Payload() + 2, frame.Length() - 2u, m_lobby.work.get(), length);
     }
-    if (got == kNoFrame)
-        return;
-    mtRecvBuffer& in = m_lobby.RecvBuffer();
-    uint16_t family = frame->length >= 2 ? GetU16(frame->payload) : 0;
-    if (frame->length >= 2 && family == kFamilyKeepAlive) {
-        in.ReleaseFrame();
-        return;
-    }
-    if (frame->length < 2 || family != kFamilyAnswer) {
-        in.ReleaseFrame();
-        CloseLobby();
-        return;
-    }
-    uint32_t length = m_lobbyFrame - 2;
-    bool confirmed
-        = m_lobbyManager->ConfirmAnswer(frame->payload + 2, frame->length - 2u, m_lobbyWork.get(), length);
-    in.ReleaseFrame();
-    if (!confirmed) {
-        CloseLobby();
-        return;
-    }
-    if (!SendLobbyFrame(kFamilyConfirm, m_lobbyWork.get(), length)) {
+    if (!confirmed || !SendLobbyFrame(kFamilyConfirm, m_lobby.work.get(), length)) {
         CloseLobby();
         return;
     }
@@ -343,23 +317,22 @@ void CNetHub::LobbyAnswerWaitStep()
 
 void CNetHub::LobbyEstablishedStep()
 {
-    m_lobby.Step();
+    mtConnection& connection = m_lobby.connection;
+    connection.Step();
     for (;;) {
-        if (m_lobby.State() == mtConnection::kClosed && m_lobby.RecvBuffer().IsEmpty())
+        if (connection.State() == mtConnection::kClosed && connection.RecvBuffer().IsEmpty())
             break;
-        mtRecvFrame* frame = nullptr;
-        FrameResult got = TakeFrame(m_lobby, frame);
-        if (got == kBroken) {
+        mtTakenFrame frame(connection.RecvBuffer());
+        if (frame.Result() == mtFrameTake::kBroken) {
             CloseLobby();
             return;
         }
-        if (got == kNoFrame)
+        if (frame.Result() == mtFrameTake::kNone)
             break;
-        if (!HandleLobbyFrame(frame->payload, frame->length))
+        if (!HandleLobbyFrame(frame.Payload(), frame.Length()))
             return;
-        m_lobby.RecvBuffer().ReleaseFrame();
     }
-    if (m_lobbyState != LobbyPlain && m_lobbyState != LobbyEnciphered)
+    if (m_lobby.state != LobbyPlain && m_lobby.state != LobbyEnciphered)
         return;
     if (m_keepAliveSlot >= 0 && m_intervals.IsDue(static_cast<uint16_t>(m_keepAliveSlot)))
         SendKeepAlive();
@@ -367,46 +340,42 @@ void CNetHub::LobbyEstablishedStep()
 
 bool CNetHub::HandleLobbyFrame(const uint8_t* payload, uint16_t length)
 {
-    mtRecvBuffer& in = m_lobby.RecvBuffer();
-    auto close = [&] {
-        in.ReleaseFrame();
+    LobbyLink& lobby = m_lobby;
+    EnvelopeRules rules;
+    rules.enciphered = lobby.state == LobbyEnciphered;
+    if (rules.enciphered) {
+        rules.manager = lobby.manager.get();
+        rules.plain = &lobby.plainFamilies;
+        rules.opened = lobby.opened.get();
+        rules.openedCapacity = lobby.openedCapacity;
+    }
+    const uint8_t* message = nullptr;
+    uint32_t messageLength = 0;
+    if (OpenEnvelope(payload, length, rules, message, messageLength) != EnvelopeOpen::kMessage) {
         CloseLobby();
         return false;
-    };
-    if (length < 2)
-        return close();
-    uint16_t family = GetU16(payload);
-    const uint8_t* message = payload;
-    uint32_t messageLength = length;
-    if (m_lobbyState == LobbyEnciphered) {
-        if (family == kFamilyEnvelope) {
-            uint32_t opened = m_lobbyOpenedCapacity;
-            if (!m_lobbyManager->Decipher(payload + 2, length - 2u, m_lobbyOpened.get(), opened))
-                return close();
-            message = m_lobbyOpened.get();
-            messageLength = opened;
-        } else if (!IsLobbyPlainFamily(family)) {
-            return close();
-        }
     }
-    uint32_t generation = m_lobbyGeneration;
-    m_lobbyRecvStream.Open(const_cast<uint8_t*>(message), messageLength);
+    uint32_t generation = lobby.generation;
+    bool readable = true;
+    lobby.recvStream.Open(const_cast<uint8_t*>(message), messageLength);
     try {
-        m_lobbyRecvPacket.Attach(m_lobbyRecvStream);
-        if (m_lobbyState == LobbyEnciphered && m_lobbyRecvPacket.m_family == kFamilyNewKey) {
+        lobby.recvPacket.Attach(lobby.recvStream);
+        if (lobby.state == LobbyEnciphered && lobby.recvPacket.m_family == kFamilyNewKey) {
             // An empty or oversized key would leave the link unreadable: the link is closed instead.
-            if (!m_lobbyManager->InstallPeerKey(m_lobbyRecvPacket.Body(), m_lobbyRecvPacket.BodyLength()))
+            if (!lobby.manager->InstallPeerKey(lobby.recvPacket.Body(), lobby.recvPacket.BodyLength()))
                 CloseLobby();
         } else {
-            m_sink->OnLobbyPacket(m_lobbyRecvPacket);
+            m_sink->OnLobbyPacket(lobby.recvPacket);
         }
     } catch (const mtStreamInputException&) {
-        m_lobbyRecvPacket.Reset();
-        m_lobbyRecvStream.Detach();
-        return close();
+        readable = false;
     }
-    m_lobbyRecvPacket.Reset();
-    m_lobbyRecvStream.Detach();
+    lobby.recvPacket.Reset();
+    lobby.recvStream.Detach();
+    if (!readable) {
+        CloseLobby();
+        return false;
+    }
     // Closed (and perhaps connected again) from inside the report: the frame went with the old link.
-    return generation == m_lobbyGeneration;
+    return generation == lobby.generation;
 }

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/ByteOrder.h"
+
 void CPacket::Reset()
 {
     m_family = 0;
@@ -113,14 +115,14 @@ bool CPacket::ReadI16(int16_t& value)
 bool CPacket::ReadI64(int64_t& value)
 {
     CNetInStream& in = BeginRead();
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) {
-        int8_t byte = 0;
-        in.ReadI8(byte);
-        bits = bits << 8 | static_cast<uint8_t>(byte);
+    uint8_t bytes[8];
+    for (uint8_t& byte : bytes) {
+        int8_t read = 0;
+        in.ReadI8(read);
+        byte = static_cast<uint8_t>(read);
     }
     EndRead();
-    value = static_cast<int64_t>(bits);
+    value = static_cast<int64_t>(plat::LoadBe64(bytes));
     return true;
 }
 

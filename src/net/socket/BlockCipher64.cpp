@@ -5,6 +5,7 @@
 #include <new>
 
 #include "net/socket/BlockCipherTables.h"
+#include "platform/ByteOrder.h"
 
 namespace blockcipher_tables {
 
@@ -37,23 +38,6 @@ const uint32_t (&InitialS())[4][256]
 }
 
 } // namespace blockcipher_tables
-
-namespace {
-
-uint32_t LoadLe(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void StoreLe(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-} // namespace
 
 CBlockCipher64::~CBlockCipher64()
 {
@@ -143,10 +127,10 @@ bool CBlockCipher64::Encipher(const uint8_t* source, uint32_t length, uint8_t* d
         std::memmove(destination, source, length);
     std::memset(destination + length, 0, static_cast<size_t>(padded - length));
     for (uint32_t at = 0; at < padded; at += 8) {
-        uint32_t left = LoadLe(destination + at), right = LoadLe(destination + at + 4);
+        uint32_t left = plat::LoadLe32(destination + at), right = plat::LoadLe32(destination + at + 4);
         EncipherBlock(left, right);
-        StoreLe(destination + at, left);
-        StoreLe(destination + at + 4, right);
+        plat::StoreLe32(destination + at, left);
+        plat::StoreLe32(destination + at + 4, right);
     }
     capacity = static_cast<uint32_t>(padded);
     return true;
@@ -159,10 +143,10 @@ bool CBlockCipher64::Decipher(const uint8_t* source, uint32_t length, uint8_t* d
     if (length && source != destination)
         std::memmove(destination, source, length);
     for (uint32_t at = 0; at < length; at += 8) {
-        uint32_t left = LoadLe(destination + at), right = LoadLe(destination + at + 4);
+        uint32_t left = plat::LoadLe32(destination + at), right = plat::LoadLe32(destination + at + 4);
         DecipherBlock(left, right);
-        StoreLe(destination + at, left);
-        StoreLe(destination + at + 4, right);
+        plat::StoreLe32(destination + at, left);
+        plat::StoreLe32(destination + at + 4, right);
     }
     capacity = length;
     return true;

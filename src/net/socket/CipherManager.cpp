@@ -4,35 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ByteOrder.h"
+
 namespace {
 
 uint32_t RoundUp8(uint32_t x)
 {
     return (x + 7) & ~7u;
-}
-
-uint16_t GetU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-void PutU16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
 }
 
 } // namespace
@@ -86,7 +64,7 @@ bool mtCipherManager::ReadOwnKey(uint8_t* buffer, uint16_t& length) const
 
 bool mtCipherManager::EncipherFixed(uint32_t plainLength, uint8_t* out, uint32_t& outLength)
 {
-    PutU16(m_work.get(), EnvelopeChecksum(m_work.get() + 2, plainLength - 2));
+    plat::StoreBe16(m_work.get(), EnvelopeChecksum(m_work.get() + 2, plainLength - 2));
     return m_fixedCipher->Encipher(m_work.get(), plainLength, out, outLength);
 }
 
@@ -100,9 +78,9 @@ bool mtCipherManager::MakeRequest(uint8_t* out, uint32_t& outLength)
     if (m_sendSequence == 0)
         m_sendSequence = 1;
     uint8_t* w = m_work.get();
-    PutU16(w + 2, length);
+    plat::StoreBe16(w + 2, length);
     std::memcpy(w + 4, m_keyBuffer1.get(), length);
-    PutU32(w + 4 + length, m_sendSequence);
+    plat::StoreBe32(w + 4 + length, m_sendSequence);
     return EncipherFixed(uint32_t(length) + 8, out, outLength);
 }
 
@@ -121,16 +99,16 @@ bool mtCipherManager::AnswerRequest(const uint8_t* request, uint32_t length, uin
     if (!DecipherFixed(request, length, plain))
         return false;
     const uint8_t* w = m_work.get();
-    uint32_t keyLength = GetU16(w + 2);
+    uint32_t keyLength = plat::LoadBe16(w + 2);
     // Every length is checked against what was received before the checksum reads that far.
     if (keyLength == 0 || keyLength > m_keyBufferSize || plain < 8 + keyLength)
         return false;
-    if (GetU16(w) != EnvelopeChecksum(w + 2, keyLength + 6))
+    if (plat::LoadBe16(w) != EnvelopeChecksum(w + 2, keyLength + 6))
         return false;
     std::memcpy(m_keyBuffer1.get(), w + 4, keyLength);
     if (!m_peerCipher->SetKey(m_keyBuffer1.get(), static_cast<uint16_t>(keyLength)))
         return false;
-    m_lastReceived = GetU32(w + 4 + keyLength) - 1;
+    m_lastReceived = plat::LoadBe32(w + 4 + keyLength) - 1;
 
     uint16_t ownLength = 0;
     if (!ReadOwnKey(m_keyBuffer2.get(), ownLength) || keyLength + ownLength + 10 > m_workSize)
@@ -138,11 +116,11 @@ bool mtCipherManager::AnswerRequest(const uint8_t* request, uint32_t length, uin
     if (m_sendSequence == 0)
         m_sendSequence = 1;
     uint8_t* a = m_work.get();
-    PutU16(a + 2, static_cast<uint16_t>(keyLength));
+    plat::StoreBe16(a + 2, static_cast<uint16_t>(keyLength));
     std::memcpy(a + 4, m_keyBuffer1.get(), keyLength);
-    PutU16(a + 4 + keyLength, ownLength);
+    plat::StoreBe16(a + 4 + keyLength, ownLength);
     std::memcpy(a + 6 + keyLength, m_keyBuffer2.get(), ownLength);
-    PutU32(a + 6 + keyLength + ownLength, m_sendSequence);
+    plat::StoreBe32(a + 6 + keyLength + ownLength, m_sendSequence);
     return EncipherFixed(keyLength + ownLength + 10, out, outLength);
 }
 
@@ -152,7 +130,7 @@ bool mtCipherManager::ConfirmAnswer(const uint8_t* answer, uint32_t length, uint
     if (!DecipherFixed(answer, length, plain))
         return false;
     const uint8_t* w = m_work.get();
-    uint32_t echoLength = GetU16(w + 2);
+    uint32_t echoLength = plat::LoadBe16(w + 2);
     if (plain < 4 + echoLength)
         return false;
     uint16_t ownLength = 0;
@@ -161,18 +139,18 @@ bool mtCipherManager::ConfirmAnswer(const uint8_t* answer, uint32_t length, uint
         return false;
     if (plain < 6 + echoLength)
         return false;
-    uint32_t peerLength = GetU16(w + 4 + echoLength);
+    uint32_t peerLength = plat::LoadBe16(w + 4 + echoLength);
     if (peerLength == 0 || peerLength > m_keyBufferSize || plain < 10 + echoLength + peerLength)
         return false;
-    if (GetU16(w) != EnvelopeChecksum(w + 2, echoLength + peerLength + 8))
+    if (plat::LoadBe16(w) != EnvelopeChecksum(w + 2, echoLength + peerLength + 8))
         return false;
     std::memcpy(m_keyBuffer1.get(), w + 6 + echoLength, peerLength);
     if (!m_peerCipher->SetKey(m_keyBuffer1.get(), static_cast<uint16_t>(peerLength)))
         return false;
-    m_lastReceived = GetU32(w + 6 + echoLength + peerLength) - 1;
+    m_lastReceived = plat::LoadBe32(w + 6 + echoLength + peerLength) - 1;
 
     uint8_t* c = m_work.get();
-    PutU16(c + 2, static_cast<uint16_t>(peerLength));
+    plat::StoreBe16(c + 2, static_cast<uint16_t>(peerLength));
     std::memcpy(c + 4, m_keyBuffer1.get(), peerLength);
     return EncipherFixed(peerLength + 4, out, outLength);
 }
@@ -183,10 +161,10 @@ bool mtCipherManager::CheckConfirmation(const uint8_t* confirmation, uint32_t le
     if (!DecipherFixed(confirmation, length, plain))
         return false;
     const uint8_t* w = m_work.get();
-    uint32_t echoLength = GetU16(w + 2);
+    uint32_t echoLength = plat::LoadBe16(w + 2);
     if (plain < 4 + echoLength)
         return false;
-    if (GetU16(w) != EnvelopeChecksum(w + 2, echoLength + 2))
+    if (plat::LoadBe16(w) != EnvelopeChecksum(w + 2, echoLength + 2))
         return false;
     uint16_t ownLength = 0;
     return ReadOwnKey(m_keyBuffer2.get(), ownLength) && ownLength == echoLength &&
@@ -200,14 +178,14 @@ bool mtCipherManager::Encipher(const uint8_t* message, uint32_t length, uint8_t*
         return false;
     uint8_t* w = m_work.get();
     uint32_t sequence = m_sendSequence;
-    PutU32(w + 2, sequence);
+    plat::StoreBe32(w + 2, sequence);
     m_sendSequence = sequence + 1;
     if (sequence >= 0x80000000u)
         m_refreshNeeded = 1;
-    PutU16(w + 6, static_cast<uint16_t>(length));
+    plat::StoreBe16(w + 6, static_cast<uint16_t>(length));
     if (length)
         std::memcpy(w + 8, message, length);
-    PutU16(w, EnvelopeChecksum(w + 2, length + 6));
+    plat::StoreBe16(w, EnvelopeChecksum(w + 2, length + 6));
     return m_sendCipher->Encipher(w, length + 8, out, outLength);
 }
 
@@ -221,12 +199,12 @@ bool mtCipherManager::Decipher(const uint8_t* ciphertext, uint32_t length, uint8
     const uint8_t* w = m_work.get();
     if (plain < 8)
         return false;
-    uint32_t messageLength = GetU16(w + 6);
+    uint32_t messageLength = plat::LoadBe16(w + 6);
     if (messageLength > plain - 8)
         return false;
-    if (GetU16(w) != EnvelopeChecksum(w + 2, messageLength + 6))
+    if (plat::LoadBe16(w) != EnvelopeChecksum(w + 2, messageLength + 6))
         return false;
-    uint32_t sequence = GetU32(w + 2);
+    uint32_t sequence = plat::LoadBe32(w + 2);
     if (sequence <= m_lastReceived)
         return false;
     m_lastReceived = sequence;

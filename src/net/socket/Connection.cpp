@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "net/socket/CommLib.h"
 
@@ -18,6 +20,9 @@ namespace {
 
 constexpr uint32_t kIoChunk = 8192;
 constexpr int kCancelPollMs = 20;
+
+std::atomic<mtResolver> g_resolver{nullptr};
+std::atomic<uint32_t> g_liveAttempts{0};
 
 bool SetNonBlocking(int socket)
 {
@@ -44,6 +49,91 @@ bool mtResolveHost(const char* hostName, uint32_t& address)
     freeaddrinfo(result);
     return true;
 }
+
+void mtSetResolver(mtResolver resolver)
+{
+    g_resolver.store(resolver, std::memory_order_release);
+}
+
+uint32_t mtLiveConnectAttempts()
+{
+    return g_liveAttempts.load(std::memory_order_acquire);
+}
+
+// One outgoing connect, shared by the connection and its thread. Whichever lets go last frees it,
+// and the socket it still holds is closed then, so an abandoned attempt cleans up after itself.
+struct mtConnectAttempt {
+    mtConnectAttempt() { g_liveAttempts.fetch_add(1, std::memory_order_acq_rel); }
+    ~mtConnectAttempt()
+    {
+        if (socket >= 0)
+            ::close(socket);
+        g_liveAttempts.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    mtConnectAttempt(const mtConnectAttempt&) = delete;
+    mtConnectAttempt& operator=(const mtConnectAttempt&) = delete;
+
+    // The thread's until it publishes its outcome; after that the game thread's.
+    int socket = -1;
+    char hostName[256] = {};
+    uint16_t port = 0;
+    uint32_t peerAddress = 0;
+    uint32_t localAddress = 0;
+    uint16_t localPort = 0;
+    std::chrono::steady_clock::time_point deadline;
+    mtResolver resolve = nullptr;
+    std::atomic<bool> cancel{false};
+    // kConnecting until the thread is done, then kConnected or kClosed.
+    std::atomic<int32_t> outcome{mtConnection::kConnecting};
+};
+
+namespace {
+
+// Runs on the attempt's own thread and touches nothing but the attempt.
+void RunConnectAttempt(mtConnectAttempt& attempt)
+{
+    auto fail = [&attempt] { attempt.outcome.store(mtConnection::kClosed, std::memory_order_release); };
+    uint32_t address = 0;
+    if (!attempt.resolve(attempt.hostName, address) || attempt.cancel.load(std::memory_order_acquire))
+        return fail();
+    // The connect runs non-blocking and is polled in short slices so that a reset can cancel it
+    // and so that it gives up at the attempt's deadline.
+    if (!SetNonBlocking(attempt.socket))
+        return fail();
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(attempt.port);
+    peer.sin_addr.s_addr = address;
+    if (::connect(attempt.socket, reinterpret_cast<sockaddr*>(&peer), sizeof(peer)) != 0) {
+        if (errno != EINPROGRESS)
+            return fail();
+        for (;;) {
+            // Real time, not the program's clock: a test clock that stands still must not stop this.
+            if (attempt.cancel.load(std::memory_order_acquire) || std::chrono::steady_clock::now() >= attempt.deadline)
+                return fail();
+            pollfd p{attempt.socket, POLLOUT, 0};
+            int ready = ::poll(&p, 1, kCancelPollMs);
+            if (ready < 0 && errno != EINTR)
+                return fail();
+            if (ready > 0)
+                break;
+        }
+        int err = 0;
+        socklen_t len = sizeof(err);
+        if (getsockopt(attempt.socket, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
+            return fail();
+    }
+    attempt.peerAddress = address;
+    sockaddr_in local{};
+    socklen_t len = sizeof(local);
+    if (getsockname(attempt.socket, reinterpret_cast<sockaddr*>(&local), &len) == 0) {
+        attempt.localAddress = local.sin_addr.s_addr;
+        attempt.localPort = ntohs(local.sin_port);
+    }
+    attempt.outcome.store(mtConnection::kConnected, std::memory_order_release);
+}
+
+} // namespace
 
 void mtRaiseSocketBuffers(int socket, uint32_t recvSize, uint32_t sendSize)
 {
@@ -87,11 +177,11 @@ void mtConnection::CloseSocket()
 
 void mtConnection::Reset()
 {
-    if (m_connectThread.IsStarted()) {
-        m_cancelConnect.store(true, std::memory_order_release);
-        m_connectThread.Join();
+    if (m_attempt) {
+        // Abandoned, not joined: a look-up cannot be cancelled and may take far longer than a frame.
+        m_attempt->cancel.store(true, std::memory_order_release);
+        m_attempt.reset();
     }
-    m_cancelConnect.store(false, std::memory_order_release);
     CloseSocket();
     m_state.store(kClosed, std::memory_order_release);
     m_localAddress = m_peerAddress = 0;
@@ -119,84 +209,52 @@ void mtConnection::Attach(int socket, uint32_t localAddress, uint16_t localPort,
 bool mtConnection::Connect(const char* hostName, uint16_t port)
 {
     Reset();
-    if (!hostName || std::strlen(hostName) >= sizeof(m_hostName))
+    if (!hostName || std::strlen(hostName) >= sizeof(mtConnectAttempt::hostName))
         return false;
-    std::strcpy(m_hostName, hostName);
-    m_port = port;
-    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_socket < 0)
+    auto attempt = std::make_shared<mtConnectAttempt>();
+    std::strcpy(attempt->hostName, hostName);
+    attempt->port = port;
+    attempt->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_connectTimeoutMs);
+    mtResolver resolver = g_resolver.load(std::memory_order_acquire);
+    attempt->resolve = resolver ? resolver : &mtResolveHost;
+    attempt->socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (attempt->socket < 0)
         return false;
-    mtRaiseSocketBuffers(m_socket, m_recvSize, m_sendSize);
-    m_state.store(kConnecting, std::memory_order_release);
-    if (!m_connectThread.Start([this] { return ConnectThreadBody(); })) {
-        m_state.store(kClosed, std::memory_order_release);
-        Reset();
+    mtRaiseSocketBuffers(attempt->socket, m_recvSize, m_sendSize);
+    try {
+        // Detached: the thread holds its own reference to the attempt, so nothing ever joins it.
+        std::thread([attempt] { RunConnectAttempt(*attempt); }).detach();
+    } catch (const std::system_error&) {
         return false;
     }
+    m_attempt = std::move(attempt);
+    m_state.store(kConnecting, std::memory_order_release);
     m_step = &mtConnection::ConnectWaitStep;
     return true;
 }
 
-// Runs on the connect thread. The game thread touches the socket, addresses and state only after
-// this has ended (ConnectWaitStep or Reset join it).
-uint32_t mtConnection::ConnectThreadBody()
-{
-    auto fail = [this] {
-        CloseSocket();
-        m_state.store(kClosed, std::memory_order_release);
-        return 0u;
-    };
-    uint32_t address = 0;
-    if (!mtResolveHost(m_hostName, address))
-        return fail();
-    // The connect runs non-blocking and is polled in short slices so that a reset can cancel it
-    // and so that it gives up after kConnectTimeoutMs.
-    if (!SetNonBlocking(m_socket))
-        return fail();
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(m_port);
-    peer.sin_addr.s_addr = address;
-    if (::connect(m_socket, reinterpret_cast<sockaddr*>(&peer), sizeof(peer)) != 0) {
-        if (errno != EINPROGRESS)
-            return fail();
-        // Real time, not the program's clock: a test clock that stands still must not stop this.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
-        for (;;) {
-            if (m_cancelConnect.load(std::memory_order_acquire))
-                return fail();
-            if (std::chrono::steady_clock::now() >= deadline)
-                return fail();
-            pollfd p{m_socket, POLLOUT, 0};
-            int ready = ::poll(&p, 1, kCancelPollMs);
-            if (ready < 0 && errno != EINTR)
-                return fail();
-            if (ready > 0)
-                break;
-        }
-        int err = 0;
-        socklen_t len = sizeof(err);
-        if (getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
-            return fail();
-    }
-    m_peerAddress = address;
-    m_peerPort = m_port;
-    sockaddr_in local{};
-    socklen_t len = sizeof(local);
-    if (getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &len) == 0) {
-        m_localAddress = local.sin_addr.s_addr;
-        m_localPort = ntohs(local.sin_port);
-    }
-    m_state.store(kConnected, std::memory_order_release);
-    return 1;
-}
-
 bool mtConnection::ConnectWaitStep()
 {
-    if (!m_connectThread.HasEnded())
+    const int32_t outcome = m_attempt->outcome.load(std::memory_order_acquire);
+    if (outcome == kConnecting) {
+        // A look-up that outlives the deadline is given up here; its thread ends when it returns.
+        if (std::chrono::steady_clock::now() >= m_attempt->deadline)
+            Reset();
         return true;
-    m_connectThread.Join();
-    m_step = State() == kConnected ? &mtConnection::IoStep : &mtConnection::NoStep;
+    }
+    if (outcome == kConnected) {
+        m_socket = m_attempt->socket;
+        m_attempt->socket = -1;
+        m_peerAddress = m_attempt->peerAddress;
+        m_peerPort = m_attempt->port;
+        m_localAddress = m_attempt->localAddress;
+        m_localPort = m_attempt->localPort;
+        m_attempt.reset();
+        m_step = &mtConnection::IoStep;
+        m_state.store(kConnected, std::memory_order_release);
+        return true;
+    }
+    Reset();
     return true;
 }
 

@@ -2,16 +2,28 @@
 // One TCP connection of the socket layer: a non-blocking socket polled from the game thread, its
 // send ring and receive buffer, and for outgoing connections the thread that resolves and connects.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "net/socket/RecvBuffer.h"
 #include "net/socket/SendRing.h"
-#include "platform/Thread.h"
+
+// Turns a host name into an IPv4 address (network byte order); false when there is none. A connect
+// thread calls it, and may be left blocked in it: nothing waits for it.
+using mtResolver = bool (*)(const char* hostName, uint32_t& address);
+// Replaces the resolver of later connects (a test plugs in one that blocks); null restores the
+// system's look-up (mtResolveHost).
+void mtSetResolver(mtResolver resolver);
+// Connect attempts whose thread has not ended yet, abandoned ones included.
+uint32_t mtLiveConnectAttempts();
+
+struct mtConnectAttempt;
 
 class mtConnection {
 public:
     enum State : int32_t { kClosed = 0, kConnecting = 1, kConnected = 2 };
-    // An outgoing connect gives up after this long, so its thread always ends in bounded time.
+    // An outgoing connect, the host name's look-up included, gives up after this long.
     static constexpr uint32_t kConnectTimeoutMs = 10000;
 
     mtConnection() = default;
@@ -22,10 +34,12 @@ public:
     bool Init(uint32_t sendSize, uint32_t recvSize, uint16_t maxFrame);
     bool Connect(const char* hostName, uint16_t port);
     void Attach(int socket, uint32_t localAddress, uint16_t localPort, uint32_t peerAddress, uint16_t peerPort);
-    // Closes the socket; an outgoing connect still running is cancelled and waited for first, so
-    // its thread never writes into a connection that was reset, reused or destroyed.
+    // Closes the socket at once. An outgoing connect still running is abandoned, not waited for:
+    // its thread works on state of its own, which it frees (closing its socket) when it ends.
     void Reset();
-    void SetSendBlockedCallback(mtSendBlockedCallback callback, uint32_t user)
+    // For tests of the deadline; later connects use it.
+    void SetConnectTimeoutMs(uint32_t timeoutMs) { m_connectTimeoutMs = timeoutMs; }
+    void SetSendBlockedCallback(mtSendBlockedCallback callback, void* user)
     {
         m_sendRing.SetSendBlockedCallback(callback, user);
     }
@@ -55,7 +69,6 @@ public:
     uint8_t m_flushOnCommit = 1;
 
 private:
-    uint32_t ConnectThreadBody();
     void CloseSocket();
     void SetClosed();
 
@@ -67,10 +80,9 @@ private:
     std::atomic<int32_t> m_state{kClosed};
     uint32_t m_sendSize = 0;
     uint32_t m_recvSize = 0;
-    plat::Thread m_connectThread;
-    std::atomic<bool> m_cancelConnect{false};
-    char m_hostName[256] = {};
-    uint16_t m_port = 0;
+    uint32_t m_connectTimeoutMs = kConnectTimeoutMs;
+    // The outgoing connect in progress, shared with its thread.
+    std::shared_ptr<mtConnectAttempt> m_attempt;
 };
 
 // Resolves a dotted IPv4 text or, failing that, looks the name up; the first IPv4 address in

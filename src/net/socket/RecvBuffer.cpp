@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ByteOrder.h"
+
 bool mtRecvBuffer::Init(uint32_t size, uint16_t maxFrame)
 {
     if (size == 0 || maxFrame == 0)
@@ -23,7 +25,6 @@ void mtRecvBuffer::Reset()
     m_payloadStart = 0;
     m_length = 0;
     m_copied = m_lengthRead = m_frameOut = 0;
-    m_broken = 0;
     m_view = mtRecvFrame{};
 }
 
@@ -45,20 +46,21 @@ void mtRecvBuffer::CommitWrite(uint32_t count)
         m_write -= m_size;
 }
 
-mtRecvFrame* mtRecvBuffer::NextFrame()
+mtFrameTake mtRecvBuffer::TakeFrame(mtRecvFrame*& frame)
 {
+    frame = nullptr;
     if (m_frameOut || !m_ring)
-        return nullptr;
+        return mtFrameTake::kNone;
     if (!m_lengthRead) {
         if (Buffered() < 2)
-            return nullptr;
+            return mtFrameTake::kNone;
         if (m_read == m_size - 1) {
             m_splitLength[0] = m_ring[m_read];
             m_splitLength[1] = m_ring[0];
-            m_length = static_cast<uint16_t>(m_splitLength[0] << 8 | m_splitLength[1]);
+            m_length = plat::LoadBe16(m_splitLength);
             m_read = 1;
         } else {
-            m_length = static_cast<uint16_t>(m_ring[m_read] << 8 | m_ring[m_read + 1]);
+            m_length = plat::LoadBe16(m_ring.get() + m_read);
             m_read += 2;
             if (m_read == m_size)
                 m_read = 0;
@@ -66,12 +68,10 @@ mtRecvFrame* mtRecvBuffer::NextFrame()
         m_payloadStart = m_read;
         m_lengthRead = 1;
     }
-    if (m_length == 0 || m_length > m_maxFrame) {
-        m_broken = 1;
-        return nullptr;
-    }
+    if (m_length == 0 || m_length > m_maxFrame)
+        return mtFrameTake::kBroken;
     if (Buffered() < m_length)
-        return nullptr;
+        return mtFrameTake::kNone;
     uint32_t first = m_size - m_payloadStart;
     if (first < m_length) {
         std::memcpy(m_frameBuffer.get(), m_ring.get() + m_payloadStart, first);
@@ -83,7 +83,8 @@ mtRecvFrame* mtRecvBuffer::NextFrame()
     }
     m_view.length = m_length;
     m_frameOut = 1;
-    return &m_view;
+    frame = &m_view;
+    return mtFrameTake::kFrame;
 }
 
 bool mtRecvBuffer::ReleaseFrame()

@@ -9,6 +9,10 @@ struct mtRecvFrame {
     uint16_t length = 0;
 };
 
+// What an attempt to take a frame found: nothing whole yet, a frame, or a length that no frame may
+// have (0 or above the maximum), after which the stream cannot be read any further.
+enum class mtFrameTake : uint8_t { kNone, kFrame, kBroken };
+
 class mtRecvBuffer {
 public:
     mtRecvBuffer() = default;
@@ -19,7 +23,8 @@ public:
     bool Init(uint32_t size, uint16_t maxFrame);
     void Reset();
 
-    mtRecvFrame* NextFrame();
+    // One frame at a time: a taken frame stays valid until ReleaseFrame (or Reset).
+    mtFrameTake TakeFrame(mtRecvFrame*& frame);
     bool ReleaseFrame();
 
     bool IsEmpty() const { return m_read == m_write; }
@@ -36,9 +41,6 @@ public:
     void SetPositionsForTest(uint32_t read, uint32_t write) { m_read = read; m_write = write; }
     uint8_t* RingBytes() { return m_ring.get(); }
 
-    // Set by NextFrame for a length of 0 or above the maximum; the owner clears it before each call.
-    uint8_t m_broken = 0;
-
 private:
     uint32_t m_size = 0;
     std::unique_ptr<uint8_t[]> m_ring;
@@ -53,4 +55,32 @@ private:
     uint8_t m_lengthRead = 0;
     uint8_t m_frameOut = 0;
     mtRecvFrame m_view;
+};
+
+// A frame taken from a receive buffer and released when this goes out of scope, so every path out
+// of the code that reads it gives the frame back. Releasing after the buffer was reset (its
+// connection closed meanwhile) does nothing.
+class mtTakenFrame {
+public:
+    explicit mtTakenFrame(mtRecvBuffer& buffer)
+        : m_buffer(buffer)
+        , m_result(buffer.TakeFrame(m_frame))
+    {
+    }
+    ~mtTakenFrame()
+    {
+        if (m_result == mtFrameTake::kFrame)
+            m_buffer.ReleaseFrame();
+    }
+    mtTakenFrame(const mtTakenFrame&) = delete;
+    mtTakenFrame& operator=(const mtTakenFrame&) = delete;
+
+    mtFrameTake Result() const { return m_result; }
+    const uint8_t* Payload() const { return m_frame->payload; }
+    uint16_t Length() const { return m_frame->length; }
+
+private:
+    mtRecvBuffer& m_buffer;
+    mtRecvFrame* m_frame = nullptr;
+    mtFrameTake m_result;
 };

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ByteOrder.h"
 #include "platform/Thread.h"
 
 bool mtFramePutU16(mtFrameView* view, uint16_t value)
 {
     if (!view || view->cursor + 2 > view->start + view->maximum)
         return false;
-    view->cursor[0] = static_cast<uint8_t>(value >> 8);
-    view->cursor[1] = static_cast<uint8_t>(value);
+    plat::StoreBe16(view->cursor, value);
     view->cursor += 2;
     return true;
 }
@@ -81,16 +81,14 @@ bool mtSendRing::Commit()
         return false;
     uint16_t n = static_cast<uint16_t>(m_view.cursor - m_view.start);
     if (!m_inBounce) {
-        m_ring[m_write] = static_cast<uint8_t>(n >> 8);
-        m_ring[m_write + 1] = static_cast<uint8_t>(n);
+        plat::StoreBe16(m_ring.get() + m_write, n);
         m_write += uint32_t(n) + 2;
         if (m_write == m_size)
             m_write = 0;
         m_reserved = 0;
         return true;
     }
-    m_bounce[0] = static_cast<uint8_t>(n >> 8);
-    m_bounce[1] = static_cast<uint8_t>(n);
+    plat::StoreBe16(m_bounce.get(), n);
     uint32_t total = uint32_t(n) + 2;
     if (m_callback) {
         for (uint32_t attempt = 1; FreeSpace() < total; ++attempt) {

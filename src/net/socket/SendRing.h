@@ -12,7 +12,8 @@ struct mtFrameView {
 };
 
 // Called when a committed frame does not fit: true to wait 1 ms and look again, false to give up.
-using mtSendBlockedCallback = bool (*)(mtFrameView* view, uint32_t user, uint32_t attempt);
+// `user` is the value given at registration, so the callback finds its owner without a global.
+using mtSendBlockedCallback = bool (*)(mtFrameView* view, void* user, uint32_t attempt);
 
 // Both refuse (and write nothing) when the bytes would pass the reserved maximum.
 bool mtFramePutU16(mtFrameView* view, uint16_t value);
@@ -37,7 +38,7 @@ public:
         m_reserved = 0;
         m_inBounce = 0;
     }
-    void SetSendBlockedCallback(mtSendBlockedCallback callback, uint32_t user)
+    void SetSendBlockedCallback(mtSendBlockedCallback callback, void* user)
     {
         m_callback = callback;
         m_user = user;
@@ -69,5 +70,5 @@ private:
     uint8_t m_reserved = 0;
     mtFrameView m_view;
     mtSendBlockedCallback m_callback = nullptr;
-    uint32_t m_user = 0;
+    void* m_user = nullptr;
 };

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint32_t room = 0;
         uint8_t* area = ring.WriteArea(8192, room);
         if (room == 0) {
-            ring.m_broken = 0;
-            if (ring.NextFrame())
+            mtRecvFrame* taken = nullptr;
+            if (ring.TakeFrame(taken) == mtFrameTake::kFrame)
                 ring.ReleaseFrame();
             else
                 break;

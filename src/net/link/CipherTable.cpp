@@ -1,4 +1,4 @@
-#include "net/socket/CipherTable.h"
+#include "net/link/CipherTable.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,6 +54,8 @@ CClientCipherTable::~CClientCipherTable()
 {
     if (m_sendKey)
         std::memset(m_sendKey.get(), 0, m_sendKeyLength);
+    if (m_freshKey)
+        std::memset(m_freshKey.get(), 0, m_sendKeyLength);
 }
 
 bool CClientCipherTable::Init(uint16_t clientCount, const uint8_t* fixedKey, uint16_t fixedKeyLength,
@@ -69,7 +71,8 @@ bool CClientCipherTable::Init(uint16_t clientCount, const uint8_t* fixedKey, uin
     if (!m_sendCipher.Init(sendKeyLength))
         return false;
     m_sendKey.reset(new (std::nothrow) uint8_t[sendKeyLength]);
-    if (!m_sendKey)
+    m_freshKey.reset(new (std::nothrow) uint8_t[sendKeyLength]);
+    if (!m_sendKey || !m_freshKey)
         return false;
     m_sendKeyLength = sendKeyLength;
     if (!FillSendKey() || !m_sendCipher.SetKey(m_sendKey.get(), m_sendKeyLength))
@@ -84,19 +87,7 @@ bool CClientCipherTable::Init(uint16_t clientCount, const uint8_t* fixedKey, uin
         m_peerCiphers.push_back(std::move(peer));
         m_managers.push_back(std::move(manager));
     }
-    m_plainMap.clear();
-    if (plainFamilies && plainCount) {
-        m_plainLowest = m_plainHighest = plainFamilies[0];
-        for (uint16_t i = 1; i < plainCount; ++i) {
-            if (plainFamilies[i] < m_plainLowest)
-                m_plainLowest = plainFamilies[i];
-            if (plainFamilies[i] > m_plainHighest)
-                m_plainHighest = plainFamilies[i];
-        }
-        m_plainMap.assign(size_t(m_plainHighest - m_plainLowest) + 1, 0);
-        for (uint16_t i = 0; i < plainCount; ++i)
-            m_plainMap[plainFamilies[i] - m_plainLowest] = 1;
-    }
+    m_plainFamilies.Assign(plainFamilies, plainCount);
     m_refreshIds.assign(clientCount, 0);
     return true;
 }
@@ -106,45 +97,39 @@ bool CClientCipherTable::FillSendKey()
     return m_sendKey && plat::SecureRandom(m_sendKey.get(), m_sendKeyLength);
 }
 
-bool CClientCipherTable::IsPlainFamily(uint16_t family) const
-{
-    return !m_plainMap.empty() && family >= m_plainLowest && family <= m_plainHighest &&
-           m_plainMap[family - m_plainLowest] == 1;
-}
-
 void CClientCipherTable::RefreshSendKey(IClientKeySender& sender)
 {
-    if (!m_sendKey)
+    if (!m_sendKey || !m_freshKey)
         return;
     // The new key is drawn aside first so that a refresh that ends early leaves the old one intact.
-    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[m_sendKeyLength]);
-    if (!fresh || !plat::SecureRandom(fresh.get(), m_sendKeyLength))
+    uint8_t* fresh = m_freshKey.get();
+    if (!plat::SecureRandom(fresh, m_sendKeyLength))
         return;
     uint16_t count = static_cast<uint16_t>(m_refreshIds.size());
     sender.GetEncipheredClients(m_refreshIds.data(), count);
     if (count > 0) {
         CPacket* taken = sender.ClientPacketPool().Get();
         if (!taken) {
-            std::memset(fresh.get(), 0, m_sendKeyLength);
+            std::memset(fresh, 0, m_sendKeyLength);
             return;
         }
         auto* packet = static_cast<CClientPacket*>(taken);
         packet->m_family = kFamilyNewKey;
         packet->m_clientId = 0xFFFF;
         CNetOutStream& out = packet->BeginWrite();
-        int32_t written = out.WriteBlock(fresh.get(), m_sendKeyLength, 0, 2);
+        int32_t written = out.WriteBlock(fresh, m_sendKeyLength, 0, 2);
         packet->EndWrite();
         if (written != m_sendKeyLength) {
             // A key cut short by a small packet body would leave the clients unable to read us.
             sender.ClientPacketPool().Release(packet);
-            std::memset(fresh.get(), 0, m_sendKeyLength);
+            std::memset(fresh, 0, m_sendKeyLength);
             return;
         }
         sender.SendToClients(m_refreshIds.data(), count, *packet);
         sender.ClientPacketPool().Release(packet);
     }
-    std::memcpy(m_sendKey.get(), fresh.get(), m_sendKeyLength);
-    std::memset(fresh.get(), 0, m_sendKeyLength);
+    std::memcpy(m_sendKey.get(), fresh, m_sendKeyLength);
+    std::memset(fresh, 0, m_sendKeyLength);
     m_sendCipher.SetKey(m_sendKey.get(), m_sendKeyLength);
     m_sharedSendSequence = 1;
     ClearRefresh();

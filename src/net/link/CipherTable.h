@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/socket/BlockCipher64.h"
+#include "net/link/LinkEnvelope.h"
 #include "net/socket/CipherManager.h"
 
 class IClientKeySender;
@@ -47,7 +48,8 @@ public:
     bool FillSendKey();
     // Sends a new key to every enciphered client under the old one, then installs it.
     void RefreshSendKey(IClientKeySender& sender);
-    bool IsPlainFamily(uint16_t family) const;
+    bool IsPlainFamily(uint16_t family) const { return m_plainFamilies.Contains(family); }
+    const CFamilySet& PlainFamilies() const { return m_plainFamilies; }
 
     CBlockCipher64& SendCipher() { return m_sendCipher; }
     CBlockCipher64& FixedCipher() { return m_fixedCipher; }
@@ -58,9 +60,9 @@ private:
     CBlockCipher64 m_sendCipher;
     std::vector<std::unique_ptr<CBlockCipher64>> m_peerCiphers;
     std::unique_ptr<uint8_t[]> m_sendKey;
+    // Where a refresh draws the next key, made at start-up so that a refresh allocates nothing.
+    std::unique_ptr<uint8_t[]> m_freshKey;
     uint16_t m_sendKeyLength = 0;
-    std::vector<uint8_t> m_plainMap;
-    uint16_t m_plainLowest = 0;
-    uint16_t m_plainHighest = 0;
+    CFamilySet m_plainFamilies;
     std::vector<uint16_t> m_refreshIds;
 };
