@@ -25,6 +25,10 @@ enum AreaDefinitionWord : int32_t {
     kDefEventBlock = 13,
 };
 
+// Definitions carry no item level: the game's item pick reads it as none.
+constexpr int32_t kNoItemLevel = 255;
+inline int32_t GetDefinitionItemLevel(const AreaDefinition&) { return kNoItemLevel; }
+
 // The static definition of an area number 1-13, or null.
 const AreaDefinition* GetStaticAreaDefinition(int32_t number);
 const AreaDefinition* StaticAreaDefinitions(int32_t* count);
