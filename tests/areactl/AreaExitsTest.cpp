@@ -78,7 +78,18 @@ TEST_F(AreaExits, FieldExits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         game.ChangeAreaByKind(1, c.number);
+        builders.Take();
         Enter();
+        if (c.number == 14) {
+            // A numbered area without a definition is an open field of variant 2.
+            EXPECT_EQ(builders.Take(), (Log{"delete field", "make field at (1,14,-1,-1)", "field selector 2",
+                                            "field build seed " + std::to_string(ctrl->GetSeed(0)),
+                                            "field populate default", "field fountain", "field default portals",
+                                            "field entrances"}));
+            EXPECT_FALSE(ctrl->IsStageShown());
+            EXPECT_EQ(ctrl->GetDefinitionVariant(), 2);
+            EXPECT_EQ(ctrl->GetWorldRect(), (WorldRect{0, 0, 48000, 48000}));
+        }
         game.moves.clear();
         ctrl->HandleExitRequest({});
         if (*c.move) {
