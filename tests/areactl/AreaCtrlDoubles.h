@@ -4,6 +4,7 @@
 // each build and answer scripted heights, positions and exit results.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <set>
