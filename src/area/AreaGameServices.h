@@ -1,0 +1,62 @@
+#pragma once
+// What the area controller asks of the game simulation and its flow: the party's location in the
+// area mode controller and the moves it makes, the character store's alternative-town byte, the
+// client manager's pending message, the event groups, the game-control task and the actor manager.
+// The game installs its implementation in g_pAreaGameServices; without it every operation answers
+// as if its game object did not exist. Game thread only.
+#include <cstdint>
+
+struct AreaDefinition;
+
+// The area mode controller's location, each value with its previous copy (-1 = none).
+struct PartyLocation {
+    int32_t kind = -1, prevKind = -1;
+    int32_t lastTown = -1, prevLastTown = -1;
+    int32_t town = -1, prevTown = -1;
+    int32_t field = -1, prevField = -1;
+    int32_t dungeon = -1, prevDungeon = -1;
+    int32_t floor = -1, prevFloor = -1;
+    int32_t room = -1, prevRoom = -1;
+};
+
+class IAreaGameServices {
+public:
+    virtual ~IAreaGameServices() = default;
+
+    virtual PartyLocation GetPartyLocation() = 0;
+    // Stores each value that is -1 or above (-2 keeps), writes the controller's location and change
+    // state, and queues the area change that the flow performs in a later frame.
+    virtual void ChangeArea(int32_t kind, int32_t town, int32_t field, int32_t dungeon, int32_t floor,
+                            int32_t room) = 0;
+    virtual void ChangeAreaByKind(int32_t kind, int32_t id) = 0;
+    virtual bool IsKindUnchanged() = 0;
+    virtual bool IsDungeonUnchanged() = 0;
+
+    // The character store's alternative-town byte (0: the first town list).
+    virtual uint8_t GetAlternativeTownByte() = 0;
+    // The client manager's pending message, sent to the clients by the flow.
+    virtual void SetPendingMessage(int32_t family, int32_t code) = 0;
+
+    virtual void CreateEventGroups(int32_t code) = 0;
+    // The parameter block of the active group at that world, or null.
+    virtual const AreaDefinition* FindEventParamsAt(int32_t id1, int32_t id2, int32_t id3) = 0;
+    virtual const AreaDefinition* FindEventParamsByCodeHere(int32_t number) = 0;
+    virtual void SelectEventGroupAt(int32_t id1, int32_t id2, int32_t id3) = 0;
+    // True when a group answered the code.
+    virtual bool UpdateEventGroups(int32_t code) = 0;
+
+    // Empties the game-control task's announcement lists when the task exists.
+    virtual void ClearGameCtrlAnnouncements() = 0;
+    // The flow's new-area flag, set whenever a new town stage or field area is built.
+    virtual void SetNewAreaFlag() = 0;
+    virtual bool HasActorManager() = 0;
+    virtual int32_t GetMagicCircleCount() = 0;
+    // The highest level of the current world's three enemies, taking a definition's variant.
+    virtual int32_t GetAreaTopEnemyLevel(const AreaDefinition* definition) = 0;
+};
+
+// Installed by the game before the area opens; null when the game is not there.
+inline IAreaGameServices* g_pAreaGameServices = nullptr;
+
+// The installed services, or the stand-in that answers as if no game object existed.
+IAreaGameServices& AreaGame();
