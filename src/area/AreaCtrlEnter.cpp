@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/FrameCalls.h"
-#include "app/LoadList.h"
+#include "loader/LoadList.h"
 #include "app/UiCalls.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaGameServices.h"

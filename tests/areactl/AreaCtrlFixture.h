@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AreaCtrlDoubles.h"
-#include "app/LoadList.h"
+#include "loader/LoadList.h"
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
 #include "area/AreaWord.h"

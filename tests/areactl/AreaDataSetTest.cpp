@@ -10,16 +10,16 @@
 #include <string>
 
 #include "AreaCtrlDoubles.h"
-#include "app/LoadList.h"
-#include "app/LoaderStatus.h"
-#include "app/ModelDirectory.h"
+#include "loader/LoadList.h"
+#include "loader/LoaderState.h"
+#include "loader/ModelDirectory.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaData.h"
 #include "area/AreaWord.h"
 #include "area/AreaModelLists.h"
 #include "area/AreaStore.h"
 #include "model/ModelFile.h"
-#include "model/ModelLoader.h"
+#include "loader/ModelLoader.h"
 #include "platform/Thread.h"
 
 namespace areactl_test {
