@@ -29,8 +29,9 @@ CServerCore* g_pServerCore = nullptr;
 CServerCore::CServerCore()
 {
     g_pServerCore = this;
-    // The shared runtime generator starts from the same seed in every run.
-    plat::srand(1);
+    // The shared runtime generator serves room variants, gimmicks and field objects before any network
+    // hub exists; it must not repeat from run to run. A failing source leaves the runtime's own seed.
+    plat::SeedRandFromSystem();
 }
 
 CServerCore::~CServerCore()

@@ -26,6 +26,15 @@ void srand(uint32_t seed)
     g_randState = seed;
 }
 
+bool SeedRandFromSystem()
+{
+    uint32_t seed = 0;
+    if (!SecureRandom(&seed, sizeof(seed)))
+        return false;
+    srand(seed);
+    return true;
+}
+
 bool SecureRandom(void* buffer, size_t size)
 {
     auto* out = static_cast<unsigned char*>(buffer);

@@ -104,11 +104,7 @@ bool CNetHub::SeedSharedRand()
 {
     // Every run draws a different shared sequence; keys never come from it, only from the system's
     // random source directly. Whoever needs a known sequence seeds it again after this.
-    uint32_t seed = 0;
-    if (!plat::SecureRandom(&seed, sizeof(seed)))
-        return false;
-    plat::srand(seed);
-    return true;
+    return plat::SeedRandFromSystem();
 }
 
 void CNetHub::InitIntervals(const NetConfig& config)
