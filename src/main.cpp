@@ -3,6 +3,7 @@
 #include "app/HeadlessHost.h"
 #include "app/NullWindowSystem.h"
 #include "app/TarnServerApp.h"
+#include "net/messages/ProgramNetServices.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
 #include <csignal>
@@ -55,6 +56,8 @@ int RunOperatorProgram(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Both roads host clients through the same network services.
+    CProgramNetServices network;
     if (argc > 1)
         return RunHeadlessHost(argc, argv);
     return RunOperatorProgram(argc, argv);
