@@ -36,6 +36,7 @@ protected:
         g_pEditorServices = &editor;
         plat::SetLogSink([this](std::string_view line) { logs.emplace_back(line); });
         CAreaStore* store = GetAreaStore();
+        store->ReleaseAreas();
         store->Reset();
         store->mode = 0;
         store->SetPassword(nullptr);

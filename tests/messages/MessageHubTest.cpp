@@ -120,6 +120,19 @@ TEST_F(MessageHubTest, UndefinedCodeIsLoggedOnlyByTheNineLoggingFamilies)
     }
 }
 
+TEST_F(MessageHubTest, JoinTakenAndIdentifierRequestGoOutInOneDispatch)
+{
+    Accept(1);
+    Receive(1, MSG_AD_JOIN);
+    ASSERT_EQ(net.sent.size(), 2u);
+    EXPECT_EQ(net.sent[0].family, MSG_AD_JOIN_TAKEN);
+    EXPECT_EQ(net.sent[1].family, MSG_AD_AREA_ID_ASK);
+    for (const SentPacket& p : net.sent) {
+        EXPECT_EQ(p.ids, std::vector<uint16_t> { 1 });
+        EXPECT_TRUE(p.body.empty());
+    }
+}
+
 TEST_F(MessageHubTest, BodyShorterThanItsCodeThrowsToTheNetworkHub)
 {
     OpenGameGate();
