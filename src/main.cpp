@@ -3,6 +3,7 @@
 #include "app/HeadlessHost.h"
 #include "app/TarnServerApp.h"
 #include "loader/LoaderState.h"
+#include "net/messages/ProgramNetServices.h"
 #include "platform/sdl/SdlWindowSystem.h"
 #include "platform/window/NullWindowSystem.h"
 
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
 {
     // The core cancels a running model load through the loader it cannot see.
     InstallLoaderServices();
+    // Both roads host clients through the same network services.
+    CProgramNetServices network;
     if (argc > 1)
         return RunHeadlessHost(argv[1]);
     return RunOperatorProgram();

@@ -51,6 +51,8 @@ public:
     // Clears the control window's running mark (the area-stop handler, on the game thread).
     virtual void ClearControlRunningMark() = 0;
     virtual bool ControlWindowExists() = 0;
+    // The Browser status window is open (clients are then admitted without a server name).
+    virtual bool BrowserStatusWindowExists() { return false; }
 
     // Exit handling of the main menu screen.
     virtual bool IsExitWindowOpen() = 0;

@@ -1,0 +1,65 @@
+#include "net/messages/FamilyHandler.h"
+
+#include "net/link/Packet.h"
+#include "net/messages/HubLog.h"
+#include "net/messages/MessageFamilies.h"
+
+namespace {
+
+// "未定義受信。(cid=%d)" in code page 932.
+constexpr const char* kUndefinedCodeSuffix = "\x96\xa2\x92\xe8\x8b\x60\x8e\xf3\x90\x4d\x81\x42(cid=%d)";
+
+} // namespace
+
+CFamilyHandler::CFamilyHandler(uint16_t family, const char* name)
+    : m_family(family)
+{
+    if (name)
+        m_undefinedLine = std::string(name) + kUndefinedCodeSuffix;
+}
+
+void CFamilyHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
+{
+    int16_t code = 0;
+    packet.BeginRead().ReadI16(code);
+    packet.EndRead();
+    LogUndefinedCode(clientId);
+}
+
+void CFamilyHandler::LogUndefinedCode(uint16_t clientId) const
+{
+    if (!m_undefinedLine.empty())
+        HubLogPrintf(m_undefinedLine.c_str(), static_cast<int>(clientId));
+}
+
+#define VELDRAN_FAMILY_HANDLER(Class, Pointer, family, name)                                                  \
+    Class* Pointer = nullptr;                                                                               \
+    Class::Class()                                                                                          \
+        : CFamilyHandler(family, name)                                                                      \
+    {                                                                                                       \
+        Pointer = this;                                                                                     \
+    }                                                                                                       \
+    Class::~Class()                                                                                         \
+    {                                                                                                       \
+        if (Pointer == this)                                                                                \
+            Pointer = nullptr;                                                                              \
+    }
+
+VELDRAN_FAMILY_HANDLER(CInfoHandler, g_pInfoHandler, MSG_AD_INFO, "MSG_AD_INFO")
+VELDRAN_FAMILY_HANDLER(CPartyMoveHandler, g_pPartyMoveHandler, MSG_AD_SESSION, nullptr)
+VELDRAN_FAMILY_HANDLER(CFieldHandler, g_pFieldHandler, MSG_AD_FIELD, "MSG_AD_FIELD")
+VELDRAN_FAMILY_HANDLER(CTownHandler, g_pTownHandler, MSG_AD_TOWN, "MSG_AD_TOWN")
+VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler, MSG_AD_ENEMY_CONTROL, "MSG_AD_ENEMY_CONTROL")
+VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler, MSG_AD_BOSS, nullptr)
+VELDRAN_FAMILY_HANDLER(CPlayerControlHandler, g_pPlayerControlHandler, MSG_AD_PLAYER_CONTROL, "MSG_AD_PLAYER_CONTROL")
+VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler, MSG_AD_SKILL, nullptr)
+VELDRAN_FAMILY_HANDLER(CTradeHandler, g_pTradeHandler, MSG_AD_TRADE, "MSG_AD_TRADE")
+VELDRAN_FAMILY_HANDLER(CItemHandler, g_pItemHandler, MSG_AD_ITEM, nullptr)
+VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler, MSG_AD_ENTRY_OBJECT, "MSG_AD_ENTRY_OBJECT")
+VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler, MSG_AD_BROWSER_ENTRY, nullptr)
+VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler, MSG_AD_BROWSER_CONTROL, nullptr)
+VELDRAN_FAMILY_HANDLER(CEventHandler, g_pEventHandler, MSG_AD_EVENT, nullptr)
+VELDRAN_FAMILY_HANDLER(CWorldHandler, g_pWorldHandler, MSG_AD_WORLD, nullptr)
+VELDRAN_FAMILY_HANDLER(
+    CClientPacketGameHandler, g_pClientPacketGameHandler, MSG_AD_CLIENT_PACKET_GAME, "MSG_AD_CLIENT_PACKET_GAME")
+VELDRAN_FAMILY_HANDLER(CAffectHandler, g_pAffectHandler, MSG_AD_AFFECT, "MsgADAffect")

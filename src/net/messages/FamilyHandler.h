@@ -1,0 +1,67 @@
+#pragma once
+// The handler objects of the message families, members of the message hub. Each reads the code of
+// a message and hands it to the operation of that code; a family whose codes are not built yet
+// treats every code as undefined. Nine families log an undefined code, the others drop it silently.
+#include <cstdint>
+#include <string>
+
+class CClientPacket;
+
+class CFamilyHandler {
+public:
+    // `name` is the family's name in the undefined-code line; null for the families that drop an
+    // undefined code without a line.
+    CFamilyHandler(uint16_t family, const char* name);
+    virtual ~CFamilyHandler() = default;
+    CFamilyHandler(const CFamilyHandler&) = delete;
+    CFamilyHandler& operator=(const CFamilyHandler&) = delete;
+
+    uint16_t Family() const { return m_family; }
+    bool LogsUndefinedCodes() const { return !m_undefinedLine.empty(); }
+
+    // One message of the family from the client; a body shorter than the code throws.
+    virtual void Dispatch(CClientPacket& packet, uint16_t clientId);
+    // The family's per-frame step while the party sync point names it.
+    virtual void PartyStep() { }
+    // The party's vote on `code` ended: every member agreed and the server is not quiet (proceed),
+    // or not (cancel).
+    virtual void ProceedVote(int32_t code) { (void)code; }
+    virtual void CancelVote(int32_t code) { (void)code; }
+
+protected:
+    void LogUndefinedCode(uint16_t clientId) const;
+
+private:
+    uint16_t m_family;
+    std::string m_undefinedLine;
+};
+
+// One class per family, each with the process-wide pointer its constructor sets, so that the
+// family's own operations can be filled in without touching the hub.
+#define VELDRAN_FAMILY_HANDLER(Class, Pointer)                                                               \
+    class Class : public CFamilyHandler {                                                                   \
+    public:                                                                                                 \
+        Class();                                                                                            \
+        ~Class() override;                                                                                  \
+    };                                                                                                      \
+    extern Class* Pointer;
+
+VELDRAN_FAMILY_HANDLER(CInfoHandler, g_pInfoHandler)
+VELDRAN_FAMILY_HANDLER(CPartyMoveHandler, g_pPartyMoveHandler)
+VELDRAN_FAMILY_HANDLER(CFieldHandler, g_pFieldHandler)
+VELDRAN_FAMILY_HANDLER(CTownHandler, g_pTownHandler)
+VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler)
+VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler)
+VELDRAN_FAMILY_HANDLER(CPlayerControlHandler, g_pPlayerControlHandler)
+VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler)
+VELDRAN_FAMILY_HANDLER(CTradeHandler, g_pTradeHandler)
+VELDRAN_FAMILY_HANDLER(CItemHandler, g_pItemHandler)
+VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler)
+VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler)
+VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler)
+VELDRAN_FAMILY_HANDLER(CEventHandler, g_pEventHandler)
+VELDRAN_FAMILY_HANDLER(CWorldHandler, g_pWorldHandler)
+VELDRAN_FAMILY_HANDLER(CClientPacketGameHandler, g_pClientPacketGameHandler)
+VELDRAN_FAMILY_HANDLER(CAffectHandler, g_pAffectHandler)
+
+#undef VELDRAN_FAMILY_HANDLER

@@ -1,0 +1,165 @@
+#pragma once
+// The single receiver and sender of client messages. The server socket task hands it every message,
+// new and closed connection and full send ring; it gates each message, hands it to its family's
+// handler, admits players and the viewer, runs the per-frame liveness counters, keep-alives and
+// votes, and sends through a few operations that pick the recipients.
+#include <cstdint>
+#include <vector>
+
+#include "game/MessageSender.h"
+#include "net/link/ServerSocketTask.h"
+#include "net/messages/FamilyHandler.h"
+#include "net/messages/HubGame.h"
+#include "net/messages/HubNetwork.h"
+
+class CClientPacket;
+
+// How far a client has come through admission; the hub refuses every message that skips a step.
+enum class Admission : uint8_t {
+    kConnected, // nothing asked yet
+    kJoinTaken, // answered 0x7001: may send the area identifier
+    kPasswordAsked, // answered 0x7003: may send the password
+    kAdmitted, // answered 0x7007: a player
+    kViewer, // answered 0x700A: the viewer
+};
+
+class CMessageHub : public IServerMessageHub, public IGameMessageSender {
+public:
+    static constexpr uint16_t kEnabledFlags = 5;
+    static constexpr int32_t kTradeNotice1 = 150;
+    static constexpr int32_t kTradeNotice2 = 300;
+    static constexpr int32_t kTradeSilenceLimit = 600;
+    static constexpr int32_t kReplyProbe = 1200;
+    static constexpr int32_t kReplyLimit = 1500;
+    static constexpr uint32_t kKeepAliveMs = 10000;
+    static constexpr uint16_t kTaskEntry = 10008;
+    static constexpr uint16_t kTaskGameCtrl = 10009;
+    static constexpr uint16_t kTaskMother = 10014;
+    static constexpr uint16_t kTaskSkill = 10020;
+
+    explicit CMessageHub(IHubGame& game, IHubNetwork& network = ProcessNetwork());
+    ~CMessageHub() override;
+    CMessageHub(const CMessageHub&) = delete;
+    CMessageHub& operator=(const CMessageHub&) = delete;
+
+    // The server socket task's calls.
+    bool Init(uint16_t capacity) override;
+    void Update() override;
+    void Dispatch(CClientPacket& packet, uint16_t clientId) override;
+    bool OnClientAccept(uint16_t clientId) override;
+    void OnClientClosed(uint16_t clientId) override;
+    bool OnSendBlocked(uint16_t clientId, mtFrameView* view, uint32_t attempt) override;
+    void ReleaseClientTables() override;
+
+    // The gate of the dispatcher: whether the area and the windows let the family through.
+    bool IsFamilyAllowed(uint16_t family);
+    // The viewer takes part in the family's step (asked by the operator's and editor's screens).
+    bool IsViewerInGame(uint16_t family);
+    void ClearJoinQueue();
+
+    // Send operations.
+    void BroadcastCode(uint16_t family, int16_t code) override;
+    void BroadcastCodeByte(uint16_t family, int16_t code, int8_t value) override;
+    void BroadcastCodeShort(uint16_t family, int16_t code, int16_t value) override;
+    void BroadcastIdValues(uint16_t family, int16_t code, const std::vector<IdValue>& values) override;
+    void SendCodeToOthers(uint16_t family, int16_t code, uint16_t excluded) override;
+    void SendCodeByteToOthers(uint16_t family, int16_t code, int8_t value, uint16_t excluded) override;
+    void SendFamilyTo(uint16_t family, uint16_t client) override;
+    void SendCodeTo(uint16_t family, int16_t code, uint16_t client) override;
+    void SendCodeByteTo(uint16_t family, int16_t code, int8_t value, uint16_t client) override;
+    void SendCodeShortTo(uint16_t family, int16_t code, int16_t value, uint16_t client) override;
+    // Code 550 to the party and the viewer (the operator's ping).
+    void PingClients();
+
+    // Recipient selectors: each hands a finished packet to the network with its list of ids.
+    void SendToParty(CClientPacket& packet);
+    void SendToConnected(CClientPacket& packet);
+    void SendToOthers(uint16_t excluded, CClientPacket& packet);
+    void SendToClient(uint16_t clientId, CClientPacket& packet);
+
+    // The family's handler object; a family built later, or a test, may replace it.
+    CFamilyHandler* FamilyHandler(uint16_t family) const;
+    void SetFamilyHandler(uint16_t family, CFamilyHandler* handler);
+
+    int16_t ConnectionCount() const { return m_connections; }
+    bool IsEnabled(uint16_t clientId) const { return clientId < kEnabledFlags && m_enabled[clientId] != 0; }
+    bool IsAccepted(uint16_t clientId) const { return clientId < m_accepted.size() && m_accepted[clientId] != 0; }
+    Admission AdmissionOf(uint16_t clientId) const
+    {
+        return clientId < m_admission.size() ? m_admission[clientId] : Admission::kConnected;
+    }
+
+private:
+    struct HandlerEntry {
+        uint16_t family;
+        CFamilyHandler* handler;
+    };
+    // A packet of the pool for a message from the server; null without a network hub.
+    CClientPacket* BeginPacket(uint16_t family);
+    void FinishPacket(CClientPacket* packet);
+    void SendIds(CClientPacket& packet);
+    void AddId(uint16_t clientId);
+    void AddPartyIds(uint16_t excluded);
+
+    void ResetReplyWait(uint16_t family, uint16_t clientId);
+    bool PassesAdmission(uint16_t family, uint16_t clientId);
+    void HandleFamily(CClientPacket& packet, uint16_t family, uint16_t clientId);
+    bool AcceptConditionHolds();
+    HubMember* FindConnectedPlayer(uint16_t clientId);
+    HubMember* FindActivePlayer(uint16_t clientId);
+    bool IsPartyMember(uint16_t clientId);
+    void QueueLeave(HubMember& leaver, uint16_t clientId, bool viewer);
+    void LogClosed(uint16_t clientId, bool viewer);
+
+    // Admission (Admission.cpp).
+    void OnJoinRequest(uint16_t clientId);
+    int32_t JoinRefusal(uint16_t clientId);
+    void OnAreaIdentifier(CClientPacket& packet, uint16_t clientId);
+    void OnEntryPassword(CClientPacket& packet, uint16_t clientId);
+    void OnViewerRequest(uint16_t clientId);
+    void OnEcho(uint16_t clientId);
+    void OnLeave(uint16_t clientId);
+    void ReleaseJoin(uint16_t clientId);
+    void SetAdmission(uint16_t clientId, Admission state);
+
+    // Update steps (MessageHubUpdate.cpp).
+    void PartyStep();
+    void VoteStep();
+    void LeaveStep();
+    void KeepAliveStep();
+    void TradeSilenceStep();
+    void ReplyWaitStep();
+
+    IHubGame& m_game;
+    IHubNetwork& m_network;
+
+    CInfoHandler m_info;
+    CPartyMoveHandler m_partyMove;
+    CFieldHandler m_field;
+    CTownHandler m_town;
+    CEnemyControlHandler m_enemyControl;
+    CBossHandler m_boss;
+    CPlayerControlHandler m_playerControl;
+    CSkillHandler m_skill;
+    CTradeHandler m_trade;
+    CItemHandler m_item;
+    CEntryObjectHandler m_entryObject;
+    CBrowserEntryHandler m_browserEntry;
+    CBrowserControlHandler m_browserControl;
+    CEventHandler m_event;
+    CWorldHandler m_world;
+    CClientPacketGameHandler m_clientPacketGame;
+    CAffectHandler m_affect;
+    std::vector<HandlerEntry> m_handlers;
+
+    uint8_t m_enabled[kEnabledFlags] = {};
+    uint32_t m_lastKeepAlive = 0;
+    uint16_t m_capacity = 0;
+    std::vector<uint8_t> m_accepted;
+    std::vector<Admission> m_admission;
+    std::vector<uint16_t> m_ids;
+    int16_t m_connections = 0;
+};
+
+// The one hub of the process, set by its constructor and cleared by its destructor.
+extern CMessageHub* g_pMessageHub;

@@ -1,0 +1,112 @@
+#include "net/messages/ProgramNetServices.h"
+
+#include "net/link/NetHub.h"
+#include "net/messages/EmptyHubGame.h"
+#include "net/messages/MessageHub.h"
+#include "net/messages/MessageHubTask.h"
+
+namespace {
+
+CEmptyHubGame g_emptyGame;
+
+} // namespace
+
+CProgramNetServices::CProgramNetServices(IHubGame* game)
+    : m_game(game ? game : &g_emptyGame)
+{
+    g_pNetServices = this;
+    g_pGameMessageSender = this;
+}
+
+CProgramNetServices::~CProgramNetServices()
+{
+    if (g_pNetServices == this)
+        g_pNetServices = nullptr;
+    if (g_pGameMessageSender == this)
+        g_pGameMessageSender = nullptr;
+}
+
+bool CProgramNetServices::HasServerSocketTask()
+{
+    return g_pServerSocketTask != nullptr;
+}
+
+bool CProgramNetServices::HasMessageHub()
+{
+    return g_pMessageHub != nullptr;
+}
+
+void CProgramNetServices::CreateServerSocketTask()
+{
+    if (!g_pServerSocketTask)
+        CreateMessageHubTask(*m_game);
+}
+
+bool CProgramNetServices::ListenForClients(uint16_t port)
+{
+    if (!g_netHub || !g_netHub->Listen(port))
+        return false;
+    g_netHub->Poll();
+    return true;
+}
+
+void CProgramNetServices::CloseClient(uint16_t clientId)
+{
+    if (g_netHub && clientId < g_netHub->Capacity())
+        g_netHub->CloseClient(clientId);
+}
+
+void CProgramNetServices::SendChat(uint8_t, const char*) { }
+
+void CProgramNetServices::PingClients()
+{
+    if (g_pMessageHub)
+        g_pMessageHub->PingClients();
+}
+
+#define VELDRAN_FORWARD(call)                                                                               \
+    if (g_pMessageHub)                                                                                      \
+        g_pMessageHub->call;
+
+void CProgramNetServices::BroadcastCode(uint16_t family, int16_t code)
+{
+    VELDRAN_FORWARD(BroadcastCode(family, code))
+}
+void CProgramNetServices::BroadcastCodeByte(uint16_t family, int16_t code, int8_t value)
+{
+    VELDRAN_FORWARD(BroadcastCodeByte(family, code, value))
+}
+void CProgramNetServices::BroadcastCodeShort(uint16_t family, int16_t code, int16_t value)
+{
+    VELDRAN_FORWARD(BroadcastCodeShort(family, code, value))
+}
+void CProgramNetServices::BroadcastIdValues(uint16_t family, int16_t code, const std::vector<IdValue>& values)
+{
+    VELDRAN_FORWARD(BroadcastIdValues(family, code, values))
+}
+void CProgramNetServices::SendCodeToOthers(uint16_t family, int16_t code, uint16_t excluded)
+{
+    VELDRAN_FORWARD(SendCodeToOthers(family, code, excluded))
+}
+void CProgramNetServices::SendCodeByteToOthers(uint16_t family, int16_t code, int8_t value, uint16_t excluded)
+{
+    VELDRAN_FORWARD(SendCodeByteToOthers(family, code, value, excluded))
+}
+void CProgramNetServices::SendFamilyTo(uint16_t family, uint16_t client)
+{
+    VELDRAN_FORWARD(SendFamilyTo(family, client))
+}
+void CProgramNetServices::SendCodeTo(uint16_t family, int16_t code, uint16_t client)
+{
+    VELDRAN_FORWARD(SendCodeTo(family, code, client))
+}
+void CProgramNetServices::SendCodeByteTo(uint16_t family, int16_t code, int8_t value, uint16_t client)
+{
+    VELDRAN_FORWARD(SendCodeByteTo(family, code, value, client))
+}
+void CProgramNetServices::SendCodeShortTo(uint16_t family, int16_t code, int16_t value, uint16_t client)
+{
+    VELDRAN_FORWARD(SendCodeShortTo(family, code, value, client))
+}
+
+#undef VELDRAN_FORWARD
