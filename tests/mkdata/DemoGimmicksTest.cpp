@@ -14,6 +14,7 @@
 #include "platform/ByteReader.h"
 #include "platform/CRand.h"
 #include "support/TempDir.h"
+#include "RunMkdata.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -71,18 +72,6 @@ std::vector<uint8_t> WorldBytes(const CWorldData& world)
     return out.Bytes();
 }
 
-int RunMkdata(const std::string& args, std::string& output)
-{
-    FILE* pipe = popen((std::string(MKDATA_EXE) + " " + args + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    output.clear();
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-        output.append(buf, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool HasObjectAt(const CDungeonRoom& room, const GimmickSpot& spot, const std::function<bool(uint8_t)>& type)
 {

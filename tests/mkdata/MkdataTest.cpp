@@ -5,6 +5,7 @@
 #include "data/TextTable.h"
 
 #include "support/TempDir.h"
+#include "RunMkdata.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -15,22 +16,6 @@ namespace {
 
 const std::string kData = std::string(VELDRAN_BINARY_DIR) + "/data";
 
-int RunMkdata(const std::string& args, std::string* output = nullptr)
-{
-    std::string command = std::string(MKDATA_EXE) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        text.append(buf, n);
-    int status = pclose(pipe);
-    if (output)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(TextSource, ParsesTheDocumentedFormat)
 {

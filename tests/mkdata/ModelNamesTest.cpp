@@ -21,6 +21,7 @@
 #include "loader/ModelLoader.h"
 #include "platform/Thread.h"
 #include "support/TempDir.h"
+#include "RunMkdata.h"
 
 namespace fs = std::filesystem;
 
@@ -112,18 +113,6 @@ void QueueFlowModels(std::initializer_list<const char*> typeOne)
         AddLoadEntryByName(1, n);
 }
 
-int RunMkdata(const std::string& args, std::string& output)
-{
-    FILE* pipe = popen((std::string(MKDATA_EXE) + " " + args + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    output.clear();
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-        output.append(buf, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Building the data set twice gives the same files: the model packs with their generated tables, and
 // the demo area and online-event worlds generated with the build's pack.
 #include "support/TempDir.h"
+#include "RunMkdata.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,18 +13,6 @@ namespace {
 
 const std::string kBuild = VELDRAN_BINARY_DIR;
 
-int RunMkdata(const std::string& args, std::string& output)
-{
-    FILE* pipe = popen((std::string(MKDATA_EXE) + " " + args + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    output.clear();
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-        output.append(buf, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Both copies equal each other and the build's own file.
 void ExpectSameFiles(const std::string& a, const std::string& b, const std::string& built)

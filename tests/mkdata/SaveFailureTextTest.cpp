@@ -7,6 +7,7 @@
 #include "area/SaveFiles.h"
 #include "platform/Cp932.h"
 #include "support/TempDir.h"
+#include "RunMkdata.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,18 +18,6 @@
 
 namespace {
 
-int RunMkdata(const std::string& args, std::string& output)
-{
-    FILE* pipe = popen((std::string(MKDATA_EXE) + " " + args + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    output.clear();
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-        output.append(buf, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A save folder and system settings of the test's own, with the build's text table.
 class SaveFailureText : public ::testing::Test {
