@@ -43,6 +43,10 @@ Vec4 ToMesh(const Vec4& p, const CCollisionMesh& mesh)
     return mesh.transformMode ? RotateOnly(s, mesh.inverse) : s;
 }
 
+// Plain compares: these run for every mesh of every query and must stay inline.
+float Min(float a, float b) { return b < a ? b : a; }
+float Max(float a, float b) { return b > a ? b : a; }
+
 struct Box {
     Vec4 lo, hi;
 };
@@ -108,10 +112,11 @@ void ForEachCandidate(const CCollisionMesh& mesh, const Box& box, uint32_t mask,
 void SegmentMesh(const CCollisionMesh& mesh, const Vec4& a, const Vec4& b, uint32_t mask, bool all)
 {
     Vec4 s = ToMesh(a, mesh), e = ToMesh(b, mesh);
-    Box box{{std::fmin(s.x, e.x), std::fmin(s.y, e.y), std::fmin(s.z, e.z), 1},
-            {std::fmax(s.x, e.x), std::fmax(s.y, e.y), std::fmax(s.z, e.z), 1}};
-    Vec4 dir = Normalise(Sub(e, s));
+    Box box{{Min(s.x, e.x), Min(s.y, e.y), Min(s.z, e.z), 1}, {Max(s.x, e.x), Max(s.y, e.y), Max(s.z, e.z), 1}};
+    Vec4 dir{0, 0, 0, 0};
     ForEachCandidate(mesh, box, mask, all, [&](uint32_t i, const HitTriangle& t) {
+        if (dir.w == 0.0f)  // the direction costs a root: only meshes that pass the bounds pay it
+            dir = Normalise(Sub(e, s));
         float ds = Dot(t.normal, s) + t.d, de = Dot(t.normal, e) + t.d;
         float f = Dot(t.normal, dir);
         if (ds < 0.0f || de > 0.0f || f == 0.0f)
