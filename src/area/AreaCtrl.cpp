@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "area/AreaGroundHook.h"
 #include "area/AreaRandom.h"
 
 CAreaCtrl::CAreaCtrl() : m_settings(new WorldSettings)
 {
     g_pAreaCtrl = this;
+    InstallAreaGroundHook();
 }
 
 CAreaCtrl::~CAreaCtrl()
@@ -16,8 +18,10 @@ CAreaCtrl::~CAreaCtrl()
     ReleaseStage();
     DeleteAllDungeons();
     delete m_settings;
-    if (g_pAreaCtrl == this)
+    if (g_pAreaCtrl == this) {
         g_pAreaCtrl = nullptr;
+        RemoveAreaGroundHook();
+    }
 }
 
 CAreaCtrl::SelectionState CAreaCtrl::SaveSelection() const

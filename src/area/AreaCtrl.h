@@ -75,6 +75,9 @@ public:
     IAreaStageGimmick* GetStageObject() const { return m_stageObject; }
     int32_t GetAreaNumber() const { return m_areaNumber; }
     bool IsStageShown() const { return m_stageFlag != 0; }
+    // ORed into the ground query's terrain hits; no table sets it, so it stays 0 unless set.
+    uint32_t GetTerrainAttribute() const { return m_terrainAttribute; }
+    void SetTerrainAttribute(uint32_t a) { m_terrainAttribute = a; }
     int32_t GetWorldElement() const;
     int32_t GetAreaFoodType() const;
     int32_t GetFieldMode() const;
@@ -207,6 +210,7 @@ private:
     int32_t m_twoDungeonRoom = 0;
     int32_t m_areaNumber = 0;
     int32_t m_stageFlag = 0;
+    uint32_t m_terrainAttribute = 0;
     int32_t m_word131 = 0;
     int32_t m_floorCount = 0;
     int32_t m_roomBudget = 0;

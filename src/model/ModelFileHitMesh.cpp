@@ -1,6 +1,7 @@
 // Hit meshes: triangles with their planes, edges and surface classes, made once at load time.
 #include <cmath>
 
+#include "model/Collision.h"
 #include "model/ModelFile.h"
 
 namespace {
@@ -19,8 +20,10 @@ uint32_t SurfaceClass(const plat::Vec3& n)
     return kSurfaceWall;
 }
 
+} // namespace
+
 // False for a triangle without area (or with coordinates that are not numbers): it has no plane.
-bool BuildTriangle(const plat::Vec3 c[3], uint32_t attribute, HitTriangle& t)
+bool BuildHitTriangle(const plat::Vec3 c[3], uint32_t attribute, HitTriangle& t)
 {
     plat::Vec3 e[3] = {Sub(c[1], c[0]), Sub(c[2], c[1]), Sub(c[0], c[2])};
     plat::Vec3 cross, n;
@@ -47,7 +50,6 @@ bool BuildTriangle(const plat::Vec3 c[3], uint32_t attribute, HitTriangle& t)
     t.normal = {n.x, n.y, n.z, 1.0f};
     return true;
 }
-} // namespace
 
 void CModelFile::ReadHitMesh()
 {
@@ -79,7 +81,7 @@ void CModelFile::ReadHitMesh()
                 v = {s.ReadF32(), s.ReadF32(), s.ReadF32()};
             CheckStream();
             HitTriangle t;
-            if (!BuildTriangle(c, attribute, t))
+            if (!BuildHitTriangle(c, attribute, t))
                 continue;
             block.meshMin = {std::fmin(block.meshMin.x, t.min.x), std::fmin(block.meshMin.y, t.min.y),
                              std::fmin(block.meshMin.z, t.min.z)};

@@ -1,0 +1,188 @@
+// Push-out from meshes and other colliders, the hit bits of a query, and the ground height.
+#include <cmath>
+
+#include "model/Collision.h"
+
+namespace {
+using plat::Vec4;
+
+CCollider* g_head = nullptr;
+CCollider* g_tail = nullptr;
+uint32_t g_count = 0;
+uint32_t g_colliderMask = 0;
+const IGroundHook* g_groundHook = nullptr;
+
+uint32_t KeptHits()
+{
+    uint32_t n = CollisionHitCount();
+    return n < kMaxCollisionHits ? n : kMaxCollisionHits;
+}
+
+// Hits whose normals agree within 1e-6 (squared) form one group; only its nearest keeps a mark.
+void DedupeHits(int32_t marks[kMaxCollisionHits])
+{
+    uint32_t n = KeptHits();
+    for (uint32_t i = 0; i < n; ++i)
+        marks[i] = -1;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (marks[i] != -1)
+            continue;
+        marks[i] = int32_t(i);
+        const Vec4& a = CollisionHitAt(i).normal;
+        for (uint32_t j = i + 1; j < n; ++j) {
+            const Vec4& b = CollisionHitAt(j).normal;
+            float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+            if (marks[j] == -1 && dx * dx + dy * dy + dz * dz <= 1e-6f)
+                marks[j] = int32_t(i);
+        }
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        if (marks[i] != int32_t(i))
+            continue;
+        uint32_t keep = i;
+        for (uint32_t j = i + 1; j < n; ++j)
+            if (marks[j] == int32_t(i) && CollisionHitAt(j).distance < CollisionHitAt(keep).distance)
+                keep = j;
+        for (uint32_t j = i; j < n; ++j)
+            if (marks[j] == int32_t(i))
+                marks[j] = j == keep ? int32_t(j) : -1;
+    }
+}
+} // namespace
+
+float PushOutFromMeshes(Vec4& out, const Vec4& c, float radius, uint32_t mask, uint32_t mode)
+{
+    Vec4 probe{c.x, c.y, c.z, 1.0f};
+    float d = SphereQuery(probe, radius, mask, mode);
+    out.w = 1.0f;
+    if (d == -1.0f)
+        return -1.0f;
+    int32_t marks[kMaxCollisionHits];
+    DedupeHits(marks);
+    for (uint32_t i = 0; i < KeptHits(); ++i) {
+        if (marks[i] < 0)
+            continue;
+        const CollisionHit& h = CollisionHitAt(i);
+        float k = radius - h.distance;
+        out.x += k * h.normal.x;
+        out.y += k * h.normal.y;
+    }
+    return d;
+}
+
+uint32_t GetHitBits()
+{
+    uint32_t all = 0, near = 0;
+    float best = 10000.0f;
+    for (uint32_t i = 0; i < KeptHits(); ++i) {
+        const CollisionHit& h = CollisionHitAt(i);
+        all |= h.attribute;
+        bool skip = (h.attribute & 0x40000u) || (h.attribute & 0xF0F0F0u) == 0xE000E0u;
+        if (!skip && h.distance < best) {
+            best = h.distance;
+            near = h.attribute;
+        }
+    }
+    // With no qualifying hit the masked part is left clear.
+    return (all & ~0xF0F0F0u) | (near & 0xF0F0F0u);
+}
+
+void SetGroundHook(const IGroundHook* hook) { g_groundHook = hook; }
+
+float GetGroundHeight(const Vec4& pos, uint32_t mask)
+{
+    Vec4 p = g_groundHook ? g_groundHook->WrapWorldPosition(pos) : pos;
+    p.w = 1.0f;
+    Vec4 a{p.x, p.y, p.z + 105.0f, 1.0f}, b{p.x, p.y, p.z - 1000.0f, 1.0f};
+    float d = SegmentQueryAll(a, b, mask);
+    float h = d != -1.0f ? b.z : p.z;
+    if (d == -1.0f && g_groundHook && g_groundHook->UsesTerrainFallback()) {
+        h = g_groundHook->TerrainHeight(p.x, p.y);
+        if (!(h >= -0.0003f))
+            h = p.z;
+        CollisionHit t;
+        t.point = {p.x, p.y, h, 1.0f};
+        t.normal = {0, 0, 1.0f, 1.0f};
+        t.distance = 0;
+        t.attribute = g_groundHook->TerrainAttribute() | 0x20000F0Fu;
+        SetTerrainResult(t);
+    }
+    return h;
+}
+
+uint32_t ColliderHitMask() { return g_colliderMask; }
+
+CCollider::~CCollider() { Unregister(); }
+
+uint32_t CCollider::Register()
+{
+    if (!registered) {
+        registered = 1;
+        next = nullptr;
+        (g_tail ? g_tail->next : g_head) = this;
+        g_tail = this;
+        ++g_count;
+    }
+    return g_count;
+}
+
+void CCollider::Unregister()
+{
+    if (!registered)
+        return;
+    CCollider* prev = nullptr;
+    for (CCollider* c = g_head; c; prev = c, c = c->next) {
+        if (c != this)
+            continue;
+        (prev ? prev->next : g_head) = next;
+        if (g_tail == this)
+            g_tail = prev;
+        --g_count;
+        break;
+    }
+    registered = 0;
+    next = nullptr;
+}
+
+void CCollider::SetEnabled(bool on)
+{
+    if (on)
+        Register();
+    else
+        Unregister();
+}
+
+uint32_t CCollider::Resolve()
+{
+    pushOut = {0, 0, 0, 0};
+    g_colliderMask = 0;
+    uint32_t result = 0;
+    for (CCollider* o = registered ? g_head : nullptr; o; o = o->next) {
+        if (o == this || !(o->groupBits & collideWith))
+            continue;
+        float dx = position.x - o->position.x, dy = position.y - o->position.y, dz = position.z - o->position.z;
+        float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+        float overlap = (o->radius + radius) - dist;
+        if (!(overlap >= 0.0f))
+            continue;
+        // Colliders at one point push nothing: the direction is zero, never NaN.
+        float k = dist > 0.0f ? overlap / dist : 0.0f;
+        pushOut.x += dx * k;
+        pushOut.y += dy * k;
+        pushOut.z += dz * k;
+        g_colliderMask |= o->groupBits;
+        result |= 1u;
+    }
+    if (meshMask) {
+        hitBits = 0;
+        Vec4 c{position.x, position.y, position.z + height, 1.0f};
+        if (PushOutFromMeshes(pushOut, c, radius, meshMask, 1) != -1.0f) {
+            result |= 2u;
+            hitBits = GetHitBits();
+        }
+    }
+    return result;
+}
+
+CCollider* CCollider::ListHead() { return g_head; }
+uint32_t CCollider::ListCount() { return g_count; }
