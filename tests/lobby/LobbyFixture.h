@@ -10,7 +10,7 @@
 #include "area/HallOfFame.h"
 #include "data/NGWordList.h"
 #include "link/Wire.h"
-#include "lobby/TestLobby.h"
+#include "lobby/LoginLobby.h"
 #include "net/link/NetHub.h"
 #include "net/link/ServerSocketTask.h"
 #include "net/lobby/LobbyArea.h"
@@ -107,5 +107,5 @@ protected:
     NoMessageHub messageHub;
     CLobbyClient client;
     CTaskServerSocket* task = nullptr;
-    peers::TestLobby lobby;
+    peers::LoginLobby lobby;
 };
