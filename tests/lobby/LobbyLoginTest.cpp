@@ -25,7 +25,7 @@ public:
     uint16_t ClientPort() override { return 20000; }
     bool SaveDigestFailed() override { return digestFailed; }
     void SetAreaPublished() override { published = true; }
-    int32_t ClientEntryCount() override { return entries; }
+    int32_t QueuedClientCount() override { return entries; }
     void SettleViewer() override { ++viewerSettled; }
     uint16_t port = 0;
     bool digestFailed = false;

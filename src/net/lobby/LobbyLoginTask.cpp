@@ -177,7 +177,7 @@ void Close(CTaskLobbyLogin& task)
     task.state = TASK_KILL;
     CloseProgress(task);
     ILobbyTaskHost* host = g_pLobbyTaskHost;
-    if (host && host->ClientEntryCount() > 0)
+    if (host && host->QueuedClientCount() > 0)
         return;
     PostEndAreaSession(0);
     if (host)

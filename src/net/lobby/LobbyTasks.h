@@ -19,7 +19,7 @@ public:
     virtual bool SaveDigestFailed() = 0;
     virtual void SetAreaPublished() = 0;
     // Per-client entries of the join/leave queue.
-    virtual int32_t ClientEntryCount() = 0;
+    virtual int32_t QueuedClientCount() = 0;
     // A viewer whose slot state byte is not 0 goes to state 1.
     virtual void SettleViewer() = 0;
 };
