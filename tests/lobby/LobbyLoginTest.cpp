@@ -272,3 +272,29 @@ TEST(LobbyTexts, PortTextIsFormattedOnlyWithOneIntegerConversion)
         EXPECT_EQ(FormatPortText(text, 20000), expected) << text;
     EXPECT_EQ(FormatPortText((std::string(300, 'x') + "%d").c_str(), 1).size(), 255u);
 }
+
+TEST_F(LoginTest, RestartAfterARefusalClosesTheOpenLinkFirst)
+{
+    CTaskLobbyLogin* task = CreateLobbyLoginTask();
+    ASSERT_NE(task, nullptr);
+    task->restartFlag = 1;
+    client.failureCount = 1;
+    // The restarted login goes to a second lobby, so that the first sees only the goodbye.
+    peers::LoginLobby second([this] { Step(); });
+    ASSERT_TRUE(second.Listen(0));
+    LoginScript script;
+    script.actions[0x785B] = LoginAction::kRefuse;
+    script.codes[0x785B] = 0x789B;
+    Step(); // the connect reads the first lobby's port
+    host.port = second.Port();
+    EXPECT_FALSE(lobby.ServeLogin(script));
+    lobby.Collect();
+    ASSERT_FALSE(lobby.recorded.empty());
+    EXPECT_EQ(lobby.recorded.back().family, 0x7019);
+    EXPECT_TRUE(lobby.WaitClosed());
+    EXPECT_EQ(client.failureCount, 2);
+    ASSERT_TRUE(second.ServeLogin({}));
+    ASSERT_TRUE(PumpUntil([&] { return GetAreaStore()->mode == 0; }));
+    EXPECT_EQ(client.failureCount, 0);
+    EXPECT_TRUE(Saw("ShowPublishStatus('T42')"));
+}
