@@ -72,6 +72,8 @@ public:
     virtual bool IsMainMenuOpen() { return false; }
     // The control window's answer to a suspend query (only when the control window exists).
     virtual void ControlWindowQuerySuspend() { }
+    // The control window's client wait is over (the clients left or the wait timed out).
+    virtual void ControlWindowClientWaitOver() { }
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

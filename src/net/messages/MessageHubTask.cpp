@@ -3,6 +3,7 @@
 #include "app/TaskList.h"
 #include "net/link/NetHub.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/ProgramLobby.h"
 
 CMessageHubTask::CMessageHubTask(
     std::unique_ptr<CMessageHub> messageHub, std::unique_ptr<IServerLobbyClient> lobbyClient)
@@ -25,7 +26,7 @@ CMessageHubTask* CreateMessageHubTask(IHubGame& game)
 {
     if (!g_pGameTaskList)
         return nullptr;
-    auto* task = new CMessageHubTask(std::make_unique<CMessageHub>(game), std::make_unique<CIdleLobbyClient>());
+    auto* task = new CMessageHubTask(std::make_unique<CMessageHub>(game), std::make_unique<CProgramLobbyClient>(game));
     task->stateFunction = ServerSocketStep;
     task->id = CTaskServerSocket::kTaskId;
     task->order = CTaskServerSocket::kTaskId;

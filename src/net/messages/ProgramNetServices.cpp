@@ -1,6 +1,7 @@
 #include "net/messages/ProgramNetServices.h"
 
 #include "net/link/NetHub.h"
+#include "net/lobby/LobbyTasks.h"
 #include "net/messages/EmptyHubGame.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/MessageHubTask.h"
@@ -110,3 +111,13 @@ void CProgramNetServices::SendCodeShortTo(uint16_t family, int16_t code, int16_t
 }
 
 #undef VELDRAN_FORWARD
+
+void CProgramNetServices::RetryLobbyLogin()
+{
+    ::RetryLobbyLogin();
+}
+
+void CProgramNetServices::CancelLobbyLogin()
+{
+    ::CancelLobbyLogin();
+}

@@ -26,9 +26,8 @@ public:
     // The operator's chat needs the player-control family, which does not send yet.
     void SendChat(uint8_t target, const char* text) override;
     void PingClients() override;
-    // The lobby login task does not exist yet; there is nothing to restart or close.
-    void RetryLobbyLogin() override { }
-    void CancelLobbyLogin() override { }
+    void RetryLobbyLogin() override;
+    void CancelLobbyLogin() override;
 
     void BroadcastCode(uint16_t family, int16_t code) override;
     void BroadcastCodeByte(uint16_t family, int16_t code, int8_t value) override;

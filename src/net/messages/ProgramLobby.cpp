@@ -1,0 +1,84 @@
+#include "net/messages/ProgramLobby.h"
+
+#include "app/ServerCore.h"
+#include "area/AreaData.h"
+#include "area/AreaStore.h"
+#include "area/HallOfFame.h"
+#include "data/NGWordList.h"
+#include "data/ProfileSettings.h"
+#include "data/SystemSettings.h"
+#include "net/messages/HubGame.h"
+
+const char* CProgramLobby::ServerNameField()
+{
+    return GetSystemSettings().serverName;
+}
+
+LobbyAreaInfo CProgramLobby::AreaInfo()
+{
+    LobbyAreaInfo info;
+    CAreaStore* store = GetAreaStore();
+    CAreaData* area = store ? store->GetArea() : nullptr;
+    if (!area)
+        return info;
+    info.name = area->GetName().c_str();
+    info.averageLevel = static_cast<int16_t>(area->GetAverageLevel());
+    info.password = store->HasPassword();
+    info.selectionBusy = store->announceFlag.load() != 0;
+    info.identifier[0] = area->identifier[0];
+    info.identifier[1] = area->identifier[1];
+    return info;
+}
+
+const CAreaHallOfFame& CProgramLobby::HallOfFame()
+{
+    return *GetAreaHallOfFame();
+}
+
+const CNGWordList& CProgramLobby::NGWords()
+{
+    return GetNGWordList();
+}
+
+int16_t CProgramLobby::ClientEntryCount()
+{
+    return static_cast<int16_t>(m_game.EntryCount());
+}
+
+int32_t CProgramLobby::QueuedClientCount()
+{
+    return m_game.EntryCount();
+}
+
+std::string CProgramLobby::LobbyHost()
+{
+    return GetProfileSettings().lobbyHost;
+}
+
+uint16_t CProgramLobby::LobbyPort()
+{
+    return GetProfileSettings().lobbyPort;
+}
+
+uint16_t CProgramLobby::ClientPort()
+{
+    return GetProfileSettings().port;
+}
+
+bool CProgramLobby::SaveDigestFailed()
+{
+    return g_pServerCore && g_pServerCore->saveDigestFailed.load() != 0;
+}
+
+CProgramLobbyClient::CProgramLobbyClient(IHubGame& game)
+    : CLobbyClient(m_program)
+    , m_program(game)
+{
+    g_pLobbyTaskHost = &m_program;
+}
+
+CProgramLobbyClient::~CProgramLobbyClient()
+{
+    if (g_pLobbyTaskHost == &m_program)
+        g_pLobbyTaskHost = nullptr;
+}

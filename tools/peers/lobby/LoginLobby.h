@@ -1,0 +1,43 @@
+#pragma once
+// The test lobby that knows the login: it answers each request of the program by the login's
+// table, or at a chosen step refuses with a code, stays silent or drops the link, and records
+// every message it receives. After the listing it may send its clock and a ping.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "lobby/TestLobby.h"
+
+namespace peers {
+
+enum class LoginAction { kAnswer, kRefuse, kSilent, kDrop };
+
+struct LoginScript {
+    // By request family; a family not named is answered.
+    std::map<uint16_t, LoginAction> actions;
+    // The code that goes with a refusal that carries one.
+    std::map<uint16_t, uint16_t> codes;
+    uint16_t lobbyId = 0x0102;
+    // After the listing: 0x78A8 with these seconds, and 0x40 with this value (0: none).
+    uint32_t clockSeconds = 0;
+    uint16_t pingValue = 0;
+};
+
+class LoginLobby : public TestLobby {
+public:
+    using TestLobby::TestLobby;
+
+    // Accepts the program, answers the handshake, then its requests, until the join is answered
+    // (true) or the script's step ended the login (false).
+    bool ServeLogin(const LoginScript& script, int timeoutMs = 3000);
+    // Records what arrives until nothing more comes for `quietMs`.
+    void Collect(int quietMs = 50);
+    // The bodies of the recorded messages of one family.
+    std::vector<Bytes> Bodies(uint16_t family) const;
+    // The recorded families in order, without keep-alives and key changes.
+    std::vector<uint16_t> Families() const;
+
+    std::vector<LobbyMessage> recorded;
+};
+
+} // namespace peers
