@@ -1,10 +1,9 @@
 #include "model/CollisionMesh.h"
+#include "model/IntrusiveList.h"
 
 namespace {
 // The list and the id counter belong to the game thread, like everything that moves meshes.
-CCollisionMesh* g_head = nullptr;
-CCollisionMesh* g_tail = nullptr;
-uint32_t g_count = 0;
+IntrusiveList<CCollisionMesh> g_meshes;
 uint16_t g_lastId = 0;
 } // namespace
 
@@ -24,13 +23,7 @@ void CCollisionMesh::Register(uint32_t flags)
     if (registered)
         return;
     registered = 1;
-    next = nullptr;
-    if (g_tail)
-        g_tail->next = this;
-    else
-        g_head = this;
-    g_tail = this;
-    ++g_count;
+    g_meshes.Append(this);
 }
 
 void CCollisionMesh::Unregister()
@@ -38,18 +31,8 @@ void CCollisionMesh::Unregister()
     word = 0;
     if (!registered)
         return;
-    CCollisionMesh* prev = nullptr;
-    for (CCollisionMesh* m = g_head; m; prev = m, m = m->next) {
-        if (m != this)
-            continue;
-        (prev ? prev->next : g_head) = next;
-        if (g_tail == this)
-            g_tail = prev;
-        --g_count;
-        break;
-    }
+    g_meshes.Remove(this);
     registered = 0;
-    next = nullptr;
 }
 
 void CCollisionMesh::SetTransform(const plat::Mat4& m)
@@ -60,5 +43,5 @@ void CCollisionMesh::SetTransform(const plat::Mat4& m)
         plat::MatrixIdentity(&inverse);
 }
 
-CCollisionMesh* CCollisionMesh::ListHead() { return g_head; }
-uint32_t CCollisionMesh::ListCount() { return g_count; }
+CCollisionMesh* CCollisionMesh::ListHead() { return g_meshes.head; }
+uint32_t CCollisionMesh::ListCount() { return g_meshes.count; }

@@ -2,13 +2,12 @@
 #include <cmath>
 
 #include "model/Collision.h"
+#include "model/IntrusiveList.h"
 
 namespace {
 using plat::Vec4;
 
-CCollider* g_head = nullptr;
-CCollider* g_tail = nullptr;
-uint32_t g_count = 0;
+IntrusiveList<CCollider> g_colliders;
 uint32_t g_colliderMask = 0;
 const IGroundHook* g_groundHook = nullptr;
 
@@ -118,30 +117,17 @@ uint32_t CCollider::Register()
 {
     if (!registered) {
         registered = 1;
-        next = nullptr;
-        (g_tail ? g_tail->next : g_head) = this;
-        g_tail = this;
-        ++g_count;
+        g_colliders.Append(this);
     }
-    return g_count;
+    return g_colliders.count;
 }
 
 void CCollider::Unregister()
 {
     if (!registered)
         return;
-    CCollider* prev = nullptr;
-    for (CCollider* c = g_head; c; prev = c, c = c->next) {
-        if (c != this)
-            continue;
-        (prev ? prev->next : g_head) = next;
-        if (g_tail == this)
-            g_tail = prev;
-        --g_count;
-        break;
-    }
+    g_colliders.Remove(this);
     registered = 0;
-    next = nullptr;
 }
 
 void CCollider::SetEnabled(bool on)
@@ -157,7 +143,7 @@ uint32_t CCollider::Resolve()
     pushOut = {0, 0, 0, 0};
     g_colliderMask = 0;
     uint32_t result = 0;
-    for (CCollider* o = registered ? g_head : nullptr; o; o = o->next) {
+    for (CCollider* o = registered ? g_colliders.head : nullptr; o; o = o->next) {
         if (o == this || !(o->groupBits & collideWith))
             continue;
         float dx = position.x - o->position.x, dy = position.y - o->position.y, dz = position.z - o->position.z;
@@ -184,5 +170,5 @@ uint32_t CCollider::Resolve()
     return result;
 }
 
-CCollider* CCollider::ListHead() { return g_head; }
-uint32_t CCollider::ListCount() { return g_count; }
+CCollider* CCollider::ListHead() { return g_colliders.head; }
+uint32_t CCollider::ListCount() { return g_colliders.count; }
