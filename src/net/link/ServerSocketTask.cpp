@@ -31,12 +31,17 @@ CTaskServerSocket* CreateServerSocketTask(IServerMessageHub* messageHub, IServer
     if (!g_pGameTaskList)
         return nullptr;
     auto* task = new CTaskServerSocket(messageHub, lobbyClient);
+    AddServerSocketTask(task);
+    return task;
+}
+
+void AddServerSocketTask(CTaskServerSocket* task)
+{
     task->stateFunction = ServerSocketStep;
     task->id = CTaskServerSocket::kTaskId;
     task->order = CTaskServerSocket::kTaskId;
     task->state = TASK_RUN;
     g_pGameTaskList->AddTask(task);
-    return task;
 }
 
 void CTaskServerSocket::OnCreate()

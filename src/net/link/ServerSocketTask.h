@@ -83,5 +83,8 @@ extern CTaskServerSocket* g_pServerSocketTask;
 // Makes the task (id and order 10000) and adds it to the game task list, which starts the network.
 CTaskServerSocket* CreateServerSocketTask(
     IServerMessageHub* messageHub = nullptr, IServerLobbyClient* lobbyClient = nullptr);
+// Adds a made task (or one derived from it) to the game task list with its step, id and order
+// 10000, which starts the network; the caller has checked that the list exists.
+void AddServerSocketTask(CTaskServerSocket* task);
 // The task's step every game frame: the message hub's update, then one poll of the hub.
 void ServerSocketStep(CTask* task);

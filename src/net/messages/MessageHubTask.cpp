@@ -27,10 +27,6 @@ CMessageHubTask* CreateMessageHubTask(IHubGame& game)
     if (!g_pGameTaskList)
         return nullptr;
     auto* task = new CMessageHubTask(std::make_unique<CMessageHub>(game), std::make_unique<CProgramLobbyClient>(game));
-    task->stateFunction = ServerSocketStep;
-    task->id = CTaskServerSocket::kTaskId;
-    task->order = CTaskServerSocket::kTaskId;
-    task->state = TASK_RUN;
-    g_pGameTaskList->AddTask(task);
+    AddServerSocketTask(task);
     return task;
 }
