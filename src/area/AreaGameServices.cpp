@@ -22,6 +22,9 @@ public:
     bool HasActorManager() override { return false; }
     int32_t GetMagicCircleCount() override { return 0; }
     int32_t GetAreaTopEnemyLevel(const AreaDefinition*) override { return 0; }
+    CActor* SpawnFromRecord(const ActorSpawnRecord&) override { return nullptr; }
+    bool HasGameCtrlTask() override { return false; }
+    void AddAnnouncement(const AnnouncementKey&, const char*) override {}
 };
 
 } // namespace

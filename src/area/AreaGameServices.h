@@ -7,6 +7,13 @@
 #include <cstdint>
 
 struct AreaDefinition;
+struct ActorSpawnRecord;
+class CActor;
+
+// The key of a game-control announcement: area kind, area number, floor, room.
+struct AnnouncementKey {
+    uint16_t kind, number, floor, room;
+};
 
 // The area mode controller's location, each value with its previous copy (-1 = none).
 struct PartyLocation {
@@ -53,6 +60,12 @@ public:
     virtual int32_t GetMagicCircleCount() = 0;
     // The highest level of the current world's three enemies, taking a definition's variant.
     virtual int32_t GetAreaTopEnemyLevel(const AreaDefinition* definition) = 0;
+
+    // The actor manager makes what the record describes and answers the last actor made, or null.
+    virtual CActor* SpawnFromRecord(const ActorSpawnRecord& record) = 0;
+    virtual bool HasGameCtrlTask() = 0;
+    // Appends an author's text to the game-control task's announcements (callers test the task).
+    virtual void AddAnnouncement(const AnnouncementKey& key, const char* text) = 0;
 };
 
 // Installed by the game before the area opens; null when the game is not there.

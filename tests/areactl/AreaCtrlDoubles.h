@@ -10,8 +10,10 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "area/ActorSpawnRecord.h"
 #include "area/AreaBuilders.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaDefinition.h"
@@ -112,6 +114,20 @@ public:
         topLevelQueries.push_back(d);
         return d ? 40 : 20;
     }
+    CActor* SpawnFromRecord(const ActorSpawnRecord& record) override
+    {
+        spawned.push_back(record);
+        return nullptr;
+    }
+    bool HasGameCtrlTask() override { return gameCtrlTask; }
+    void AddAnnouncement(const AnnouncementKey& key, const char* text) override
+    {
+        announcements.emplace_back(key, text ? text : "");
+    }
+
+    std::vector<ActorSpawnRecord> spawned;
+    bool gameCtrlTask = false;
+    std::vector<std::pair<AnnouncementKey, std::string>> announcements;
 };
 
 // The objects alive, so that a second deletion or a leak shows.

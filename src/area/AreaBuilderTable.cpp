@@ -1,0 +1,23 @@
+#include "area/AreaBuilderTable.h"
+
+namespace {
+
+CAreaBuilderTable& ProgramTable()
+{
+    static CAreaBuilderTable table;
+    return table;
+}
+
+} // namespace
+
+void InstallAreaBuilders()
+{
+    CAreaBuilderTable& table = ProgramTable();
+    // Each builder of the area library adds its registration here.
+    g_pAreaBuilders = &table;
+}
+
+void RemoveAreaBuilders()
+{
+    g_pAreaBuilders = nullptr;
+}
