@@ -299,6 +299,9 @@ void CFieldArea::PopulateFromWorld(CWorldData* world)
 {
     if (!m_terrain)
         return;
+    // Without a controller (tools, the reader's fuzz harness) the world itself tells its type.
+    if (!g_pAreaCtrl && world && IsFieldType(world->Settings().fieldType))
+        m_worldType = world->Settings().fieldType;
     m_lastFeature = -1;
     SeedAreaRandom(world ? world->Seed() : 0);
     m_savedRandom = GetAreaRandomState();
