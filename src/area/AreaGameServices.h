@@ -66,6 +66,13 @@ public:
     virtual bool HasGameCtrlTask() = 0;
     // Appends an author's text to the game-control task's announcements (callers test the task).
     virtual void AddAnnouncement(const AnnouncementKey& key, const char* text) = 0;
+
+    // The field area's calls.
+    // Makes one field weather particle of the kind (0-2), places it, which draws
+    // from the area generator, and drops it again.
+    virtual void PlaceAndDropWeatherParticle(int32_t kind) = 0;
+    // Copies a spawn point's enemy choices (at most four) into a portal the actor manager made.
+    virtual void SetPortalEnemyChoices(CActor* portal, const int32_t* choices, int32_t count) = 0;
 };
 
 // Installed by the game before the area opens; null when the game is not there.

@@ -125,6 +125,20 @@ public:
         announcements.emplace_back(key, text ? text : "");
     }
 
+    // The weather particle draws 7 times (kinds 0 and 2) or 8 times (kind 1) while it is placed.
+    void PlaceAndDropWeatherParticle(int32_t kind) override
+    {
+        ++particles[kind == 1 ? 1 : (kind == 2 ? 2 : 0)];
+        for (int32_t i = 0; i < (kind == 1 ? 8 : 7); ++i)
+            AreaRandom(1000);
+    }
+    void SetPortalEnemyChoices(CActor* portal, const int32_t* choices, int32_t count) override
+    {
+        portalChoices.emplace_back(portal, std::vector<int32_t>(choices, choices + count));
+    }
+
+    int32_t particles[3] = {0, 0, 0};
+    std::vector<std::pair<CActor*, std::vector<int32_t>>> portalChoices;
     std::vector<ActorSpawnRecord> spawned;
     bool gameCtrlTask = false;
     std::vector<std::pair<AnnouncementKey, std::string>> announcements;

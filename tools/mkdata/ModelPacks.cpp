@@ -1,9 +1,12 @@
 #include "ModelPacks.h"
 
+#include "FieldModels.h"
+
 #include <zlib.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -159,7 +162,15 @@ bool BuildModelPacks(const std::string& modelsDir, const std::string& outDir, co
                     return false;
                 }
         std::string description;
-        if (!ReadText(modelsDir + "/" + source, description)) {
+        // A field's terrain model is generated from the field object table ("@field:TYPE").
+        if (source.rfind("@field:", 0) == 0) {
+            std::string fieldError;
+            if (!FieldModelDescription(modelsDir + "/../area/field_objects.csv", std::atoi(source.c_str() + 7),
+                                       description, fieldError)) {
+                error = where + fieldError;
+                return false;
+            }
+        } else if (!ReadText(modelsDir + "/" + source, description)) {
             error = where + modelsDir + "/" + source + ": cannot be read";
             return false;
         }
