@@ -1,5 +1,7 @@
 #include "area/AreaBuilderTable.h"
 
+#include "area/DungeonArea.h"
+
 namespace {
 
 CAreaBuilderTable& ProgramTable()
@@ -14,6 +16,8 @@ void InstallAreaBuilders()
 {
     CAreaBuilderTable& table = ProgramTable();
     // Each builder of the area library adds its registration here.
+    // Play dungeon.
+    RegisterDungeonMaker(table);
     g_pAreaBuilders = &table;
 }
 
