@@ -170,6 +170,8 @@ private:
     const uint8_t* Cell(int32_t floor, int32_t row, int32_t col) const;
     uint8_t CellByte(int32_t floor, const AreaPos& p, int32_t byte, uint8_t none) const;
     bool IsWorldDataRoad() const;
+    // Releases the room the party stands in, with its scenery.
+    void ReleaseShown();
 
     // Build (DungeonAreaBuild.cpp).
     void TakeClientTables();

@@ -52,6 +52,12 @@ void CDungeonArea::ReleaseRoom(int32_t floor, int32_t room)
     m_instances[Slot(floor, room)].reset();
 }
 
+void CDungeonArea::ReleaseShown()
+{
+    if (m_shownFloor >= 0 && m_shownRoom >= 0)
+        ReleaseRoom(m_shownFloor, m_shownRoom);
+}
+
 void CDungeonArea::ReleaseAllRooms()
 {
     ReleaseScenery();
@@ -105,7 +111,7 @@ int32_t CDungeonArea::UseExit(AreaPos& entry, const AreaPos& player)
         return -100;
     if (next >= kNoRoom) {
         if (room == m_startRoom[floor]) {
-            ReleaseRoom(floor, room);
+            ReleaseShown();
             if (floor > 0) {
                 entry = m_goalPos[floor - 1];
                 EnterRoom(floor - 1, m_goalRoom[floor - 1]);
@@ -113,7 +119,7 @@ int32_t CDungeonArea::UseExit(AreaPos& entry, const AreaPos& player)
             return kNoRoom;
         }
         if (room == m_goalRoom[floor]) {
-            ReleaseRoom(floor, room);
+            ReleaseShown();
             if (m_setup.kind == 8 || m_setup.kind == 9 || floor + 1 >= m_floorCount)
                 return -1;
             entry = m_startPos[floor + 1];
@@ -125,10 +131,10 @@ int32_t CDungeonArea::UseExit(AreaPos& entry, const AreaPos& player)
         return -100;
     }
     if (GetSpecialVariant(m_tables, floor, next) > 15) {
-        ReleaseRoom(floor, room);
+        ReleaseShown();
         return -255;
     }
-    ReleaseRoom(floor, room);
+    ReleaseShown();
     entry = player;
     switch (bits) {
     case 1: entry.v[1] -= kExitStep, entry.v[3] = 0.0f; break;
