@@ -64,7 +64,7 @@ CModelFile* LoadRoomSet(const std::string& fileName, int32_t kind, const std::ve
     std::set<std::string> objects;
     for (const RoomNode& n : nodes)
         if (objects.insert(n.name).second)
-            d += "object " + n.name + "\n";
+            d += "object " + n.name + (n.model.empty() ? "" : " model " + n.model) + "\n";
     d += extraObjects;
     for (const std::string& name : names) {
         d += "animation " + name + " frames 2\n";

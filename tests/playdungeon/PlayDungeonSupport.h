@@ -16,9 +16,14 @@ namespace playdungeon_test {
 
 // One node of every room animation: its name and pose (translation, rotation in degrees about z).
 struct RoomNode {
+    RoomNode(std::string n, float px, float py, float pz, float turn, std::string m = "")
+        : name(std::move(n)), x(px), y(py), z(pz), turnZ(turn), model(std::move(m))
+    {
+    }
     std::string name;
     float x = 0, y = 0, z = 0;
     float turnZ = 0;
+    std::string model;  // a model (with its hit mesh) the object carries, declared in the extras
 };
 
 // Nodes every room carries unless a test says otherwise: the stairs node, a chest spot and a
