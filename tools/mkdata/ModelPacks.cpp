@@ -1,4 +1,5 @@
 #include "ModelPacks.h"
+#include "RoomSetModels.h"
 
 #include <zlib.h>
 
@@ -159,7 +160,13 @@ bool BuildModelPacks(const std::string& modelsDir, const std::string& outDir, co
                     return false;
                 }
         std::string description;
-        if (!ReadText(modelsDir + "/" + source, description)) {
+        // The dungeon's room sets are written from the room tables and data-src/rooms.
+        if (source == "@roomset") {
+            if (!DescribeRoomSet(stored, modelsDir + "/../rooms", description, error)) {
+                error = where + error;
+                return false;
+            }
+        } else if (!ReadText(modelsDir + "/" + source, description)) {
             error = where + modelsDir + "/" + source + ": cannot be read";
             return false;
         }
