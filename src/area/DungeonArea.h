@@ -35,7 +35,7 @@ constexpr int32_t kGroundMapUsed = 200;
 struct DungeonAreaSetup {
     int32_t index = 0;
     int32_t kind = 0;
-    int32_t floorCount = 1;       // the controller's floor count
+    int32_t floorCount = 1; // the controller's floor count
     int32_t roomBudget = 4;
     int32_t areaNumber = 0;
     int32_t definitionVariant = 2;
@@ -46,9 +46,9 @@ struct DungeonAreaSetup {
     int32_t foodType = 22;
     int32_t lastTown = 0;
     int32_t eventBossMode = -1;
-    int32_t partyField = 0;       // the party's field number (0 outside numbered areas)
-    CWorldData* world = nullptr;  // the current world record, or null
-    CDungeonLayout* layout = nullptr;  // the world's dungeon of this index, or null
+    int32_t partyField = 0; // the party's field number (0 outside numbered areas)
+    CWorldData* world = nullptr; // the current world record, or null
+    CDungeonLayout* layout = nullptr; // the world's dungeon of this index, or null
     AreaLocation location;
 };
 
@@ -56,25 +56,25 @@ struct DungeonAreaSetup {
 DungeonAreaSetup DungeonSetupFromController(int32_t index, const AreaLocation& where);
 
 struct DungeonSpawnPoint {
-    float position[4] = {0, 0, 0, 0};
-    float orientation[4] = {0, 0, 0, 0};
+    float position[4] = { 0, 0, 0, 0 };
+    float orientation[4] = { 0, 0, 0, 0 };
     uint8_t floor = 0;
     uint8_t room = 0;
-    uint8_t type = 255;  // 0 chest, 1 magic circle, 2 idol, 3-6 decoration, 255 free
+    uint8_t type = 255; // 0 chest, 1 magic circle, 2 idol, 3-6 decoration, 255 free
 };
 
 // The model chosen for one room: where its node comes from and how it is turned.
 struct DungeonRoomModel {
-    bool hasModel = false;        // a node to show exists
-    bool hasRecord = false;       // a table record was chosen
-    uint8_t entry = 0;            // record index in its table
+    bool hasModel = false; // a node to show exists
+    bool hasRecord = false; // a table record was chosen
+    uint8_t entry = 0; // record index in its table
     uint8_t variant = 0;
     uint8_t sizeClass = 0;
     const RoomAnimationRecord* table = nullptr;
     const char* node = nullptr;
     CModelFile* file = nullptr;
     float rotation = 0.0f;
-    float centre[2] = {0.0f, 0.0f};
+    float centre[2] = { 0.0f, 0.0f };
     uint8_t shapeSize = 0;
     uint8_t shapeCode = 128;
     uint8_t sampled = 0;
@@ -105,8 +105,8 @@ public:
     int32_t ComputeDungeonValue() override;
     void SpawnWorldBreakables(CWorldData* world) override;
     void PlaceRoomBreakables() override;
-    bool GetClientRows(const DungeonRoomSpawnRow** rooms, int32_t* roomCount, const DungeonObjectSpawnRow** objects,
-                       int32_t* objectCount) override;
+    bool GetClientRows(const DungeonRoomSpawnRow** rooms, int32_t* roomCount,
+        const DungeonObjectSpawnRow** objects, int32_t* objectCount) override;
 
     // Rooms in play.
     void EnterRoom(int32_t floor, int32_t room);
@@ -120,7 +120,8 @@ public:
     uint8_t NeighbourAt(const AreaPos& p) const { return CellByte(m_currentFloor, p, 1, kNoRoom); }
     uint8_t DoorBitsAt(const AreaPos& p) const { return CellByte(m_currentFloor, p, 0, 0); }
     const DungeonRoomRow* FindRow(int32_t floor, int32_t room) const;
-    static const DungeonRoomRow* FindClientRow(const DungeonClientTables* tables, int32_t floor, int32_t room);
+    static const DungeonRoomRow* FindClientRow(
+        const DungeonClientTables* tables, int32_t floor, int32_t room);
     static int32_t GetSpecialVariant(const DungeonClientTables* tables, int32_t floor, int32_t room);
     int32_t PathCost(int32_t floor, int32_t room, int32_t goal);
     // 0 while rooms of the current floor remain to be sampled, 1 when all are done.
@@ -136,14 +137,20 @@ public:
     int32_t RoomCountOf(int32_t floor) const;
     const DungeonRoomRow& Row(int32_t i) const { return m_rows[static_cast<size_t>(i)]; }
     const uint8_t* FloorMap(int32_t floor) const { return &m_maps[static_cast<size_t>(floor) * kMapBytes]; }
-    const uint8_t* GroundMap(int32_t floor) const { return &m_ground[static_cast<size_t>(floor) * kGroundBytes]; }
+    const uint8_t* GroundMap(int32_t floor) const
+    {
+        return &m_ground[static_cast<size_t>(floor) * kGroundBytes];
+    }
     int32_t StartRoom(int32_t floor) const { return m_startRoom[floor]; }
     int32_t GoalRoomOf(int32_t floor) const { return m_goalRoom[floor]; }
     AreaPos StartPos(int32_t floor) const { return m_startPos[floor]; }
     AreaPos GoalPos(int32_t floor) const { return m_goalPos[floor]; }
     const DungeonRoomModel& Model(int32_t floor, int32_t room) const { return m_models[Slot(floor, room)]; }
     const std::vector<DungeonSpawnPoint>& SpawnPoints() const { return m_spawns; }
-    CModelInstance* RoomInstance(int32_t floor, int32_t room) const { return m_instances[Slot(floor, room)].get(); }
+    CModelInstance* RoomInstance(int32_t floor, int32_t room) const
+    {
+        return m_instances[Slot(floor, room)].get();
+    }
     int32_t StatueFloor() const { return m_statueFloor; }
     int32_t StatueRoom() const { return m_statueRoom; }
     bool IsWorldRoad() const { return m_worldRoad; }
@@ -165,7 +172,10 @@ public:
 
 private:
     struct GenRoom;
-    static size_t Slot(int32_t floor, int32_t room) { return static_cast<size_t>(floor * kPlayRoomsPerFloor + room); }
+    static size_t Slot(int32_t floor, int32_t room)
+    {
+        return static_cast<size_t>(floor * kPlayRoomsPerFloor + room);
+    }
     uint8_t* Cell(int32_t floor, int32_t row, int32_t col);
     const uint8_t* Cell(int32_t floor, int32_t row, int32_t col) const;
     uint8_t CellByte(int32_t floor, const AreaPos& p, int32_t byte, uint8_t none) const;
@@ -183,7 +193,7 @@ private:
     void ChooseGoal(int32_t floor, std::vector<GenRoom>& rooms);
     void FirstRoom(int32_t floor, std::vector<GenRoom>& rooms);
     void NewRoom(int32_t floor, std::vector<GenRoom>& rooms, int32_t row, int32_t col, uint8_t sizeClass,
-                 uint8_t entry);
+        uint8_t entry);
     int32_t TryDoor(int32_t floor, GenRoom& room, uint8_t door, bool place);
     uint8_t LinkDoors(int32_t floor, int32_t row, int32_t col, int32_t span);
     void WriteGeneratedRows(int32_t floor, const std::vector<GenRoom>& rooms);
@@ -203,8 +213,8 @@ private:
     void LogMissing(const char* what, const char* name);
 
     // Spawns (DungeonAreaSpawns.cpp).
-    CActor* SpawnPlaced(int32_t floor, int32_t room, const float pos[4], float heading, int32_t type, int32_t source,
-                     bool snap, const int32_t* extra = nullptr);
+    CActor* SpawnPlaced(int32_t floor, int32_t room, const float pos[4], float heading, int32_t type,
+        int32_t source, bool snap, const int32_t* extra = nullptr);
     void SpawnDecorations();
     int32_t IdolType() const;
     int32_t FloorPathCost(int32_t floor);
@@ -223,7 +233,7 @@ private:
     bool m_worldRoad = false;
     DungeonClientTables* m_tables = nullptr;
     int32_t m_totalRows = 0;
-    std::vector<DungeonRoomRow> m_rows;      // 225, floors one after the other
+    std::vector<DungeonRoomRow> m_rows; // 225, floors one after the other
     std::vector<int32_t> m_visitStack;
     int32_t m_floorCount = 10;
     int32_t m_currentFloor = 0;
@@ -235,7 +245,7 @@ private:
     std::array<std::unique_ptr<CModelInstance>, kPlayRoomSlots> m_instances;
     std::vector<uint8_t> m_maps;
     std::vector<DungeonRoomModel> m_models;
-    std::vector<DungeonRoomRow> m_rowCopies;  // the client tables' rows by slot
+    std::vector<DungeonRoomRow> m_rowCopies; // the client tables' rows by slot
     std::vector<uint8_t> m_ground;
     std::vector<DungeonSpawnPoint> m_spawns;
     int32_t m_startRoom[kPlayFloors];
@@ -243,7 +253,7 @@ private:
     AreaPos m_startPos[kPlayFloors];
     AreaPos m_goalPos[kPlayFloors];
     AreaPos m_entry;
-    float m_viewCentre[2] = {0.0f, 0.0f};
+    float m_viewCentre[2] = { 0.0f, 0.0f };
     CModelFile* m_roomSet = nullptr;
     bool m_spawnOverflowLogged = false;
     std::vector<const char*> m_loggedMissing;

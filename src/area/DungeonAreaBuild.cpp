@@ -16,13 +16,13 @@
 #include "platform/Log.h"
 
 CDungeonArea::CDungeonArea(const DungeonAreaSetup& setup)
-    : m_setup(setup),
-      m_rows(kPlayRoomRows),
-      m_maps(kMapBytes * kPlayFloors),
-      m_models(kPlayRoomSlots),
-      m_rowCopies(kPlayRoomSlots),
-      m_ground(kGroundBytes * kPlayFloors, 0),
-      m_spawns(kSpawnPointCount)
+    : m_setup(setup)
+    , m_rows(kPlayRoomRows)
+    , m_maps(kMapBytes * kPlayFloors)
+    , m_models(kPlayRoomSlots)
+    , m_rowCopies(kPlayRoomSlots)
+    , m_ground(kGroundBytes * kPlayFloors, 0)
+    , m_spawns(kSpawnPointCount)
 {
     if (m_setup.floorCount < 1)
         m_setup.floorCount = 1;
@@ -34,7 +34,7 @@ CDungeonArea::CDungeonArea(const DungeonAreaSetup& setup)
         m_maps[i + 2] = kNoRoom;
     }
     for (DungeonRoomRow& r : m_rowCopies)
-        r.w[0] = kPlayFloors;  // a floor that does not exist
+        r.w[0] = kPlayFloors; // a floor that does not exist
     for (int32_t f = 0; f < kPlayFloors; ++f) {
         m_startRoom[f] = kNoRoom;
         m_goalRoom[f] = kNoRoom;
@@ -42,8 +42,8 @@ CDungeonArea::CDungeonArea(const DungeonAreaSetup& setup)
     if (const RoomSetRow* row = GetRoomSetRow(m_setup.kind, m_setup.altRoomSet == 1))
         m_roomSet = FindModelFile(row->prefix);
     if (!m_roomSet)
-        plat::WriteLogLine("dungeon: the room set of kind " + std::to_string(m_setup.kind) +
-                           " is not loaded; its rooms have no models");
+        plat::WriteLogLine("dungeon: the room set of kind " + std::to_string(m_setup.kind)
+            + " is not loaded; its rooms have no models");
     TakeClientTables();
 }
 
@@ -191,8 +191,8 @@ void CDungeonArea::BuildFloorFromRows(int32_t floor)
         if (m_totalRows >= kPlayRoomRows)
             continue;
         DungeonRoomRow& out = m_rows[static_cast<size_t>(m_totalRows++)];
-        out = DungeonRoomRow{};
-        for (int32_t w : {0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17})
+        out = DungeonRoomRow {};
+        for (int32_t w : { 0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17 })
             out.w[w] = row.w[w];
     }
 }

@@ -29,8 +29,7 @@ void CDungeonArea::BuildFloorGenerated(int32_t floor)
 {
     std::vector<GenRoom> rooms;
     rooms.reserve(kPlayRoomsPerFloor);
-    while (!GrowFloor(floor, rooms)) {
-    }
+    while (!GrowFloor(floor, rooms)) { }
     m_startRoom[floor] = 0;
     if (!IsLastFloor(floor))
         ChooseGoal(floor, rooms);
@@ -85,7 +84,7 @@ void CDungeonArea::FirstRoom(int32_t floor, std::vector<GenRoom>& rooms)
     GenRoom r;
     r.floor = floor;
     r.index = 0;
-    AreaRandom(1000);  // drawn and discarded, as the layout has always done
+    AreaRandom(1000); // drawn and discarded, as the layout has always done
     r.sizeClass = RollRoomSize();
     if (m_setup.lastTown >= 2 && r.sizeClass == 2 && AreaRandom(100) > 30)
         r.sizeClass = 1;
@@ -106,8 +105,8 @@ void CDungeonArea::FirstRoom(int32_t floor, std::vector<GenRoom>& rooms)
     rooms.push_back(r);
 }
 
-void CDungeonArea::NewRoom(int32_t floor, std::vector<GenRoom>& rooms, int32_t row, int32_t col, uint8_t sizeClass,
-                           uint8_t entry)
+void CDungeonArea::NewRoom(
+    int32_t floor, std::vector<GenRoom>& rooms, int32_t row, int32_t col, uint8_t sizeClass, uint8_t entry)
 {
     GenRoom r;
     r.floor = floor;
@@ -172,10 +171,18 @@ int32_t CDungeonArea::TryDoor(int32_t floor, GenRoom& room, uint8_t door, bool p
     const int32_t g = d - e;
     int32_t row = 0, col = 0;
     switch (door) {
-    case 1: row = room.row + g, col = room.col - b; break;
-    case 2: row = room.row + g, col = room.col + s; break;
-    case 4: row = room.row - b, col = room.col + g; break;
-    default: row = room.row + s, col = room.col + g; break;
+    case 1:
+        row = room.row + g, col = room.col - b;
+        break;
+    case 2:
+        row = room.row + g, col = room.col + s;
+        break;
+    case 4:
+        row = room.row - b, col = room.col + g;
+        break;
+    default:
+        row = room.row + s, col = room.col + g;
+        break;
     }
     room.targetRow[k] = row;
     room.targetCol[k] = col;
@@ -237,7 +244,7 @@ void CDungeonArea::WriteGeneratedRows(int32_t floor, const std::vector<GenRoom>&
         if (m_totalRows >= kPlayRoomRows)
             return;
         DungeonRoomRow& row = m_rows[static_cast<size_t>(m_totalRows++)];
-        row = DungeonRoomRow{};
+        row = DungeonRoomRow {};
         row.w[0] = floor;
         row.w[1] = r.index;
         row.w[2] = r.row;

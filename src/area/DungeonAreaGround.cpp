@@ -30,8 +30,8 @@ void CDungeonArea::SampleRoomGround(int32_t room)
     DungeonRoomModel& m = m_models[Slot(floor, room)];
     m.sampled = 1;
     const bool special = GetSpecialVariant(m_tables, floor, room) > 15;
-    static constexpr int32_t kSamples[3] = {12, 22, 42};
-    static constexpr float kLead[3] = {1800.0f, 3300.0f, 6300.0f};
+    static constexpr int32_t kSamples[3] = { 12, 22, 42 };
+    static constexpr float kLead[3] = { 1800.0f, 3300.0f, 6300.0f };
     const int32_t size = m.sizeClass <= 2 ? m.sizeClass : 0;
     const int32_t n = special ? 82 : kSamples[size];
     const float lead = special ? 6300.0f : kLead[size];
@@ -49,8 +49,8 @@ void CDungeonArea::SampleRoomGround(int32_t room)
     for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j) {
             const float x = x0 + 300.0f * static_cast<float>(i), y = y0 + 300.0f * static_cast<float>(j);
-            const plat::Vec4 a{x, y, 1500.0f, 1.0f};
-            plat::Vec4 b{x, y, -500.0f, 1.0f};
+            const plat::Vec4 a { x, y, 1500.0f, 1.0f };
+            plat::Vec4 b { x, y, -500.0f, 1.0f };
             if (SegmentQueryAny(a, b, 0xFFFFFFFFu) < 0.0f)
                 continue;
             const int32_t gx = static_cast<int32_t>(b.x / 300.0f), gy = static_cast<int32_t>(b.y / 300.0f);

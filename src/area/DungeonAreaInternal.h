@@ -8,7 +8,7 @@
 #include "area/AreaBuilders.h"
 #include "area/DungeonArea.h"
 
-constexpr uint8_t kDoorBits[4] = {1, 2, 4, 8};
+constexpr uint8_t kDoorBits[4] = { 1, 2, 4, 8 };
 constexpr uint8_t kClosedDoor = 128;
 constexpr float kPlayPi = 3.1415927f;
 
@@ -30,7 +30,8 @@ inline uint8_t OppositeDoor(uint8_t bit)
 
 // The two door cells of a side (row, column) and the two cells across the edge. Side 1 is the
 // left edge (the room's column), 2 the right, 4 the top (the room's row), 8 the bottom.
-inline void PlayDoorCells(int32_t row, int32_t col, int32_t span, uint8_t bit, int32_t door[2][2], int32_t across[2][2])
+inline void PlayDoorCells(
+    int32_t row, int32_t col, int32_t span, uint8_t bit, int32_t door[2][2], int32_t across[2][2])
 {
     const int32_t d = span / 2 - 1;
     for (int32_t k = 0; k < 2; ++k) {
@@ -62,7 +63,8 @@ inline bool InsideGrid(int32_t row, int32_t col)
 inline bool CellOfPosition(const AreaPos& p, int32_t* row, int32_t* col)
 {
     const float x = p.v[0], y = p.v[1];
-    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || y < 0.0f || x >= kPlayExtent || y >= kPlayExtent)
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || y < 0.0f || x >= kPlayExtent
+        || y >= kPlayExtent)
         return false;
     *row = static_cast<int32_t>(x / kPlayCell);
     *col = static_cast<int32_t>(y / kPlayCell);
@@ -88,11 +90,11 @@ struct CDungeonArea::GenRoom {
     uint8_t doors = 0;
     uint8_t active = 1;
     uint8_t sizeClass = 0;
-    uint8_t doorClass[4] = {kClosedDoor, kClosedDoor, kClosedDoor, kClosedDoor};
+    uint8_t doorClass[4] = { kClosedDoor, kClosedDoor, kClosedDoor, kClosedDoor };
     int32_t onward = 0;
-    int32_t targetRow[4] = {0, 0, 0, 0};
-    int32_t targetCol[4] = {0, 0, 0, 0};
-    float centre[2] = {0.0f, 0.0f};
+    int32_t targetRow[4] = { 0, 0, 0, 0 };
+    int32_t targetCol[4] = { 0, 0, 0, 0 };
+    float centre[2] = { 0.0f, 0.0f };
     uint8_t entry = 0;
     uint8_t pattern = 0;
 };

@@ -19,13 +19,26 @@ namespace {
 const char* StatueNode(int32_t kind)
 {
     switch (kind) {
-    case 0: case 4: return "ANM_sd1m0n90";
-    case 1: case 5: return "ANM_sd2m0n90";
-    case 2: case 6: return "ANM_sd3m0n90";
-    case 3: case 7: return "ANM_sd5m0n90";
-    case 8: case 9: return "ANM_sd4m0n80";
-    case 10: case 11: return "ANM_sdbm0n90";
-    default: return nullptr;
+    case 0:
+    case 4:
+        return "ANM_sd1m0n90";
+    case 1:
+    case 5:
+        return "ANM_sd2m0n90";
+    case 2:
+    case 6:
+        return "ANM_sd3m0n90";
+    case 3:
+    case 7:
+        return "ANM_sd5m0n90";
+    case 8:
+    case 9:
+        return "ANM_sd4m0n80";
+    case 10:
+    case 11:
+        return "ANM_sdbm0n90";
+    default:
+        return nullptr;
     }
 }
 
@@ -35,9 +48,14 @@ struct SpecialModel {
     const char* node;
 };
 constexpr SpecialModel kSpecialModels[] = {
-    {26, "se1_7_2", "ANM_se1_7sh2a"}, {28, "se1_4", "ANM_se1_4_1a"}, {29, "se2_2", "ANM_se2_2_1a"},
-    {30, "se3_1", "ANM_se3_1_1a"},    {31, "se3_3", "ANM_se3_3_1a"}, {32, "se4_2", "ANM_se4_2_1a"},
-    {33, "se4_6", "ANM_se4_6_1a"},    {35, "se3_5_2", "ANM_se3_5_2a"},
+    { 26, "se1_7_2", "ANM_se1_7sh2a" },
+    { 28, "se1_4", "ANM_se1_4_1a" },
+    { 29, "se2_2", "ANM_se2_2_1a" },
+    { 30, "se3_1", "ANM_se3_1_1a" },
+    { 31, "se3_3", "ANM_se3_3_1a" },
+    { 32, "se4_2", "ANM_se4_2_1a" },
+    { 33, "se4_6", "ANM_se4_6_1a" },
+    { 35, "se3_5_2", "ANM_se3_5_2a" },
 };
 
 int32_t LinkedCount(uint8_t pattern)
@@ -56,11 +74,16 @@ uint8_t ShapeCode(uint8_t pattern)
     if (pattern & kPatternGoal)
         return 4;
     switch (LinkedCount(pattern)) {
-    case 1: return 2;
-    case 2: return ((pattern & 3) == 3 || (pattern & 12) == 12) ? 5 : 6;
-    case 3: return 0;
-    case 4: return 1;
-    default: return 128;
+    case 1:
+        return 2;
+    case 2:
+        return ((pattern & 3) == 3 || (pattern & 12) == 12) ? 5 : 6;
+    case 3:
+        return 0;
+    case 4:
+        return 1;
+    default:
+        return 128;
     }
 }
 
@@ -98,8 +121,8 @@ bool CheckWorldRow(const DungeonRoomRow& row, int32_t kind, std::string* why)
     }
     if (variant > 15)
         return true;
-    const RoomAnimationRecord* rec =
-        FindRoomRecord(GetRoomSetsBySize(kind, size), GetRoomSetCountBySize(kind, size), static_cast<uint8_t>(row.w[9]));
+    const RoomAnimationRecord* rec = FindRoomRecord(
+        GetRoomSetsBySize(kind, size), GetRoomSetCountBySize(kind, size), static_cast<uint8_t>(row.w[9]));
     if (!rec || (row.w[9] & ~0x3F) != 0) {
         *why = "pattern " + std::to_string(row.w[9]) + " has no room model";
         return false;
@@ -116,10 +139,12 @@ void CDungeonArea::LogMissing(const char* what, const char* name)
     if (std::find(m_loggedMissing.begin(), m_loggedMissing.end(), name) != m_loggedMissing.end())
         return;
     m_loggedMissing.push_back(name);
-    plat::WriteLogLine(std::string("dungeon: ") + what + " \"" + name + "\" is missing; the room has no model");
+    plat::WriteLogLine(
+        std::string("dungeon: ") + what + " \"" + name + "\" is missing; the room has no model");
 }
 
-bool CDungeonArea::IsStatueCandidate(int32_t floor, uint8_t pattern, int32_t linkedCount, uint8_t sizeClass) const
+bool CDungeonArea::IsStatueCandidate(
+    int32_t floor, uint8_t pattern, int32_t linkedCount, uint8_t sizeClass) const
 {
     if ((pattern & (kPatternStart | kPatternGoal)) || linkedCount != 1 || sizeClass != 1)
         return false;
@@ -192,9 +217,10 @@ void CDungeonArea::ChooseRowModel(const DungeonRoomRow& row)
     m.centre[0] = static_cast<float>(row.w[2] + span / 2) * kPlayCell;
     m.centre[1] = static_cast<float>(row.w[3] + span / 2) * kPlayCell;
     if ((variant >= 16 && variant <= 24) || variant == 34)
-        return;  // never shown: a door into it is a special exit
+        return; // never shown: a door into it is a special exit
     const RoomAnimationRecord* table = GetRoomSetsBySize(m_setup.kind, size);
-    const RoomAnimationRecord* rec = FindRoomRecord(table, GetRoomSetCountBySize(m_setup.kind, size), pattern);
+    const RoomAnimationRecord* rec
+        = FindRoomRecord(table, GetRoomSetCountBySize(m_setup.kind, size), pattern);
     m.hasRecord = true;
     m.entry = rec ? static_cast<uint8_t>(rec - table) : 0;
     m.table = table;
@@ -231,16 +257,18 @@ CModelInstance* CDungeonArea::MakeInstance(int32_t floor, int32_t room)
         m.hasModel = false;
         return nullptr;
     }
-    auto inst = std::make_unique<CModelInstance>(
-        COwnerTag(2, static_cast<int16_t>(m_setup.index), static_cast<int16_t>(floor), static_cast<int16_t>(room)));
+    auto inst = std::make_unique<CModelInstance>(COwnerTag(
+        2, static_cast<int16_t>(m_setup.index), static_cast<int16_t>(floor), static_cast<int16_t>(room)));
     inst->SetAnimationByName(m.file, m.node);
-    inst->SetTransformXYZ(plat::Vec3{m.centre[0], m.centre[1], 0.0f}, plat::Vec3{0.0f, 0.0f, m.rotation});
+    inst->SetTransformXYZ(
+        plat::Vec3 { m.centre[0], m.centre[1], 0.0f }, plat::Vec3 { 0.0f, 0.0f, m.rotation });
     inst->UpdateWorldMatrix();
     m_instances[Slot(floor, room)] = std::move(inst);
     return m_instances[Slot(floor, room)].get();
 }
 
-void CDungeonArea::FinishRoomModel(int32_t floor, int32_t room, uint8_t pattern, int32_t span, bool startPositions)
+void CDungeonArea::FinishRoomModel(
+    int32_t floor, int32_t room, uint8_t pattern, int32_t span, bool startPositions)
 {
     DungeonRoomModel& m = m_models[Slot(floor, room)];
     m.shapeSize = m.sizeClass;

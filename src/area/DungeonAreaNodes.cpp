@@ -45,7 +45,7 @@ void ForEachNode(CModelInstance* inst, const char* pattern, const std::function<
 
 plat::Vec3 NodePoint(const NodePose& pose, float x, float y, float z)
 {
-    const plat::Vec3 v{x, y, z};
+    const plat::Vec3 v { x, y, z };
     plat::Vec3 out;
     plat::Vec3TransformCoord(&out, &v, &pose.world);
     return out;
@@ -53,7 +53,7 @@ plat::Vec3 NodePoint(const NodePose& pose, float x, float y, float z)
 
 plat::Vec3 NodeTurn(const NodePose& pose, float x, float y, float z)
 {
-    const plat::Vec3 v{x, y, z};
+    const plat::Vec3 v { x, y, z };
     plat::Vec3 out;
     plat::Vec3TransformNormal(&out, &v, &pose.world);
     return out;

@@ -9,8 +9,8 @@ class CModelInstance;
 class CSceneNode;
 
 struct NodePose {
-    float position[3] = {0.0f, 0.0f, 0.0f};
-    float rotation[3] = {0.0f, 0.0f, 0.0f};  // angles about x, y, z taken from the world matrix
+    float position[3] = { 0.0f, 0.0f, 0.0f };
+    float rotation[3] = { 0.0f, 0.0f, 0.0f }; // angles about x, y, z taken from the world matrix
     plat::Mat4 world;
 };
 

@@ -84,7 +84,7 @@ int32_t CDungeonArea::StepFloorUp()
 
 AreaPos CDungeonArea::GetGoalPosition(int32_t floor)
 {
-    return (floor >= 0 && floor < kPlayFloors) ? m_goalPos[floor] : AreaPos{};
+    return (floor >= 0 && floor < kPlayFloors) ? m_goalPos[floor] : AreaPos {};
 }
 
 int32_t CDungeonArea::GetGoalRoom(int32_t floor)
@@ -137,11 +137,20 @@ int32_t CDungeonArea::UseExit(AreaPos& entry, const AreaPos& player)
     ReleaseShown();
     entry = player;
     switch (bits) {
-    case 1: entry.v[1] -= kExitStep, entry.v[3] = 0.0f; break;
-    case 2: entry.v[1] += kExitStep, entry.v[3] = kPlayPi; break;
-    case 4: entry.v[0] -= kExitStep, entry.v[3] = -kPlayPi / 2.0f; break;
-    case 8: entry.v[0] += kExitStep, entry.v[3] = kPlayPi / 2.0f; break;
-    default: break;
+    case 1:
+        entry.v[1] -= kExitStep, entry.v[3] = 0.0f;
+        break;
+    case 2:
+        entry.v[1] += kExitStep, entry.v[3] = kPlayPi;
+        break;
+    case 4:
+        entry.v[0] -= kExitStep, entry.v[3] = -kPlayPi / 2.0f;
+        break;
+    case 8:
+        entry.v[0] += kExitStep, entry.v[3] = kPlayPi / 2.0f;
+        break;
+    default:
+        break;
     }
     EnterRoom(floor, next);
     return next;
@@ -163,7 +172,8 @@ const DungeonRoomRow* CDungeonArea::FindRow(int32_t floor, int32_t room) const
     return nullptr;
 }
 
-const DungeonRoomRow* CDungeonArea::FindClientRow(const DungeonClientTables* tables, int32_t floor, int32_t room)
+const DungeonRoomRow* CDungeonArea::FindClientRow(
+    const DungeonClientTables* tables, int32_t floor, int32_t room)
 {
     if (!tables)
         return nullptr;
@@ -179,7 +189,8 @@ int32_t CDungeonArea::GetSpecialVariant(const DungeonClientTables* tables, int32
     return (r && r->w[4] > 15) ? r->w[4] : 0;
 }
 
-int32_t CDungeonArea::AddSpawnPoint(const float position[4], const float orientation[4], int32_t room, uint8_t type)
+int32_t CDungeonArea::AddSpawnPoint(
+    const float position[4], const float orientation[4], int32_t room, uint8_t type)
 {
     for (size_t i = 0; i < m_spawns.size(); ++i) {
         DungeonSpawnPoint& s = m_spawns[i];
@@ -196,7 +207,8 @@ int32_t CDungeonArea::AddSpawnPoint(const float position[4], const float orienta
     }
     if (!m_spawnOverflowLogged) {
         m_spawnOverflowLogged = true;
-        plat::WriteLogLine("dungeon: the rooms carry more spawn nodes than the 750 spawn points; the rest are dropped");
+        plat::WriteLogLine(
+            "dungeon: the rooms carry more spawn nodes than the 750 spawn points; the rest are dropped");
     }
     return -1;
 }
@@ -242,7 +254,7 @@ bool CDungeonArea::CanPlaceCircle(int32_t floor, int32_t room) const
 void CDungeonArea::CollectSpawnPoints(int32_t floor, int32_t room, CModelInstance* inst)
 {
     auto add = [&](const NodePose& pose, const plat::Vec3& at, const float orientation[4], uint8_t type) {
-        const float position[4] = {at.x, at.y, at.z, 1.0f};
+        const float position[4] = { at.x, at.y, at.z, 1.0f };
         (void)pose;
         AddSpawnPoint(position, orientation, room, type);
     };
@@ -252,31 +264,30 @@ void CDungeonArea::CollectSpawnPoints(int32_t floor, int32_t room, CModelInstanc
             return;
         const plat::Vec3 p = NodePoint(pose, 0.0f, -150.0f, 0.0f);
         const float heading = std::atan2(p.x - pose.position[0], -(p.y - pose.position[1]));
-        const float o[4] = {0.0f, 0.0f, heading, 0.0f};
-        add(pose, plat::Vec3{pose.position[0], pose.position[1], pose.position[2]}, o, 0);
+        const float o[4] = { 0.0f, 0.0f, heading, 0.0f };
+        add(pose, plat::Vec3 { pose.position[0], pose.position[1], pose.position[2] }, o, 0);
     });
     ForEachNode(inst, "OBJ_0ppm*", [&](CSceneNode* node) {
         const NodePose pose = PoseOfNode(node);
         if (!CanPlaceCircle(floor, room))
             return;
         const plat::Vec3 p = NodePoint(pose, 0.0f, -150.0f, 0.0f);
-        const float o[4] = {0.0f, 0.0f, std::atan2(p.x, p.y), 0.0f};
-        add(pose, plat::Vec3{pose.position[0], pose.position[1], pose.position[2]}, o, 1);
+        const float o[4] = { 0.0f, 0.0f, std::atan2(p.x, p.y), 0.0f };
+        add(pose, plat::Vec3 { pose.position[0], pose.position[1], pose.position[2] }, o, 1);
     });
-    for (const char* idol : {"OBJ_0ppg", "OBJ_o_fountain_l0_"})
+    for (const char* idol : { "OBJ_0ppg", "OBJ_o_fountain_l0_" })
         ForEachNode(inst, idol, [&](CSceneNode* node) {
             const NodePose pose = PoseOfNode(node);
-            const float o[4] = {pose.rotation[0], pose.rotation[1], pose.rotation[2], 0.0f};
-            add(pose, plat::Vec3{pose.position[0], pose.position[1], pose.position[2]}, o, 2);
+            const float o[4] = { pose.rotation[0], pose.rotation[1], pose.rotation[2], 0.0f };
+            add(pose, plat::Vec3 { pose.position[0], pose.position[1], pose.position[2] }, o, 2);
         });
     struct Decoration {
         const char* name;
         float offset[3];
     };
-    static constexpr Decoration kDecorations[] = {{"OBJ_0ps0*", {0.0f, -400.0f, 0.0f}},
-                                                  {"OBJ_0ps1*", {-200.0f, -100.0f, 150.0f}},
-                                                  {"OBJ_0ps2*", {0.0f, 0.0f, 150.0f}},
-                                                  {"OBJ_0ps3*", {0.0f, -150.0f, 0.0f}}};
+    static constexpr Decoration kDecorations[]
+        = { { "OBJ_0ps0*", { 0.0f, -400.0f, 0.0f } }, { "OBJ_0ps1*", { -200.0f, -100.0f, 150.0f } },
+              { "OBJ_0ps2*", { 0.0f, 0.0f, 150.0f } }, { "OBJ_0ps3*", { 0.0f, -150.0f, 0.0f } } };
     for (uint8_t k = 0; k < 4; ++k)
         ForEachNode(inst, kDecorations[k].name, [&](CSceneNode* node) {
             const NodePose pose = PoseOfNode(node);
@@ -284,24 +295,24 @@ void CDungeonArea::CollectSpawnPoints(int32_t floor, int32_t room, CModelInstanc
                 return;
             const float* off = kDecorations[k].offset;
             const plat::Vec3 t = NodeTurn(pose, off[0], off[1], off[2]);
-            const plat::Vec3 at{pose.position[0] + t.x, pose.position[1] + t.y, pose.position[2] + t.z};
-            const float o[4] = {pose.rotation[0], pose.rotation[1], pose.rotation[2], 0.0f};
+            const plat::Vec3 at { pose.position[0] + t.x, pose.position[1] + t.y, pose.position[2] + t.z };
+            const float o[4] = { pose.rotation[0], pose.rotation[1], pose.rotation[2], 0.0f };
             add(pose, at, o, static_cast<uint8_t>(3 + k));
         });
 }
 
 bool CDungeonArea::GetClientRows(const DungeonRoomSpawnRow** rooms, int32_t* roomCount,
-                                 const DungeonObjectSpawnRow** objects, int32_t* objectCount)
+    const DungeonObjectSpawnRow** objects, int32_t* objectCount)
 {
     if (!m_tables)
         return false;
     m_spawnRoomRows.clear();
     for (const DungeonRoomRow& r : m_tables->rooms)
-        m_spawnRoomRows.push_back(DungeonRoomSpawnRow{r.w[0], r.w[1], r.w[8]});
+        m_spawnRoomRows.push_back(DungeonRoomSpawnRow { r.w[0], r.w[1], r.w[8] });
     m_spawnObjectRows.clear();
     for (const DungeonObjectRow& o : m_tables->objects)
         m_spawnObjectRows.push_back(
-            DungeonObjectSpawnRow{o.floor, o.room, o.type, o.parameter, o.direction, o.x, o.z});
+            DungeonObjectSpawnRow { o.floor, o.room, o.type, o.parameter, o.direction, o.x, o.z });
     *rooms = m_spawnRoomRows.data();
     *roomCount = static_cast<int32_t>(m_spawnRoomRows.size());
     *objects = m_spawnObjectRows.data();

@@ -22,12 +22,23 @@ namespace {
 const char* SetTag(int32_t kind)
 {
     switch (kind) {
-    case 1: case 5: return "sd2";
-    case 2: case 6: return "sd3";
-    case 3: case 7: return "sd5";
-    case 8: case 9: return "sd4";
-    case 10: case 11: return "sdb";
-    default: return "sd1";
+    case 1:
+    case 5:
+        return "sd2";
+    case 2:
+    case 6:
+        return "sd3";
+    case 3:
+    case 7:
+        return "sd5";
+    case 8:
+    case 9:
+        return "sd4";
+    case 10:
+    case 11:
+        return "sdb";
+    default:
+        return "sd1";
     }
 }
 
@@ -36,8 +47,7 @@ std::string SetName(int32_t kind, const char* suffix)
     return std::string("ANM_") + SetTag(kind) + suffix;
 }
 
-template <size_t N>
-int32_t Live(const std::array<std::unique_ptr<CModelInstance>, N>& a)
+template <size_t N> int32_t Live(const std::array<std::unique_ptr<CModelInstance>, N>& a)
 {
     int32_t n = 0;
     for (const auto& p : a)
@@ -48,9 +58,18 @@ int32_t Live(const std::array<std::unique_ptr<CModelInstance>, N>& a)
 
 } // namespace
 
-int32_t CDungeonArea::FloorGimmickCount() const { return Live(m_floorGimmicks); }
-int32_t CDungeonArea::WaterCount() const { return Live(m_water); }
-int32_t CDungeonArea::WallGimmickCount() const { return Live(m_wallGimmicks); }
+int32_t CDungeonArea::FloorGimmickCount() const
+{
+    return Live(m_floorGimmicks);
+}
+int32_t CDungeonArea::WaterCount() const
+{
+    return Live(m_water);
+}
+int32_t CDungeonArea::WallGimmickCount() const
+{
+    return Live(m_wallGimmicks);
+}
 
 int32_t CDungeonArea::SceneNodeCount() const
 {
@@ -81,8 +100,8 @@ CModelInstance* CDungeonArea::MakePiece(int32_t floor, int32_t room, CSceneNode*
 {
     if (!m_roomSet || !dynamic_cast<AnimationRecord*>(m_roomSet->FindObject(name)))
         return nullptr;
-    auto* piece = new CModelInstance(
-        COwnerTag(2, static_cast<int16_t>(m_setup.index), static_cast<int16_t>(floor), static_cast<int16_t>(room)));
+    auto* piece = new CModelInstance(COwnerTag(
+        2, static_cast<int16_t>(m_setup.index), static_cast<int16_t>(floor), static_cast<int16_t>(room)));
     piece->SetAnimationByName(m_roomSet, name);
     // The node's world matrix already holds the room's turn and centre.
     piece->SetLocalMatrix(at->UpdateWorldMatrix());
@@ -109,15 +128,16 @@ void CDungeonArea::PlaceFloorGimmick(int32_t floor, int32_t room)
     }
 }
 
-void CDungeonArea::PlaceSceneNode(CSceneNode* node, int32_t floor, int32_t room, const char* name, int32_t index)
+void CDungeonArea::PlaceSceneNode(
+    CSceneNode* node, int32_t floor, int32_t room, const char* name, int32_t index)
 {
     if (index < 0 || index >= static_cast<int32_t>(m_sceneNodes.size()) || !node || !m_roomSet)
         return;
     auto* clump = dynamic_cast<ClumpRecord*>(m_roomSet->FindObject(name));
     if (!clump)
         return;
-    auto made = std::make_unique<CClumpNode>(
-        COwnerTag(2, static_cast<int16_t>(m_setup.index), static_cast<int16_t>(floor), static_cast<int16_t>(room)),
+    auto made = std::make_unique<CClumpNode>(COwnerTag(2, static_cast<int16_t>(m_setup.index),
+                                                 static_cast<int16_t>(floor), static_cast<int16_t>(room)),
         clump);
     made->SetLocalMatrix(node->UpdateWorldMatrix());
     made->UpdateWorldMatrix();
@@ -132,13 +152,11 @@ void CDungeonArea::PlaceStatuesAndWater(int32_t floor, int32_t room)
             const char* node;
             const char* piece;
         };
-        static constexpr Pair kPairs[] = {{"OBJ_0ps0*", "CMP_o_statue_l2_"},
-                                          {"OBJ_0ps1*", "CMP_o_statue_l3_"},
-                                          {"OBJ_0ps2*", "CMP_o_flower_l2_"},
-                                          {"OBJ_0ps3*", "CMP_o_flower_l3_"},
-                                          {"OBJ_0ps4*", nullptr}};
-        static constexpr const char* kRandom[4] = {"CMP_o_statue_l0_", "CMP_o_statue_l1_", "CMP_o_flower_l0_",
-                                                   "CMP_o_flower_l1_"};
+        static constexpr Pair kPairs[] = { { "OBJ_0ps0*", "CMP_o_statue_l2_" },
+            { "OBJ_0ps1*", "CMP_o_statue_l3_" }, { "OBJ_0ps2*", "CMP_o_flower_l2_" },
+            { "OBJ_0ps3*", "CMP_o_flower_l3_" }, { "OBJ_0ps4*", nullptr } };
+        static constexpr const char* kRandom[4]
+            = { "CMP_o_statue_l0_", "CMP_o_statue_l1_", "CMP_o_flower_l0_", "CMP_o_flower_l1_" };
         int32_t index = 0;
         for (const Pair& p : kPairs)
             ForEachNode(inst, p.node, [&](CSceneNode* node) {
@@ -150,7 +168,7 @@ void CDungeonArea::PlaceStatuesAndWater(int32_t floor, int32_t room)
     }
     if (m_setup.kind == 3 || m_setup.kind == 7) {
         size_t slot = 0;
-        for (const char* pattern : {"OBJ_0paw0*", "OBJ_0paw1*"}) {
+        for (const char* pattern : { "OBJ_0paw0*", "OBJ_0paw1*" }) {
             const char* piece = pattern[8] == '0' ? "ANM_sd5aw0_a" : "ANM_sd5aw1_a";
             ForEachNode(inst, pattern, [&](CSceneNode* node) {
                 if (slot < m_water.size())
@@ -168,7 +186,7 @@ void CDungeonArea::PlaceGates(int32_t floor, int32_t room)
     m_gateCount = 0;
     ForEachNode(inst, "OBJ_0pae0_*", [&](CSceneNode* node) {
         if (m_gateCount >= 4)
-            return;  // the slots hold four gates; a fifth node is ignored
+            return; // the slots hold four gates; a fifth node is ignored
         CModelInstance* gate = MakePiece(floor, room, node, name.c_str());
         if (!gate)
             return;
@@ -209,12 +227,12 @@ void CDungeonArea::PlaceBlocker(int32_t floor, int32_t room)
     if (behind != room)
         return;
     const int32_t span = RowSpan(*listed, m_tables, listed->w[0], listed->w[1]);
-    const float centre[2] = {static_cast<float>(listed->w[2] + span / 2) * kPlayCell,
-                             static_cast<float>(listed->w[3] + span / 2) * kPlayCell};
+    const float centre[2] = { static_cast<float>(listed->w[2] + span / 2) * kPlayCell,
+        static_cast<float>(listed->w[3] + span / 2) * kPlayCell };
     CModelInstance* inst = m_instances[Slot(floor, room)].get();
     CSceneNode* nearest = nullptr;
     float best = 0.0f;
-    for (const char* pattern : {"OBJ_w_0g10_*", "OBJ_0pae0_*"}) {
+    for (const char* pattern : { "OBJ_w_0g10_*", "OBJ_0pae0_*" }) {
         int32_t seen = 0;
         ForEachNode(inst, pattern, [&](CSceneNode* node) {
             if (seen++ >= 4)
@@ -232,8 +250,8 @@ void CDungeonArea::PlaceBlocker(int32_t floor, int32_t room)
     auto* clump = dynamic_cast<ClumpRecord*>(m_roomSet->FindObject("CMP_o_block_m0_"));
     if (!clump)
         return;
-    m_blocker = std::make_unique<CClumpNode>(
-        COwnerTag(2, static_cast<int16_t>(m_setup.index), static_cast<int16_t>(floor), static_cast<int16_t>(room)),
+    m_blocker = std::make_unique<CClumpNode>(COwnerTag(2, static_cast<int16_t>(m_setup.index),
+                                                 static_cast<int16_t>(floor), static_cast<int16_t>(room)),
         clump);
     m_blocker->SetLocalMatrix(nearest->UpdateWorldMatrix());
     static_cast<CClumpNode*>(m_blocker.get())->EnableCollision();
@@ -242,8 +260,9 @@ void CDungeonArea::PlaceBlocker(int32_t floor, int32_t room)
 
 void CDungeonArea::PlaceWallGimmicks(int32_t floor, int32_t room)
 {
-    static constexpr const char* kNodes[4] = {"OBJ_0pag0_*", "OBJ_0pac0_*", "OBJ_0par0_*", "OBJ_0pab0_*"};
-    static constexpr const char* kPieces[4] = {"ANM_sd1ag0_a", "ANM_sd2ag0_a", "ANM_sd3ag0_a", "ANM_sd5ag0_a"};
+    static constexpr const char* kNodes[4] = { "OBJ_0pag0_*", "OBJ_0pac0_*", "OBJ_0par0_*", "OBJ_0pab0_*" };
+    static constexpr const char* kPieces[4]
+        = { "ANM_sd1ag0_a", "ANM_sd2ag0_a", "ANM_sd3ag0_a", "ANM_sd5ag0_a" };
     const int32_t k = m_setup.kind;
     if (k < 0 || k > 3)
         return;

@@ -33,23 +33,27 @@ constexpr int32_t kNoWay = 65536;
 float HeadingOfCode(int32_t code)
 {
     switch (code) {
-    case 1: return kPlayPi;
-    case 2: return kPlayPi / 2.0f;
-    case 3: return -kPlayPi / 2.0f;
-    default: return 0.0f;
+    case 1:
+        return kPlayPi;
+    case 2:
+        return kPlayPi / 2.0f;
+    case 3:
+        return -kPlayPi / 2.0f;
+    default:
+        return 0.0f;
     }
 }
 
 int32_t ElementIdol(int32_t element)
 {
-    static constexpr int32_t kIdols[6] = {42, 38, 39, 40, 41, 43};
+    static constexpr int32_t kIdols[6] = { 42, 38, 39, 40, 41, 43 };
     return element >= 0 && element < 6 ? kIdols[element] : 42;
 }
 
 } // namespace
 
-CActor* CDungeonArea::SpawnPlaced(int32_t floor, int32_t room, const float pos[4], float heading, int32_t type,
-                               int32_t source, bool snap, const int32_t* extra)
+CActor* CDungeonArea::SpawnPlaced(int32_t floor, int32_t room, const float pos[4], float heading,
+    int32_t type, int32_t source, bool snap, const int32_t* extra)
 {
     ActorSpawnRecord rec;
     InitSpawnRecord(rec);
@@ -146,7 +150,7 @@ void CDungeonArea::PlaceRoomBreakables()
         return;
     CModelInstance* inst = m_instances[Slot(floor, room)].get();
     // Random set, then the types of pr4, pr5 and pr6 (pr7 is always 12).
-    int32_t set[4] = {8, 10, 7, 12}, pr4 = 8, pr5 = 10, pr6 = 7;
+    int32_t set[4] = { 8, 10, 7, 12 }, pr4 = 8, pr5 = 10, pr6 = 7;
     if (k == 1 || k == 5)
         set[1] = 9, set[0] = 8, set[2] = 7, pr4 = 8, pr5 = 9, pr6 = 7;
     else if (k == 2 || k == 6)
@@ -157,7 +161,7 @@ void CDungeonArea::PlaceRoomBreakables()
         ForEachNode(inst, pattern, [&](CSceneNode* node) {
             const NodePose pose = PoseOfNode(node);
             const int32_t type = fixed >= 0 ? fixed : set[AreaRandom(4)];
-            const float pos[4] = {pose.position[0], pose.position[1], pose.position[2], 1.0f};
+            const float pos[4] = { pose.position[0], pose.position[1], pose.position[2], 1.0f };
             SpawnPlaced(floor, room, pos, pose.rotation[2], type, 2, false);
         });
     };
@@ -175,7 +179,7 @@ void CDungeonArea::SpawnWorldObjects()
     ReleaseRoom(0, m_shownFloor == 0 ? m_shownRoom : 0);
     for (const DungeonObjectRow& o : m_tables->objects) {
         const int32_t t = o.type;
-        int32_t extra[3] = {-1, -1, -1};
+        int32_t extra[3] = { -1, -1, -1 };
         int32_t source = 0;
         if (t >= 0 && t <= 5) {
             extra[t == 1 ? 1 : 0] = o.itemId;
@@ -187,7 +191,7 @@ void CDungeonArea::SpawnWorldObjects()
         } else {
             continue;
         }
-        const float pos[4] = {static_cast<float>(o.x), static_cast<float>(o.z), 0.0f, 1.0f};
+        const float pos[4] = { static_cast<float>(o.x), static_cast<float>(o.z), 0.0f, 1.0f };
         EnterRoom(o.floor, o.room);
         SpawnPlaced(o.floor, o.room, pos, HeadingOfCode(o.direction), t, source, false, extra);
         ReleaseRoom(o.floor, o.room);
@@ -201,7 +205,7 @@ void CDungeonArea::SpawnWorldCircles()
     for (const DungeonObjectRow& o : m_tables->objects) {
         if (o.type != kMagicCircle)
             continue;
-        const float pos[4] = {static_cast<float>(o.x), static_cast<float>(o.z), 0.0f, 1.0f};
+        const float pos[4] = { static_cast<float>(o.x), static_cast<float>(o.z), 0.0f, 1.0f };
         EnterRoom(o.floor, o.room);
         CActor* circle = SpawnPlaced(o.floor, o.room, pos, HeadingOfCode(o.direction), kMagicCircle, 0, true);
         ReleaseRoom(o.floor, o.room);
@@ -216,7 +220,7 @@ void CDungeonArea::SpawnWorldIdol()
     const int32_t i = TakeSpawnPoint(2);
     if (i >= 0 && m_tables) {
         const DungeonSpawnPoint s = m_spawns[static_cast<size_t>(i)];
-        int32_t extra[3] = {-1, -1, -1};
+        int32_t extra[3] = { -1, -1, -1 };
         for (const DungeonObjectRow& o : m_tables->objects)
             if (o.type >= 38 && o.type <= 43) {
                 extra[0] = o.itemId;
@@ -226,7 +230,7 @@ void CDungeonArea::SpawnWorldIdol()
         if (m_setup.world) {
             if (m_setup.world->Field())
                 spawnTotal += m_setup.world->Field()->CountSpawnPoints();
-            for (CDungeonLayout* d : {m_setup.world->Dungeon1(), m_setup.world->Dungeon2()})
+            for (CDungeonLayout* d : { m_setup.world->Dungeon1(), m_setup.world->Dungeon2() })
                 if (d)
                     spawnTotal += d->PortalCount();
         }
@@ -263,7 +267,7 @@ void CDungeonArea::SpawnWorldBreakables(CWorldData*)
     for (const DungeonObjectRow& o : m_tables->objects) {
         if (o.floor != m_shownFloor || o.room != m_shownRoom || o.type < 7 || o.type > 14)
             continue;
-        const float pos[4] = {static_cast<float>(o.x), static_cast<float>(o.z), 0.0f, 1.0f};
+        const float pos[4] = { static_cast<float>(o.x), static_cast<float>(o.z), 0.0f, 1.0f };
         SpawnPlaced(o.floor, o.room, pos, HeadingOfCode(o.direction), o.type, 2, false);
     }
 }
@@ -280,7 +284,7 @@ int32_t CDungeonArea::RollCrystalItem(int32_t floor) const
     const int32_t w0 = (24 - floor) * 4, w1 = 2 * floor + 4;
     const int32_t w3 = static_cast<int32_t>(2.0 * floor * c * 0.0015625);
     const int32_t w2 = 2 * floor - w3;
-    const int32_t weights[4] = {w0, w1, w2, w3};
+    const int32_t weights[4] = { w0, w1, w2, w3 };
     const int32_t e = plat::rand() % 100;
     int32_t bucket = -1, sum = 0;
     for (int32_t i = 0; i < 4; ++i) {
@@ -294,7 +298,7 @@ int32_t CDungeonArea::RollCrystalItem(int32_t floor) const
         bucket = 0;
     // The four lists are the item-level tables of categories 0, 1, 3 and 4 for the world's table
     // kind, up to the level index c; a list that is not installed gives no item.
-    static constexpr int32_t kCategories[4] = {0, 1, 3, 4};
+    static constexpr int32_t kCategories[4] = { 0, 1, 3, 4 };
     const uint32_t* table = GetItemLevelTable(kCategories[bucket], world->GetTableKind());
     const int32_t count = c + 1;
     if (!table || count <= 0)
@@ -332,7 +336,7 @@ int32_t CDungeonArea::FloorPathCost(int32_t floor)
 {
     int32_t goal = m_goalRoom[floor];
     if (goal >= kNoRoom) {
-        int16_t where[4] = {-1, -1, -1, -1};
+        int16_t where[4] = { -1, -1, -1, -1 };
         if (!AreaGame().FindPlacedObjectByKind(kIdolKindBits, where) || where[2] != floor)
             return -1;
         goal = where[3];

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr float kClientExtent = 60000.0f;
-constexpr uint8_t kExitOrder[4] = {1, 2, 4, 8};
+constexpr uint8_t kExitOrder[4] = { 1, 2, 4, 8 };
 
 // Exits 4 and 8 trade places in the mirrored frame.
 uint8_t MirrorExits(uint8_t exits)
@@ -80,15 +80,15 @@ int32_t DirectionCode(const plat::Vec3& f)
     return 2;
 }
 
-DungeonObjectRow MakeObjectRow(const CDungeonLayout& layout, int32_t slot, const CDungeonRoom& room,
-                               const CRoomObject& o)
+DungeonObjectRow MakeObjectRow(
+    const CDungeonLayout& layout, int32_t slot, const CDungeonRoom& room, const CRoomObject& o)
 {
     plat::Mat4 turn;
     plat::MatrixRotationY(&turn, room.drawRotation);
-    const plat::Vec3 local{o.x, 0.0f, o.z};
+    const plat::Vec3 local { o.x, 0.0f, o.z };
     plat::Vec3 p;
     plat::Vec3TransformCoord(&p, &local, &turn);
-    const plat::Vec3 facing{o.facing[0], o.facing[1], o.facing[2]};
+    const plat::Vec3 facing { o.facing[0], o.facing[1], o.facing[2] };
     plat::Vec3 f;
     plat::Vec3TransformNormal(&f, &facing, &turn);
 
@@ -143,8 +143,8 @@ int32_t GetObjectItemId(const CDungeonLayout& layout, const CRoomObject& object)
     }
 }
 
-void BuildRoomRows(const CDungeonLayout& layout, const CDungeonFloor* replacement, const ClientTableContext& context,
-                   std::vector<DungeonRoomRow>& out)
+void BuildRoomRows(const CDungeonLayout& layout, const CDungeonFloor* replacement,
+    const ClientTableContext& context, std::vector<DungeonRoomRow>& out)
 {
     out.clear();
     IAreaGameServices& game = AreaGame();
@@ -156,16 +156,17 @@ void BuildRoomRows(const CDungeonLayout& layout, const CDungeonFloor* replacemen
         for (const CDungeonRoom* room : floor->Rooms()) {
             out.push_back(MakeRoomRow(slot, *room));
             if (announce && !room->name.empty()) {
-                const AnnouncementKey key{static_cast<uint16_t>(context.areaKind),
-                                          static_cast<uint16_t>(context.areaNumber), static_cast<uint16_t>(slot),
-                                          static_cast<uint16_t>(room->number)};
+                const AnnouncementKey key { static_cast<uint16_t>(context.areaKind),
+                    static_cast<uint16_t>(context.areaNumber), static_cast<uint16_t>(slot),
+                    static_cast<uint16_t>(room->number) };
                 game.AddAnnouncement(key, room->name.c_str());
             }
         }
     }
 }
 
-void BuildObjectRows(const CDungeonLayout& layout, const CDungeonFloor* replacement, std::vector<DungeonObjectRow>& out)
+void BuildObjectRows(
+    const CDungeonLayout& layout, const CDungeonFloor* replacement, std::vector<DungeonObjectRow>& out)
 {
     out.clear();
     for (int32_t slot = 0; slot < FloorSlots(layout); ++slot) {
@@ -179,7 +180,8 @@ void BuildObjectRows(const CDungeonLayout& layout, const CDungeonFloor* replacem
     }
 }
 
-DungeonClientTables* BuildClientTables(CDungeonLayout* layout, int32_t argument, const ClientTableContext& context)
+DungeonClientTables* BuildClientTables(
+    CDungeonLayout* layout, int32_t argument, const ClientTableContext& context)
 {
     if (!layout)
         return nullptr;
@@ -224,7 +226,8 @@ void StoreRoomRow(const DungeonRoomRow& row, uint8_t out[kRoomRowBytes])
 
 void StoreObjectRow(const DungeonObjectRow& row, uint8_t out[kObjectRowBytes])
 {
-    const int32_t words[8] = {row.floor, row.room, row.x, row.z, row.type, row.parameter, row.itemId, row.direction};
+    const int32_t words[8]
+        = { row.floor, row.room, row.x, row.z, row.type, row.parameter, row.itemId, row.direction };
     for (int32_t i = 0; i < 8; ++i)
         plat::StoreLe32(out + 4 * i, static_cast<uint32_t>(words[i]));
     out[32] = row.choiceCount;

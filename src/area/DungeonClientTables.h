@@ -32,7 +32,7 @@ struct DungeonObjectRow {
     int32_t itemId = 0;
     int32_t direction = 0;
     uint8_t choiceCount = 0;
-    uint8_t choices[4] = {0, 0, 0, 0};
+    uint8_t choices[4] = { 0, 0, 0, 0 };
 };
 
 struct DungeonClientTables {
@@ -53,13 +53,15 @@ struct ClientTableContext {
 // Builds the layout's tables once (a second call keeps them) and returns them; null without a
 // layout. With an event boss mode other than -1 (and a kind other than 8) the last floor is a boss
 // floor drawn for the occasion; the layout's grid is rebuilt from its stored last floor afterwards.
-DungeonClientTables* BuildClientTables(CDungeonLayout* layout, int32_t argument, const ClientTableContext& context);
+DungeonClientTables* BuildClientTables(
+    CDungeonLayout* layout, int32_t argument, const ClientTableContext& context);
 void FreeClientTables(CDungeonLayout* layout);
 
 // One table each; `replacement` stands in for the floor of the last slot when given.
-void BuildRoomRows(const CDungeonLayout& layout, const CDungeonFloor* replacement, const ClientTableContext& context,
-                   std::vector<DungeonRoomRow>& out);
-void BuildObjectRows(const CDungeonLayout& layout, const CDungeonFloor* replacement, std::vector<DungeonObjectRow>& out);
+void BuildRoomRows(const CDungeonLayout& layout, const CDungeonFloor* replacement,
+    const ClientTableContext& context, std::vector<DungeonRoomRow>& out);
+void BuildObjectRows(
+    const CDungeonLayout& layout, const CDungeonFloor* replacement, std::vector<DungeonObjectRow>& out);
 int32_t GetObjectItemId(const CDungeonLayout& layout, const CRoomObject& object);
 
 // The rows' wire form, field by field, little-endian.

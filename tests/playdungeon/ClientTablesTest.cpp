@@ -16,11 +16,11 @@
 namespace playdungeon_test {
 namespace {
 
-// Floor 0: room 0 (start) at cell (40, 40) with exit 8 into room 1 at (48, 40), the goal. Room 1 holds a portal with three choices, an idle chest spot and an active
-// one; room 0 a named sign.
+// Floor 0: room 0 (start) at cell (40, 40) with exit 8 into room 1 at (48, 40), the goal. Room 1 holds a
+// portal with three choices, an idle chest spot and an active one; room 0 a named sign.
 struct Fixture {
-    TestWorld world{3};
-    CDungeonLayout layout{&world};
+    TestWorld world { 3 };
+    CDungeonLayout layout { &world };
 
     Fixture()
     {
@@ -37,7 +37,7 @@ struct Fixture {
         b->goal = 1;
         auto* portal = new CRoomObject;
         portal->type = 15;
-        for (int32_t c : {2, 0, 1})
+        for (int32_t c : { 2, 0, 1 })
             portal->AddEnemyChoice(c);
         portal->SetFacing(0, 0, -1);
         b->AddObject(portal);
@@ -70,7 +70,10 @@ std::vector<uint8_t> RoomBytes(const DungeonRoomRow& r)
     return b;
 }
 
-int32_t Word(const std::vector<uint8_t>& b, size_t at) { return int32_t(plat::LoadLe32(&b[at])); }
+int32_t Word(const std::vector<uint8_t>& b, size_t at)
+{
+    return int32_t(plat::LoadLe32(&b[at]));
+}
 
 TEST(ClientTables, RoomRowsAreMirroredWithExitsFourAndEightSwapped)
 {
@@ -88,7 +91,8 @@ TEST(ClientTables, RoomRowsAreMirroredWithExitsFourAndEightSwapped)
     struct Expect {
         int32_t x, y, pattern, n1, n2, n8, n4;
     };
-    const Expect expect[2] = {{80 - 40 - 8, 40, 0x10 | 4, 20, 20, 1, 20}, {80 - 48 - 8, 40, 0x20 | 8, 20, 20, 20, 0}};
+    const Expect expect[2]
+        = { { 80 - 40 - 8, 40, 0x10 | 4, 20, 20, 1, 20 }, { 80 - 48 - 8, 40, 0x20 | 8, 20, 20, 20, 0 } };
     for (size_t i = 0; i < 2; ++i) {
         const std::vector<uint8_t> b = RoomBytes(t->rooms[i]);
         const Expect& e = expect[i];
@@ -102,7 +106,7 @@ TEST(ClientTables, RoomRowsAreMirroredWithExitsFourAndEightSwapped)
         EXPECT_EQ(Word(b, 60), e.n2);
         EXPECT_EQ(Word(b, 64), e.n8);
         EXPECT_EQ(Word(b, 68), e.n4);
-        for (size_t at : {24u, 28u, 32u, 40u, 44u, 48u, 52u, 72u})
+        for (size_t at : { 24u, 28u, 32u, 40u, 44u, 48u, 52u, 72u })
             EXPECT_EQ(Word(b, at), 0) << at;
     }
     // The named room is announced under {kind, number, floor, room}.
@@ -121,7 +125,7 @@ TEST(ClientTables, ObjectRowsSkipIdleChestSpotsAndCarryPortalChoices)
 {
     GameScope scope;
     Fixture f;
-    DungeonClientTables* t = BuildClientTables(&f.layout, 0, ClientTableContext{});
+    DungeonClientTables* t = BuildClientTables(&f.layout, 0, ClientTableContext {});
     ASSERT_TRUE(t);
     ASSERT_EQ(t->objects.size(), 2u);
     EXPECT_EQ(f.layout.objectRowCount, 2);
@@ -159,7 +163,7 @@ TEST(ClientTables, BossFloorReplacesTheLastFloorOnlyOutsideKindEight)
         CDungeonLayout* l = w->Dungeon1();
         const int32_t last = l->FloorCount() - 1;
         std::vector<DungeonRoomRow> stored;
-        BuildRoomRows(*l, nullptr, ClientTableContext{}, stored);
+        BuildRoomRows(*l, nullptr, ClientTableContext {}, stored);
         ClientTableContext boss;
         boss.eventBossMode = 0;
         DungeonClientTables* t = BuildClientTables(l, 0, boss);

@@ -10,7 +10,8 @@
 namespace playdungeon_test {
 namespace {
 
-const char* const kRoomSetFiles[12] = {"sd1", "sd2", "sd3", "sd5", "sd6", "sd7", "sd8", "sda", "sd4", "sd9", "sdb", "sdba"};
+const char* const kRoomSetFiles[12]
+    = { "sd1", "sd2", "sd3", "sd5", "sd6", "sd7", "sd8", "sda", "sd4", "sd9", "sdb", "sdba" };
 
 class GeneratedRoad : public ::testing::Test {
 protected:
@@ -23,7 +24,10 @@ protected:
     GameScope scope;
 };
 
-int32_t Span(int32_t size) { return size == 0 ? 4 : size == 1 ? 8 : 16; }
+int32_t Span(int32_t size)
+{
+    return size == 0 ? 4 : size == 1 ? 8 : 16;
+}
 
 // Everything a build produces that must repeat for the same seed, as one digest.
 uint64_t Digest(const CDungeonArea& d)
@@ -134,7 +138,7 @@ TEST_F(GeneratedRoad, EveryKindOverManySeedsGivesPlayableFloors)
             for (int32_t f = 0; f < d.FloorCount(); ++f)
                 CheckFloor(d, f, kind, floors);
             if (one && floors > 1) {
-                EXPECT_LT(d.GoalRoomOf(0), kNoRoom);  // kinds 8 and 9 keep their goal
+                EXPECT_LT(d.GoalRoomOf(0), kNoRoom); // kinds 8 and 9 keep their goal
             }
             // Only the room the party stands in is alive.
             int32_t alive = 0;
@@ -186,7 +190,7 @@ TEST_F(GeneratedRoad, RoomCountRuleTurnsFifteenAndMoreIntoTwelve)
 
 TEST_F(GeneratedRoad, SameSeedGivesTheSameDungeon)
 {
-    for (int32_t kind : {0, 3, 8, 10}) {
+    for (int32_t kind : { 0, 3, 8, 10 }) {
         SeedAreaRandom(4242);
         CDungeonArea a(GeneratedSetup(kind, 4, 6));
         a.Build();
@@ -207,15 +211,19 @@ TEST_F(GeneratedRoad, GoldenDigests)
         uint64_t digest;
     };
     const Case cases[] = {
-        {0, 1, 0x9f81cf624831ae6dull},  {0, 77, 0x6d115afb96c3c475ull}, {3, 5, 0x7eeca32ddc441a2full},
-        {8, 9, 0xa0e62a16d538acdeull},  {10, 12345, 0x8e55fd85594b5624ull},
+        { 0, 1, 0x9f81cf624831ae6dull },
+        { 0, 77, 0x6d115afb96c3c475ull },
+        { 3, 5, 0x7eeca32ddc441a2full },
+        { 8, 9, 0xa0e62a16d538acdeull },
+        { 10, 12345, 0x8e55fd85594b5624ull },
     };
     for (const Case& c : cases) {
         SeedAreaRandom(c.seed);
         CDungeonArea d(GeneratedSetup(c.kind, 3, 5));
         d.Build();
         const uint64_t got = Digest(d);
-        EXPECT_EQ(got, c.digest) << "kind " << c.kind << " seed " << c.seed << " digest 0x" << std::hex << got;
+        EXPECT_EQ(got, c.digest) << "kind " << c.kind << " seed " << c.seed << " digest 0x" << std::hex
+                                 << got;
     }
 }
 

@@ -17,13 +17,18 @@ namespace playdungeon_test {
 // One node of every room animation: its name and pose (translation, rotation in degrees about z).
 struct RoomNode {
     RoomNode(std::string n, float px, float py, float pz, float turn, std::string m = "")
-        : name(std::move(n)), x(px), y(py), z(pz), turnZ(turn), model(std::move(m))
+        : name(std::move(n))
+        , x(px)
+        , y(py)
+        , z(pz)
+        , turnZ(turn)
+        , model(std::move(m))
     {
     }
     std::string name;
     float x = 0, y = 0, z = 0;
     float turnZ = 0;
-    std::string model;  // a model (with its hit mesh) the object carries, declared in the extras
+    std::string model; // a model (with its hit mesh) the object carries, declared in the extras
 };
 
 // Nodes every room carries unless a test says otherwise: the stairs node, a chest spot and a
@@ -34,7 +39,7 @@ std::vector<RoomNode> DefaultRoomNodes();
 // world tables and its statue room, each animation with `nodes`; `extra` adds whole statements
 // (scenery records). The file stays registered until Unload.
 CModelFile* LoadRoomSet(const std::string& fileName, int32_t kind, const std::vector<RoomNode>& nodes,
-                        const std::string& extraObjects = "", const std::string& extraAnimations = "");
+    const std::string& extraObjects = "", const std::string& extraAnimations = "");
 void UnloadRoomSets();
 
 class DungeonGame : public areactl_test::FakeGame {
@@ -47,7 +52,7 @@ public:
     std::map<std::pair<int32_t, int32_t>, int32_t> circlesIn;
     std::set<std::pair<int32_t, int32_t>> busyRooms;
     bool hasIdol = false;
-    int16_t idolAt[4] = {2, 0, 0, 0};
+    int16_t idolAt[4] = { 2, 0, 0, 0 };
     std::set<std::vector<int32_t>> roomRecords;
 };
 

@@ -12,8 +12,8 @@
 namespace playdungeon_test {
 namespace {
 
-DungeonRoomRow MakeRow(int32_t floor, int32_t room, int32_t row, int32_t col, int32_t pattern, int32_t variant,
-                       std::initializer_list<int32_t> doors)
+DungeonRoomRow MakeRow(int32_t floor, int32_t room, int32_t row, int32_t col, int32_t pattern,
+    int32_t variant, std::initializer_list<int32_t> doors)
 {
     DungeonRoomRow r;
     r.w[0] = floor;
@@ -37,15 +37,15 @@ DungeonClientTables* HandMadeTables()
     auto* t = new DungeonClientTables;
     const int32_t N = kNoNeighbourRow;
     t->rooms = {
-        MakeRow(0, 0, 32, 24, 0x10 | 2, 0, {N, 1, N, N}),
-        MakeRow(0, 1, 32, 32, 1 | 2 | 4 | 8, 0, {0, 2, 6, 3}),
-        MakeRow(0, 2, 32, 40, 1 | 8, 0, {1, N, N, 4}),
-        MakeRow(0, 3, 40, 32, 4 | 2, 0, {7, 4, 1, N}),
-        MakeRow(0, 4, 40, 40, 4 | 1 | 8, 0, {3, N, 2, 5}),
-        MakeRow(0, 5, 48, 40, 0x20 | 4, 0, {N, N, 4, N}),
-        MakeRow(0, 6, 16, 32, 8, 20, {N, N, N, 1}),
-        MakeRow(1, 0, 32, 24, 0x10 | 2, 0, {N, 1, N, N}),
-        MakeRow(1, 1, 32, 32, 0x20 | 1, 0, {0, N, N, N}),
+        MakeRow(0, 0, 32, 24, 0x10 | 2, 0, { N, 1, N, N }),
+        MakeRow(0, 1, 32, 32, 1 | 2 | 4 | 8, 0, { 0, 2, 6, 3 }),
+        MakeRow(0, 2, 32, 40, 1 | 8, 0, { 1, N, N, 4 }),
+        MakeRow(0, 3, 40, 32, 4 | 2, 0, { 7, 4, 1, N }),
+        MakeRow(0, 4, 40, 40, 4 | 1 | 8, 0, { 3, N, 2, 5 }),
+        MakeRow(0, 5, 48, 40, 0x20 | 4, 0, { N, N, 4, N }),
+        MakeRow(0, 6, 16, 32, 8, 20, { N, N, N, 1 }),
+        MakeRow(1, 0, 32, 24, 0x10 | 2, 0, { N, 1, N, N }),
+        MakeRow(1, 1, 32, 32, 0x20 | 1, 0, { 0, N, N, N }),
     };
     return t;
 }
@@ -70,19 +70,19 @@ protected:
     }
 
     GameScope scope;
-    CDungeonLayout layout{nullptr};
+    CDungeonLayout layout { nullptr };
 };
 
 AreaPos AtCell(int32_t row, int32_t col)
 {
-    return AreaPos{{row * 750.0f + 375.0f, col * 750.0f + 375.0f, 0.0f, 1.0f}};
+    return AreaPos { { row * 750.0f + 375.0f, col * 750.0f + 375.0f, 0.0f, 1.0f } };
 }
 
 bool InsideRoom(const AreaPos& p, const DungeonRoomRow& r)
 {
     const float span = 8 * 750.0f;
-    return p.v[0] > r.w[2] * 750.0f && p.v[0] < r.w[2] * 750.0f + span && p.v[1] > r.w[3] * 750.0f &&
-           p.v[1] < r.w[3] * 750.0f + span;
+    return p.v[0] > r.w[2] * 750.0f && p.v[0] < r.w[2] * 750.0f + span && p.v[1] > r.w[3] * 750.0f
+        && p.v[1] < r.w[3] * 750.0f + span;
 }
 
 TEST_F(RoomsInPlay, ExitsLeadThroughDoorsStairsAndNowhere)
@@ -92,24 +92,24 @@ TEST_F(RoomsInPlay, ExitsLeadThroughDoorsStairsAndNowhere)
         const char* what;
         AreaPos at;
         int32_t result;
-        int32_t shownFloor, shownRoom;  // -1: nothing shown
+        int32_t shownFloor, shownRoom; // -1: nothing shown
     };
     const Case cases[] = {
-        {"door 2 of the start room", AtCell(35, 31), 1, 0, 1},
-        {"door 1 back into the start room", AtCell(36, 32), 0, 0, 0},
-        {"stairs up on floor 0", AtCell(33, 25), 15, -1, -1},
-        {"stairs down in the goal room", AtCell(50, 42), -1, 1, 0},
-        {"door into a special room", AtCell(32, 35), -255, -1, -1},
-        {"a plain cell of a corridor room", AtCell(36, 44), -100, 0, 0},
-        {"not a number", AreaPos{{nan, 1000.0f, 0.0f, 1.0f}}, -100, 0, 0},
-        {"below the map", AreaPos{{-1.0f, 1000.0f, 0.0f, 1.0f}}, -100, 0, 0},
-        {"beyond the map", AreaPos{{30000.0f, 60001.0f, 0.0f, 1.0f}}, -100, 0, 0},
-        {"outside every room", AtCell(5, 5), -100, 0, 0},
+        { "door 2 of the start room", AtCell(35, 31), 1, 0, 1 },
+        { "door 1 back into the start room", AtCell(36, 32), 0, 0, 0 },
+        { "stairs up on floor 0", AtCell(33, 25), 15, -1, -1 },
+        { "stairs down in the goal room", AtCell(50, 42), -1, 1, 0 },
+        { "door into a special room", AtCell(32, 35), -255, -1, -1 },
+        { "a plain cell of a corridor room", AtCell(36, 44), -100, 0, 0 },
+        { "not a number", AreaPos { { nan, 1000.0f, 0.0f, 1.0f } }, -100, 0, 0 },
+        { "below the map", AreaPos { { -1.0f, 1000.0f, 0.0f, 1.0f } }, -100, 0, 0 },
+        { "beyond the map", AreaPos { { 30000.0f, 60001.0f, 0.0f, 1.0f } }, -100, 0, 0 },
+        { "outside every room", AtCell(5, 5), -100, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto d = Build();
-        AreaPos entry{{1, 2, 3, 4}};
+        AreaPos entry { { 1, 2, 3, 4 } };
         EXPECT_EQ(d->UseExit(entry, c.at), c.result);
         int32_t alive = 0, aliveFloor = -1, aliveRoom = -1;
         for (int32_t f = 0; f < kPlayFloors; ++f)
@@ -133,7 +133,7 @@ TEST_F(RoomsInPlay, ExitsLeadThroughDoorsStairsAndNowhere)
             EXPECT_EQ(entry, d->StartPos(1));
             EXPECT_EQ(d->CurrentFloor(), 1);
         } else {
-            EXPECT_EQ(entry, (AreaPos{{1, 2, 3, 4}}));
+            EXPECT_EQ(entry, (AreaPos { { 1, 2, 3, 4 } }));
         }
     }
 }
@@ -158,14 +158,14 @@ TEST_F(RoomsInPlay, PathCostTakesTheCheaperWayRoundTheCycle)
 {
     auto d = Build();
     // Sizes are all medium (7); the goal counts 1. Room 2 holds one circle (+10), room 3 two (+15).
-    scope.game.circlesIn[{0, 2}] = 1;
-    scope.game.circlesIn[{0, 3}] = 2;
+    scope.game.circlesIn[{ 0, 2 }] = 1;
+    scope.game.circlesIn[{ 0, 3 }] = 2;
     EXPECT_EQ(d->PathCost(0, 5, 5), 1);
     EXPECT_EQ(d->PathCost(0, 4, 5), 8);
     EXPECT_EQ(d->PathCost(0, 2, 5), 7 + 10 + 8);
     EXPECT_EQ(d->PathCost(0, 3, 5), 7 + 15 + 8);
     EXPECT_EQ(d->PathCost(0, 0, 5), 7 + 7 + 25);
-    EXPECT_EQ(d->PathCost(0, 7, 5), -1);  // no row
+    EXPECT_EQ(d->PathCost(0, 7, 5), -1); // no row
     EXPECT_EQ(d->PathCost(0, kNoNeighbourRow, 5), 65536);
     // Floor 1 runs from 0 to its goal 1: 7 + 1. The value adds 10 per floor and 10.
     EXPECT_EQ(d->ComputeDungeonValue(), 10 + 20 + 39 + 8);
@@ -186,7 +186,7 @@ TEST_F(RoomsInPlay, LastFloorPathRunsToTheIdolOrStops)
     d.Build();
     EXPECT_EQ(d.ComputeDungeonValue(), 10 + 20 + 29);
     scope.game.hasIdol = true;
-    const int16_t at[4] = {2, 0, 1, 1};
+    const int16_t at[4] = { 2, 0, 1, 1 };
     std::copy(at, at + 4, scope.game.idolAt);
     EXPECT_EQ(d.ComputeDungeonValue(), 10 + 20 + 29 + 8);
 }

@@ -15,22 +15,22 @@ namespace {
 std::vector<RoomNode> FullNodes()
 {
     std::vector<RoomNode> n = DefaultRoomNodes();
-    n.push_back({"OBJ_floor", 0, 0, 0, 0, "MDL_floor"});
-    n.push_back({"OBJ_0ppg", 0, 900, 0, 0});
-    n.push_back({"OBJ_0ps001", 300, 0, 0, 0});
-    n.push_back({"OBJ_0ps401", -300, 0, 0, 0});
-    n.push_back({"OBJ_0pr201", 100, 100, 0, 0});
-    n.push_back({"OBJ_0pr401", 200, 100, 0, 0});
-    n.push_back({"OBJ_0pr501", 300, 100, 0, 0});
-    n.push_back({"OBJ_0pr601", 400, 100, 0, 0});
-    n.push_back({"OBJ_0pr701", 500, 100, 0, 0});
-    n.push_back({"OBJ_0paf0_", 0, 0, 0, 0});
+    n.push_back({ "OBJ_floor", 0, 0, 0, 0, "MDL_floor" });
+    n.push_back({ "OBJ_0ppg", 0, 900, 0, 0 });
+    n.push_back({ "OBJ_0ps001", 300, 0, 0, 0 });
+    n.push_back({ "OBJ_0ps401", -300, 0, 0, 0 });
+    n.push_back({ "OBJ_0pr201", 100, 100, 0, 0 });
+    n.push_back({ "OBJ_0pr401", 200, 100, 0, 0 });
+    n.push_back({ "OBJ_0pr501", 300, 100, 0, 0 });
+    n.push_back({ "OBJ_0pr601", 400, 100, 0, 0 });
+    n.push_back({ "OBJ_0pr701", 500, 100, 0, 0 });
+    n.push_back({ "OBJ_0paf0_", 0, 0, 0, 0 });
     for (int i = 1; i <= 5; ++i)
-        n.push_back({"OBJ_0pae0_0" + std::to_string(i), float(i * 100), 1400, 0, 0});
+        n.push_back({ "OBJ_0pae0_0" + std::to_string(i), float(i * 100), 1400, 0, 0 });
     for (int i = 1; i <= 11; ++i)
-        n.push_back({"OBJ_0pag0_" + std::to_string(10 + i), float(i * 50), -1400, 0, 0});
+        n.push_back({ "OBJ_0pag0_" + std::to_string(10 + i), float(i * 50), -1400, 0, 0 });
     for (int i = 1; i <= 4; ++i)
-        n.push_back({"OBJ_w_0g10_0" + std::to_string(i), 1400.0f * (i % 2 ? 1 : -1), 0, 0, 0});
+        n.push_back({ "OBJ_w_0g10_0" + std::to_string(i), 1400.0f * (i % 2 ? 1 : -1), 0, 0, 0 });
     return n;
 }
 
@@ -49,23 +49,23 @@ clump CMP_o_block_m0_ children OBJ_blk
 
 std::string Piece(const char* name, const char* object)
 {
-    return std::string("animation ") + name + " frames 4\nkeys object " + object +
-           "\ntranslation const 0 0 0\nendkeys\nframe 3\nstop\nendanim\n";
+    return std::string("animation ") + name + " frames 4\nkeys object " + object
+        + "\ntranslation const 0 0 0\nendkeys\nframe 3\nstop\nendanim\n";
 }
 
 class SpawnAndScenery : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string pieces = Piece("ANM_sd1af0_a", "OBJ_f_8s40_") + Piece("ANM_sd1ae0_a", "OBJ_gate") +
-                                   Piece("ANM_sd1ag0_a", "OBJ_wall");
+        const std::string pieces = Piece("ANM_sd1af0_a", "OBJ_f_8s40_") + Piece("ANM_sd1ae0_a", "OBJ_gate")
+            + Piece("ANM_sd1ag0_a", "OBJ_wall");
         LoadRoomSet("sd1", 0, FullNodes(), kExtraObjects, pieces);
         LoadRoomSet("sd2", 1, FullNodes(), kExtraObjects, "");
         std::string statues = kExtraObjects;
-        for (const char* n : {"statue", "flower"})
+        for (const char* n : { "statue", "flower" })
             for (int i = 0; i < 4; ++i)
-                statues += std::string("object OBJ_") + n + std::to_string(i) + "\nclump CMP_o_" + n + "_l" +
-                           std::to_string(i) + "_ children OBJ_" + n + std::to_string(i) + "\n";
+                statues += std::string("object OBJ_") + n + std::to_string(i) + "\nclump CMP_o_" + n + "_l"
+                    + std::to_string(i) + "_ children OBJ_" + n + std::to_string(i) + "\n";
         LoadRoomSet("sd4", 8, FullNodes(), statues, "");
     }
     static void TearDownTestSuite() { UnloadRoomSets(); }
@@ -129,8 +129,8 @@ TEST_F(SpawnAndScenery, IdolsFollowTheElementTheWordAndTheKind)
     struct Case {
         int32_t kind, element, word131, type;
     };
-    const Case cases[] = {{0, 0, 0, 42}, {0, 1, 0, 38}, {0, 2, 0, 39}, {0, 3, 0, 40}, {0, 4, 0, 41},
-                          {0, 5, 0, 43}, {0, 2, 1, 44}, {8, 2, 1, 20}};
+    const Case cases[] = { { 0, 0, 0, 42 }, { 0, 1, 0, 38 }, { 0, 2, 0, 39 }, { 0, 3, 0, 40 },
+        { 0, 4, 0, 41 }, { 0, 5, 0, 43 }, { 0, 2, 1, 44 }, { 8, 2, 1, 20 } };
     for (const Case& c : cases) {
         scope.game.spawned.clear();
         auto d = Generated(c.kind, 7, c.element, c.word131);
@@ -145,10 +145,11 @@ TEST_F(SpawnAndScenery, BreakablesTakeTheKindsTypes)
 {
     struct Case {
         int32_t kind;
-        std::vector<int32_t> fixed;  // pr4, pr5, pr6, pr7
+        std::vector<int32_t> fixed; // pr4, pr5, pr6, pr7
         std::set<int32_t> random;
     };
-    const Case cases[] = {{0, {8, 10, 7, 12}, {8, 10, 7, 12}}, {1, {8, 9, 7, 12}, {8, 9, 7, 12}}};
+    const Case cases[]
+        = { { 0, { 8, 10, 7, 12 }, { 8, 10, 7, 12 } }, { 1, { 8, 9, 7, 12 }, { 8, 9, 7, 12 } } };
     for (const Case& c : cases) {
         scope.game.spawned.clear();
         auto d = Generated(c.kind, 11);
@@ -171,19 +172,19 @@ TEST_F(SpawnAndScenery, RoomSceneryAndItsCollisionComeAndGoWithTheRoom)
     {
         auto d = Generated(0, 3);
         EXPECT_EQ(d->FloorGimmickCount(), 3);
-        EXPECT_EQ(d->GateCount(), 4);  // a fifth gate node is ignored
-        EXPECT_EQ(d->WallGimmickCount(), 10);  // an eleventh wall node is ignored
+        EXPECT_EQ(d->GateCount(), 4); // a fifth gate node is ignored
+        EXPECT_EQ(d->WallGimmickCount(), 10); // an eleventh wall node is ignored
         EXPECT_EQ(d->WaterCount(), 0);
         EXPECT_GT(CCollisionMesh::ListCount(), before);
         // The ground under the room is its floor mesh.
-        plat::Vec4 a{d->StartPos(0).v[0], d->StartPos(0).v[1], 1500, 1};
-        plat::Vec4 b{a.x, a.y, -500, 1};
+        plat::Vec4 a { d->StartPos(0).v[0], d->StartPos(0).v[1], 1500, 1 };
+        plat::Vec4 b { a.x, a.y, -500, 1 };
         EXPECT_GE(SegmentQueryAny(a, b, 0xFFFFFFFFu), 0.0f);
         d->ReleaseRoom(0, 0);
         EXPECT_EQ(CCollisionMesh::ListCount(), before);
         EXPECT_EQ(d->FloorGimmickCount() + d->GateCount() + d->WallGimmickCount(), 0);
         // Gates open when the room is clear: they rest on their last frame, else on the first.
-        scope.game.busyRooms.insert({0, 0});
+        scope.game.busyRooms.insert({ 0, 0 });
         d->ShowFloorAtRoom(0, 0);
         EXPECT_EQ(d->GateCount(), 4);
     }

@@ -14,7 +14,8 @@
 namespace playdungeon_test {
 namespace {
 
-const char* const kRoomSetFiles[12] = {"sd1", "sd2", "sd3", "sd5", "sd6", "sd7", "sd8", "sda", "sd4", "sd9", "sdb", "sdba"};
+const char* const kRoomSetFiles[12]
+    = { "sd1", "sd2", "sd3", "sd5", "sd6", "sd7", "sd8", "sda", "sd4", "sd9", "sdb", "sdba" };
 
 class WorldRoad : public ::testing::Test {
 protected:
@@ -37,7 +38,7 @@ DungeonAreaSetup WorldSetup(CWorldData* w, int32_t index)
     s.floorCount = s.layout->FloorCount();
     s.roomBudget = w->RoomBudget();
     s.areaNumber = 19;
-    s.location = AreaLocation{2, int16_t(index), 0, 0};
+    s.location = AreaLocation { 2, int16_t(index), 0, 0 };
     return s;
 }
 
@@ -63,7 +64,7 @@ TEST_F(WorldRoad, BothDungeonsOfEveryWorldBuildFromTheirRows)
                 for (const DungeonRoomRow& c : t->rooms) {
                     const DungeonRoomRow* r = d.FindRow(c.w[0], c.w[1]);
                     ASSERT_TRUE(r) << c.w[0] << "/" << c.w[1];
-                    for (int32_t word : {0, 1, 2, 3, 4, 5, 9, 14, 15, 16, 17})
+                    for (int32_t word : { 0, 1, 2, 3, 4, 5, 9, 14, 15, 16, 17 })
                         EXPECT_EQ(r->w[word], c.w[word]) << "word " << word;
                     EXPECT_EQ(r->w[8], 0);
                     if (c.w[4] < 12) {
@@ -96,7 +97,7 @@ TEST_F(WorldRoad, BadRowsAreSkippedWithALogLine)
         int32_t word;
         int32_t value;
     };
-    const Bad bad[] = {{0, 10}, {1, 15}, {2, 79}, {3, -1}, {4, 40}, {9, 0x40}, {5, 3}};
+    const Bad bad[] = { { 0, 10 }, { 1, 15 }, { 2, 79 }, { 3, -1 }, { 4, 40 }, { 9, 0x40 }, { 5, 3 } };
     for (const Bad& b : bad) {
         DungeonRoomRow r = t->rooms[1];
         r.w[b.word] = b.value;
@@ -126,7 +127,7 @@ TEST_F(WorldRoad, MissingModelFileGivesARoomWithoutModelLoggedOnce)
     area.Reset();
     CWorldData* w = area.AddWorld(5, 8, 3);
     DungeonAreaSetup setup = WorldSetup(w, 0);
-    setup.altRoomSet = 1;  // the alternative list's files are not loaded here
+    setup.altRoomSet = 1; // the alternative list's files are not loaded here
     LogCapture log;
     CDungeonArea d(setup);
     d.Build();

@@ -9,5 +9,5 @@ int RoomSetFamilyKind(const std::string& storedName);
 
 // The description of room-set file `storedName` ("sd1", "sd6a", ...); false with a message when
 // the name is no room set or a room description cannot be read.
-bool DescribeRoomSet(const std::string& storedName, const std::string& roomsDir, std::string& description,
-                     std::string& error);
+bool DescribeRoomSet(
+    const std::string& storedName, const std::string& roomsDir, std::string& description, std::string& error);
