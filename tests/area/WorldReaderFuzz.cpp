@@ -5,6 +5,8 @@
 
 #include "area/AreaData.h"
 #include "area/ByteStream.h"
+#include "area/DungeonArea.h"
+#include "area/DungeonLayout.h"
 #include "area/FieldLayout.h"
 #include "area/WorldData.h"
 
@@ -23,6 +25,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         world.Write(out);
         world.Field()->CountTrees();
         world.Field()->GetGroundHeight(47999.0f, 0.0f);
+    }
+    if (world.IsPlayable()) {
+        // The play dungeon builds every dungeon of a world that reads, from its client tables.
+        for (int32_t index = 0; index < 2; ++index) {
+            CDungeonLayout* layout = index == 0 ? world.Dungeon1() : world.Dungeon2();
+            if (!layout)
+                continue;
+            DungeonAreaSetup setup;
+            setup.index = index;
+            setup.kind = layout->Kind();
+            setup.floorCount = layout->FloorCount();
+            setup.roomBudget = world.RoomBudget();
+            setup.world = &world;
+            setup.layout = layout;
+            CDungeonArea dungeon(setup);
+            dungeon.Build();
+            AreaPos entry;
+            dungeon.UseExit(entry, dungeon.GetGoalPosition(0));
+            dungeon.ComputeDungeonValue();
+        }
     }
     world.Release();
     return 0;
