@@ -1,5 +1,6 @@
 #include "area/AreaBuilderTable.h"
 
+#include "area/DungeonArea.h"
 #include "area/FieldArea.h"
 
 namespace {
@@ -18,6 +19,8 @@ void InstallAreaBuilders()
     // Each builder of the area library adds its registration here.
     // The field area.
     RegisterFieldMaker(table);
+    // Play dungeon.
+    RegisterDungeonMaker(table);
     g_pAreaBuilders = &table;
 }
 

@@ -129,6 +129,7 @@ public:
     int32_t GetAltRoomSetFlag() const { return m_altRoomSet; }
     int32_t GetTwoDungeonReturnRoom() const { return m_twoDungeonRoom; }
     int32_t GetTwoDungeonReturnFlag() const { return m_twoDungeonFlag; }
+    void ClearTwoDungeonReturnFlag() { m_twoDungeonFlag = 0; }
     int32_t GetEnteredKind() const { return m_enteredKind; }
     float GetAreaLevel() const { return m_areaLevel; }
     float GetAreaLevelFactor() const { return m_areaLevelFactor; }

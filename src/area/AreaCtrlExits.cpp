@@ -61,6 +61,8 @@ void CAreaCtrl::DungeonExit(const AreaPos& at)
     const PartyLocation party = game.GetPartyLocation();
     const int32_t index = m_location.number;
     const int32_t change = dungeon->GetFloorChange(m_entryPos.Get(), at);
+    // The dungeon moves the entry position through the door or onto the stairs it used.
+    m_entryPos.Set(dungeon->GetEntryPosition());
     if (change == kWayUp) {
         if (party.floor != 0) {
             const int32_t floor = dungeon->StepFloorUp();

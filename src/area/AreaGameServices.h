@@ -73,6 +73,22 @@ public:
     virtual void PlaceAndDropWeatherParticle(int32_t kind) = 0;
     // Copies a spawn point's enemy choices (at most four) into a portal the actor manager made.
     virtual void SetPortalEnemyChoices(CActor* portal, const int32_t* choices, int32_t count) = 0;
+    // Play dungeon: what the actor manager and the character store answer about rooms. They answer
+    // as if no game object existed until the game overrides them.
+    // Magic circles of the magic-circle list on that floor and room.
+    virtual int32_t CountCirclesInRoom(int32_t /*floor*/, int32_t /*room*/) { return 0; }
+    // True when neither enemies nor magic circles stand on that floor and room.
+    virtual bool IsRoomClear(int32_t /*floor*/, int32_t /*room*/) { return true; }
+    // The first placed object whose type's kind bits meet the mask, with its location tag; null when
+    // there is none.
+    virtual CActor* FindPlacedObjectByKind(uint32_t /*mask*/, int16_t /*location*/[4]) { return nullptr; }
+    // True when that room stands in the character store's 32 room records.
+    virtual bool HasRoomRecord(int32_t /*areaNumber*/, int32_t /*dungeon*/, int32_t /*floor*/, int32_t /*room*/)
+    {
+        return false;
+    }
+    // Gives a spawned magic circle its enemy choices (at most four).
+    virtual void SetPortalChoices(CActor* /*circle*/, const uint8_t* /*choices*/, int32_t /*count*/) {}
 };
 
 // Installed by the game before the area opens; null when the game is not there.

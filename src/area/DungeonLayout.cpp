@@ -3,13 +3,18 @@
 #include <memory>
 
 #include "area/ByteStream.h"
+#include "area/DungeonClientTables.h"
 #include "area/DungeonFloor.h"
 #include "area/DungeonRoom.h"
 #include "area/DungeonWorld.h"
 
 CDungeonLayout::CDungeonLayout(IDungeonWorld* owner) : m_owner(owner) {}
 
-CDungeonLayout::~CDungeonLayout() { DeleteFloors(); }
+CDungeonLayout::~CDungeonLayout()
+{
+    delete clientTables;
+    DeleteFloors();
+}
 
 void CDungeonLayout::DeleteFloors()
 {

@@ -7,6 +7,8 @@
 #include "area/AreaData.h"
 #include "area/ByteStream.h"
 #include "area/FieldArea.h"
+#include "area/DungeonArea.h"
+#include "area/DungeonLayout.h"
 #include "area/FieldLayout.h"
 #include "area/WorldData.h"
 
@@ -32,6 +34,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         field.SpawnLayoutPortals(world.Field());
         field.SpawnEntrancesAndSymbols();
         field.GetHeightAt(47999.0f, 0.0f);
+    }
+    if (world.IsPlayable()) {
+        // The play dungeon builds every dungeon of a world that reads, from its client tables.
+        for (int32_t index = 0; index < 2; ++index) {
+            CDungeonLayout* layout = index == 0 ? world.Dungeon1() : world.Dungeon2();
+            if (!layout)
+                continue;
+            DungeonAreaSetup setup;
+            setup.index = index;
+            setup.kind = layout->Kind();
+            setup.floorCount = layout->FloorCount();
+            setup.roomBudget = world.RoomBudget();
+            setup.world = &world;
+            setup.layout = layout;
+            CDungeonArea dungeon(setup);
+            dungeon.Build();
+            AreaPos entry;
+            dungeon.UseExit(entry, dungeon.GetGoalPosition(0));
+            dungeon.ComputeDungeonValue();
+        }
     }
     world.Release();
     return 0;

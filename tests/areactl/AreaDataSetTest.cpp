@@ -34,7 +34,9 @@ using Request = std::pair<int32_t, std::string>;  // pack type, normalised name
 enum class Group { Common, TownExtra, Town, RoomSet, DungeonEffect, SkySet, FieldOverlay, FieldAir, Stage, Unknown };
 
 const std::set<Group> kBuiltGroups = {Group::Common, Group::TownExtra, Group::DungeonEffect, Group::FieldOverlay,
-                                      Group::FieldAir, Group::SkySet};
+                                      Group::FieldAir, Group::SkySet,
+                                      // The play dungeon's room sets.
+                                      Group::RoomSet};
 
 std::string Normal(const char* name)
 {
@@ -154,7 +156,8 @@ TEST(AreaDataSet, BuiltKindsFindEveryRequestInItsPackAndByItsBaseName)
         EXPECT_NE(FindPackRecord(r.first, r.second.c_str()), nullptr)
             << r.second << " is not in the directory of pack type " << r.first;
     }
-    ASSERT_EQ(built.size(), 22u);
+    // Eleven area models, the eleven terrain sets and the twenty room sets the lists request.
+    ASSERT_EQ(built.size(), 42u);
 
     const fs::path old = fs::current_path();
     fs::current_path(VELDRAN_BINARY_DIR);

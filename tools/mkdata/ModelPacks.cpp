@@ -1,6 +1,7 @@
 #include "ModelPacks.h"
 
 #include "FieldModels.h"
+#include "RoomSetModels.h"
 
 #include <zlib.h>
 
@@ -120,6 +121,28 @@ bool ReadStoredModelName(const std::vector<uint8_t>& image, std::string& name)
     return true;
 }
 
+namespace {
+
+// A model's text description: generated for a field's terrain ("@field:TYPE", from the field object
+// table) and for a dungeon room set ("@roomset", from the room tables and data-src/rooms), otherwise
+// read from data-src/models.
+bool DescribeModel(const std::string& source, const std::string& stored, const std::string& modelsDir,
+                   std::string& description, std::string& error)
+{
+    if (source.rfind("@field:", 0) == 0)
+        return FieldModelDescription(modelsDir + "/../area/field_objects.csv", std::atoi(source.c_str() + 7),
+                                     description, error);
+    if (source == "@roomset")
+        return DescribeRoomSet(stored, modelsDir + "/../rooms", description, error);
+    if (!ReadText(modelsDir + "/" + source, description)) {
+        error = modelsDir + "/" + source + ": cannot be read";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool BuildModelPacks(const std::string& modelsDir, const std::string& outDir, const std::string& generatedCpp,
                      std::string& error)
 {
@@ -162,16 +185,8 @@ bool BuildModelPacks(const std::string& modelsDir, const std::string& outDir, co
                     return false;
                 }
         std::string description;
-        // A field's terrain model is generated from the field object table ("@field:TYPE").
-        if (source.rfind("@field:", 0) == 0) {
-            std::string fieldError;
-            if (!FieldModelDescription(modelsDir + "/../area/field_objects.csv", std::atoi(source.c_str() + 7),
-                                       description, fieldError)) {
-                error = where + fieldError;
-                return false;
-            }
-        } else if (!ReadText(modelsDir + "/" + source, description)) {
-            error = where + modelsDir + "/" + source + ": cannot be read";
+        if (!DescribeModel(source, stored, modelsDir, description, error)) {
+            error = where + error;
             return false;
         }
         for (size_t at; (at = description.find("$NAME")) != std::string::npos;)

@@ -1,0 +1,195 @@
+// Rooms in play on a hand-made world dungeon: exits between rooms and floors, special exits and bad
+// positions, the path cost and dungeon value; and the spawners into a recording game double.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PlayDungeonSupport.h"
+#include "area/AreaRandom.h"
+#include "area/DungeonLayout.h"
+#include "model/ModelInstance.h"
+
+namespace playdungeon_test {
+namespace {
+
+DungeonRoomRow MakeRow(int32_t floor, int32_t room, int32_t row, int32_t col, int32_t pattern,
+    int32_t variant, std::initializer_list<int32_t> doors)
+{
+    DungeonRoomRow r;
+    r.w[0] = floor;
+    r.w[1] = room;
+    r.w[2] = row;
+    r.w[3] = col;
+    r.w[4] = variant;
+    r.w[5] = 1;
+    r.w[9] = pattern;
+    int32_t k = 0;
+    for (int32_t d : doors)
+        r.w[14 + k++] = d;
+    return r;
+}
+
+// Floor 0: start 0 -> 1; 1, 2, 4, 3 form a cycle; 4 -> 5, the goal; 1 also leads up (door 4) into
+// the special room 6. Room 3 names a room 7 that has no row behind a door it does not have.
+// Floor 1: start 0 -> 1, the goal.
+DungeonClientTables* HandMadeTables()
+{
+    auto* t = new DungeonClientTables;
+    const int32_t N = kNoNeighbourRow;
+    t->rooms = {
+        MakeRow(0, 0, 32, 24, 0x10 | 2, 0, { N, 1, N, N }),
+        MakeRow(0, 1, 32, 32, 1 | 2 | 4 | 8, 0, { 0, 2, 6, 3 }),
+        MakeRow(0, 2, 32, 40, 1 | 8, 0, { 1, N, N, 4 }),
+        MakeRow(0, 3, 40, 32, 4 | 2, 0, { 7, 4, 1, N }),
+        MakeRow(0, 4, 40, 40, 4 | 1 | 8, 0, { 3, N, 2, 5 }),
+        MakeRow(0, 5, 48, 40, 0x20 | 4, 0, { N, N, 4, N }),
+        MakeRow(0, 6, 16, 32, 8, 20, { N, N, N, 1 }),
+        MakeRow(1, 0, 32, 24, 0x10 | 2, 0, { N, 1, N, N }),
+        MakeRow(1, 1, 32, 32, 0x20 | 1, 0, { 0, N, N, N }),
+    };
+    return t;
+}
+
+class RoomsInPlay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LoadRoomSet("sd1", 0, DefaultRoomNodes()); }
+    static void TearDownTestSuite() { UnloadRoomSets(); }
+
+    std::unique_ptr<CDungeonArea> Build()
+    {
+        layout.clientTables = HandMadeTables();
+        DungeonAreaSetup s;
+        s.kind = 0;
+        s.floorCount = 2;
+        s.areaNumber = 19;
+        s.layout = &layout;
+        SeedAreaRandom(99);
+        auto d = std::make_unique<CDungeonArea>(s);
+        d->Build();
+        return d;
+    }
+
+    GameScope scope;
+    CDungeonLayout layout { nullptr };
+};
+
+AreaPos AtCell(int32_t row, int32_t col)
+{
+    return AreaPos { { row * 750.0f + 375.0f, col * 750.0f + 375.0f, 0.0f, 1.0f } };
+}
+
+bool InsideRoom(const AreaPos& p, const DungeonRoomRow& r)
+{
+    const float span = 8 * 750.0f;
+    return p.v[0] > r.w[2] * 750.0f && p.v[0] < r.w[2] * 750.0f + span && p.v[1] > r.w[3] * 750.0f
+        && p.v[1] < r.w[3] * 750.0f + span;
+}
+
+TEST_F(RoomsInPlay, ExitsLeadThroughDoorsStairsAndNowhere)
+{
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        AreaPos at;
+        int32_t result;
+        int32_t shownFloor, shownRoom; // -1: nothing shown
+    };
+    const Case cases[] = {
+        { "door 2 of the start room", AtCell(35, 31), 1, 0, 1 },
+        { "door 1 back into the start room", AtCell(36, 32), 0, 0, 0 },
+        { "stairs up on floor 0", AtCell(33, 25), 15, -1, -1 },
+        { "stairs down in the goal room", AtCell(50, 42), -1, 1, 0 },
+        { "door into a special room", AtCell(32, 35), -255, -1, -1 },
+        { "a plain cell of a corridor room", AtCell(36, 44), -100, 0, 0 },
+        { "not a number", AreaPos { { nan, 1000.0f, 0.0f, 1.0f } }, -100, 0, 0 },
+        { "below the map", AreaPos { { -1.0f, 1000.0f, 0.0f, 1.0f } }, -100, 0, 0 },
+        { "beyond the map", AreaPos { { 30000.0f, 60001.0f, 0.0f, 1.0f } }, -100, 0, 0 },
+        { "outside every room", AtCell(5, 5), -100, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = Build();
+        AreaPos entry { { 1, 2, 3, 4 } };
+        EXPECT_EQ(d->UseExit(entry, c.at), c.result);
+        int32_t alive = 0, aliveFloor = -1, aliveRoom = -1;
+        for (int32_t f = 0; f < kPlayFloors; ++f)
+            for (int32_t r = 0; r < kPlayRoomsPerFloor; ++r)
+                if (d->RoomInstance(f, r))
+                    ++alive, aliveFloor = f, aliveRoom = r;
+        if (c.shownFloor < 0) {
+            EXPECT_EQ(alive, 0);
+        } else {
+            EXPECT_EQ(alive, 1);
+            EXPECT_EQ(aliveFloor, c.shownFloor);
+            EXPECT_EQ(aliveRoom, c.shownRoom);
+        }
+        if (c.result == 1) {
+            EXPECT_FLOAT_EQ(entry.v[1], c.at.v[1] + 1125.0f);
+            EXPECT_FLOAT_EQ(entry.v[3], 3.1415927f);
+        } else if (c.result == 0) {
+            EXPECT_FLOAT_EQ(entry.v[1], c.at.v[1] - 1125.0f);
+            EXPECT_FLOAT_EQ(entry.v[3], 0.0f);
+        } else if (c.result == -1) {
+            EXPECT_EQ(entry, d->StartPos(1));
+            EXPECT_EQ(d->CurrentFloor(), 1);
+        } else {
+            EXPECT_EQ(entry, (AreaPos { { 1, 2, 3, 4 } }));
+        }
+    }
+}
+
+TEST_F(RoomsInPlay, StairsOfEveryRoomLieInsideTheirRoomAndUpLeadsToTheGoal)
+{
+    auto d = Build();
+    EXPECT_TRUE(InsideRoom(d->StartPos(0), *d->FindRow(0, 0)));
+    EXPECT_TRUE(InsideRoom(d->StartPos(1), *d->FindRow(1, 0)));
+    EXPECT_TRUE(InsideRoom(d->GoalPos(0), *d->FindRow(0, 5)));
+    EXPECT_EQ(d->GetEntryPosition(), d->StartPos(0));
+    AreaPos entry;
+    ASSERT_EQ(d->UseExit(entry, AtCell(50, 42)), -1);
+    // On floor 1 the start room's stairs lead back up to floor 0's goal room.
+    EXPECT_EQ(d->UseExit(entry, AtCell(33, 25)), 15);
+    EXPECT_EQ(entry, d->GoalPos(0));
+    EXPECT_TRUE(d->RoomInstance(0, 5));
+    EXPECT_EQ(d->StepFloorUp(), 0);
+}
+
+TEST_F(RoomsInPlay, PathCostTakesTheCheaperWayRoundTheCycle)
+{
+    auto d = Build();
+    // Sizes are all medium (7); the goal counts 1. Room 2 holds one circle (+10), room 3 two (+15).
+    scope.game.circlesIn[{ 0, 2 }] = 1;
+    scope.game.circlesIn[{ 0, 3 }] = 2;
+    EXPECT_EQ(d->PathCost(0, 5, 5), 1);
+    EXPECT_EQ(d->PathCost(0, 4, 5), 8);
+    EXPECT_EQ(d->PathCost(0, 2, 5), 7 + 10 + 8);
+    EXPECT_EQ(d->PathCost(0, 3, 5), 7 + 15 + 8);
+    EXPECT_EQ(d->PathCost(0, 0, 5), 7 + 7 + 25);
+    EXPECT_EQ(d->PathCost(0, 7, 5), -1); // no row
+    EXPECT_EQ(d->PathCost(0, kNoNeighbourRow, 5), 65536);
+    // Floor 1 runs from 0 to its goal 1: 7 + 1. The value adds 10 per floor and 10.
+    EXPECT_EQ(d->ComputeDungeonValue(), 10 + 20 + 39 + 8);
+}
+
+TEST_F(RoomsInPlay, LastFloorPathRunsToTheIdolOrStops)
+{
+    layout.clientTables = HandMadeTables();
+    // Without the goal on floor 1 the path needs an idol there.
+    layout.clientTables->rooms.back().w[9] = 1;
+    DungeonAreaSetup s;
+    s.kind = 0;
+    s.floorCount = 2;
+    s.areaNumber = 19;
+    s.layout = &layout;
+    SeedAreaRandom(5);
+    CDungeonArea d(s);
+    d.Build();
+    EXPECT_EQ(d.ComputeDungeonValue(), 10 + 20 + 29);
+    scope.game.hasIdol = true;
+    const int16_t at[4] = { 2, 0, 1, 1 };
+    std::copy(at, at + 4, scope.game.idolAt);
+    EXPECT_EQ(d.ComputeDungeonValue(), 10 + 20 + 29 + 8);
+}
+
+} // namespace
+} // namespace playdungeon_test
