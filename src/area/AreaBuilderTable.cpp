@@ -1,5 +1,8 @@
 #include "area/AreaBuilderTable.h"
 
+#include "area/StageGimmicks.h"
+#include "area/TownStages.h"
+
 namespace {
 
 CAreaBuilderTable& ProgramTable()
@@ -14,6 +17,13 @@ void InstallAreaBuilders()
 {
     CAreaBuilderTable& table = ProgramTable();
     // Each builder of the area library adds its registration here.
+    // Towns and stage gimmicks: the five towns with the blank one, and the numbered stages.
+    table.SetTownMaker([](int32_t town, const AreaLocation& where) -> IAreaTownStage* {
+        return MakeTownStage(town, where).release();
+    });
+    table.SetStageMaker([](int32_t area, const AreaLocation& where) -> IAreaStageGimmick* {
+        return MakeStageGimmick(area, where).release();
+    });
     g_pAreaBuilders = &table;
 }
 
