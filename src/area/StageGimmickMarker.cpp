@@ -145,7 +145,8 @@ void CStageGimmickMarker::BuildHitClumps()
         m_hitClumps[i] = std::move(clump);
     }
     m_se4_7 = std::make_unique<CModelInstance>(m_owner);
-    m_se4_7->SetAnimationByName(m_se4_9, "ANM_se4_7_1a");
+    if (auto* anim = FindIn<AnimationRecord>(m_se4_9, "se4_9", "ANM_se4_7_1a"))
+        m_se4_7->SetAnimation(anim);
     m_se4_7->EnableCollision();
 }
 

@@ -205,15 +205,19 @@ CStageGimmickMulti::CStageGimmickMulti(const COwnerTag& owner, int32_t area) : C
     }
     if (area == 8) {
         m_extraFile = FindModelFile("se4_8");
-        if (!m_extraFile)
-            LogMissingStageName("se4_8", "(model file)");
         m_extraInstance = std::make_unique<CModelInstance>(m_owner);
-        m_extraInstance->SetAnimationByName(m_extraFile, "ANM_se4_8bac1a");
-        auto* clump = m_extraFile ? dynamic_cast<ClumpRecord*>(m_extraFile->FindObject("CMP_se4_8f01")) : nullptr;
-        if (clump)
-            m_extraClump = std::make_unique<CClumpNode>(m_owner, clump);
-        else
-            LogMissingStageName("se4_8", "CMP_se4_8f01");
+        if (!m_extraFile) {
+            LogMissingStageName("se4_8", "(model file)");
+        } else {
+            if (auto* anim = dynamic_cast<AnimationRecord*>(m_extraFile->FindObject("ANM_se4_8bac1a")))
+                m_extraInstance->SetAnimation(anim);
+            else
+                LogMissingStageName("se4_8", "ANM_se4_8bac1a");
+            if (auto* clump = dynamic_cast<ClumpRecord*>(m_extraFile->FindObject("CMP_se4_8f01")))
+                m_extraClump = std::make_unique<CClumpNode>(m_owner, clump);
+            else
+                LogMissingStageName("se4_8", "CMP_se4_8f01");
+        }
     }
     Build(set->file, m_rows.data(), m_rows.size(), nullptr, 0);
     // The boss code finds the stage's centre in the file too, with its heading as fourth word.

@@ -32,15 +32,26 @@ void SetStageDrawHook(StageDrawHook hook, void* context)
     g_drawContext = context;
 }
 
+namespace {
+
+// A stage is rebuilt on every visit: one line per missing name is enough to find the fault.
+std::mutex g_loggedLock;
+std::set<std::string> g_logged;
+
+} // namespace
+
 void LogMissingStageName(const char* file, const char* name)
 {
-    // A stage is rebuilt on every visit: one line per missing name is enough to find the fault.
-    static std::mutex lock;
-    static std::set<std::string> logged;
     const std::string key = std::string(file ? file : "(no file)") + ":" + (name ? name : "(no name)");
-    std::lock_guard<std::mutex> guard(lock);
-    if (logged.insert(key).second)
+    std::lock_guard<std::mutex> guard(g_loggedLock);
+    if (g_logged.insert(key).second)
         plat::WriteLogLine("stage: " + key + " is missing; the stage goes on without it");
+}
+
+void ForgetLoggedStageNames()
+{
+    std::lock_guard<std::mutex> guard(g_loggedLock);
+    g_logged.clear();
 }
 
 StagePlacement ReadStagePlacement(CModelFile* file, uint32_t kind, const char* name)

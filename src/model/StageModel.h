@@ -59,6 +59,9 @@ void SetStageDrawHook(StageDrawHook hook, void* context);
 
 // Logs a name that a stage could not find in its model file, once per file and name.
 void LogMissingStageName(const char* file, const char* name);
+// Forgets the names logged so far, so that a fault found again after the model data changed is
+// logged again.
+void ForgetLoggedStageNames();
 
 // Position and rotation of a row's placement record; both zero for kind 0, an unknown kind or a
 // missing record (which is logged).

@@ -195,6 +195,7 @@ TEST_F(StageModelTest, AnimatedRowsMakeAnInstanceOrAClump)
 
 TEST_F(StageModelTest, MissingNamesGiveNoModelAndOneLogLineEach)
 {
+    ForgetLoggedStageNames();
     LogCapture log;
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(CStageStaticModel::Make(owner, file.get(), Row("MDL_gone", 0, "")));
@@ -225,7 +226,7 @@ public:
 TEST_F(StageModelTest, StageBaseOwnsItsSlotsAndSkipsWhatCannotBeMade)
 {
     const uint32_t before = CCollisionMesh::ListCount();
-    const StageStaticModelDesc rows[] = {Row("MDL_floor", 0, ""), Row("MDL_gone", 0, ""), Row("MDL_floor", 0, "")};
+    const StageStaticModelDesc rows[] = {Row("MDL_floor", 0, ""), Row("MDL_absent", 0, ""), Row("MDL_floor", 0, "")};
     {
         TestStage stage("stagewrap", rows, 3);
         EXPECT_TRUE(stage.Static(0));

@@ -115,22 +115,6 @@ TEST_F(GimmickTest, MultiStagesNameTheirSetAndHandOverTheCentre)
     EXPECT_STREQ(again->Rows()[0].model, "MDL_se2_3fl0");
 }
 
-TEST_F(GimmickTest, AreaEightWithoutItsExtraFileStillBuildsTheStage)
-{
-    UnloadStageModel("se4_8");
-    {
-        LogLines log;
-        auto* multi = dynamic_cast<CStageGimmickMulti*>(EnterStage(8));
-        ASSERT_TRUE(multi);
-        EXPECT_EQ(Filled(*multi, true), 9);
-        EXPECT_FALSE(multi->ExtraClump());
-        StageView view;
-        multi->Update(&view);
-        Leave();
-    }
-    ReloadStageModel("se4_8");
-}
-
 TEST_F(GimmickTest, AreaSixteenAlternatesItsRoomsThroughTheExit)
 {
     auto* stage = dynamic_cast<CStageGimmickSe1_2*>(EnterStage(16));
@@ -220,6 +204,55 @@ TEST_F(GimmickTest, CommonPassesDrawEveryModelOnce)
             EXPECT_EQ(g->Anim(0)->Instance()->Frame(), 1) << area << ": the animated model moved on once";
         }
         Leave();
+    }
+}
+
+} // namespace
+} // namespace stages_test
+
+namespace stages_test {
+namespace {
+
+// A stage or town whose model file was not loaded builds what it can and runs its frames.
+TEST_F(GimmickTest, MissingModelFilesBuildNothingAndNeverCrash)
+{
+    struct Case {
+        int32_t kind, number;
+        const char* file;
+    } cases[] = {{0, 0, "town01"}, {0, 2, "town03"}, {1, 1, "se1_5"}, {1, 8, "se4_8"}, {1, 9, "se1_6"},
+                 {1, 12, "se4_9"}, {1, 16, "se1_2"}, {1, 17, "se1_1"}};
+    ForgetLoggedStageNames();
+    for (const Case& c : cases) {
+        UnloadStageModel(c.file);
+        {
+            LogLines log;
+            IAreaBuilt* built = c.kind == 0 ? EnterTown(c.number) : EnterStage(c.number);
+            ASSERT_TRUE(built) << c.file;
+            EXPECT_FALSE(log.Missing().empty()) << c.file << ": the missing file is logged";
+            StageView view;
+            if (auto* town = dynamic_cast<CStageBase*>(built)) {
+                EXPECT_FALSE(town->Static(0));
+                town->Update(&view);
+            }
+            if (auto* multi = dynamic_cast<CStageGimmickMulti*>(built)) {
+                EXPECT_EQ(Filled(*multi, true), c.number == 1 ? 0 : 9) << "area 8 builds its own set without se4_8";
+                EXPECT_FALSE(multi->ExtraClump());
+            }
+            if (auto* g = dynamic_cast<CStageGimmick*>(built)) {
+                g->Update(&view);
+                if (auto* marker = dynamic_cast<CStageGimmickMarker*>(built)) {
+                    marker->UpdateMarkers();
+                    marker->StepPlatform();
+                }
+            }
+            // Building the same place again logs nothing new.
+            Leave();
+            log.lines.clear();
+            c.kind == 0 ? EnterTown(c.number) : EnterStage(c.number);
+            EXPECT_TRUE(log.Missing().empty()) << c.file << ": " << log.Missing().front();
+            Leave();
+        }
+        ReloadStageModel(c.file);
     }
 }
 
