@@ -2,6 +2,8 @@
 
 #include "area/DungeonArea.h"
 #include "area/FieldArea.h"
+#include "area/StageGimmicks.h"
+#include "area/TownStages.h"
 
 namespace {
 
@@ -21,6 +23,13 @@ void InstallAreaBuilders()
     RegisterFieldMaker(table);
     // Play dungeon.
     RegisterDungeonMaker(table);
+    // Towns and stage gimmicks: the five towns with the blank one, and the numbered stages.
+    table.SetTownMaker([](int32_t town, const AreaLocation& where) -> IAreaTownStage* {
+        return MakeTownStage(town, where).release();
+    });
+    table.SetStageMaker([](int32_t area, const AreaLocation& where) -> IAreaStageGimmick* {
+        return MakeStageGimmick(area, where).release();
+    });
     g_pAreaBuilders = &table;
 }
 

@@ -31,10 +31,10 @@ using Request = std::pair<int32_t, std::string>;  // pack type, normalised name
 
 // Which part of the area code a request serves. The builder of each kind adds its group to
 // kBuiltGroups when its models join the data set.
-enum class Group { Common, TownExtra, Town, RoomSet, DungeonEffect, SkySet, FieldOverlay, FieldAir, Stage, Unknown };
+enum class Group { Common, TownExtra, Town, AltTown, RoomSet, DungeonEffect, SkySet, FieldOverlay, FieldAir, Stage, Unknown };
 
 const std::set<Group> kBuiltGroups = {Group::Common, Group::TownExtra, Group::DungeonEffect, Group::FieldOverlay,
-                                      Group::FieldAir, Group::SkySet,
+                                      Group::FieldAir, Group::SkySet, Group::Town, Group::Stage,
                                       // The play dungeon's room sets.
                                       Group::RoomSet};
 
@@ -59,8 +59,12 @@ Group Classify(const Request& r)
         if (is(GetFieldOverlayModel(i)))
             return Group::FieldOverlay;
     for (int32_t i = 0; i < 5; ++i)
-        if (is(GetTownModel(i, false)) || is(GetTownModel(i, true)))
+        if (is(GetTownModel(i, false)))
             return Group::Town;
+    // The second town list is never chosen by the program.
+    for (int32_t i = 0; i < 5; ++i)
+        if (is(GetTownModel(i, true)))
+            return Group::AltTown;
     for (int32_t k = 0; k < 12; ++k)
         if (is(GetRoomSetRow(k, false)->file) || is(GetRoomSetRow(k, true)->file))
             return Group::RoomSet;
@@ -156,8 +160,9 @@ TEST(AreaDataSet, BuiltKindsFindEveryRequestInItsPackAndByItsBaseName)
         EXPECT_NE(FindPackRecord(r.first, r.second.c_str()), nullptr)
             << r.second << " is not in the directory of pack type " << r.first;
     }
-    // Eleven area models, the eleven terrain sets and the twenty room sets the lists request.
-    ASSERT_EQ(built.size(), 42u);
+    // Eleven area models, the eleven terrain sets, the twenty room sets and the sixteen town and stage
+    // models the lists request.
+    ASSERT_EQ(built.size(), 58u);
 
     const fs::path old = fs::current_path();
     fs::current_path(VELDRAN_BINARY_DIR);
