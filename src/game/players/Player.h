@@ -53,6 +53,10 @@ public:
     int32_t partySkillMark = 0;
     uint8_t modeBits = 3;
     int32_t itemCount = 0;
+    // The character block and item slots as the client reported them (raw, little-endian), until
+    // the character store takes them over.
+    uint8_t characterBlock[88] = {};
+    uint8_t itemSlots[kMaxItems][4] = {};
     uint32_t clientValues[5] = {};
     float position[3] = {}; // ground x, ground z, height
     float heading = 0.0f;

@@ -6,6 +6,8 @@
 
 #include "game/players/PartyMember.h"
 
+class CFamilyHandler;
+
 // A request of the join/leave queue as the hub fills it for a leave.
 struct JoinRequestRecord {
     int32_t countdown = 0;
@@ -73,4 +75,12 @@ public:
     virtual bool ClientWaitTaskExists() = 0;
     // Tells the lobby the new count of clients.
     virtual void SendStatusPair() = 0;
+
+    // The game's handler of the game-packet family, which the hub takes in place of its own; null
+    // keeps the hub's.
+    virtual CFamilyHandler* GamePacketHandler() { return nullptr; }
+    // A client's connection closed and the hub has queued its leave: the game lets it go.
+    virtual void OnClientGone(uint16_t clientId) { (void)clientId; }
+    // The lobby login listed the area.
+    virtual void MarkAreaPublished() { }
 };
