@@ -24,6 +24,26 @@ public:
     virtual void RetryLobbyLogin() = 0;
     // Switches the lobby login task to its closing step.
     virtual void CancelLobbyLogin() = 0;
+
+    // The game flow's calls; a network without them answers as if nothing were there.
+    // The client's IPv4 address and port; false when the hub cannot report them.
+    virtual bool GetClientAddress(uint16_t clientId, uint32_t* address, uint16_t* port)
+    {
+        (void)clientId, (void)address, (void)port;
+        return false;
+    }
+    // Empties the game-packet family's join/leave queue.
+    virtual void ClearJoinQueue() { }
+    // Makes the lobby login task (game list, id 10005) unless one exists.
+    virtual void CreateLobbyLoginTask() { }
+    virtual bool HasLobbyLoginTask() { return false; }
+    // Lobby messages: the hall-of-fame records and the client count.
+    virtual void SendBestRecords() { }
+    virtual void SendStatusPair() { }
+    // The game-packet family's per-client entries: their count (-1 without the family) and the
+    // wait value of one client's entry.
+    virtual int32_t ClientEntryCount() { return -1; }
+    virtual void SetClientEntryValue(uint16_t clientId, int32_t value) { (void)clientId, (void)value; }
 };
 
 // Installed before the game thread starts and removed after it ended.

@@ -4,26 +4,9 @@
 // the lobby's client count. The game flow implements it; tests record it with a double.
 #include <cstdint>
 
-// The per-client values of a player or the viewer that the hub reads and writes.
-struct HubMember {
-    uint16_t clientId = 0xFFFF;
-    uint8_t partyIndex = 255; // 0-2 for players, 3 for the viewer
-    int32_t syncFamily = -1;
-    int32_t syncCode = -1;
-    int8_t choice = -1; // -1 none
-    int32_t eventRequestCode = 0;
-    uint32_t flags = 0; // bit 0 and bit 1 party marks, bit 2 left
-    int32_t tradeCount = 0;
-    int32_t silence = 0;
-    int32_t replyMark = -1; // -1 not waiting
-    int32_t areaKind = 0; // 0 town, 1 field, 2 dungeon
-};
+#include "game/players/PartyMember.h"
 
-enum : uint32_t {
-    kMemberMarkJoined = 1u << 0,
-    kMemberMarkRoster = 1u << 1,
-    kMemberLeft = 1u << 2,
-};
+class CFamilyHandler;
 
 // A request of the join/leave queue as the hub fills it for a leave.
 struct JoinRequestRecord {
@@ -92,4 +75,12 @@ public:
     virtual bool ClientWaitTaskExists() = 0;
     // Tells the lobby the new count of clients.
     virtual void SendStatusPair() = 0;
+
+    // The game's handler of the game-packet family, which the hub takes in place of its own; null
+    // keeps the hub's.
+    virtual CFamilyHandler* GamePacketHandler() { return nullptr; }
+    // A client's connection closed and the hub has queued its leave: the game lets it go.
+    virtual void OnClientGone(uint16_t clientId) { (void)clientId; }
+    // The lobby login listed the area.
+    virtual void MarkAreaPublished() { }
 };

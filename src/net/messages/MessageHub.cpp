@@ -73,6 +73,8 @@ CMessageHub::CMessageHub(IHubGame& game, IHubNetwork& network)
         { MSG_AD_BOSS, &m_boss },
         { MSG_AD_INFO, &m_info },
     };
+    if (CFamilyHandler* gamePacket = game.GamePacketHandler())
+        SetFamilyHandler(MSG_AD_CLIENT_PACKET_GAME, gamePacket);
     m_lastKeepAlive = plat::timeGetTime();
     g_pMessageHub = this;
 }
@@ -317,6 +319,7 @@ void CMessageHub::OnClientClosed(uint16_t clientId)
     }
     if (clientId < kEnabledFlags)
         m_enabled[clientId] = 0;
+    m_game.OnClientGone(clientId);
 }
 
 // The leave waits while a party move runs; members that were told of the leaver's arrival must

@@ -4,6 +4,7 @@
 // handler, admits players and the viewer, runs the per-frame liveness counters, keep-alives and
 // votes, and sends through a few operations that pick the recipients.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/MessageSender.h"
@@ -13,6 +14,7 @@
 #include "net/messages/HubNetwork.h"
 
 class CClientPacket;
+class CNetOutStream;
 
 // How far a client has come through admission; the hub refuses every message that skips a step.
 enum class Admission : uint8_t {
@@ -70,6 +72,10 @@ public:
     void SendCodeShortTo(uint16_t family, int16_t code, int16_t value, uint16_t client) override;
     // Code 550 to the party and the viewer (the operator's ping).
     void PingClients();
+
+    // A message whose body `write` fills after the family, to the listed clients; a body that does
+    // not fit is not sent.
+    void SendBody(uint16_t family, const std::vector<uint16_t>& ids, const std::function<void(CNetOutStream&)>& write);
 
     // Recipient selectors: each hands a finished packet to the network with its list of ids.
     void SendToParty(CClientPacket& packet);

@@ -40,6 +40,12 @@ const CNGWordList& CProgramLobby::NGWords()
     return GetNGWordList();
 }
 
+void CProgramLobby::SetAreaPublished()
+{
+    m_published = true;
+    m_game.MarkAreaPublished();
+}
+
 int16_t CProgramLobby::ClientEntryCount()
 {
     return static_cast<int16_t>(m_game.EntryCount());

@@ -21,7 +21,7 @@ public:
     uint16_t LobbyPort() override;
     uint16_t ClientPort() override;
     bool SaveDigestFailed() override;
-    void SetAreaPublished() override { m_published = true; }
+    void SetAreaPublished() override;
     int32_t QueuedClientCount() override;
     // The viewer's slot state is the game's; it is settled by the game flow.
     void SettleViewer() override { }

@@ -1,6 +1,7 @@
 #include "net/messages/ProgramNetServices.h"
 
 #include "net/link/NetHub.h"
+#include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyTasks.h"
 #include "net/messages/EmptyHubGame.h"
 #include "net/messages/MessageHub.h"
@@ -120,4 +121,47 @@ void CProgramNetServices::RetryLobbyLogin()
 void CProgramNetServices::CancelLobbyLogin()
 {
     ::CancelLobbyLogin();
+}
+
+bool CProgramNetServices::GetClientAddress(uint16_t clientId, uint32_t* address, uint16_t* port)
+{
+    return g_netHub && address && port && g_netHub->GetClientAddress(clientId, *address, *port);
+}
+
+void CProgramNetServices::ClearJoinQueue()
+{
+    m_game->ClearJoinQueue();
+}
+
+void CProgramNetServices::CreateLobbyLoginTask()
+{
+    if (!g_pLobbyLoginTask)
+        ::CreateLobbyLoginTask();
+}
+
+bool CProgramNetServices::HasLobbyLoginTask()
+{
+    return g_pLobbyLoginTask != nullptr;
+}
+
+void CProgramNetServices::SendBestRecords()
+{
+    if (g_pLobbyClient)
+        g_pLobbyClient->SendBestRecords();
+}
+
+void CProgramNetServices::SendStatusPair()
+{
+    if (g_pLobbyClient)
+        g_pLobbyClient->SendStatusPair();
+}
+
+int32_t CProgramNetServices::ClientEntryCount()
+{
+    return m_game->GamePacketHandler() ? m_game->EntryCount() : -1;
+}
+
+void CProgramNetServices::SetClientEntryValue(uint16_t clientId, int32_t value)
+{
+    m_game->SetEntryValue(clientId, value);
 }

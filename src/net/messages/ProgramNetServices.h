@@ -28,6 +28,14 @@ public:
     void PingClients() override;
     void RetryLobbyLogin() override;
     void CancelLobbyLogin() override;
+    bool GetClientAddress(uint16_t clientId, uint32_t* address, uint16_t* port) override;
+    void ClearJoinQueue() override;
+    void CreateLobbyLoginTask() override;
+    bool HasLobbyLoginTask() override;
+    void SendBestRecords() override;
+    void SendStatusPair() override;
+    int32_t ClientEntryCount() override;
+    void SetClientEntryValue(uint16_t clientId, int32_t value) override;
 
     void BroadcastCode(uint16_t family, int16_t code) override;
     void BroadcastCodeByte(uint16_t family, int16_t code, int8_t value) override;

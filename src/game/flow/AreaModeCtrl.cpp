@@ -1,0 +1,264 @@
+#include "game/flow/AreaModeCtrl.h"
+
+#include <cstdlib>
+
+#include "app/FrameCalls.h"
+#include "app/ServerCore.h"
+#include "app/TaskList.h"
+#include "app/UiCalls.h"
+#include "area/AreaCtrl.h"
+#include "area/AreaData.h"
+#include "area/AreaStore.h"
+#include "game/MessageSender.h"
+#include "game/flow/ClientManager.h"
+#include "game/flow/EntryTask.h"
+#include "game/flow/GameCtrlTask.h"
+#include "game/flow/TaskIds.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+CAreaModeCtrl* g_pAreaModeCtrl = nullptr;
+
+namespace {
+
+constexpr uint16_t kFamilyInfo = 0x7023;
+constexpr int16_t kCodeBattleEngaged = 501;
+constexpr int16_t kCodeBattleCalm = 502;
+constexpr int32_t kEngageHold = 60;
+constexpr int32_t kCalmHold = 30;
+constexpr int32_t kPartyFamilyTown = 0x7018;
+constexpr int32_t kPartyFamilyField = 0x7019;
+constexpr int32_t kPartyFamilyDungeon = 0x7012;
+
+bool HostedAreaIntact()
+{
+    CAreaData* area = GetAreaStore()->GetArea();
+    return area == nullptr || area->VerifyDigests();
+}
+
+// The hosted area's data changed behind the host's back: nothing more of it may be saved, so the
+// program ends here.
+void EndOnDamagedArea()
+{
+    plat::WriteLogLine("The hosted area's data failed its integrity check; the host ends without saving it.");
+    std::_Exit(kIntegrityFailureStatus);
+}
+
+bool RunsWithoutWindows()
+{
+    return g_pServerCore != nullptr && g_pServerCore->IsCommandLineAreaGiven();
+}
+
+void DeleteTaskNow(uint16_t id)
+{
+    if (!g_pGameTaskList)
+        return;
+    if (CTask* task = g_pGameTaskList->FindTask(id))
+        g_pGameTaskList->DeleteTaskNow(task);
+}
+
+// Stores the argument unless it keeps the value; true when it stored.
+bool StoreValue(int32_t& current, int32_t& previous, int32_t argument)
+{
+    previous = current;
+    if (argument < -1)
+        return false;
+    current = argument;
+    return true;
+}
+
+} // namespace
+
+std::function<bool()> CAreaModeCtrl::integrityCheck = HostedAreaIntact;
+std::function<void()> CAreaModeCtrl::integrityFailure = EndOnDamagedArea;
+
+CAreaModeCtrl::CAreaModeCtrl()
+{
+    ResetAll();
+    ResetLocation();
+}
+
+CAreaModeCtrl::~CAreaModeCtrl()
+{
+    if (g_pAreaModeCtrl == this)
+        g_pAreaModeCtrl = nullptr;
+}
+
+CAreaModeCtrl& GetAreaModeCtrl()
+{
+    static CAreaModeCtrl ctrl;
+    return g_pAreaModeCtrl ? *g_pAreaModeCtrl : ctrl;
+}
+
+void CAreaModeCtrl::PushMode(int32_t code)
+{
+    for (int32_t& slot : queue)
+        if (slot == 0) {
+            slot = code;
+            break;
+        }
+    battleState = 0;
+    battleHold = 0;
+    if (code != kModeAreaChange && code != kModeLobby)
+        ResetLocation();
+    if (prevKind == 0 || prevKind == -1) {
+        expeditionTime = 0;
+        killTally = 0;
+    }
+}
+
+int32_t CAreaModeCtrl::PopMode()
+{
+    int32_t first = queue[0];
+    for (int32_t i = 0; i + 1 < kQueueSlots; ++i)
+        queue[i] = queue[i + 1];
+    queue[kQueueSlots - 1] = 0;
+    return first;
+}
+
+void CAreaModeCtrl::ResetAll()
+{
+    phase = 0;
+    for (int32_t& slot : queue)
+        slot = 0;
+    expeditionTime = 0;
+    currentTick = 0;
+    previousTick = 0;
+    killTally = 0;
+    pauseBits &= static_cast<uint8_t>(~1u);
+}
+
+void CAreaModeCtrl::ResetLocation()
+{
+    kind = prevKind = town = prevTown = lastTown = prevLastTown = -1;
+    field = prevField = dungeon = prevDungeon = floor = prevFloor = room = prevRoom = -1;
+    battleState = 0;
+    battleHold = 0;
+    battleRadius = kBattleRadius;
+}
+
+void CAreaModeCtrl::ChangeArea(int32_t newKind, int32_t newTown, int32_t newField, int32_t newDungeon,
+                               int32_t newFloor, int32_t newRoom)
+{
+    if (integrityCheck && !integrityCheck()) {
+        if (integrityFailure)
+            integrityFailure();
+        return;
+    }
+    bool changed = StoreValue(town, prevTown, newTown);
+    changed = StoreValue(field, prevField, newField) || changed;
+    changed = StoreValue(dungeon, prevDungeon, newDungeon) || changed;
+    StoreValue(floor, prevFloor, newFloor);
+    StoreValue(room, prevRoom, newRoom);
+    changed = StoreValue(kind, prevKind, newKind) || changed;
+    prevLastTown = lastTown;
+    lastTown = town;
+    if (changed && g_pAreaCtrl)
+        g_pAreaCtrl->changeState = 1;
+
+    battleState = 0;
+    battleHold = 0;
+    battleRadius = kBattleRadius;
+    CClientManager& clients = GetClientManager();
+    clients.FreezePlayers();
+    if (g_pTaskGameCtrl)
+        g_pTaskGameCtrl->state = TASK_FROZEN;
+    if (g_pTaskEntry)
+        g_pTaskEntry->OnDelete();
+    DeleteTaskNow(kTaskIdBoss);
+    DeleteTaskNow(kTaskIdBossEffect);
+    PushMode(kModeAreaChange);
+
+    if (g_pAreaCtrl) {
+        AreaLocation where;
+        where.kind = static_cast<int16_t>(kind);
+        where.number = static_cast<int16_t>(kind == 0 ? town : kind == 1 ? field : kind == 2 ? dungeon : -1);
+        where.floor = static_cast<int16_t>(floor);
+        where.room = static_cast<int16_t>(room);
+        g_pAreaCtrl->SetLocation(where);
+    }
+    clients.partyFamily = kind == 0 ? kPartyFamilyTown : kind == 1 ? kPartyFamilyField : kPartyFamilyDungeon;
+    clients.ClearPartyState();
+    pauseBits &= static_cast<uint8_t>(~1u);
+
+    if (RunsWithoutWindows())
+        return;
+    bool moved = kind == 2 ? (floor != prevFloor || dungeon != prevDungeon) : kind != prevKind;
+    if (moved)
+        PostSetAreaMapSubject(nullptr);
+    PostSetSessionIds(kind, dungeon, floor, room, 0);
+    if (kind == 0) {
+        PostInfoPanelTown(town);
+    } else if (g_pAreaCtrl) {
+        PostInfoPanelAreaName(g_pAreaCtrl->GetWordText(0), g_pAreaCtrl->GetWordText(1), g_pAreaCtrl->GetWordText(2));
+        if (kind == 1)
+            PostInfoPanelField(g_pAreaCtrl->GetWorldType(), 0, 0);
+        else
+            PostInfoPanelDungeon(g_pAreaCtrl->GetDungeonKind(), g_pAreaCtrl->GetFloorCount(), floor, 0);
+    }
+    if (!(prevKind == 2 && kind == 2 && dungeon == prevDungeon))
+        PostInfoPanelMode(-1);
+}
+
+void CAreaModeCtrl::ChangeAreaByKind(int32_t byKind, int32_t number)
+{
+    switch (byKind) {
+    case 0:
+        ChangeArea(0, number, -1, -1, -1, -1);
+        break;
+    case 1:
+        ChangeArea(1, -2, number, -1, -1, -1);
+        break;
+    case 2:
+        ChangeArea(2, -2, -2, number, 0, 0);
+        break;
+    default:
+        ChangeArea(0, 0, -1, -1, -1, -1);
+        break;
+    }
+}
+
+bool CAreaModeCtrl::IsLocationChanged() const
+{
+    return !(kind == prevKind && town == prevTown && field == prevField && dungeon == prevDungeon);
+}
+
+void CAreaModeCtrl::UpdateBattleState(int32_t engaged)
+{
+    if (battleHold > 0) {
+        --battleHold;
+        return;
+    }
+    if (engaged == battleState)
+        return;
+    int32_t next = engaged;
+    if (battleState == 0 && engaged == 1) {
+        battleHold = kEngageHold;
+        if (g_pGameMessageSender)
+            g_pGameMessageSender->BroadcastCode(kFamilyInfo, kCodeBattleEngaged);
+    } else if (battleState == 2 && engaged == 0) {
+        if (g_pGameMessageSender)
+            g_pGameMessageSender->BroadcastCode(kFamilyInfo, kCodeBattleCalm);
+    } else if (battleState == 1 && engaged == 0) {
+        battleHold = kCalmHold;
+        next = 2;
+    }
+    battleState = next;
+}
+
+void CAreaModeCtrl::ResetTicks()
+{
+    previousTick = currentTick = plat::timeGetTime();
+}
+
+void CAreaModeCtrl::Tick()
+{
+    previousTick = currentTick;
+    currentTick = plat::timeGetTime();
+}
+
+void CAreaModeCtrl::AddElapsed(int32_t& counter) const
+{
+    int64_t sum = static_cast<int64_t>(counter) + static_cast<uint32_t>(currentTick - previousTick);
+    counter = static_cast<int32_t>(sum > kExpeditionCap ? kExpeditionCap : sum);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Who takes part in the game of the open area: up to three player clients, each first connected
+// (a client slot and a frozen player task) and then active (a party member), and the viewer slot.
+// The party-wide steps of the message families are coordinated through each member's sync point
+// and the manager's pending party action.
+#include <cstdint>
+
+class CPlayer;
+
+class CViewerSlot {
+public:
+    CViewerSlot();
+    virtual ~CViewerSlot();
+
+    // Makes the viewer task for the key; false when a viewer exists or the viewer task cannot be
+    // made (it is not built yet).
+    bool CreateViewer(uint16_t key);
+    bool IsViewer(uint16_t key) const;
+    bool InGame() const { return viewer != nullptr && state == 3; }
+    bool ConnectedState() const { return viewer != nullptr && (state == 2 || state == 3); }
+
+    int32_t mode = 0; // 0, 1, 2 (2: the viewer takes part in every party step)
+    CPlayer* viewer = nullptr;
+    uint8_t state = 0; // 0 none, 1 connected, 2 placed, 3 in game, 4 refresh requested
+    bool announced = false;
+};
+
+class CClientManager {
+public:
+    static constexpr int32_t kSlots = 3;
+    static constexpr uint8_t kViewerSlotIndex = 3;
+
+    CClientManager();
+    virtual ~CClientManager();
+    CClientManager(const CClientManager&) = delete;
+    CClientManager& operator=(const CClientManager&) = delete;
+
+    // Slot 0-2, or -1 when the key is held by a connected player or the viewer, or no client slot
+    // is free.
+    int32_t AddPlayer(int32_t characterNumber, uint16_t key);
+    bool TryAddPlayer(uint16_t key) { return AddPlayer(-1, key) >= 0; }
+    void ActivatePlayer(CPlayer* player);
+    void RemovePlayer(uint16_t key);
+
+    CPlayer* FindActivePlayer(uint16_t key, int32_t* index = nullptr) const;
+    CPlayer* FindConnectedPlayer(uint16_t key) const;
+    CPlayer* FindActivePlayerOrViewer(uint16_t key) const;
+    CPlayer* FindConnectedOrViewerInGame(uint16_t key) const;
+    CPlayer* FindConnectedOrViewer(uint16_t key) const;
+    CPlayer* GetActivePlayerBySlot(int32_t index) const;
+    CPlayer* GetConnectedPlayerBySlot(int32_t index) const;
+    // The n-th connected player by connect time; the order holds across the clock's wrap.
+    CPlayer* GetPlayerByOrder(int32_t n) const;
+    void AssignPartyPositions();
+
+    void Reset();
+    void FreezePlayers();
+    void ResumePlayers();
+    void SetAllPlayersAreaKind(int32_t kind);
+    void PlaceAllPlayers();
+    // The per-player state of the party that a move of the party clears.
+    void ClearPartyState();
+
+    void SetPlayerSyncPoint(int32_t family, int32_t code, uint16_t key);
+    void SetAllSyncPoints(int32_t family, int32_t code);
+    int32_t GetPlayerSyncFamily(uint16_t key) const;
+    int32_t GetPlayerSyncCode(uint16_t key) const;
+    void SetPlayerSyncCode(int32_t code, uint16_t key);
+    void SetAllSyncCodes(int32_t code);
+    int32_t CountPlayersAtSyncFamily(int32_t family) const;
+    int32_t CountPlayersAtSyncCode(int32_t code) const;
+    bool AllPlayersAtSyncCode(int32_t code) const;
+
+    void SetAllChoices(int8_t choice);
+    bool AllPlayersSameChoice() const;
+    void SetPlayerReplyMark(uint16_t key, int32_t value);
+    void SetAllReplyMarks(int32_t value);
+    // Every member stops waiting for a reply, and the game-packet family's entry of each too.
+    void CancelReplyMarks();
+
+    int32_t ConnectedCount() const { return m_connectedCount; }
+    int32_t ActiveCount() const { return m_activeCount; }
+    CViewerSlot& ViewerSlot() { return m_viewerSlot; }
+    const CViewerSlot& ViewerSlot() const { return m_viewerSlot; }
+
+    int32_t partyFamily = -1;
+    int32_t partyCode = -1;
+    int32_t pauseFlag = 0;
+    int32_t partyGauge = 0;
+    int32_t lastGaugeSent = 0;
+    int32_t firstRequestTime = 0;
+    CPlayer* leader = nullptr;
+
+private:
+    void SetTaskStates(uint8_t state, uint32_t inGame);
+
+    CViewerSlot m_viewerSlot;
+    CPlayer* m_connected[kSlots] = {};
+    int32_t m_connectedCount = 0;
+    CPlayer* m_active[kSlots] = {};
+    int32_t m_activeCount = 0;
+};
+
+// A manager installed in place of the program's own (tests); null for the program's.
+extern CClientManager* g_pClientManager;
+// The installed client manager, else the program's one.
+CClientManager& GetClientManager();

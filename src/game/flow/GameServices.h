@@ -1,0 +1,74 @@
+#pragma once
+// The game's side of the core's and the area controller's seams: loading and validating a save
+// slot, the area main task and its stop, the client manager and the viewer slot as the core asks
+// for them, and the party's location and moves as the area controller asks for them. The
+// constructor installs both interfaces, the destructor removes them.
+#include <cstdint>
+
+#include "app/services/GameServices.h"
+#include "area/AreaGameServices.h"
+
+class CGameServices final : public IGameServices, public IAreaGameServices {
+public:
+    CGameServices();
+    ~CGameServices() override;
+    CGameServices(const CGameServices&) = delete;
+    CGameServices& operator=(const CGameServices&) = delete;
+
+    // IGameServices
+    int32_t LoadAndValidateArea(int32_t slot) override;
+    void StampAreaDigests() override;
+    void CreateAreaMainTask() override;
+    void BeginAreaStop() override;
+    bool HasAreaMainTask() override;
+    bool IsAreaRunning() override;
+    void SetAreaPassword(const char* text) override;
+    void ClearTradeSessions() override { }
+    bool AnyClientSlotInUse() override;
+    void SetAreaStatusLocation(const ViewerTarget& target) override;
+    bool HasViewer() override;
+    bool ViewerAcceptsCommands() override;
+    bool IsClientManagerReady() override { return true; }
+    int32_t ConnectedClientCount() override;
+    uint8_t GetViewerSlotState() override;
+    int32_t GetViewerRequestState() override { return m_viewerRequest; }
+    void SetViewerRequestState(int32_t state) override { m_viewerRequest = state; }
+    bool ViewerAllowsSocketStop() override;
+    // The viewer's moves wait for the viewer task.
+    void ViewerReturn() override { }
+    void ViewerEnter(const ViewerTarget&) override { }
+    void ViewerMove(const ViewerTarget&) override { }
+    void ViewerJump(const ViewerTarget&) override { }
+    void ResendViewerState() override { }
+    bool CreatePendingTimeoutTask() override { return false; }
+
+    // IAreaGameServices
+    PartyLocation GetPartyLocation() override;
+    void ChangeArea(int32_t kind, int32_t town, int32_t field, int32_t dungeon, int32_t floor, int32_t room) override;
+    void ChangeAreaByKind(int32_t kind, int32_t id) override;
+    bool IsKindUnchanged() override;
+    bool IsDungeonUnchanged() override;
+    uint8_t GetAlternativeTownByte() override { return 0; }
+    void SetPendingMessage(int32_t family, int32_t code) override;
+    void CreateEventGroups(int32_t) override { }
+    const AreaDefinition* FindEventParamsAt(int32_t, int32_t, int32_t) override { return nullptr; }
+    const AreaDefinition* FindEventParamsByCodeHere(int32_t) override { return nullptr; }
+    void SelectEventGroupAt(int32_t, int32_t, int32_t) override { }
+    bool UpdateEventGroups(int32_t) override { return false; }
+    void ClearGameCtrlAnnouncements() override;
+    void SetNewAreaFlag() override;
+    bool HasActorManager() override { return false; }
+    int32_t GetMagicCircleCount() override { return 0; }
+    int32_t GetAreaTopEnemyLevel(const AreaDefinition*) override { return 0; }
+    CActor* SpawnFromRecord(const ActorSpawnRecord&) override { return nullptr; }
+    bool HasGameCtrlTask() override;
+    void AddAnnouncement(const AnnouncementKey& key, const char* text) override;
+
+private:
+    int32_t m_viewerRequest = 0;
+};
+
+// The one start call of both roads (the control window's start command and the headless host): the
+// entry password when one is given, then the start of the save slot's area. False when the game
+// queue does not exist.
+bool OpenHostedArea(int32_t slot, const char* password);

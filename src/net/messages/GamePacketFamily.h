@@ -1,0 +1,82 @@
+#pragma once
+// The game-packet family (0x1003) and its join/leave queue: the steps by which an admitted client
+// becomes a party member, the steps by which the others learn that a member joined or left, the
+// wait counters of clients that owe an answer, and the word-list and client-value requests. The
+// server's answers go out in family 0x1001.
+#include <cstdint>
+#include <list>
+
+#include "net/messages/FamilyHandler.h"
+#include "net/messages/HubGame.h"
+
+class CPlayer;
+class CNetOutStream;
+
+class CGamePacketFamily : public CFamilyHandler {
+public:
+    // Limits that keep the announcement (299) and the roster (300) within one message.
+    static constexpr int32_t kMaxNameBytes = 19;
+    static constexpr int32_t kMaxTitleBytes = 31;
+    static constexpr int32_t kMaxItems = 40;
+    static constexpr int32_t kBlockSize = 88;
+    static constexpr int32_t kWaitProbe = 300;
+    static constexpr int32_t kWaitPing = 600;
+    static constexpr int32_t kWaitClose = 690;
+
+    CGamePacketFamily();
+    ~CGamePacketFamily() override;
+
+    void Dispatch(CClientPacket& packet, uint16_t clientId) override;
+
+    // The queue.
+    void QueueRequest(uint8_t flag, uint16_t clientId);
+    JoinRequestRecord* QueueLeaveRequest(uint8_t flag, uint16_t clientId);
+    void RemoveRequests(int32_t kind, uint16_t clientId);
+    JoinRequestRecord* FindFirstJoinRequest();
+    JoinRequestRecord* FindRequest(int32_t kind, uint16_t clientId);
+    int32_t CountRequests(int32_t kind, bool includeFlagged) const;
+    void AddEntry(uint16_t clientId);
+    JoinRequestRecord* FindEntry(uint16_t clientId);
+    JoinRequestRecord* SetEntryValue(uint16_t clientId, int32_t value);
+    void RemoveEntries(uint16_t clientId);
+    int32_t EntryCount() const { return static_cast<int32_t>(m_entries.size()); }
+    void Clear();
+
+    // The hub's per-frame calls.
+    void StepJoin();
+    void StepLeaves();
+    void StepWaitCounters();
+    // A client left the game (code 377, or its connection closed).
+    void OnLeaveGame(uint16_t clientId);
+
+    const std::list<JoinRequestRecord>& Requests() const { return m_requests; }
+
+private:
+    void OnCharacterReport(CClientPacket& packet, uint16_t clientId);
+    void OnJoinReady(uint16_t clientId);
+    void OnWordCountRequest(uint16_t clientId);
+    void OnWordListRequest(CClientPacket& packet, uint16_t clientId);
+    void OnJoinAcknowledge(CClientPacket& packet, uint16_t clientId);
+    void OnLeaveAcknowledge(CClientPacket& packet, uint16_t clientId);
+    void OnClientValues(CClientPacket& packet, uint16_t clientId);
+
+    void AnnounceJoiner(JoinRequestRecord& request, CPlayer& joiner);
+    void SendPartyRoster(CPlayer& joiner);
+    void CompleteJoin(JoinRequestRecord& request, CPlayer* joiner);
+    void CompleteLeave(uint16_t clientId);
+    void EndPartyStep();
+    bool AnyMemberAwaited(const JoinRequestRecord& request) const;
+
+    std::list<JoinRequestRecord> m_requests;
+    std::list<JoinRequestRecord> m_entries;
+};
+
+extern CGamePacketFamily* g_pGamePacketFamily;
+
+// The texts of a word list answer: list, first and last as answered (clamped to the list and to
+// one message), for tests and the fuzz harness.
+struct WordListRange {
+    int8_t list;
+    int16_t first, last;
+};
+WordListRange ClampWordListRange(int8_t list, int16_t first, int16_t last);

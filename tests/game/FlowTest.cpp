@@ -1,0 +1,232 @@
+// The flow of an open area, frame by frame with a stand-in loader: the load, the first entry into
+// the home town, the area change and the lobby connection; the failures of each; the stop sequence.
+#include "GameFixture.h"
+
+#include <string>
+#include <vector>
+
+#include "app/CallQueue.h"
+#include "app/FakeServices.h"
+#include "area/AreaCtrl.h"
+#include "areactl/AreaCtrlDoubles.h"
+#include "game/flow/AreaMainTask.h"
+#include "game/flow/EntryTask.h"
+#include "game/flow/FlowLoader.h"
+#include "game/flow/GameCtrlTask.h"
+#include "game/flow/GameServices.h"
+#include "game/flow/MotherTask.h"
+#include "game/flow/TaskIds.h"
+#include "loader/LoadList.h"
+
+namespace game_test {
+namespace {
+
+// Each load ends after `frames` polls with `result`; the load list is kept at each start.
+class FakeLoader : public IFlowLoader {
+public:
+    int32_t frames = 1;
+    std::vector<uint32_t> results; // per load; 1 when not given
+    std::vector<std::vector<std::string>> loads;
+    int32_t polls = 0;
+
+    void ClearTables() override { }
+    bool Start() override
+    {
+        std::vector<std::string> list;
+        const LoaderTables& t = GetLoaderTables();
+        for (uint32_t i = 0; i < t.loadCount; ++i)
+            list.push_back(std::to_string(t.load[i].type) + ":" + t.load[i].name);
+        loads.push_back(list);
+        polls = 0;
+        return true;
+    }
+    Poll PollEnd(uint32_t& exitCode) override
+    {
+        if (++polls < frames)
+            return Poll::kRunning;
+        size_t n = loads.size() - 1;
+        exitCode = n < results.size() ? results[n] : 1;
+        return Poll::kEnded;
+    }
+    void Join() override { }
+    void UnloadUnwanted(bool) override { }
+    void FreeAll() override { }
+};
+
+class FlowNet : public FakeNet {
+public:
+    using FakeNet::FakeNet;
+    bool listenResult = true, login = false;
+    bool ListenForClients(uint16_t port) override
+    {
+        REC("ListenForClients", port);
+        return listenResult;
+    }
+    void CreateLobbyLoginTask() override
+    {
+        login = true;
+        REC("CreateLobbyLoginTask");
+    }
+    bool HasLobbyLoginTask() override { return login; }
+    void ClearJoinQueue() override { REC("ClearJoinQueue"); }
+};
+
+class FlowTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        net.socketTask = false;
+        g_pUiServices = &ui;
+        g_pNetServices = &net;
+        g_pFlowLoader = &loader;
+        g_pAreaBuilders = &builders;
+        services = std::make_unique<CGameServices>();
+        ctrl = std::make_unique<CAreaCtrl>();
+        CAreaModeCtrl::integrityCheck = [] { return true; };
+        ResetLoadList();
+    }
+    void TearDown() override
+    {
+        tasks->DeleteAll();
+        ctrl.reset();
+        services.reset();
+        g_pUiServices = nullptr;
+        g_pNetServices = nullptr;
+        g_pFlowLoader = nullptr;
+        g_pAreaBuilders = nullptr;
+        ResetLoadList();
+        GameTest::TearDown();
+    }
+
+    // One game frame, then the interface's queues, whose calls land in the journal.
+    void Frame()
+    {
+        tasks->RunFrame();
+        frameQueue.Drain();
+        uiQueue.Drain();
+    }
+    // The mother's place after each frame, and what the frame asked of the network and the loader.
+    std::string Step()
+    {
+        size_t loadsBefore = loader.loads.size();
+        Frame();
+        std::string s = "p" + std::to_string(g_pTaskMother->phase) + "s" + std::to_string(g_pTaskMother->step);
+        if (loader.loads.size() > loadsBefore)
+            s += " load";
+        for (const std::string& call : journal.Take())
+            if (call.rfind("Listen", 0) == 0 || call.rfind("CreateLobby", 0) == 0 || call.rfind("CreateServer", 0) == 0
+                || call.rfind("CloseServerWaitBoxWithMessage", 0) == 0 || call.rfind("ShowMessageBox", 0) == 0
+                || call.rfind("EndAreaSession", 0) == 0)
+                s += " " + call;
+        return s;
+    }
+    std::vector<std::string> Steps(int n)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(Step());
+        return out;
+    }
+
+    CFrameCallQueue frameQueue;
+    CUiCallQueue uiQueue;
+    CallJournal journal;
+    FakeUi ui { &journal };
+    FlowNet net { &journal };
+    FakeLoader loader;
+    areactl_test::RecordingBuilders builders;
+    std::unique_ptr<CGameServices> services;
+    std::unique_ptr<CAreaCtrl> ctrl;
+};
+
+TEST_F(FlowTest, OpensTheHomeTownAndListensFrameByFrame)
+{
+    loader.frames = 2; // each load takes a second look
+    services->CreateAreaMainTask();
+    ASSERT_NE(g_pTaskMother, nullptr);
+    EXPECT_EQ(GetAreaStore()->mode.load(), 1);
+    std::vector<std::string> expected = {
+        "p0s1 load", // load step 0: the common models
+        "p0s1", // the loader still runs
+        "p0s2", // it ended well
+        "p1s0", // the store and the mode queue are set up; mode 5 queued
+        "p1s0", // mode 5: the first entry moves the party to the home town and queues mode 6
+        "p1s1 load", // mode 6 step 0: leave, book, queue the town's models
+        "p1s1",
+        "p1s2",
+        "p1s3", // step 2 builds the town
+        "p1s4",
+        "p1s0", // step 4 queues the lobby connection
+        "p1s0 CreateServerSocketTask() ListenForClients(20000) CreateLobbyLoginTask()",
+        "p1s0",
+    };
+    EXPECT_EQ(Steps(static_cast<int>(expected.size())), expected);
+    EXPECT_EQ(g_pTaskMother->lobbyPending, 0);
+    EXPECT_EQ(GetAreaModeCtrl().kind, 0);
+    EXPECT_EQ(GetAreaModeCtrl().town, 0);
+    ASSERT_NE(g_pTaskEntry, nullptr);
+    EXPECT_EQ(g_pTaskEntry->state, TASK_FROZEN); // until the first arrival report, though none is expected
+    g_pTaskEntry->OnArrival(0);
+    EXPECT_EQ(g_pTaskEntry->state, TASK_RUN);
+    ASSERT_NE(g_pTaskGameCtrl, nullptr);
+    EXPECT_EQ(builders.log.front(), "make town 0 at (0,0,-1,-1)");
+
+    // The exact model queues: the common models, then the town's.
+    ASSERT_EQ(loader.loads.size(), 2u);
+    std::vector<std::string> common = { "0:XASC00.QMS", "0:XNOTE.QMS" };
+    for (const char* skill : { "CTU0SKI2", "CTU0SKI3", "CTU0SKI4", "CBU0SKI2", "CBU0SKI3", "CBU0SKI4", "CHA0SKI2",
+                               "CHA0SKI3", "CHA0SKI4", "CLA0SKI2", "CLA0SKI3", "CLA0SKI4", "CHB0SKI2", "CHB0SKI3",
+                               "CHB0SKI4" })
+        common.push_back(std::string("8:") + skill + ".QMS");
+    common.push_back("1:STR8000E.QMS");
+    EXPECT_EQ(loader.loads[0], common);
+    ASSERT_GT(loader.loads[1].size(), common.size());
+    EXPECT_TRUE(std::equal(common.begin(), common.end(), loader.loads[1].begin()));
+    EXPECT_NE(std::find(loader.loads[1].begin(), loader.loads[1].end(), "15:TOWN01.QMS"), loader.loads[1].end())
+        << "the town model of home town 0: " << ::testing::PrintToString(loader.loads[1]);
+}
+
+TEST_F(FlowTest, AFailedLoadHaltsTheFlow)
+{
+    struct Case {
+        std::vector<uint32_t> results;
+        int frames;
+        std::string failure;
+    } cases[] = {
+        { { 0 }, 2, "p0s8 EndAreaSession(0) CloseServerWaitBoxWithMessage(" },
+        { { 1, 0 }, 6, "p1s8 EndAreaSession(0) ShowMessageBox(" },
+    };
+    for (const Case& c : cases) {
+        loader.results = c.results;
+        services->CreateAreaMainTask();
+        loader.loads.clear();
+        modes->ResetAll();
+        modes->ResetLocation();
+        std::vector<std::string> steps = Steps(c.frames);
+        EXPECT_EQ(steps.back().rfind(c.failure, 0), 0u) << steps.back();
+        EXPECT_NE(steps.back().find("(message 61)"), std::string::npos) << steps.back();
+        if (c.results.size() == 2) {
+            EXPECT_NE(steps.back().find("(message 60)"), std::string::npos) << steps.back();
+        }
+        EXPECT_EQ(Steps(3), std::vector<std::string>(3, steps.back().substr(0, 4))) << "nothing runs after";
+        tasks->DeleteAll();
+        tasks->Init();
+    }
+}
+
+TEST_F(FlowTest, ATakenPortLeavesTheAreaWithoutClientsAndWithoutLogin)
+{
+    net.listenResult = false;
+    services->CreateAreaMainTask();
+    std::vector<std::string> steps = Steps(10);
+    const std::string& last = steps.back();
+    EXPECT_NE(last.find("ListenForClients(20000) EndAreaSession(0) CloseServerWaitBoxWithMessage("), std::string::npos)
+        << last;
+    EXPECT_NE(last.find("(message 561)"), std::string::npos) << last;
+    EXPECT_FALSE(net.login);
+    EXPECT_EQ(g_pTaskMother->lobbyPending, 1);
+}
+
+} // namespace
+} // namespace game_test

@@ -1,0 +1,310 @@
+// The join/leave queue in process: the program's server socket task with its real network hub and
+// message hub over the game's client manager, stepped frame by frame, against scripted players.
+#include "messages/HubFixture.h"
+
+#include <memory>
+#include <string>
+
+#include "client/ScriptedPlayer.h"
+#include "game/flow/AreaMainTask.h"
+#include "game/flow/AreaModeCtrl.h"
+#include "game/flow/ClientManager.h"
+#include "game/players/Player.h"
+#include "link/Wire.h"
+#include "net/link/NetHub.h"
+#include "net/messages/MessageHubTask.h"
+#include "net/messages/ProgramHubGame.h"
+#include "net/messages/ProgramNetServices.h"
+
+namespace {
+
+using peers::ClientMessage;
+using peers::ScriptedClient;
+using peers::ScriptedPlayer;
+using Codes = std::vector<std::string>;
+
+constexpr uint32_t kId1 = 0x11223344u;
+constexpr uint32_t kId2 = 0x80000001u;
+
+// The joiner's character report: name, title, the 88-byte block (character number 7, level 12,
+// HP 300) and two item slots.
+peers::Bytes CharacterReport(const std::string& name)
+{
+    peers::WireWriter w;
+    w.U8(static_cast<uint8_t>(name.size())).Raw(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+    w.U8(5).Raw(reinterpret_cast<const uint8_t*>("Title"), 5);
+    uint8_t block[88] = {};
+    block[4] = 7;
+    block[6] = 12;
+    block[24] = 300 & 0xFF, block[25] = 300 >> 8;
+    block[10] = block[86] = 0xEE; // filler and flag: never echoed
+    w.Raw(block, sizeof block);
+    w.U8(2).U32(0x01020304).U32(0x05060708);
+    return w.Take();
+}
+
+struct Joiner {
+    std::unique_ptr<ScriptedClient> client;
+    std::unique_ptr<ScriptedPlayer> player;
+    uint16_t id = 0;
+    Codes log; // every code received so far
+    std::vector<ClientMessage> messages;
+    bool Has(const std::string& code) const { return std::find(log.begin(), log.end(), code) != log.end(); }
+};
+
+class JoinQueueTest : public MessageHubFixture {
+protected:
+    JoinQueueTest()
+    {
+        g_pClientManager = &clients;
+        g_pAreaModeCtrl = &modes;
+        modes.kind = 0;
+        modes.town = 0;
+        ui.controlWindow = true;
+        mainTask = std::make_unique<CTaskAreaMain>();
+        mainTask->published = 1;
+        for (uint16_t id : { 10008, 10009, 10014 })
+            AddTask(id);
+        task = CreateMessageHubTask(realGame);
+        if (task && task->Hub() && task->Hub()->Listen(0, "127.0.0.1"))
+            port = task->Hub()->ListenPort();
+    }
+    ~JoinQueueTest() override
+    {
+        joiners.clear();
+        list.DeleteAll();
+        mainTask.reset();
+        g_pClientManager = nullptr;
+        g_pAreaModeCtrl = nullptr;
+    }
+
+    void Run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            list.RunFrame();
+            ++framesRun;
+        }
+    }
+    // Runs frames until `framesRun` is `target`.
+    void RunTo(int target) { Run(target - framesRun); }
+    peers::Pump Frame()
+    {
+        return [this] { list.RunFrame(); };
+    }
+
+    Joiner& Connect()
+    {
+        auto& j = joiners.emplace_back(std::make_unique<Joiner>());
+        int16_t before = Hub().ConnectionCount();
+        j->client = std::make_unique<ScriptedClient>(Frame());
+        EXPECT_TRUE(j->client->Connect(port));
+        EXPECT_TRUE(j->client->Handshake());
+        EXPECT_TRUE(peers::PumpUntil([&] { return Hub().ConnectionCount() > before; }, 2000, Frame()));
+        j->player = std::make_unique<ScriptedPlayer>(*j->client);
+        j->id = static_cast<uint16_t>(joiners.size() - 1);
+        return *j;
+    }
+    // Connected, admitted and the character reported.
+    Joiner& Report(const std::string& name)
+    {
+        Joiner& j = Connect();
+        EXPECT_EQ(j.player->Admit(kId1, kId2), (std::vector<uint16_t> { 0x7001, 0x8000, 0x8002, 0x7007 }));
+        EXPECT_TRUE(j.player->SendCode(0x1003, 301, CharacterReport(name)));
+        return j;
+    }
+    // What arrived by now, as "family:code" (the code of 0x1001 and 0x7023 only; keep-alives skipped).
+    Codes Take(Joiner& j, std::vector<ClientMessage>* messages = nullptr)
+    {
+        Codes out;
+        j.client->SetPump({});
+        ClientMessage m;
+        while (j.client->Receive(m, 30) == peers::LinkResult::kGot) {
+            int16_t code = peers::BodyCode(m.body);
+            // Keep-alives and the link's client-left notices are not game messages.
+            if ((m.family == 0x1001 && code == 513) || m.family == ScriptedClient::kFamilyClientLeft)
+                continue;
+            char text[24];
+            if (m.family == 0x1001 || m.family == 0x7023)
+                std::snprintf(text, sizeof text, "%04x:%d", m.family, code);
+            else
+                std::snprintf(text, sizeof text, "%04x", m.family);
+            out.push_back(text);
+            j.log.push_back(text);
+            j.messages.push_back(m);
+            if (messages)
+                messages->push_back(m);
+        }
+        j.client->SetPump(Frame());
+        return out;
+    }
+    // The whole handshake of a joiner, as the client plays it: 302 once the roster (300) is in;
+    // the members acknowledge its announcement (299) with 520.
+    void Join(Joiner& j)
+    {
+        for (int i = 0; i < 30 && !j.Has("1001:303"); ++i) {
+            Run(1);
+            for (auto& other : joiners)
+                if (other.get() != &j)
+                    for (const std::string& code : Take(*other))
+                        if (code == "1001:299")
+                            other->player->SendCode(0x1003, 520, { static_cast<uint8_t>(j.id) });
+            bool rosterNow = !j.Has("1001:300");
+            Take(j);
+            if (rosterNow && j.Has("1001:300"))
+                j.player->SendCode(0x1003, 302);
+        }
+        EXPECT_TRUE(j.Has("1001:303"));
+    }
+    // Frames until the client has the code (at most `frames`).
+    bool RunUntil(Joiner& j, const std::string& code, int frames = 10)
+    {
+        for (int i = 0; i < frames && !j.Has(code); ++i) {
+            Run(1);
+            Take(j);
+        }
+        return j.Has(code);
+    }
+    CPlayer* Player(uint16_t id) { return clients.FindConnectedPlayer(id); }
+    bool Logged(int32_t n) { return std::find(logs.begin(), logs.end(), Text(n)) != logs.end(); }
+    CMessageHub& Hub() const { return *task->OwnedMessageHub(); }
+
+    CClientManager clients;
+    CAreaModeCtrl modes;
+    std::unique_ptr<CTaskAreaMain> mainTask;
+    CProgramHubGame realGame;
+    CProgramNetServices netServices { &realGame };
+    CMessageHubTask* task = nullptr;
+    uint16_t port = 0;
+    std::vector<std::unique_ptr<Joiner>> joiners;
+    int framesRun = 0;
+};
+
+TEST_F(JoinQueueTest, OneJoinerIsAcceptedOnlyAfterItIsReady)
+{
+    // What a frame sends reaches the client with the next frame's network step.
+    Joiner& a = Report("Alice");
+    Run(2);
+    std::vector<ClientMessage> got;
+    EXPECT_EQ(Take(a, &got), (Codes { "1001:420", "1001:298" }));
+    Run(1); // announced to nobody in the first frame, the roster in the second
+    got.clear();
+    EXPECT_EQ(Take(a, &got), (Codes { "1001:300" }));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].body.size(), 3u) << "an empty roster";
+    Run(5);
+    EXPECT_TRUE(Take(a).empty()) << "303 waits for 302";
+    a.player->SendCode(0x1003, 302);
+    Run(3);
+    EXPECT_EQ(Take(a), (Codes { "1001:303" }));
+    Run(1);
+    EXPECT_TRUE(Logged(555));
+    EXPECT_EQ(clients.ActiveCount(), 1);
+    EXPECT_EQ(Player(0)->connectArg, 7);
+    EXPECT_STREQ(Player(0)->playerName, "Alice");
+    EXPECT_EQ(Player(0)->state, TASK_RUN);
+    EXPECT_EQ(clients.partyFamily, -1) << "the party step ended";
+    EXPECT_EQ(GetAreaStore()->kifDirty.load(), 1u) << "a visitor was recorded";
+    EXPECT_EQ(GetAreaStore()->GetArea()->VisitorLog1().RecordVisitNow(VisitorInfo {}), 2u);
+}
+
+TEST_F(JoinQueueTest, TwoAtOnceAreServedInOrder)
+{
+    Joiner& a = Report("Alice");
+    Joiner& b = Report("Bob");
+    Join(a);
+    EXPECT_EQ(a.log, (Codes { "1001:420", "1001:298", "1001:300", "1001:303" }));
+    Take(b);
+    EXPECT_EQ(b.log, (Codes { "1001:420", "1001:298" })) << "the second waits for the first";
+    // Once the first is a member it is told of the second and acknowledges; the second's roster
+    // lists the first.
+    Join(b);
+    EXPECT_EQ(b.log, (Codes { "1001:420", "1001:298", "1001:300", "1001:303" }));
+    RunUntil(a, "1001:521");
+    EXPECT_EQ(a.log, (Codes { "1001:420", "1001:298", "1001:300", "1001:303", "1001:299", "1001:521" }));
+    peers::WireReader announce(a.messages[4].body);
+    announce.U16();
+    EXPECT_EQ(announce.U8(), b.id);
+    peers::WireReader roster(b.messages[2].body);
+    roster.U16();
+    EXPECT_EQ(roster.U8(), 1);
+    EXPECT_EQ(roster.U8(), a.id);
+    EXPECT_EQ(clients.ActiveCount(), 2);
+}
+
+TEST_F(JoinQueueTest, AMemberThatNeverAcknowledgesIsProbedPingedAndClosed)
+{
+    Joiner& a = Report("Alice");
+    Join(a);
+    Joiner& b = Report("Bob");
+    // Frame by frame until the member has the announcement, sent the frame before; its wait
+    // counter counted that frame as 1.
+    // The joiner plays its part at once: 302 as soon as its roster is in.
+    Codes seen;
+    for (int frame = 0; frame < 10 && seen.empty(); ++frame) {
+        Run(1);
+        seen = Take(a);
+        Take(b);
+    }
+    EXPECT_EQ(seen, (Codes { "1001:299" }));
+    int announced = framesRun; // the frame after the announcement's
+    ASSERT_TRUE(RunUntil(b, "1001:300", 2));
+    b.player->SendCode(0x1003, 302);
+    RunTo(announced + 298);
+    EXPECT_TRUE(Take(a).empty());
+    Run(1);
+    EXPECT_EQ(Take(a), (Codes { "7023:526" })); // counter 300
+    RunTo(announced + 598);
+    EXPECT_TRUE(Take(a).empty());
+    Run(1);
+    EXPECT_EQ(Take(a), (Codes { "1001:550" })); // counter 600
+    RunTo(announced + 687);
+    EXPECT_TRUE(a.client->IsOpen());
+    Run(2);
+    EXPECT_TRUE(a.client->WaitClosed(500)) << "closed at counter 690";
+    EXPECT_TRUE(RunUntil(b, "1001:303")) << "the join completes";
+}
+
+TEST_F(JoinQueueTest, AJoinerLeavingMidWayEndsTheStep)
+{
+    Joiner& a = Report("Alice");
+    Run(1);
+    a.client->Close();
+    Run(5);
+    EXPECT_EQ(clients.ConnectedCount(), 0);
+    EXPECT_EQ(realGame.EntryCount(), 0);
+    EXPECT_TRUE(realGame.Family().Requests().empty());
+    EXPECT_EQ(clients.partyFamily, -1);
+    EXPECT_TRUE(Logged(556));
+}
+
+TEST_F(JoinQueueTest, ALeaveIsAnnouncedAcknowledgedAndHeldDuringAPartyStep)
+{
+    Joiner& a = Report("Alice");
+    Join(a);
+    Joiner& b = Report("Bob");
+    Join(b);
+    RunUntil(a, "1001:521");
+    Take(b);
+    ASSERT_EQ(clients.ActiveCount(), 2);
+
+    clients.partyFamily = 0x7018; // a party move runs
+    b.client->Close();
+    Run(20);
+    ASSERT_EQ(realGame.Family().Requests().size(), 1u);
+    EXPECT_EQ(realGame.Family().Requests().front().countdown, 100) << "held while the party moves";
+    EXPECT_TRUE(Take(a).empty());
+    clients.partyFamily = -1;
+    Run(100);
+    EXPECT_TRUE(Take(a).empty());
+    Run(1);
+    std::vector<ClientMessage> got;
+    EXPECT_EQ(Take(a, &got), (Codes { "1001:385" }));
+    EXPECT_FALSE(Logged(557)) << "waits for the acknowledgement";
+    a.player->SendCode(0x1003, 539, { static_cast<uint8_t>(b.id) });
+    Run(2);
+    EXPECT_TRUE(Logged(557));
+    EXPECT_TRUE(realGame.Family().Requests().empty());
+    EXPECT_EQ(clients.ActiveCount(), 1);
+}
+
+} // namespace
