@@ -26,8 +26,6 @@ public:
     bool HasGameCtrlTask() override { return false; }
     void AddAnnouncement(const AnnouncementKey&, const char*) override {}
     // Field area: without the game there is no weather particle to place and no portal.
-    void PlaceAndDropWeatherParticle(int32_t) override {}
-    void SetPortalEnemyChoices(CActor*, const int32_t*, int32_t) override {}
 };
 
 } // namespace

@@ -67,14 +67,13 @@ public:
     // Appends an author's text to the game-control task's announcements (callers test the task).
     virtual void AddAnnouncement(const AnnouncementKey& key, const char* text) = 0;
 
-    // The field area's calls.
-    // Makes one field weather particle of the kind (0-2), places it, which draws
-    // from the area generator, and drops it again.
-    virtual void PlaceAndDropWeatherParticle(int32_t kind) = 0;
-    // Copies a spawn point's enemy choices (at most four) into a portal the actor manager made.
-    virtual void SetPortalEnemyChoices(CActor* portal, const int32_t* choices, int32_t count) = 0;
-    // Play dungeon: what the actor manager and the character store answer about rooms. They answer
-    // as if no game object existed until the game overrides them.
+    // The calls of the field area and the play dungeon. They answer as if no game object existed
+    // until the game overrides them.
+    // Makes one field weather particle of the kind (0-2), places it, which draws from the area
+    // generator, and drops it again.
+    virtual void PlaceAndDropWeatherParticle(int32_t /*kind*/) {}
+    // Gives a portal (magic circle) the actor manager made its enemy choices (at most four).
+    virtual void SetPortalEnemyChoices(CActor* /*portal*/, const uint8_t* /*choices*/, int32_t /*count*/) {}
     // Magic circles of the magic-circle list on that floor and room.
     virtual int32_t CountCirclesInRoom(int32_t /*floor*/, int32_t /*room*/) { return 0; }
     // True when neither enemies nor magic circles stand on that floor and room.
@@ -87,8 +86,6 @@ public:
     {
         return false;
     }
-    // Gives a spawned magic circle its enemy choices (at most four).
-    virtual void SetPortalChoices(CActor* /*circle*/, const uint8_t* /*choices*/, int32_t /*count*/) {}
 };
 
 // Installed by the game before the area opens; null when the game is not there.

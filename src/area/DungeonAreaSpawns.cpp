@@ -210,7 +210,7 @@ void CDungeonArea::SpawnWorldCircles()
         CActor* circle = SpawnPlaced(o.floor, o.room, pos, HeadingOfCode(o.direction), kMagicCircle, 0, true);
         ReleaseRoom(o.floor, o.room);
         if (circle)
-            AreaGame().SetPortalChoices(circle, o.choices, o.choiceCount > 4 ? 4 : o.choiceCount);
+            AreaGame().SetPortalEnemyChoices(circle, o.choices, o.choiceCount > 4 ? 4 : o.choiceCount);
     }
     SpawnDecorations();
 }

@@ -204,7 +204,10 @@ void CFieldArea::SpawnLayoutPortals(CFieldLayout* layout)
             CActor* portal = game.SpawnFromRecord(r);
             const int32_t n = int32_t(point->choices.size()) < kSpawnChoiceLimit ? int32_t(point->choices.size())
                                                                                    : kSpawnChoiceLimit;
+            uint8_t choices[kSpawnChoiceLimit] = {};
+            for (int32_t k = 0; k < n; ++k)
+                choices[k] = uint8_t(point->choices[size_t(k)]);
             if (portal)
-                game.SetPortalEnemyChoices(portal, point->choices.data(), n);
+                game.SetPortalEnemyChoices(portal, choices, n);
         }
 }

@@ -132,7 +132,7 @@ public:
         for (int32_t i = 0; i < (kind == 1 ? 8 : 7); ++i)
             AreaRandom(1000);
     }
-    void SetPortalEnemyChoices(CActor* portal, const int32_t* choices, int32_t count) override
+    void SetPortalEnemyChoices(CActor* portal, const uint8_t* choices, int32_t count) override
     {
         portalChoices.emplace_back(portal, std::vector<int32_t>(choices, choices + count));
     }
