@@ -1,4 +1,5 @@
 #include "model/CollisionMesh.h"
+#include "model/CollisionGrid.h"
 #include "model/IntrusiveList.h"
 
 namespace {
@@ -24,6 +25,7 @@ void CCollisionMesh::Register(uint32_t flags)
         return;
     registered = 1;
     g_meshes.Append(this);
+    collision_grid::Insert(this);
 }
 
 void CCollisionMesh::Unregister()
@@ -32,6 +34,7 @@ void CCollisionMesh::Unregister()
     if (!registered)
         return;
     g_meshes.Remove(this);
+    collision_grid::Remove(this);
     registered = 0;
 }
 
@@ -41,6 +44,8 @@ void CCollisionMesh::SetTransform(const plat::Mat4& m)
     float det = 0;
     if (!plat::MatrixInverse(&inverse, &det, &m))
         plat::MatrixIdentity(&inverse);
+    if (registered)
+        collision_grid::Update(this);
 }
 
 CCollisionMesh* CCollisionMesh::ListHead() { return g_meshes.head; }

@@ -32,6 +32,10 @@ public:
     uint32_t groupMask = 0xFFFFFFFFu;
     uint16_t id = 0;
     uint16_t word = 0;
+    // Where the coarse query grid keeps the mesh while it is registered.
+    uint32_t gridSequence = 0;
+    int32_t gridCells[4] = {0, 0, 0, 0};
+    uint8_t gridWide = 0;
 
     // The global list, oldest first.
     static CCollisionMesh* ListHead();

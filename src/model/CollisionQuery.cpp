@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "model/Collision.h"
+#include "model/CollisionGrid.h"
 
 namespace {
 using plat::Vec4;
@@ -132,8 +133,8 @@ void SegmentMesh(const CCollisionMesh& mesh, const Vec4& a, const Vec4& b, uint3
 float SegmentQuery(const Vec4& a, Vec4& b, uint32_t mask, bool all)
 {
     g_hitCount = 0;
-    for (CCollisionMesh* m = CCollisionMesh::ListHead(); m; m = m->next)
-        SegmentMesh(*m, a, b, mask, all);
+    collision_grid::ForEachNear(Min(a.x, b.x), Min(a.y, b.y), Max(a.x, b.x), Max(a.y, b.y),
+                                [&](const CCollisionMesh& m) { SegmentMesh(m, a, b, mask, all); });
     int best = NearestHit();
     if (best < 0)
         return -1.0f;
@@ -229,8 +230,8 @@ float SegmentQueryAll(const Vec4& a, Vec4& b, uint32_t mask) { return SegmentQue
 float SphereQuery(Vec4& c, float radius, uint32_t mask, uint32_t mode)
 {
     g_hitCount = 0;
-    for (CCollisionMesh* m = CCollisionMesh::ListHead(); m; m = m->next)
-        SphereMesh(*m, c, radius, mask, mode != 0);
+    collision_grid::ForEachNear(c.x - radius, c.y - radius, c.x + radius, c.y + radius,
+                                [&](const CCollisionMesh& m) { SphereMesh(m, c, radius, mask, mode != 0); });
     int best = NearestHit();
     if (best < 0)
         return -1.0f;

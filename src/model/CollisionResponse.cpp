@@ -147,7 +147,12 @@ uint32_t CCollider::Resolve()
         if (o == this || !(o->groupBits & collideWith))
             continue;
         float dx = position.x - o->position.x, dy = position.y - o->position.y, dz = position.z - o->position.z;
-        float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+        // Pairs clearly out of reach skip the root; the margin leaves every near pair, and the
+        // touching ones, to the exact test below.
+        const float reach = o->radius + radius, d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 > reach * reach * 1.001f + 1.0f)
+            continue;
+        float dist = std::sqrt(d2);
         float overlap = (o->radius + radius) - dist;
         if (!(overlap >= 0.0f))
             continue;

@@ -529,3 +529,34 @@ TEST_F(FieldAreaTest, FixtureNodesGiveFoodSymbolsEntrancesAndFirePoints)
 
 } // namespace
 } // namespace areactl_test
+
+namespace areactl_test {
+namespace {
+
+TEST_F(FieldAreaTest, AnOverfullLayoutKeepsTheTablesBoundsAndDropsTheRest)
+{
+    // A desert layout filled with sub-objects and animated rocks, edges included: 200 structures are
+    // kept, the rest dropped; the animated rocks' fire points stop at 35.
+    auto model = LoadQmsText(kDesertModel);
+    UseWorld({7, 0, 3, 2}, true);
+    CFieldLayout* layout = ctrl->GetCurrentWorld()->Field();
+    int32_t subObjects = 0, rocks = 0;
+    for (int32_t i = 0; i < kLayoutCells; ++i)
+        for (int32_t j = 0; j < kLayoutCells; ++j) {
+            if (layout->AnchorAt(i, j) || layout->CoveredAt(i, j))
+                continue;
+            const bool rock = (i + j) % 2 != 0;
+            layout->PlaceObject(rock ? static_cast<CFieldObject*>(new CFieldBaseObject(3, 0, uint8_t(i), uint8_t(j), 1, 1, 8))
+                                     : new CFieldSubObject(2, 0, uint8_t(i), uint8_t(j), 1, 1, 2));
+            (rock ? rocks : subObjects) += 1;
+        }
+    ASSERT_GT(subObjects, 200);
+    ASSERT_GT(rocks, 18);
+    auto field = BuildAndPopulate(2);
+    EXPECT_EQ(field->StructureCount(), 200);
+    field->SpawnEntrancesAndSymbols();
+    EXPECT_EQ(field->FirePointCount(), 35);
+}
+
+} // namespace
+} // namespace areactl_test

@@ -1,0 +1,158 @@
+#include "model/CollisionGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace collision_grid {
+namespace {
+
+// Cells of 2048 units hashed into 64 x 64 buckets; a mesh or a query wider than 8 cells is not
+// narrowed (such meshes are always visited, such queries walk the list).
+constexpr float kCell = 2048.0f;
+constexpr int32_t kBuckets = 64;
+constexpr int32_t kMaxSpan = 8;
+// Bounds grow by this much before they are bucketed, so that the queries' small tolerances at a
+// triangle's edge never fall between two cells.
+constexpr float kMargin = 4.0f;
+
+struct Grid {
+    std::vector<CCollisionMesh*> buckets[kBuckets * kBuckets];
+    std::vector<CCollisionMesh*> wide;  // meshes the grid does not narrow, in no particular order
+    uint32_t nextSequence = 1;
+};
+
+// Never destroyed, so that meshes released during static destruction can still leave it.
+Grid& TheGrid()
+{
+    static Grid* grid = new Grid;
+    return *grid;
+}
+
+std::vector<CCollisionMesh*>& Bucket(int32_t cx, int32_t cy)
+{
+    return TheGrid().buckets[(cy & (kBuckets - 1)) * kBuckets + (cx & (kBuckets - 1))];
+}
+
+// The cell range of a box; false when it cannot be narrowed.
+bool CellRange(float x0, float y0, float x1, float y1, int32_t r[4])
+{
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
+        return false;
+    const float f[4] = {std::floor(x0 / kCell), std::floor(y0 / kCell), std::floor(x1 / kCell), std::floor(y1 / kCell)};
+    for (int k = 0; k < 4; ++k) {
+        if (!(f[k] > -1.0e6f && f[k] < 1.0e6f))
+            return false;
+        r[k] = int32_t(f[k]);
+    }
+    return r[2] - r[0] < kMaxSpan && r[3] - r[1] < kMaxSpan;
+}
+
+// The world bounds of a mesh as either kind of query sees it: translated only, and turned as well.
+bool MeshCells(const CCollisionMesh& m, int32_t r[4])
+{
+    if (!m.block)
+        return false;
+    const plat::Vec3& lo = m.block->meshMin;
+    const plat::Vec3& hi = m.block->meshMax;
+    const plat::Mat4& w = m.world;
+    float x0 = lo.x + w(3, 0), y0 = lo.y + w(3, 1), x1 = hi.x + w(3, 0), y1 = hi.y + w(3, 1);
+    for (int k = 0; k < 8; ++k) {
+        const float cx = (k & 1) ? hi.x : lo.x, cy = (k & 2) ? hi.y : lo.y, cz = (k & 4) ? hi.z : lo.z;
+        const float x = cx * w(0, 0) + cy * w(1, 0) + cz * w(2, 0) + w(3, 0);
+        const float y = cx * w(0, 1) + cy * w(1, 1) + cz * w(2, 1) + w(3, 1);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    return CellRange(x0 - kMargin, y0 - kMargin, x1 + kMargin, y1 + kMargin, r);
+}
+
+void Erase(std::vector<CCollisionMesh*>& v, CCollisionMesh* m)
+{
+    auto it = std::find(v.begin(), v.end(), m);
+    if (it != v.end())
+        v.erase(it);
+}
+
+void Place(CCollisionMesh* m)
+{
+    int32_t r[4];
+    m->gridWide = MeshCells(*m, r) ? 0 : 1;
+    if (m->gridWide) {
+        TheGrid().wide.push_back(m);
+        return;
+    }
+    for (int32_t k = 0; k < 4; ++k)
+        m->gridCells[k] = r[k];
+    for (int32_t cy = r[1]; cy <= r[3]; ++cy)
+        for (int32_t cx = r[0]; cx <= r[2]; ++cx) {
+            std::vector<CCollisionMesh*>& b = Bucket(cx, cy);
+            // Cells that share a bucket list the mesh once.
+            if (std::find(b.begin(), b.end(), m) == b.end())
+                b.push_back(m);
+        }
+}
+
+void Unplace(CCollisionMesh* m)
+{
+    if (m->gridWide) {
+        Erase(TheGrid().wide, m);
+        return;
+    }
+    for (int32_t cy = m->gridCells[1]; cy <= m->gridCells[3]; ++cy)
+        for (int32_t cx = m->gridCells[0]; cx <= m->gridCells[2]; ++cx)
+            Erase(Bucket(cx, cy), m);
+}
+
+bool Add(CCollisionMesh* m, CCollisionMesh** out, uint32_t capacity, uint32_t& n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        if (out[i] == m)
+            return true;
+    if (n >= capacity)
+        return false;
+    out[n++] = m;
+    return true;
+}
+
+} // namespace
+
+void Insert(CCollisionMesh* mesh)
+{
+    mesh->gridSequence = TheGrid().nextSequence++;
+    Place(mesh);
+}
+
+void Update(CCollisionMesh* mesh)
+{
+    Unplace(mesh);
+    Place(mesh);
+}
+
+void Remove(CCollisionMesh* mesh) { Unplace(mesh); }
+
+bool Gather(float x0, float y0, float x1, float y1, CCollisionMesh** out, uint32_t capacity, uint32_t* count)
+{
+    int32_t r[4];
+    if (!CellRange(x0, y0, x1, y1, r))
+        return false;
+    uint32_t n = 0;
+    for (CCollisionMesh* m : TheGrid().wide)
+        if (!Add(m, out, capacity, n))
+            return false;
+    for (int32_t cy = r[1]; cy <= r[3]; ++cy)
+        for (int32_t cx = r[0]; cx <= r[2]; ++cx)
+            for (CCollisionMesh* m : Bucket(cx, cy))
+                if (!Add(m, out, capacity, n))
+                    return false;
+    // Registration order, as the list walk would meet them.
+    std::sort(out, out + n, [](const CCollisionMesh* a, const CCollisionMesh* b) {
+        return a->gridSequence < b->gridSequence;
+    });
+    *count = n;
+    return true;
+}
+
+} // namespace collision_grid
