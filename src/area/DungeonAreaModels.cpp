@@ -234,6 +234,7 @@ void CDungeonArea::ChooseRowModel(const DungeonRoomRow& row)
         m.node = rec->names[0];
     else if (variant == 14) {
         m.node = StatueNode(m_setup.kind);
+        (m_setup.kind == 8 || m_setup.kind == 9 ? m_statueFlag89 : m_statueFlag) = true;
         m_statueFloor = floor;
         m_statueRoom = room;
     } else
