@@ -214,7 +214,7 @@ TEST_F(SpawnAndScenery, GroundMapCoversEveryRoomOfTheFloor)
     int32_t steps = 0;
     while (d->SampleNextRoomGround() == 0) {
         ++steps;
-        EXPECT_FALSE(d->CopyPublishedGround(0, published));  // nothing half done is published
+        EXPECT_FALSE(d->CopyPublishedGround(0, published)); // nothing half done is published
     }
     EXPECT_EQ(steps, d->RoomCountOf(0));
     ASSERT_TRUE(d->CopyPublishedGround(0, published));
