@@ -206,7 +206,7 @@ private:
     // Models (DungeonAreaModels.cpp).
     void ChooseRoomModel(int32_t floor, GenRoom& room);
     void ChooseRowModel(const DungeonRoomRow& row);
-    void FinishRoomModel(int32_t floor, int32_t room, uint8_t pattern, int32_t span, bool startPositions);
+    void FinishRoomModel(int32_t floor, int32_t room, uint8_t pattern, bool startPositions);
     void SetSpecialNode(DungeonRoomModel& m, int32_t variant);
     bool IsStatueCandidate(int32_t floor, uint8_t pattern, int32_t linkedCount, uint8_t sizeClass) const;
     CModelInstance* MakeInstance(int32_t floor, int32_t room);
