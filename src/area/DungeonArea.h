@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "area/AreaBuilders.h"
@@ -127,6 +128,9 @@ public:
     // 0 while rooms of the current floor remain to be sampled, 1 when all are done.
     int32_t SampleNextRoomGround();
     void SampleRoomGround(int32_t room);
+    // The map view's copy of a floor's ground map, published whole once every room of the floor
+    // is sampled; any thread may read it. False while none is published for that floor.
+    bool CopyPublishedGround(int32_t floor, std::vector<uint8_t>& out) const;
     int32_t RollCrystalItem(int32_t floor) const;
     void ShowGates(int32_t floor, int32_t room);
 
@@ -202,7 +206,7 @@ private:
     // Models (DungeonAreaModels.cpp).
     void ChooseRoomModel(int32_t floor, GenRoom& room);
     void ChooseRowModel(const DungeonRoomRow& row);
-    void FinishRoomModel(int32_t floor, int32_t room, uint8_t pattern, int32_t span, bool startPositions);
+    void FinishRoomModel(int32_t floor, int32_t room, uint8_t pattern, bool startPositions);
     void SetSpecialNode(DungeonRoomModel& m, int32_t variant);
     bool IsStatueCandidate(int32_t floor, uint8_t pattern, int32_t linkedCount, uint8_t sizeClass) const;
     CModelInstance* MakeInstance(int32_t floor, int32_t room);
@@ -216,6 +220,8 @@ private:
     CActor* SpawnPlaced(int32_t floor, int32_t room, const float pos[4], float heading, int32_t type,
         int32_t source, bool snap, const int32_t* extra = nullptr);
     void SpawnDecorations();
+    // Shows floor 0 at the two-dungeon return room (or room 0) and clears the return flag.
+    void ShowReturnRoom();
     int32_t IdolType() const;
     int32_t FloorPathCost(int32_t floor);
 
@@ -260,6 +266,9 @@ private:
     std::vector<DungeonRoomSpawnRow> m_spawnRoomRows;
     std::vector<DungeonObjectSpawnRow> m_spawnObjectRows;
     int32_t m_sampleCursor = 0;
+    mutable std::mutex m_publishLock;
+    int32_t m_publishedFloor = -1;
+    std::vector<uint8_t> m_publishedGround;
 
     // Scenery of the room shown.
     std::array<std::unique_ptr<CModelInstance>, 3> m_floorGimmicks;

@@ -75,5 +75,18 @@ int32_t CDungeonArea::SampleNextRoomGround()
         }
     }
     m_sampleCursor = 0;
+    const uint8_t* map = &m_ground[static_cast<size_t>(floor) * kGroundBytes];
+    std::lock_guard<std::mutex> lock(m_publishLock);
+    m_publishedGround.assign(map, map + kGroundBytes);
+    m_publishedFloor = floor;
     return 1;
+}
+
+bool CDungeonArea::CopyPublishedGround(int32_t floor, std::vector<uint8_t>& out) const
+{
+    std::lock_guard<std::mutex> lock(m_publishLock);
+    if (floor != m_publishedFloor)
+        return false;
+    out = m_publishedGround;
+    return true;
 }

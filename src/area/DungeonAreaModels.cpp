@@ -191,7 +191,7 @@ void CDungeonArea::ChooseRoomModel(int32_t floor, GenRoom& room)
     }
     m.variant = static_cast<uint8_t>(room.variant);
     m.hasModel = m.node != nullptr;
-    FinishRoomModel(floor, room.index, pattern, PlaySpan(room.sizeClass), true);
+    FinishRoomModel(floor, room.index, pattern, true);
 }
 
 void CDungeonArea::SetSpecialNode(DungeonRoomModel& m, int32_t variant)
@@ -234,12 +234,13 @@ void CDungeonArea::ChooseRowModel(const DungeonRoomRow& row)
         m.node = rec->names[0];
     else if (variant == 14) {
         m.node = StatueNode(m_setup.kind);
+        (m_setup.kind == 8 || m_setup.kind == 9 ? m_statueFlag89 : m_statueFlag) = true;
         m_statueFloor = floor;
         m_statueRoom = room;
     } else
         SetSpecialNode(m, variant);
     m.hasModel = m.node != nullptr && m.file != nullptr;
-    FinishRoomModel(floor, room, pattern, span, m_setup.kind != 8 && m_setup.kind != 9);
+    FinishRoomModel(floor, room, pattern, m_setup.kind != 8 && m_setup.kind != 9);
 }
 
 CModelInstance* CDungeonArea::MakeInstance(int32_t floor, int32_t room)
@@ -267,13 +268,11 @@ CModelInstance* CDungeonArea::MakeInstance(int32_t floor, int32_t room)
     return m_instances[Slot(floor, room)].get();
 }
 
-void CDungeonArea::FinishRoomModel(
-    int32_t floor, int32_t room, uint8_t pattern, int32_t span, bool startPositions)
+void CDungeonArea::FinishRoomModel(int32_t floor, int32_t room, uint8_t pattern, bool startPositions)
 {
     DungeonRoomModel& m = m_models[Slot(floor, room)];
     m.shapeSize = m.sizeClass;
     m.shapeCode = ShapeCode(pattern);
-    (void)span;
     CModelInstance* inst = MakeInstance(floor, room);
     if (!inst)
         return;

@@ -90,6 +90,11 @@ void CDungeonArea::SpawnChests()
         SpawnPlaced(s.floor, s.room, s.position, s.orientation[2], type, -1, true);
         ReleaseRoom(s.floor, s.room);
     }
+    ShowReturnRoom();
+}
+
+void CDungeonArea::ShowReturnRoom()
+{
     int32_t back = 0;
     if (g_pAreaCtrl && g_pAreaCtrl->GetTwoDungeonReturnFlag())
         back = g_pAreaCtrl->GetTwoDungeonReturnRoom();
@@ -257,7 +262,7 @@ void CDungeonArea::SpawnWorldIdol()
         if (rec.type == kFountain && g_pAreaCtrl)
             g_pAreaCtrl->fountainActor = actor;
     }
-    ShowFloorAtRoom(0, 0);
+    ShowReturnRoom();
 }
 
 void CDungeonArea::SpawnWorldBreakables(CWorldData*)

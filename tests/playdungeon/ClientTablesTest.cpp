@@ -177,6 +177,18 @@ TEST(ClientTables, BossFloorReplacesTheLastFloorOnlyOutsideKindEight)
             EXPECT_EQ(t->rooms.size(), stored.size());
         } else {
             EXPECT_EQ(bossRooms, 1) << "world " << id;
+            // Gimmicks are placed once, by the boss floor itself, before its two rooms are
+            // cleared: the aisle holds only its warning sign and the boss room nothing.
+            for (const DungeonRoomRow& r : t->rooms) {
+                if (r.w[0] != last || r.w[8] == 0)
+                    continue;
+                std::vector<int32_t> types;
+                for (const DungeonObjectRow& o : t->objects)
+                    if (o.floor == last && o.room == r.w[1])
+                        types.push_back(o.type);
+                EXPECT_EQ(types, r.w[8] == 2 ? std::vector<int32_t> { 19 } : std::vector<int32_t> {})
+                    << "world " << id;
+            }
         }
         // The grid again holds the stored last floor.
         for (const CDungeonRoom* r : l->Floor(last)->Rooms())

@@ -48,6 +48,17 @@ public:
     bool IsRoomClear(int32_t floor, int32_t room) override;
     CActor* FindPlacedObjectByKind(uint32_t mask, int16_t location[4]) override;
     bool HasRoomRecord(int32_t area, int32_t dungeon, int32_t floor, int32_t room) override;
+    void SetPortalChoices(CActor* circle, const uint8_t* choices, int32_t count) override
+    {
+        (void)circle;
+        portalChoices.emplace_back(choices, choices + count);
+    }
+    CActor* SpawnFromRecord(const ActorSpawnRecord& record) override
+    {
+        FakeGame::SpawnFromRecord(record);
+        return reinterpret_cast<CActor*>(&spawned.back()); // a stand-in actor for the copy below
+    }
+    std::vector<std::vector<uint8_t>> portalChoices;
 
     std::map<std::pair<int32_t, int32_t>, int32_t> circlesIn;
     std::set<std::pair<int32_t, int32_t>> busyRooms;

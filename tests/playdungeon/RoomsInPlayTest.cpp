@@ -8,6 +8,7 @@
 #include "area/AreaRandom.h"
 #include "area/DungeonLayout.h"
 #include "model/ModelInstance.h"
+#include "scene/SceneTestSupport.h"
 
 namespace playdungeon_test {
 namespace {
@@ -189,6 +190,101 @@ TEST_F(RoomsInPlay, LastFloorPathRunsToTheIdolOrStops)
     const int16_t at[4] = { 2, 0, 1, 1 };
     std::copy(at, at + 4, scope.game.idolAt);
     EXPECT_EQ(d.ComputeDungeonValue(), 10 + 20 + 29 + 8);
+}
+
+TEST_F(RoomsInPlay, WorldObjectsSpawnByTypeWithTheirSourcesAndChoices)
+{
+    struct Case {
+        int32_t type;
+        int32_t source; // -2: nothing spawned
+    };
+    const Case cases[] = { { 0, 0 }, { 1, 0 }, { 5, 0 }, { 6, 0 }, { 17, 0 }, { 19, 0 }, { 22, -1 },
+        { 37, -1 }, { 7, -2 }, { 15, -2 }, { 38, -2 }, { 18, -2 } };
+    DungeonClientTables* t = HandMadeTables();
+    for (const Case& c : cases) {
+        DungeonObjectRow o;
+        o.floor = 0;
+        o.room = 2;
+        o.x = 25000;
+        o.z = 27000;
+        o.type = c.type;
+        o.itemId = 0x30005;
+        o.direction = 2;
+        t->objects.push_back(o);
+    }
+    DungeonObjectRow circle;
+    circle.floor = 0;
+    circle.room = 3;
+    circle.type = 15;
+    circle.choiceCount = 3;
+    circle.choices[0] = 2, circle.choices[1] = 0, circle.choices[2] = 1;
+    t->objects.push_back(circle);
+    DungeonObjectRow breakable = circle;
+    breakable.type = 9;
+    breakable.room = 0;
+    t->objects.push_back(breakable);
+    layout.clientTables = t;
+    DungeonAreaSetup s;
+    s.kind = 0;
+    s.floorCount = 2;
+    s.areaNumber = 19;
+    s.layout = &layout;
+    SeedAreaRandom(3);
+    CDungeonArea d(s);
+    d.Build();
+    d.SpawnWorldObjects();
+    std::vector<ActorSpawnRecord> got = scope.game.spawned;
+    size_t at = 0;
+    for (const Case& c : cases) {
+        if (c.source == -2)
+            continue;
+        ASSERT_LT(at, got.size());
+        const ActorSpawnRecord& r = got[at++];
+        EXPECT_EQ(r.type, c.type);
+        EXPECT_EQ(r.source, c.source) << "type " << c.type;
+        EXPECT_EQ(r.location[3], 2);
+        EXPECT_FLOAT_EQ(r.position[0], 25000.0f);
+        EXPECT_FLOAT_EQ(r.orientation[2], 3.1415927f / 2.0f);
+        if (c.type == 1) {
+            EXPECT_EQ(r.extra[1], 0x30005);
+        } else if (c.type == 6) {
+            EXPECT_EQ(r.extra[0], 0xE0000); // no world record: the crystal holds no item
+        } else if (c.type <= 5) {
+            EXPECT_EQ(r.extra[0], 0x30005);
+        }
+    }
+    EXPECT_EQ(at, got.size());
+    scope.game.spawned.clear();
+    d.SpawnWorldCircles();
+    // The case row of type 15 without choices, then the circle with three.
+    ASSERT_EQ(scope.game.spawned.size(), 2u);
+    EXPECT_EQ(scope.game.spawned[1].type, 15);
+    EXPECT_EQ(scope.game.spawned[1].location[3], 3);
+    ASSERT_EQ(scope.game.portalChoices.size(), 2u);
+    EXPECT_TRUE(scope.game.portalChoices[0].empty());
+    EXPECT_EQ(scope.game.portalChoices[1], (std::vector<uint8_t> { 2, 0, 1 }));
+    // Breakables of the room shown only: the idol's spawn ends by showing floor 0, room 0.
+    d.SpawnWorldIdol();
+    scope.game.spawned.clear();
+    d.SpawnWorldBreakables(nullptr);
+    ASSERT_EQ(scope.game.spawned.size(), 1u);
+    EXPECT_EQ(scope.game.spawned[0].type, 9);
+    EXPECT_EQ(scope.game.spawned[0].source, 2);
+}
+
+TEST_F(RoomsInPlay, SpawnPointsAreNeverOverrun)
+{
+    auto d = Build();
+    const float p[4] = { 1, 2, 3, 1 }, o[4] = { 0, 0, 0, 0 };
+    LogCapture log;
+    int32_t added = 0;
+    while (d->AddSpawnPoint(p, o, 1, 4) >= 0)
+        ++added;
+    EXPECT_LE(added, kSpawnPointCount);
+    EXPECT_EQ(d->AddSpawnPoint(p, o, 1, 4), -1);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_GE(d->TakeSpawnPoint(4), 0);
+    EXPECT_GE(d->AddSpawnPoint(p, o, 1, 4), 0); // a freed record is taken again
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Spawns into a recording game double and the scenery of the room shown.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "PlayDungeonSupport.h"
@@ -209,10 +210,15 @@ TEST_F(SpawnAndScenery, StatuesAndFlowersOnlyInKindsEightAndNine)
 TEST_F(SpawnAndScenery, GroundMapCoversEveryRoomOfTheFloor)
 {
     auto d = Generated(0, 19);
+    std::vector<uint8_t> published;
     int32_t steps = 0;
-    while (d->SampleNextRoomGround() == 0)
+    while (d->SampleNextRoomGround() == 0) {
         ++steps;
+        EXPECT_FALSE(d->CopyPublishedGround(0, published)); // nothing half done is published
+    }
     EXPECT_EQ(steps, d->RoomCountOf(0));
+    ASSERT_TRUE(d->CopyPublishedGround(0, published));
+    EXPECT_EQ(0, std::memcmp(published.data(), d->GroundMap(0), published.size()));
     const uint8_t* g = d->GroundMap(0);
     for (int32_t i = 0; i < d->TotalRows(); ++i) {
         const DungeonRoomRow& r = d->Row(i);
