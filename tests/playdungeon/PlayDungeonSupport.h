@@ -48,7 +48,7 @@ public:
     bool IsRoomClear(int32_t floor, int32_t room) override;
     CActor* FindPlacedObjectByKind(uint32_t mask, int16_t location[4]) override;
     bool HasRoomRecord(int32_t area, int32_t dungeon, int32_t floor, int32_t room) override;
-    void SetPortalChoices(CActor* circle, const uint8_t* choices, int32_t count) override
+    void SetPortalEnemyChoices(CActor* circle, const uint8_t* choices, int32_t count) override
     {
         (void)circle;
         portalChoices.emplace_back(choices, choices + count);
