@@ -124,7 +124,7 @@ void CPlayer::OnCreate()
 void CPlayer::OnDelete()
 {
     GetClientManager().RemovePlayer(static_cast<uint16_t>(playerKey));
-    if (g_pNetServices && g_pNetServices->HasServerSocketTask())
+    if (closeOnDelete && g_pNetServices && g_pNetServices->HasServerSocketTask())
         g_pNetServices->CloseClient(static_cast<uint16_t>(playerKey));
 }
 

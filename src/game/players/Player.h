@@ -61,6 +61,8 @@ public:
     float position[3] = {}; // ground x, ground z, height
     float heading = 0.0f;
     CClientSlot* clientSlot = nullptr;
+    // Cleared when the player goes but its client stays connected (a refused admission).
+    bool closeOnDelete = true;
 };
 
 // Makes the frozen player task for the party slot and the client key over a client slot already
