@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "client/GameCodec.h"
+#include "client/ScriptedGamePlayer.h"
+#include "client/ScriptedPlayer.h"
+#include "link/PeerLink.h"
+
+namespace peers {
+namespace {
+
+constexpr uint16_t kClientId = 2;
+
+// The host's end of one client link, written for these tests: handshake as answerer, envelopes
+// with the client id in front, and a script run on every pump.
+class FakeHost {
+public:
+    FakeHost()
+    {
+        EXPECT_TRUE(m_listener.Listen(0));
+    }
+
+    uint16_t Port() const { return m_listener.Port(); }
+    void Accept() { m_socket = m_listener.Accept(); }
+
+    bool AnswerHandshake()
+    {
+        Bytes payload;
+        if (m_socket.RecvFrame(payload) != PeerSocket::kGot)
+            return false;
+        Bytes answer;
+        if (!m_session.TakeRequest(Tail(payload, 2), answer))
+            return false;
+        return m_socket.SendFrame(WireWriter().U16(kFamilyAnswer).Raw(answer).Take());
+    }
+
+    bool TakeConfirmation()
+    {
+        Bytes payload;
+        return m_socket.RecvFrame(payload) == PeerSocket::kGot && m_session.TakeConfirmation(Tail(payload, 2));
+    }
+
+    void Send(uint16_t family, const Bytes& body)
+    {
+        Bytes inner = WireWriter().U16(kClientId).U16(family).Raw(body).Take();
+        m_socket.SendFrame(WireWriter().U16(kClientId).U16(kFamilyEnvelope).Raw(m_session.Seal(inner)).Take());
+    }
+
+    // Every message the client sent so far, without waiting; `onMessage` sees each.
+    void Poll()
+    {
+        Bytes payload;
+        while (m_socket.RecvFrame(payload, 0) == PeerSocket::kGot) {
+            Bytes inner;
+            if (payload.size() < 2 || !m_session.Open(Tail(payload, 2), inner) || inner.size() < 2)
+                continue;
+            uint16_t family = static_cast<uint16_t>(inner[0] << 8 | inner[1]);
+            got.push_back({ family, Tail(inner, 2) });
+            if (onMessage)
+                onMessage(family, got.back().second);
+        }
+    }
+
+    std::vector<std::pair<uint16_t, Bytes>> got;
+    std::function<void(uint16_t, const Bytes&)> onMessage;
+
+private:
+    PeerListener m_listener;
+    PeerSocket m_socket;
+    LinkSession m_session { DefaultFixedKey(), Bytes(16, 0x5E) };
+};
+
+class ScriptedGamePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(client.Connect(host.Port()));
+        host.Accept();
+        ASSERT_TRUE(client.SendRequest());
+        ASSERT_TRUE(host.AnswerHandshake());
+        ASSERT_TRUE(client.AwaitAnswer());
+        ASSERT_TRUE(client.SendConfirmation());
+        ASSERT_TRUE(host.TakeConfirmation());
+        client.SetPump([this] { host.Poll(); });
+    }
+
+    // What the host got, as (family, code) pairs.
+    std::vector<ReceivedCode> HostCodes()
+    {
+        std::vector<ReceivedCode> codes;
+        for (auto& [family, body] : host.got)
+            codes.push_back({ family, BodyCode(body) });
+        return codes;
+    }
+
+    FakeHost host;
+    ScriptedClient client;
+    ScriptedGamePlayer player { client };
+};
+
+Bytes MemberBody(int16_t code, uint8_t id, const std::string& name, bool withPosition)
+{
+    WireWriter w;
+    w.U16(static_cast<uint16_t>(code));
+    if (code == kCodeRoster)
+        w.U8(1);
+    w.U8(id).U8(1);
+    if (withPosition)
+        w.F32(10.0f).F32(20.0f).F32(0.0f).F32(1.5f);
+    w.U8(static_cast<uint8_t>(name.size() + 1)).Text(name).U8(1).U8(0);
+    w.Raw(EncodeCharacterBlock(PeerCharacterBlock {}));
+    w.U8(0);
+    return w.Take();
+}
+
+TEST_F(ScriptedGamePlayerTest, JoinRunsTheHandshakeInOrder)
+{
+    std::string reported;
+    host.onMessage = [&](uint16_t family, const Bytes& body) {
+        if (family != kGameFamily)
+            return;
+        if (BodyCode(body) == kCodeCharacterReport) {
+            reported = std::string(body.begin() + 3, body.begin() + 3 + body[2]);
+            Bytes area = WireWriter().U16(kCodeAreaInfo).Text("Town").Text("").Raw(Bytes(72, 0)).Take();
+            host.Send(kGameAnswerFamily, area);
+            host.Send(kGameAnswerFamily, WireWriter().U16(kCodeJoinInfo).U8(kClientId).U8(1).U8(0).U8(255).U8(255).Take());
+            host.Send(kGameAnswerFamily, CodeBody(kCodeKeepAlive));
+            host.Send(kGameAnswerFamily, MemberBody(kCodeRoster, 0, "First", true));
+        } else if (BodyCode(body) == kCodeJoinReady) {
+            host.Send(kGameAnswerFamily, CodeBody(kCodeJoinAccepted));
+        }
+    };
+    ASSERT_TRUE(player.JoinGame("Second"));
+    EXPECT_TRUE(player.Joined());
+    EXPECT_EQ(reported, "Second");
+    EXPECT_EQ(HostCodes(), (std::vector<ReceivedCode> { { kGameFamily, kCodeCharacterReport }, { kGameFamily, kCodeJoinReady } }));
+    EXPECT_EQ(player.ReceivedCodes(),
+        (std::vector<ReceivedCode> { { kGameAnswerFamily, kCodeAreaInfo }, { kGameAnswerFamily, kCodeJoinInfo },
+            { kGameAnswerFamily, kCodeRoster }, { kGameAnswerFamily, kCodeJoinAccepted } }));
+    EXPECT_EQ(player.RosterNames(), (std::vector<std::string> { "First" }));
+    EXPECT_EQ(player.Area().name, "Town");
+    EXPECT_EQ(player.Join().partyPosition, 1);
+    EXPECT_EQ(player.KeepAlives(), 1);
+    EXPECT_EQ(player.BadBodies(), 0);
+}
+
+TEST_F(ScriptedGamePlayerTest, JoinFailsWithoutTheRosterAndNeverSendsReady)
+{
+    host.onMessage = [&](uint16_t, const Bytes& body) {
+        if (BodyCode(body) == kCodeCharacterReport) {
+            host.Send(kGameAnswerFamily, WireWriter().U16(kCodeAreaInfo).Text("").Text("").Raw(Bytes(72, 0)).Take());
+            host.Send(kGameAnswerFamily, WireWriter().U16(kCodeJoinInfo).U8(kClientId).U8(0).U8(0).U8(255).U8(255).Take());
+        }
+    };
+    EXPECT_FALSE(player.JoinGame("Lone", 300));
+    EXPECT_FALSE(player.Joined());
+    EXPECT_EQ(HostCodes(), (std::vector<ReceivedCode> { { kGameFamily, kCodeCharacterReport } }));
+}
+
+TEST_F(ScriptedGamePlayerTest, DutiesAreAnswered)
+{
+    host.Send(kGameAnswerFamily, MemberBody(kCodeJoinerAnnounced, 9, "Late", false));
+    host.Send(kGameAnswerFamily, CodeByteBody(kCodeLeft, 3));
+    host.Send(kInfoFamily, CodeShortBody(kCodeProbe, 0x7000));
+    host.Send(kGameAnswerFamily, CodeBody(kCodeWaitProbe));
+    player.Pump(300);
+    host.Poll();
+    ASSERT_EQ(host.got.size(), 4u);
+    EXPECT_EQ(host.got[0], (std::pair<uint16_t, Bytes> { kGameFamily, CodeByteBody(kCodeJoinAcknowledge, 9) }));
+    EXPECT_EQ(host.got[1], (std::pair<uint16_t, Bytes> { kGameFamily, CodeByteBody(kCodeLeaveAcknowledge, 3) }));
+    EXPECT_EQ(host.got[2], (std::pair<uint16_t, Bytes> { kInfoFamily, CodeShortBody(kCodeProbe, 0x7000) }));
+    EXPECT_EQ(host.got[3].first, kGameFamily); // a party-step message
+    ASSERT_EQ(player.Announced().size(), 1u);
+    EXPECT_EQ(player.Announced()[0].character.name, "Late");
+    EXPECT_EQ(player.Leavers(), (std::vector<uint8_t> { 3 }));
+}
+
+TEST_F(ScriptedGamePlayerTest, DutiesLeftUndoneOnCommandAndBadBodiesCounted)
+{
+    player.acknowledgeJoiners = player.acknowledgeLeavers = player.echoProbes = player.answerWaitProbes = false;
+    host.Send(kGameAnswerFamily, MemberBody(kCodeJoinerAnnounced, 9, "Late", false));
+    host.Send(kGameAnswerFamily, CodeByteBody(kCodeLeft, 3));
+    host.Send(kInfoFamily, CodeShortBody(kCodeProbe, 360));
+    host.Send(kGameAnswerFamily, CodeBody(kCodeWaitProbe));
+    host.Send(kGameAnswerFamily, CodeBody(kCodeRoster)); // no count
+    player.Pump(300);
+    host.Poll();
+    EXPECT_TRUE(host.got.empty());
+    EXPECT_EQ(player.ReceivedCodes().size(), 5u);
+    EXPECT_EQ(player.BadBodies(), 1);
+}
+
+} // namespace
+} // namespace peers

@@ -1,0 +1,175 @@
+#include "client/ScriptedGamePlayer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "client/ScriptedPlayer.h"
+
+namespace peers {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+} // namespace
+
+bool ScriptedGamePlayer::SendCharacterReport()
+{
+    return m_client.Send(kGameFamily, EncodeCharacterReport(m_character));
+}
+
+bool ScriptedGamePlayer::SendJoinReady()
+{
+    return m_client.Send(kGameFamily, CodeBody(kCodeJoinReady));
+}
+
+bool ScriptedGamePlayer::JoinGame(const std::string& name, int timeoutMs)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    m_character.name = name;
+    size_t mark = Mark();
+    if (!SendCharacterReport())
+        return false;
+    if (!AwaitCode(kGameAnswerFamily, kCodeAreaInfo, MsLeft(deadline), mark)
+        || !AwaitCode(kGameAnswerFamily, kCodeJoinInfo, MsLeft(deadline), mark)
+        || !AwaitCode(kGameAnswerFamily, kCodeRoster, MsLeft(deadline), mark))
+        return false;
+    if (!SendJoinReady())
+        return false;
+    m_joined = AwaitCode(kGameAnswerFamily, kCodeJoinAccepted, MsLeft(deadline), mark);
+    return m_joined;
+}
+
+void ScriptedGamePlayer::Pump(int timeoutMs)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (m_closed)
+            return;
+        ClientMessage message;
+        LinkResult got = m_client.Receive(message, MsLeft(deadline));
+        if (got == LinkResult::kTimeout)
+            return;
+        if (got != LinkResult::kGot) {
+            m_closed = got == LinkResult::kClosed;
+            m_badBodies += got == LinkResult::kBad;
+            return;
+        }
+        Take(message);
+    } while (MsLeft(deadline) > 0);
+}
+
+bool ScriptedGamePlayer::AwaitCode(uint16_t family, int16_t code, int timeoutMs, size_t since)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!Received(family, code, since)) {
+        if (m_closed || MsLeft(deadline) == 0)
+            return false;
+        ClientMessage message;
+        LinkResult got = m_client.Receive(message, std::min(MsLeft(deadline), 50));
+        if (got == LinkResult::kGot)
+            Take(message);
+        else if (got != LinkResult::kTimeout) {
+            m_closed = got == LinkResult::kClosed;
+            m_badBodies += got == LinkResult::kBad;
+            return Received(family, code, since);
+        }
+    }
+    return true;
+}
+
+bool ScriptedGamePlayer::Received(uint16_t family, int16_t code, size_t since) const
+{
+    ReceivedCode wanted { family, code };
+    return since <= m_received.size()
+        && std::find(m_received.begin() + static_cast<std::ptrdiff_t>(since), m_received.end(), wanted)
+        != m_received.end();
+}
+
+std::vector<std::string> ScriptedGamePlayer::RosterNames() const
+{
+    std::vector<std::string> names;
+    for (const PartyMember& member : m_roster)
+        names.push_back(member.character.name);
+    return names;
+}
+
+void ScriptedGamePlayer::Take(const ClientMessage& message)
+{
+    // The link's client-left notices carry no code; the scripted client answers them itself.
+    if (message.family == ScriptedClient::kFamilyClientLeft)
+        return;
+    int16_t code = BodyCode(message.body);
+    if (message.family == kGameAnswerFamily && code == kCodeKeepAlive) {
+        ++m_keepAlives;
+        return;
+    }
+    m_received.push_back(ReceivedCode { message.family, code });
+    if (message.family == kGameAnswerFamily)
+        TakeGameAnswer(code, message.body);
+    else if (message.family == kInfoFamily && code == kCodeProbe && echoProbes) {
+        WireReader r(message.body);
+        r.U16();
+        int16_t value = static_cast<int16_t>(r.U16());
+        if (r.ok())
+            m_client.Send(kInfoFamily, CodeShortBody(kCodeProbe, value));
+        else
+            ++m_badBodies;
+    }
+}
+
+void ScriptedGamePlayer::TakeGameAnswer(int16_t code, const Bytes& body)
+{
+    bool ok = true;
+    switch (code) {
+    case kCodeAreaInfo:
+        ok = DecodeAreaInfo(body, m_area);
+        break;
+    case kCodeJoinInfo:
+        ok = DecodeJoinInfo(body, m_joinInfo);
+        break;
+    case kCodeRoster:
+        ok = DecodePartyRoster(body, m_roster);
+        break;
+    case kCodeJoinerAnnounced: {
+        PartyMember joiner;
+        ok = DecodeJoinerAnnouncement(body, joiner);
+        if (ok) {
+            m_announced.push_back(joiner);
+            if (acknowledgeJoiners)
+                m_client.Send(kGameFamily, CodeByteBody(kCodeJoinAcknowledge, joiner.clientId));
+        }
+        break;
+    }
+    case kCodeLeft: {
+        WireReader r(body);
+        r.U16();
+        uint8_t leaver = r.U8();
+        ok = r.ok();
+        if (ok) {
+            m_leavers.push_back(leaver);
+            if (acknowledgeLeavers)
+                m_client.Send(kGameFamily, CodeByteBody(kCodeLeaveAcknowledge, leaver));
+        }
+        break;
+    }
+    case kCodeWaitProbe:
+        // Any message of the game-packet family tells the host the client is alive; the word-count
+        // request changes nothing on the host.
+        if (answerWaitProbes)
+            m_client.Send(kGameFamily, CodeBody(kCodeWordCountRequest));
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        ++m_badBodies;
+}
+
+} // namespace peers

@@ -1,0 +1,88 @@
+#pragma once
+// The scripted player in the game: it joins the party through the game-packet family (301, then
+// 420 and 298, the roster 300, 302, then 303) and, while it is pumped, does a member's duties:
+// 299 is acknowledged with 520, 385 with 539, an info probe 526 {v} is echoed, and the wait probe
+// 550 is answered with a party-step message. Every message taken is recorded.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/GameCodec.h"
+#include "client/ScriptedClient.h"
+
+namespace peers {
+
+struct ReceivedCode {
+    uint16_t family = 0;
+    int16_t code = 0;
+    bool operator==(const ReceivedCode&) const = default;
+};
+
+class ScriptedGamePlayer {
+public:
+    explicit ScriptedGamePlayer(ScriptedClient& client)
+        : m_client(client)
+    {
+    }
+
+    // The character that 301 reports; JoinGame sets its name.
+    PeerCharacter& Character() { return m_character; }
+
+    // The whole join of an admitted client: 301, 420 and 298, 300, 302, 303. True once 303 came;
+    // the duties run meanwhile.
+    bool JoinGame(const std::string& name, int timeoutMs = 5000);
+    bool SendCharacterReport();
+    bool SendJoinReady();
+
+    // Takes every message that arrives within `timeoutMs` (at least one look) and does the duties.
+    void Pump(int timeoutMs = 0);
+    // Pumps until `code` of `family` is among the messages taken from position `since` on; true
+    // when it came in time.
+    bool AwaitCode(uint16_t family, int16_t code, int timeoutMs = 2000, size_t since = 0);
+    // The position after the messages taken so far, for AwaitCode.
+    size_t Mark() const { return m_received.size(); }
+    bool Received(uint16_t family, int16_t code, size_t since = 0) const;
+
+    // Every message taken but the keep-alives (513), in order.
+    const std::vector<ReceivedCode>& ReceivedCodes() const { return m_received; }
+    // The last roster (300) and its names.
+    const std::vector<PartyMember>& Roster() const { return m_roster; }
+    std::vector<std::string> RosterNames() const;
+    const AreaInfo& Area() const { return m_area; }
+    const JoinInfo& Join() const { return m_joinInfo; }
+    // Joiners announced by 299 and leavers named by 385, in order.
+    const std::vector<PartyMember>& Announced() const { return m_announced; }
+    const std::vector<uint8_t>& Leavers() const { return m_leavers; }
+
+    bool Joined() const { return m_joined; }
+    bool Closed() const { return m_closed; }
+    int BadBodies() const { return m_badBodies; }
+    int KeepAlives() const { return m_keepAlives; }
+
+    // Switches for tests of a member that misbehaves: each duty can be left undone.
+    bool acknowledgeJoiners = true;
+    bool acknowledgeLeavers = true;
+    bool echoProbes = true;
+    bool answerWaitProbes = true;
+
+    ScriptedClient& Client() { return m_client; }
+
+private:
+    void Take(const ClientMessage& message);
+    void TakeGameAnswer(int16_t code, const Bytes& body);
+
+    ScriptedClient& m_client;
+    PeerCharacter m_character;
+    std::vector<ReceivedCode> m_received;
+    std::vector<PartyMember> m_roster;
+    std::vector<PartyMember> m_announced;
+    std::vector<uint8_t> m_leavers;
+    AreaInfo m_area;
+    JoinInfo m_joinInfo;
+    bool m_joined = false;
+    bool m_closed = false;
+    int m_badBodies = 0;
+    int m_keepAlives = 0;
+};
+
+} // namespace peers
