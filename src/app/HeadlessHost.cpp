@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr uint32_t kIdlePollMs = 20;
+
 std::atomic<int> g_signals { 0 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
 
@@ -116,9 +118,11 @@ int RunHeadlessHost(const char* slotArgument, const OpenAreaFunction& openArea)
 
     if (openArea)
         openArea(slot);
+    // The interface queues carry texts and notices only: a look every 20 ms keeps an idle host
+    // from waking the processor hundreds of times a second.
     while (!IsStopSignalled() && !QuitRequested() && !controlWindow.SessionEnded()) {
         DrainInterfaceQueues();
-        plat::Sleep(2);
+        plat::Sleep(kIdlePollMs);
     }
     int exitCode = controlWindow.SessionEnded() && !IsStopSignalled() ? 1 : 0;
     Log("Stopping the host");
