@@ -20,6 +20,7 @@
 #include "area/AreaData.h"
 #include "area/SaveFiles.h"
 #include "data/SystemSettings.h"
+#include "client/ScriptedGamePlayer.h"
 #include "client/ScriptedPlayer.h"
 #include "lobby/LoginLobby.h"
 #include "link/Wire.h"
@@ -262,6 +263,22 @@ TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
     CAreaData saved;
     ASSERT_EQ(saved.LoadAreaData(0), 1) << saved.GetLoadFailure();
     EXPECT_EQ(saved.VisitorLog1().RecordVisitNow(VisitorInfo {}), 4u) << "three visitors were saved";
+}
+
+TEST_F(HostedArea, TheTestKitsGamePlayerJoinsWithItsOwnCodec)
+{
+    ServeLobby();
+    Start();
+    ASSERT_TRUE(WaitServed()) << Out();
+    std::unique_ptr<Player> p = Connect();
+    ASSERT_EQ(p->player.Admit(identifier[0], identifier[1]).back(), 0x7007);
+    peers::ScriptedGamePlayer game(p->client);
+    EXPECT_TRUE(game.JoinGame("Kit")) << Out();
+    EXPECT_EQ(game.BadBodies(), 0) << "every answer decodes";
+    EXPECT_TRUE(game.Roster().empty());
+    kill(pid, SIGTERM);
+    std::chrono::milliseconds took {};
+    EXPECT_TRUE(WIFEXITED(WaitForExit(&took)));
 }
 
 TEST_F(HostedArea, TheSavedEntryPasswordGuardsTheArea)
