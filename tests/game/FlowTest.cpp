@@ -230,8 +230,10 @@ TEST_F(FlowTest, TheStartRefusesBadSlotsWithTheirTexts)
         CAreaData area;
         ASSERT_EQ(area.LoadAreaData(0), 1) << area.GetLoadFailure();
         std::vector<AreaWord*> words = area.Words().List(list);
-        for (AreaWord* word : words)
+        for (AreaWord* word : words) {
             area.Words().RemoveWord(list, word);
+            delete word; // a removed word is no longer the record's to free
+        }
         ASSERT_EQ(area.SaveAreaData(list + 1), 1);
     }
     char cwd[4096];
