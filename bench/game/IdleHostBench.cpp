@@ -1,6 +1,7 @@
 // An idle host: `veldran 0` in a run folder from the data set, its area listed at the test lobby,
-// no client connected. Reported: the share of one core the whole process takes over three seconds
-// (user and system time from /proc against the wall clock); the aim is under 1%.
+// no client connected. Reported: the share of one core the whole process takes over five seconds
+// after a settling second (user and system time from /proc against the wall clock); the aim is
+// under 1%.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -73,10 +74,12 @@ void BM_IdleHostCoreShare(benchmark::State& state)
             state.SkipWithError("the host did not list its area");
             break;
         }
+        // The start-up's tail (the first frames after the listing) is not idling.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         long ticksPerSecond = sysconf(_SC_CLK_TCK);
         long before = ProcessTicks(pid);
         auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         long after = ProcessTicks(pid);
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         share = 100.0 * static_cast<double>(after - before) / static_cast<double>(ticksPerSecond) / wall;
