@@ -2,7 +2,11 @@
 // hosts that save slot headless.
 #include "app/HeadlessHost.h"
 #include "app/TarnServerApp.h"
+#include "area/AreaBuilderTable.h"
+#include "area/AreaCtrl.h"
+#include "game/flow/GameServices.h"
 #include "loader/LoaderState.h"
+#include "net/messages/ProgramHubGame.h"
 #include "net/messages/ProgramNetServices.h"
 #include "platform/sdl/SdlWindowSystem.h"
 #include "platform/window/NullWindowSystem.h"
@@ -59,9 +63,18 @@ int main(int argc, char** argv)
 {
     // The core cancels a running model load through the loader it cannot see.
     InstallLoaderServices();
-    // Both roads host clients through the same network services.
-    CProgramNetServices network;
+    // Both roads open an area through the same game, area controller and network services.
+    InstallAreaBuilders();
+    CAreaCtrl areaCtrl;
+    CGameServices game;
+    CProgramHubGame hubGame;
+    CProgramNetServices network(&hubGame);
+    int exitCode;
     if (argc > 1)
-        return RunHeadlessHost(argv[1]);
-    return RunOperatorProgram();
+        exitCode = RunHeadlessHost(argv[1], [](int32_t slot) { OpenHostedArea(slot, nullptr); });
+    else
+        exitCode = RunOperatorProgram();
+    ShutdownAreaCtrl();
+    RemoveAreaBuilders();
+    return exitCode;
 }

@@ -2,6 +2,7 @@
 
 #include "app/CallQueue.h"
 #include "app/GameCalls.h"
+#include "app/HeadlessControlWindow.h"
 #include "app/ServerCore.h"
 #include "app/services/GameServices.h"
 
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr uint32_t kIdlePollMs = 20;
 
 std::atomic<int> g_signals { 0 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
@@ -86,7 +89,7 @@ bool IsStopSignalled()
     return g_signals.load() > 0;
 }
 
-int RunHeadlessHost(const char* slotArgument)
+int RunHeadlessHost(const char* slotArgument, const OpenAreaFunction& openArea)
 {
     int32_t slot = ParseSlotArgument(slotArgument);
     if (slot < 0) {
@@ -102,6 +105,7 @@ int RunHeadlessHost(const char* slotArgument)
         return 1;
     }
 
+    CHeadlessControlWindow controlWindow;
     auto core = std::make_unique<CServerCore>();
     if (!core->StartHeadless(slot)) {
         LogError(core->GetErrorText());
@@ -112,10 +116,15 @@ int RunHeadlessHost(const char* slotArgument)
     Log("Veldran headless host started: save slot " + std::to_string(slot) + ", port "
         + std::to_string(core->GetPort()));
 
-    while (!IsStopSignalled() && !QuitRequested()) {
+    if (openArea)
+        openArea(slot);
+    // The interface queues carry texts and notices only: a look every 20 ms keeps an idle host
+    // from waking the processor hundreds of times a second.
+    while (!IsStopSignalled() && !QuitRequested() && !controlWindow.SessionEnded()) {
         DrainInterfaceQueues();
-        plat::Sleep(2);
+        plat::Sleep(kIdlePollMs);
     }
+    int exitCode = controlWindow.SessionEnded() && !IsStopSignalled() ? 1 : 0;
     Log("Stopping the host");
 
     // An open area runs its own stop sequence (with its save) before the game thread ends.
@@ -131,5 +140,5 @@ int RunHeadlessHost(const char* slotArgument)
     core->ShutDown();
     core.reset();
     Log("Veldran headless host stopped");
-    return 0;
+    return exitCode;
 }

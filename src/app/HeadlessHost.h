@@ -4,13 +4,18 @@
 // thread runs the game; SIGINT or SIGTERM stops through the normal stop path and a second signal
 // ends the process at once.
 #include <cstdint>
+#include <functional>
 
 // Parses a save-slot argument: decimal digits giving 0..99; -1 for anything else.
 int32_t ParseSlotArgument(const char* text);
 
+// Opens the save slot's area once the host is up (the game's start call).
+using OpenAreaFunction = std::function<void(int32_t slot)>;
+
 // Runs the headless host for the save slot named by `slotArgument` (the program's first argument)
-// until a stop signal or a quit request; returns the process exit code (2 for a bad slot).
-int RunHeadlessHost(const char* slotArgument);
+// until a stop signal, a quit request or the end of the area session; returns the process exit
+// code: 0 after a signal or a quit, 1 when the start or the area session failed, 2 for a bad slot.
+int RunHeadlessHost(const char* slotArgument, const OpenAreaFunction& openArea = {});
 
 // Installs the SIGINT/SIGTERM handlers: the first signal asks for a stop, a second one ends the
 // process at once with 128 + the signal number.

@@ -199,23 +199,5 @@ TEST_F(ClientManagerTest, FreezeAndResumeTheActivePlayersAndTheirSlots)
     EXPECT_EQ(a->clientSlot->valid, 0u);
 }
 
-TEST(StripColourCodes, DropsColourCodesAndKeepsShiftJisWhole)
-{
-    struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        { "#Rred##x", "red#x" },
-        { "a#Qb#", "a#Qb#" },
-        { "\x83#x", "\x83#x" }, // a lead byte takes the '#' after it
-        { "#W#G#B#Yz", "z" },
-    };
-    for (const Case& c : cases) {
-        char out[28];
-        StripColourCodes(c.in, out, sizeof out);
-        EXPECT_STREQ(out, c.out) << c.in;
-    }
-}
-
 } // namespace
 } // namespace game_test

@@ -2,10 +2,17 @@
 // the home town, the area change and the lobby connection; the failures of each; the stop sequence.
 #include "GameFixture.h"
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/CallQueue.h"
+#include "app/GameCalls.h"
+#include "area/AreaData.h"
+#include "area/SaveFiles.h"
+#include "data/SystemSettings.h"
+#include "support/TempDir.h"
 #include "app/FakeServices.h"
 #include "area/AreaCtrl.h"
 #include "areactl/AreaCtrlDoubles.h"
@@ -20,38 +27,6 @@
 
 namespace game_test {
 namespace {
-
-// Each load ends after `frames` polls with `result`; the load list is kept at each start.
-class FakeLoader : public IFlowLoader {
-public:
-    int32_t frames = 1;
-    std::vector<uint32_t> results; // per load; 1 when not given
-    std::vector<std::vector<std::string>> loads;
-    int32_t polls = 0;
-
-    void ClearTables() override { }
-    bool Start() override
-    {
-        std::vector<std::string> list;
-        const LoaderTables& t = GetLoaderTables();
-        for (uint32_t i = 0; i < t.loadCount; ++i)
-            list.push_back(std::to_string(t.load[i].type) + ":" + t.load[i].name);
-        loads.push_back(list);
-        polls = 0;
-        return true;
-    }
-    Poll PollEnd(uint32_t& exitCode) override
-    {
-        if (++polls < frames)
-            return Poll::kRunning;
-        size_t n = loads.size() - 1;
-        exitCode = n < results.size() ? results[n] : 1;
-        return Poll::kEnded;
-    }
-    void Join() override { }
-    void UnloadUnwanted(bool) override { }
-    void FreeAll() override { }
-};
 
 class FlowNet : public FakeNet {
 public:
@@ -226,6 +201,84 @@ TEST_F(FlowTest, ATakenPortLeavesTheAreaWithoutClientsAndWithoutLogin)
     EXPECT_NE(last.find("(message 561)"), std::string::npos) << last;
     EXPECT_FALSE(net.login);
     EXPECT_EQ(g_pTaskMother->lobbyPending, 1);
+}
+
+} // namespace
+} // namespace game_test
+
+
+namespace game_test {
+namespace {
+
+// Slots of a run folder that each fail one check of the start: the start shows its text and
+// makes no task.
+TEST_F(FlowTest, TheStartRefusesBadSlotsWithTheirTexts)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    std::string build = VELDRAN_BINARY_DIR;
+    fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive);
+    SetSaveDirectory(dir.Path() + "/save");
+    {
+        CSystemSettings& settings = GetSystemSettings();
+        plat::LockGuard lock(settings.lock);
+        settings.SetDirectory(dir.Path());
+        settings.Load();
+    }
+    // Slots 1-3 are slot 0 with its first, second or third word list emptied.
+    for (int32_t list = 0; list < 3; ++list) {
+        CAreaData area;
+        ASSERT_EQ(area.LoadAreaData(0), 1) << area.GetLoadFailure();
+        std::vector<AreaWord*> words = area.Words().List(list);
+        for (AreaWord* word : words) {
+            area.Words().RemoveWord(list, word);
+            delete word; // a removed word is no longer the record's to free
+        }
+        ASSERT_EQ(area.SaveAreaData(list + 1), 1);
+    }
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    CGameCallQueue gameQueue;
+    struct Case {
+        int32_t slot;
+        bool onlineEvent;
+        int32_t text;
+    } cases[] = {
+        { 9, true, 66 }, // no such slot
+        { 0, false, 67 }, // no online-event file
+        { 1, true, 70 },
+        { 2, true, 71 },
+        { 3, true, 72 },
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.Path() + "/data");
+        if (c.onlineEvent) {
+            fs::create_directories(dir.Path() + "/data");
+            fs::copy(build + "/data/OnlineEvent.dat", dir.Path() + "/data/OnlineEvent.dat");
+        }
+        journal.Take();
+        ASSERT_TRUE(OpenHostedArea(c.slot, nullptr));
+        gameQueue.Drain();
+        uiQueue.Drain();
+        std::vector<std::string> calls = journal.Take();
+        std::string shown = "(message " + std::to_string(c.text) + ")";
+        EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                               [&](const std::string& call) {
+                                   return call.rfind("CloseServerWaitBoxWithMessage", 0) == 0
+                                       && call.find(shown) != std::string::npos;
+                               }),
+                  calls.end())
+            << c.slot << ": " << ::testing::PrintToString(calls);
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "EndAreaSession(0)"), calls.end());
+        EXPECT_EQ(g_pTaskAreaMain, nullptr) << "no task";
+    }
+    // The good slot opens.
+    ASSERT_TRUE(OpenHostedArea(0, nullptr));
+    gameQueue.Drain();
+    EXPECT_NE(g_pTaskAreaMain, nullptr);
+    ASSERT_EQ(chdir(cwd), 0);
+    SetSaveDirectory("");
 }
 
 } // namespace

@@ -3,13 +3,51 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/TaskList.h"
 #include "area/AreaStore.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
+#include "game/flow/FlowLoader.h"
+#include "loader/LoadList.h"
 
 namespace game_test {
+
+// Each load ends after `frames` polls with `result`; the load list is kept at each start.
+class FakeLoader : public IFlowLoader {
+public:
+    int32_t frames = 1;
+    std::vector<uint32_t> results; // per load; 1 when not given
+    std::vector<std::vector<std::string>> loads;
+    int32_t polls = 0;
+
+    void ClearTables() override { }
+    bool Start() override
+    {
+        std::vector<std::string> list;
+        const LoaderTables& t = GetLoaderTables();
+        for (uint32_t i = 0; i < t.loadCount; ++i)
+            list.push_back(std::to_string(t.load[i].type) + ":" + t.load[i].name);
+        loads.push_back(list);
+        polls = 0;
+        return true;
+    }
+    Poll PollEnd(uint32_t& exitCode) override
+    {
+        if (++polls < frames)
+            return Poll::kRunning;
+        size_t n = loads.size() - 1;
+        exitCode = n < results.size() ? results[n] : 1;
+        return Poll::kEnded;
+    }
+    void Join() override { }
+    void UnloadUnwanted(bool) override { }
+    void FreeAll() override { }
+};
+
+
 
 class GameTest : public ::testing::Test {
 protected:

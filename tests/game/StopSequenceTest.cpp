@@ -35,6 +35,7 @@ protected:
         g_deletedAt = &deletedAt;
         g_pUiServices = &fakes.ui;
         g_pEditorServices = &fakes.editor;
+        g_pFlowLoader = &loader; // the main task makes the flow task, which must not load anything
         services = std::make_unique<CGameServices>();
         main = new CTaskAreaMain();
         main->id = main->order = kTaskIdAreaMain;
@@ -55,6 +56,7 @@ protected:
         services.reset();
         g_pUiServices = nullptr;
         g_pEditorServices = nullptr;
+        g_pFlowLoader = nullptr;
         g_deletedAt = nullptr;
         GameTest::TearDown();
     }
@@ -82,6 +84,7 @@ protected:
     CFrameCallQueue frameQueue;
     CUiCallQueue uiQueue;
     InstalledFakes fakes;
+    FakeLoader loader;
     std::unique_ptr<CGameServices> services;
     CTaskAreaMain* main = nullptr;
 };

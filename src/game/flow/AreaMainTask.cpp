@@ -16,6 +16,7 @@
 
 CTaskAreaMain* g_pTaskAreaMain = nullptr;
 CTaskStopNotice* g_pTaskStopNotice = nullptr;
+std::atomic<bool> g_areaMainTaskAlive { false };
 
 namespace {
 
@@ -97,12 +98,15 @@ void StopNoticeStep(CTask* task)
 CTaskAreaMain::CTaskAreaMain()
 {
     g_pTaskAreaMain = this;
+    g_areaMainTaskAlive.store(true);
 }
 
 CTaskAreaMain::~CTaskAreaMain()
 {
-    if (g_pTaskAreaMain == this)
+    if (g_pTaskAreaMain == this) {
         g_pTaskAreaMain = nullptr;
+        g_areaMainTaskAlive.store(false);
+    }
 }
 
 void CTaskAreaMain::OnCreate()
@@ -138,6 +142,9 @@ void CTaskAreaMain::OnDelete()
 
 void CTaskAreaMain::BeginStop()
 {
+    // A second stop command does not start the sequence again.
+    if (stopping)
+        return;
     stateFunction = StopSaveRecords;
     stopping = 1;
 }

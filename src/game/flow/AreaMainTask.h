@@ -3,6 +3,7 @@
 // task, and owns the stop: six steps, one a frame, that save the visitor records and kill the
 // area's tasks by id in a fixed order, then an OnDelete that releases the area and resets the
 // shared stores. The stop notice (render list, id 10032) outlives it by five seconds.
+#include <atomic>
 #include <cstdint>
 
 #include "app/Task.h"
@@ -35,6 +36,8 @@ public:
 };
 
 extern CTaskAreaMain* g_pTaskAreaMain;
+// Whether the area main task exists, for other threads than the game thread.
+extern std::atomic<bool> g_areaMainTaskAlive;
 extern CTaskStopNotice* g_pTaskStopNotice;
 
 CTaskAreaMain* CreateAreaMainTask();

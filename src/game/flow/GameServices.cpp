@@ -89,7 +89,7 @@ void CGameServices::BeginAreaStop()
 
 bool CGameServices::HasAreaMainTask()
 {
-    return g_pTaskAreaMain != nullptr;
+    return g_areaMainTaskAlive.load();
 }
 
 bool CGameServices::IsAreaRunning()

@@ -20,6 +20,7 @@
 #include "game/flow/FlowLoader.h"
 #include "game/flow/GameCtrlTask.h"
 #include "game/flow/TaskIds.h"
+#include "game/players/CharacterStore.h"
 #include "loader/LoadList.h"
 #include "loader/LoaderState.h"
 
@@ -173,6 +174,8 @@ void CTaskMother::OnDelete()
 {
     if (g_pAreaCtrl)
         g_pAreaCtrl->LeaveArea(true);
+    delete g_pCharacterStore;
+    g_pCharacterStore = nullptr;
 }
 
 void CTaskMother::RunLoadPhase()
@@ -194,9 +197,13 @@ void CTaskMother::RunLoadPhase()
         break;
     case 2:
         mode.ResetAll();
+        if (!g_pCharacterStore)
+            g_pCharacterStore = new CCharacterStore();
         mode.phase = 0;
         ResetExpeditionTime();
         mode.ResetAll();
+        g_pCharacterStore->Init(true);
+        g_pCharacterStore->LoadDefaults();
         mode.PushMode(CAreaModeCtrl::kModeFirstEntry);
         phase = 1;
         step = 0;

@@ -1,6 +1,7 @@
 #include "game/players/Player.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/TaskList.h"
 #include "app/services/NetServices.h"
@@ -9,6 +10,8 @@
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/TaskIds.h"
+#include "game/players/CharacterStore.h"
+#include "game/text/ColourCodes.h"
 #include "platform/Time.h"
 
 namespace {
@@ -33,43 +36,6 @@ constexpr TownStart kTownStarts[] = {
 
 } // namespace
 
-bool IsShiftJisLeadByte(uint8_t b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF) || (b >= 0xFA && b <= 0xFC);
-}
-
-void StripColourCodes(const char* text, char* out, size_t outSize)
-{
-    size_t n = 0;
-    auto put = [&](char c) {
-        if (n + 1 < outSize)
-            out[n++] = c;
-    };
-    for (size_t i = 0; text[i] != '\0'; ++i) {
-        uint8_t c = static_cast<uint8_t>(text[i]);
-        if (IsShiftJisLeadByte(c) && text[i + 1] != '\0') {
-            put(text[i]);
-            put(text[++i]);
-            continue;
-        }
-        if (c == '#') {
-            char next = text[i + 1];
-            if (next == '#') {
-                put('#');
-                ++i;
-                continue;
-            }
-            if (next == 'B' || next == 'G' || next == 'R' || next == 'W' || next == 'Y') {
-                ++i;
-                continue;
-            }
-        }
-        put(text[i]);
-    }
-    if (outSize > 0)
-        out[n] = '\0';
-}
-
 CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot* slotTaken)
 {
     Reset(slot);
@@ -84,6 +50,8 @@ CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot
 
 CPlayer::~CPlayer()
 {
+    if (unitId != 255 && g_pCharacterStore)
+        g_pCharacterStore->ClearSlotItems(slotIndex);
     if (clientSlot) {
         CClientSlotTable& table = GetAreaStore()->clientSlots;
         table.Lock();
@@ -124,7 +92,7 @@ void CPlayer::OnCreate()
 void CPlayer::OnDelete()
 {
     GetClientManager().RemovePlayer(static_cast<uint16_t>(playerKey));
-    if (g_pNetServices && g_pNetServices->HasServerSocketTask())
+    if (closeOnDelete && g_pNetServices && g_pNetServices->HasServerSocketTask())
         g_pNetServices->CloseClient(static_cast<uint16_t>(playerKey));
 }
 
@@ -146,8 +114,7 @@ void CPlayer::SyncClientSlot()
 {
     if (!clientSlot)
         return;
-    char shown[28];
-    StripColourCodes(playerName, shown, sizeof shown);
+    std::string shown = StripColourCodes(playerName);
     CClientSlotTable& table = GetAreaStore()->clientSlots;
     table.Lock();
     clientSlot->playerKey = playerKey;
@@ -155,7 +122,7 @@ void CPlayer::SyncClientSlot()
     clientSlot->position[1] = position[2];
     clientSlot->position[2] = position[1];
     clientSlot->inUse = 1;
-    clientSlot->SetName(shown);
+    clientSlot->SetName(shown.c_str());
     table.Unlock();
 }
 

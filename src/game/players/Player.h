@@ -61,13 +61,10 @@ public:
     float position[3] = {}; // ground x, ground z, height
     float heading = 0.0f;
     CClientSlot* clientSlot = nullptr;
+    // Cleared when the player goes but its client stays connected (a refused admission).
+    bool closeOnDelete = true;
 };
 
 // Makes the frozen player task for the party slot and the client key over a client slot already
 // taken, and appends it to the game task list; null without a game task list.
 CPlayer* CreatePlayerTask(uint16_t slot, uint16_t key, CClientSlot* clientSlot);
-
-// A copy of a player name with the colour codes (#B #G #R #W #Y) dropped and "##" made one '#';
-// a Shift-JIS character is copied whole.
-void StripColourCodes(const char* text, char* out, size_t outSize);
-bool IsShiftJisLeadByte(uint8_t b);

@@ -15,7 +15,10 @@
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
+#include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
+#include "game/text/ColourCodes.h"
+#include "platform/ByteReader.h"
 #include "net/link/Packet.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
@@ -99,6 +102,30 @@ void WriteWord(CNetOutStream& out, const AreaWord& word)
 std::string MaskedText(const std::string& text)
 {
     return GetNGWordList().Mask(text.c_str());
+}
+
+// An area text for the clients: its colour codes and letters removed, then the NG words masked.
+std::string AreaText(const std::string& text)
+{
+    return MaskedText(StripMessageCodes(text, true));
+}
+
+// The reported block also becomes the character record of the player's party slot, with its item
+// page, for the game's rules.
+void StoreCharacter(const CPlayer& player, const uint8_t* block, const uint8_t (*items)[4], int32_t count)
+{
+    CCharacterStore* store = g_pCharacterStore;
+    CharacterRecord* record = store ? store->GetCharacterRecord(player.slotIndex) : nullptr;
+    if (!record)
+        return;
+    plat::ByteReader reader(block, CGamePacketFamily::kBlockSize);
+    ReadCharacterBlock(reader, *record);
+    ItemSlot slots[CGamePacketFamily::kMaxItems];
+    for (int32_t i = 0; i < count; ++i) {
+        plat::ByteReader in(items[i], 4);
+        slots[i] = ReadItemSlot(in);
+    }
+    store->FillItemPage(player.slotIndex, slots, count);
 }
 
 // Reads an i8 length and that many bytes; false when the length is negative or over the limit.
@@ -238,8 +265,9 @@ void CGamePacketFamily::OnCharacterReport(CClientPacket& packet, uint16_t client
     joiner->state = TASK_RUN;
 
     CAreaData* area = GetAreaStore()->GetArea();
-    std::string areaName = area ? MaskedText(area->GetName()) : std::string();
-    std::string comment = area ? MaskedText(area->GetComment()) : std::string();
+    StoreCharacter(*joiner, block, items, itemCount);
+    std::string areaName = area ? AreaText(area->GetName()) : std::string();
+    std::string comment = area ? AreaText(area->GetComment()) : std::string();
     SendTo(MSG_AD_KEEP_ALIVE, clientId, [&](CNetOutStream& out) {
         out.WriteI16(kCodeAreaInfo).WriteString(areaName).WriteString(comment);
         const char* server = GetSystemSettings().serverName;

@@ -31,9 +31,13 @@ int32_t CProgramHubGame::AddPlayer(uint16_t clientId)
     return GetClientManager().AddPlayer(-1, clientId);
 }
 
+// The hub gives back a refused admission's player: the client stays connected (and deaf).
 void CProgramHubGame::RemovePlayer(uint16_t clientId)
 {
-    GetClientManager().RemovePlayer(clientId);
+    CClientManager& clients = GetClientManager();
+    if (CPlayer* player = clients.FindConnectedPlayer(clientId))
+        player->closeOnDelete = false;
+    clients.RemovePlayer(clientId);
 }
 
 int32_t CProgramHubGame::PartySyncFamily()

@@ -1,0 +1,361 @@
+// The built program on the headless road in a run folder made from the data set, with the test
+// lobby on a loopback port and scripted players: registration, joins, the entry password, the
+// stop by signal with its save, and a refused registration.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <vector>
+
+#include "area/AreaData.h"
+#include "area/SaveFiles.h"
+#include "data/SystemSettings.h"
+#include "client/ScriptedGamePlayer.h"
+#include "client/ScriptedPlayer.h"
+#include "lobby/LoginLobby.h"
+#include "link/Wire.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using peers::ClientMessage;
+using peers::ScriptedClient;
+using peers::ScriptedPlayer;
+using Families = std::vector<uint16_t>;
+
+// A client port the profile accepts (20000-20100) that no one else listens on now; tests run in
+// parallel, each with its own.
+uint16_t FreeClientPort()
+{
+    uint16_t start = static_cast<uint16_t>(20000 + (getpid() % 100));
+    for (uint16_t i = 0; i <= 100; ++i) {
+        uint16_t port = static_cast<uint16_t>(20000 + (start - 20000 + i) % 101);
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (free)
+            return port;
+    }
+    return 20000;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+peers::Bytes CharacterReport(const std::string& name)
+{
+    peers::WireWriter w;
+    w.U8(static_cast<uint8_t>(name.size())).Raw(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+    w.U8(0);
+    uint8_t block[88] = {};
+    block[4] = 1;
+    block[6] = 5;
+    w.Raw(block, sizeof block);
+    w.U8(0);
+    return w.Take();
+}
+
+struct Player {
+    ScriptedClient client;
+    ScriptedPlayer player { client };
+    std::vector<std::string> codes; // "0x1001" codes received, keep-alives skipped
+    std::vector<ClientMessage> messages;
+
+    // Receives until the code arrives or the time is up.
+    bool WaitFor(int16_t code, int timeoutMs = 5000)
+    {
+        auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        ClientMessage m;
+        while (Clock::now() < end) {
+            if (client.Receive(m, 50) != peers::LinkResult::kGot)
+                continue;
+            if (m.family != 0x1001)
+                continue;
+            int16_t got = peers::BodyCode(m.body);
+            if (got == 513)
+                continue;
+            messages.push_back(m);
+            if (got == 299)
+                player.SendCode(0x1003, 520, { m.body.size() > 2 ? m.body[2] : uint8_t(0) });
+            if (got == 385)
+                player.SendCode(0x1003, 539, { m.body.size() > 2 ? m.body[2] : uint8_t(0) });
+            if (got == 300)
+                player.SendCode(0x1003, 302);
+            if (got == code)
+                return true;
+        }
+        return false;
+    }
+    const ClientMessage* Find(int16_t code) const
+    {
+        for (const ClientMessage& m : messages)
+            if (peers::BodyCode(m.body) == code)
+                return &m;
+        return nullptr;
+    }
+};
+
+class HostedArea : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "veldran_area_XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        dir = mkdtemp(buf.data());
+        std::string build = VELDRAN_BINARY_DIR;
+        fs::copy(build + "/run-template", dir, fs::copy_options::recursive);
+        fs::copy(build + "/data", dir + "/data", fs::copy_options::recursive);
+        ASSERT_TRUE(lobby.Listen());
+        clientPort = FreeClientPort();
+        std::ofstream(dir + "/profile.ini") << "[VELDRAN]\nPORT=" << clientPort
+                                            << "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" << lobby.Port() << "\n";
+        SetSaveDirectory(dir + "/save");
+        LoadSettings();
+        CAreaData area;
+        ASSERT_EQ(area.LoadAreaData(0), 1) << area.GetLoadFailure();
+        identifier[0] = area.identifier[0];
+        identifier[1] = area.identifier[1];
+    }
+    void TearDown() override
+    {
+        if (lobbyThread.joinable())
+            lobbyThread.join();
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        SetSaveDirectory("");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // The run folder's system settings, whose digests the save files are checked against.
+    void LoadSettings()
+    {
+        CSystemSettings& settings = GetSystemSettings();
+        plat::LockGuard lock(settings.lock);
+        settings.SetDirectory(dir);
+        settings.Load();
+    }
+    void Start()
+    {
+        std::string program = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(90);
+            setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+            if (!freopen((dir + "/stdout.txt").c_str(), "w", stdout) || !freopen((dir + "/stderr.txt").c_str(), "w", stderr))
+                _exit(91);
+            execl(program.c_str(), "veldran", "0", static_cast<char*>(nullptr));
+            _exit(92);
+        }
+    }
+    // The lobby serves the login on a thread of its own; true when the area was listed.
+    void ServeLobby(const peers::LoginScript& script = {})
+    {
+        lobbyThread = std::thread([this, script] { served = lobby.ServeLogin(script, 20000); });
+    }
+    bool WaitServed()
+    {
+        if (lobbyThread.joinable())
+            lobbyThread.join();
+        return served;
+    }
+    int WaitForExit(std::chrono::milliseconds* took, int ms = 10000)
+    {
+        auto start = Clock::now();
+        int status = 0;
+        while (Clock::now() - start < std::chrono::milliseconds(ms)) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                *took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        *took = std::chrono::milliseconds(ms);
+        return -1;
+    }
+    std::unique_ptr<Player> Connect()
+    {
+        auto p = std::make_unique<Player>();
+        EXPECT_TRUE(p->client.Connect(clientPort, 3000));
+        EXPECT_TRUE(p->client.Handshake(3000));
+        return p;
+    }
+    // Admitted, reported and waited for the acceptance (303).
+    std::unique_ptr<Player> Join(const std::string& name, const std::string& password = "")
+    {
+        std::unique_ptr<Player> p = Connect();
+        Families admitted = p->player.Admit(identifier[0], identifier[1], password);
+        EXPECT_EQ(admitted.back(), 0x7007) << name;
+        p->player.SendCode(0x1003, 301, CharacterReport(name));
+        return p;
+    }
+    std::string Out() { return ReadFile(dir + "/stdout.txt"); }
+
+    std::string dir;
+    pid_t pid = -1;
+    peers::LoginLobby lobby;
+    std::thread lobbyThread;
+    bool served = false;
+    uint32_t identifier[2] = {};
+    uint16_t clientPort = 0;
+};
+
+TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
+{
+    ServeLobby();
+    Start();
+    ASSERT_TRUE(WaitServed()) << Out();
+    std::vector<std::unique_ptr<Player>> players;
+    for (const char* name : { "Ann", "Ben", "Cid" }) {
+        players.push_back(Join(name));
+        // Everyone present keeps answering while the newcomer completes its join.
+        for (int round = 0; round < 2; ++round)
+            for (size_t i = 0; i + 1 < players.size(); ++i)
+                players[i]->WaitFor(521, 300);
+        ASSERT_TRUE(players.back()->WaitFor(303)) << name << "\n" << Out();
+        const ClientMessage* roster = players.back()->Find(300);
+        ASSERT_NE(roster, nullptr);
+        EXPECT_EQ(roster->body[2], players.size() - 1) << "the roster lists those who joined before";
+    }
+    std::unique_ptr<Player> fourth = Connect();
+    fourth->player.Send(peers::kJoin);
+    EXPECT_EQ(fourth->player.ReceiveFamilies(1), Families { 0x7002 });
+
+    kill(pid, SIGTERM);
+    std::chrono::milliseconds took {};
+    int status = WaitForExit(&took);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Out();
+    EXPECT_LT(took.count(), 5000);
+    for (auto& p : players)
+        EXPECT_TRUE(p->client.WaitClosed(2000)) << "the stop closes the players";
+    lobby.Collect(200);
+    Families families = lobby.Families();
+    EXPECT_NE(std::find(families.begin(), families.end(), 0x7019), families.end()) << "the lobby is told";
+    // The visitor file counts only with the digest the program wrote to gamekif.dat.
+    LoadSettings();
+    CAreaData saved;
+    ASSERT_EQ(saved.LoadAreaData(0), 1) << saved.GetLoadFailure();
+    EXPECT_EQ(saved.VisitorLog1().RecordVisitNow(VisitorInfo {}), 4u) << "three visitors were saved";
+}
+
+TEST_F(HostedArea, TheTestKitsGamePlayerJoinsWithItsOwnCodec)
+{
+    ServeLobby();
+    Start();
+    ASSERT_TRUE(WaitServed()) << Out();
+    std::unique_ptr<Player> p = Connect();
+    ASSERT_EQ(p->player.Admit(identifier[0], identifier[1]).back(), 0x7007);
+    peers::ScriptedGamePlayer game(p->client);
+    EXPECT_TRUE(game.JoinGame("Kit")) << Out();
+    EXPECT_EQ(game.BadBodies(), 0) << "every answer decodes";
+    EXPECT_TRUE(game.Roster().empty());
+    kill(pid, SIGTERM);
+    std::chrono::milliseconds took {};
+    EXPECT_TRUE(WIFEXITED(WaitForExit(&took)));
+}
+
+TEST_F(HostedArea, TheSavedEntryPasswordGuardsTheArea)
+{
+    {
+        CAreaData area;
+        ASSERT_EQ(area.LoadAreaData(0), 1);
+        area.SetEntryPassword("Secret");
+        area.flags |= 1;
+        ASSERT_EQ(area.SaveAreaData(0), 1);
+    }
+    ServeLobby();
+    Start();
+    ASSERT_TRUE(WaitServed()) << Out();
+    std::unique_ptr<Player> wrong = Connect();
+    EXPECT_EQ(wrong->player.Admit(identifier[0], identifier[1], "nope"),
+              (Families { 0x7001, 0x8000, 0x8002, 0x7003, 0x7006, 0x7008 }));
+    wrong->player.Send(peers::kEcho);
+    EXPECT_TRUE(wrong->player.ReceivesNothing(500)) << "the client is deaf";
+
+    std::unique_ptr<Player> right = Join("Dee", "sECRET");
+    EXPECT_TRUE(right->WaitFor(303)) << Out();
+    std::unique_ptr<Player> skipping = Connect();
+    skipping->player.Send(peers::kJoin);
+    EXPECT_EQ(skipping->player.ReceiveFamilies(2), (Families { 0x7001, 0x8000 }));
+    skipping->player.SendAreaId(identifier[0], identifier[1]);
+    EXPECT_EQ(skipping->player.ReceiveFamilies(2), (Families { 0x8002, 0x7003 }));
+    skipping->player.SendCode(0x1003, 301, CharacterReport("Skip"));
+    EXPECT_FALSE(skipping->WaitFor(420, 800)) << "without the password no join";
+
+    EXPECT_EQ(Out().find("Secret"), std::string::npos) << "the password is never printed";
+    kill(pid, SIGTERM);
+    std::chrono::milliseconds took {};
+    EXPECT_TRUE(WIFEXITED(WaitForExit(&took)));
+}
+
+TEST_F(HostedArea, SecondSignalDuringShutDownEndsAtOnceAndASecondCopyIsRefused)
+{
+    ServeLobby();
+    Start();
+    ASSERT_TRUE(WaitServed()) << Out();
+    // A second copy finds the single-instance lock taken.
+    pid_t first = pid;
+    Start();
+    std::chrono::milliseconds took {};
+    int status = WaitForExit(&took);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    pid = first;
+    // The second signal lands while the stop path runs (six stop frames and the shut-down); a
+    // machine too busy to send it in time lets the normal stop finish, which exits 0.
+    kill(pid, SIGTERM);
+    auto end = Clock::now() + std::chrono::seconds(5);
+    while (Out().find("Stopping the host") == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(pid, SIGINT);
+    status = WaitForExit(&took);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_LT(took.count(), 2000);
+    int code = WEXITSTATUS(status);
+    EXPECT_TRUE(code == 128 + SIGINT || code == 0) << code;
+}
+
+TEST_F(HostedArea, ARefusedRegistrationEndsTheHost)
+{
+    peers::LoginScript script;
+    script.actions[0x785B] = peers::LoginAction::kRefuse;
+    script.codes[0x785B] = 0x789B;
+    ServeLobby(script);
+    Start();
+    EXPECT_FALSE(WaitServed());
+    std::chrono::milliseconds took {};
+    int status = WaitForExit(&took);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    // Text 55 of the data set's table: the lobby refused to register the area.
+    EXPECT_NE(Out().find("\xe3\x83\xad\xe3\x83\x93\xe3\x83\xbc\xe3\x82\xb5\xe3\x83\xbc\xe3\x83\x90\xe3\x83\xbc\xe3\x81\xab\xe3\x82\xa8\xe3\x83\xaa\xe3\x82\xa2\xe3\x81\xae\xe7\x99\xbb\xe9\x8c\xb2"), std::string::npos) << Out();
+}
+
+} // namespace
