@@ -21,10 +21,6 @@ void CDungeonFloor::Generate(uint8_t index)
     int32_t count = m_layout->RoomBudget() + static_cast<int32_t>(Random(5));
     if (count >= 15)
         count = 12;
-    // A floor needs two dead ends, so a budget read from a damaged file could never be met with
-    // fewer than two rooms.
-    if (count < 2)
-        count = 2;
     m_roomCount = static_cast<uint8_t>(count);
     for (;;) {
         if (!TryGrowRooms(count, 2))
