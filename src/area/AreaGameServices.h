@@ -9,7 +9,6 @@
 struct AreaDefinition;
 struct ActorSpawnRecord;
 class CActor;
-class CModelFile;
 
 // A 12-byte reference to a spawned actor, as the entry task hands it to the clients.
 struct ActorReference {
@@ -132,13 +131,10 @@ public:
     virtual int32_t CountPlacedObjects() { return 0; }
     // The message hub's broadcast of a code to the party.
     virtual void BroadcastCode(int32_t /*family*/, int32_t /*code*/) {}
-    // The area's current fountain and chaos gate (null clears them).
-    virtual void SetCurrentFountain(CActor* /*fountain*/) {}
+    // The area's current chaos gate (null clears it).
     virtual void SetCurrentGate(CActor* /*gate*/) {}
     // Clears the current gate when it is this one (a gate being deleted).
     virtual void ClearCurrentGate(CActor* /*gate*/) {}
-    // The area's loaded model file of a name, or null.
-    virtual CModelFile* FindObjectModel(const char* /*name*/) { return nullptr; }
 };
 
 // Installed by the game before the area opens; null when the game is not there.

@@ -80,7 +80,6 @@ public:
     void RaiseClearCounter(int32_t counter) override { ++counters[counter]; }
     int32_t CountPlacedObjects() override { return placedObjects; }
     void BroadcastCode(int32_t family, int32_t code) override { broadcasts.emplace_back(family, code); }
-    void SetCurrentFountain(CActor* fountain) override { currentFountain = fountain; }
     void SetCurrentGate(CActor* gate) override { currentGate = gate; }
     void ClearCurrentGate(CActor* gate) override
     {
@@ -107,7 +106,6 @@ public:
     int32_t openPortals = 0;
     int32_t counters[3] = {0, 0, 0};
     int32_t placedObjects = 1;
-    CActor* currentFountain = nullptr;
     CActor* currentGate = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "ObjectsFixture.h"
 #include "app/Random.h"
+#include "area/AreaCtrl.h"
 #include "area/AreaStore.h"
 #include "game/objects/PlacedFood.h"
 #include "game/objects/PlacedGate.h"
@@ -162,8 +163,11 @@ TEST(PlacedPortal, CountsTheClearOnlyAsTheLastPlacedObject)
 TEST(PlacedFountain, FourUsesBringItToRestAndItNeverDeletesItself)
 {
     ObjectGame game;
+    GetAreaStore()->ReleaseAreas();
+    GetAreaStore()->Reset();
+    CAreaCtrl ctrl;
     auto fountain = MakeObject(ObjectRecord(20));
-    EXPECT_EQ(game.currentFountain, fountain.get());
+    EXPECT_EQ(ctrl.fountainActor, fountain.get());
     EXPECT_FALSE(fountain->IsRetired());
     fountain->nearestDirection = 1.0f;
     // The state in which each use arrives: 0, 3, 5 and 7 move on, others ignore it.
@@ -187,7 +191,7 @@ TEST(PlacedFountain, FourUsesBringItToRestAndItNeverDeletesItself)
     }
     EXPECT_EQ(fountain->State(), 9);
     fountain.reset();
-    EXPECT_EQ(game.currentFountain, nullptr);
+    EXPECT_EQ(ctrl.fountainActor, nullptr);
 }
 
 TEST(PlacedFountain, UsesInOtherStatesAreIgnored)

@@ -32,7 +32,9 @@ CPlacedMarker::CPlacedMarker(const ActorSpawnRecord& record, CModelFile* model) 
         Retire(1);
         return;
     }
-    AreaGame().SetCurrentFountain(this);
+    if (g_pAreaCtrl != nullptr) {
+        g_pAreaCtrl->fountainActor = this;
+    }
     for (uint16_t& d : m_draws) {
         d = NextRandom16();
     }
@@ -41,8 +43,8 @@ CPlacedMarker::CPlacedMarker(const ActorSpawnRecord& record, CModelFile* model) 
 
 CPlacedMarker::~CPlacedMarker()
 {
-    if (m_objectType == kFountainType) {
-        AreaGame().SetCurrentFountain(nullptr);
+    if (g_pAreaCtrl != nullptr && g_pAreaCtrl->fountainActor == this) {
+        g_pAreaCtrl->fountainActor = nullptr;
     }
 }
 
