@@ -33,36 +33,36 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {0, "ITEM_T_BOX", 0x8000, 60, 40, "", 12, "XGBBOX0.QMS", K::kChest},
-    {1, "TRAP_T_BOX", 0x10000, 60, 40, "CLT_xgbbox00c1", 12, "XGBBOX0.QMS", K::kChest},
-    {2, "ITEM_W_BOX", 0x20000, 100, 40, "", 12, "XGBCONT0.QMS", K::kChest},
-    {3, "TRAP_W_BOX", 0x40000, 100, 40, "CLT_xgbcont0c1", 12, "XGBCONT0.QMS", K::kChest},
-    {4, "ITEM_BARREL", 0x20000, 100, 40, "", 12, "XGBBUTT0.QMS", K::kChest},
-    {5, "TRAP_BARREL", 0x40000, 100, 40, "CLT_xgbbutt0c1", 12, "XGBBUTT0.QMS", K::kChest},
-    {6, "VIRUS_CRYSTAL", 0x100000, 220, 40, "", 12, "XGVIRUS0.QMS", K::kChest},
-    {7, "OBJECT_00", 0x20000, 100, 40, "", 12, "XGBCONT0.QMS", K::kChest},
-    {8, "OBJECT_01", 0x20000, 100, 40, "", 12, "XGBBUTT0.QMS", K::kChest},
-    {9, "OBJECT_02", 0x20000, 100, 40, "", 12, "XGBPOT1.QMS", K::kChest},
-    {10, "OBJECT_03", 0x20000, 100, 40, "", 12, "XGBPOT0.QMS", K::kChest},
-    {11, "OBJECT_04", 0x20000, 100, 40, "", 12, "XGBSKE1.QMS", K::kChest},
-    {12, "OBJECT_05", 0x20000, 100, 40, "", 12, "XGBSKE0.QMS", K::kChest},
-    {13, "OBJECT_06", 0x20000, 100, 40, "", 12, "XGBEGG0.QMS", K::kChest},
-    {14, "OBJECT_07", 0x20000, 100, 40, "", 12, "XGBEGG1.QMS", K::kChest},
-    {15, "MAGIC_CIRCLE", 0, 0, 0, "CLT_x031c2", 12, "XMAGCIR.QMS", K::kPortal},
-    {16, "CHAOS_GATE", 0x4000, 100, 60, "", 12, "CHGATE.QMS", K::kGate},
-    {17, "SYMBOL", 0x80000, 220, 40, "", 12, "XGSYMBOL.QMS", K::kSymbol},
-    {18, "SYMBOL_OBJ", 0x80000, 60, 200, "", 12, "XGBBOX0.QMS", K::kSymbol},
-    {19, "WARNING", 0, 0, 0, "", 12, "XGBBOX0.QMS", K::kMarker},
-    {20, "FOUNTAIN", 0x800000, 0, 500, "", 12, "XGWATER0.QMS", K::kMarker},
-    {21, "ENTRANCE", 0, 0, 0, "", 12, "XGBBOX0.QMS", K::kMarker},
-    {38, "IDOL_WATER", 0x200000, 60, 200, "", 12, "XGSABOD1.QMS", K::kIdol},
-    {39, "IDOL_FIRE", 0x200000, 60, 200, "", 12, "XGSFBOD1.QMS", K::kIdol},
-    {40, "IDOL_WOOD", 0x200000, 60, 200, "", 12, "XGSWBOD1.QMS", K::kIdol},
-    {41, "IDOL_THUNDER", 0x200000, 60, 200, "", 12, "XGSLBOD1.QMS", K::kIdol},
-    {42, "IDOL_SOIL", 0x200000, 60, 200, "", 12, "XGSEBOD1.QMS", K::kIdol},
-    {43, "IDOL_DARK", 0x200000, 60, 200, "", 12, "XGSDBOD1.QMS", K::kIdol},
-    {44, "IDOL_TIME", 0x400000, 200, 200, "", 12, "XGSTBOD1.QMS", K::kIdol},
-    {45, "PG_FLAG", 0, 200, 200, "", 15, "XP_FLAG.QMS", K::kNone},
+    { 0, "ITEM_T_BOX", 0x8000, 60, 40, "", 12, "XGBBOX0.QMS", K::kChest },
+    { 1, "TRAP_T_BOX", 0x10000, 60, 40, "CLT_xgbbox00c1", 12, "XGBBOX0.QMS", K::kChest },
+    { 2, "ITEM_W_BOX", 0x20000, 100, 40, "", 12, "XGBCONT0.QMS", K::kChest },
+    { 3, "TRAP_W_BOX", 0x40000, 100, 40, "CLT_xgbcont0c1", 12, "XGBCONT0.QMS", K::kChest },
+    { 4, "ITEM_BARREL", 0x20000, 100, 40, "", 12, "XGBBUTT0.QMS", K::kChest },
+    { 5, "TRAP_BARREL", 0x40000, 100, 40, "CLT_xgbbutt0c1", 12, "XGBBUTT0.QMS", K::kChest },
+    { 6, "VIRUS_CRYSTAL", 0x100000, 220, 40, "", 12, "XGVIRUS0.QMS", K::kChest },
+    { 7, "OBJECT_00", 0x20000, 100, 40, "", 12, "XGBCONT0.QMS", K::kChest },
+    { 8, "OBJECT_01", 0x20000, 100, 40, "", 12, "XGBBUTT0.QMS", K::kChest },
+    { 9, "OBJECT_02", 0x20000, 100, 40, "", 12, "XGBPOT1.QMS", K::kChest },
+    { 10, "OBJECT_03", 0x20000, 100, 40, "", 12, "XGBPOT0.QMS", K::kChest },
+    { 11, "OBJECT_04", 0x20000, 100, 40, "", 12, "XGBSKE1.QMS", K::kChest },
+    { 12, "OBJECT_05", 0x20000, 100, 40, "", 12, "XGBSKE0.QMS", K::kChest },
+    { 13, "OBJECT_06", 0x20000, 100, 40, "", 12, "XGBEGG0.QMS", K::kChest },
+    { 14, "OBJECT_07", 0x20000, 100, 40, "", 12, "XGBEGG1.QMS", K::kChest },
+    { 15, "MAGIC_CIRCLE", 0, 0, 0, "CLT_x031c2", 12, "XMAGCIR.QMS", K::kPortal },
+    { 16, "CHAOS_GATE", 0x4000, 100, 60, "", 12, "CHGATE.QMS", K::kGate },
+    { 17, "SYMBOL", 0x80000, 220, 40, "", 12, "XGSYMBOL.QMS", K::kSymbol },
+    { 18, "SYMBOL_OBJ", 0x80000, 60, 200, "", 12, "XGBBOX0.QMS", K::kSymbol },
+    { 19, "WARNING", 0, 0, 0, "", 12, "XGBBOX0.QMS", K::kMarker },
+    { 20, "FOUNTAIN", 0x800000, 0, 500, "", 12, "XGWATER0.QMS", K::kMarker },
+    { 21, "ENTRANCE", 0, 0, 0, "", 12, "XGBBOX0.QMS", K::kMarker },
+    { 38, "IDOL_WATER", 0x200000, 60, 200, "", 12, "XGSABOD1.QMS", K::kIdol },
+    { 39, "IDOL_FIRE", 0x200000, 60, 200, "", 12, "XGSFBOD1.QMS", K::kIdol },
+    { 40, "IDOL_WOOD", 0x200000, 60, 200, "", 12, "XGSWBOD1.QMS", K::kIdol },
+    { 41, "IDOL_THUNDER", 0x200000, 60, 200, "", 12, "XGSLBOD1.QMS", K::kIdol },
+    { 42, "IDOL_SOIL", 0x200000, 60, 200, "", 12, "XGSEBOD1.QMS", K::kIdol },
+    { 43, "IDOL_DARK", 0x200000, 60, 200, "", 12, "XGSDBOD1.QMS", K::kIdol },
+    { 44, "IDOL_TIME", 0x400000, 200, 200, "", 12, "XGSTBOD1.QMS", K::kIdol },
+    { 45, "PG_FLAG", 0, 200, 200, "", 15, "XP_FLAG.QMS", K::kNone },
 };
 
 void ExpectRow(const Row& want)
@@ -96,7 +96,7 @@ TEST(ObjectTypeTable, RowsMatchTheirTypes)
         char model[16];
         std::snprintf(key, sizeof key, "FOOD_%02X", food);
         std::snprintf(model, sizeof model, "XGFOOD%02X.QMS", food);
-        ExpectRow({22 + food, key, 0x1000000, 60, 60, "", 12, model, K::kFood});
+        ExpectRow({ 22 + food, key, 0x1000000, 60, 60, "", 12, model, K::kFood });
     }
 }
 
@@ -114,14 +114,14 @@ TEST(ObjectFactories, EachTypeMakesItsClassAndTheFlagMakesNothing)
         bool (*isRightClass)(CActor*);
     };
     const Case cases[] = {
-        {0, [](CActor* a) { return dynamic_cast<CPlacedChest*>(a) != nullptr; }},
-        {14, [](CActor* a) { return dynamic_cast<CPlacedChest*>(a) != nullptr; }},
-        {15, [](CActor* a) { return dynamic_cast<CPlacedPortal*>(a) != nullptr; }},
-        {16, [](CActor* a) { return dynamic_cast<CPlacedGate*>(a) != nullptr; }},
-        {18, [](CActor* a) { return dynamic_cast<CPlacedSymbol*>(a) != nullptr; }},
-        {21, [](CActor* a) { return dynamic_cast<CPlacedMarker*>(a) != nullptr; }},
-        {37, [](CActor* a) { return dynamic_cast<CPlacedFood*>(a) != nullptr; }},
-        {44, [](CActor* a) { return dynamic_cast<CPlacedIdol*>(a) != nullptr; }},
+        { 0, [](CActor* a) { return dynamic_cast<CPlacedChest*>(a) != nullptr; } },
+        { 14, [](CActor* a) { return dynamic_cast<CPlacedChest*>(a) != nullptr; } },
+        { 15, [](CActor* a) { return dynamic_cast<CPlacedPortal*>(a) != nullptr; } },
+        { 16, [](CActor* a) { return dynamic_cast<CPlacedGate*>(a) != nullptr; } },
+        { 18, [](CActor* a) { return dynamic_cast<CPlacedSymbol*>(a) != nullptr; } },
+        { 21, [](CActor* a) { return dynamic_cast<CPlacedMarker*>(a) != nullptr; } },
+        { 37, [](CActor* a) { return dynamic_cast<CPlacedFood*>(a) != nullptr; } },
+        { 44, [](CActor* a) { return dynamic_cast<CPlacedIdol*>(a) != nullptr; } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -133,7 +133,7 @@ TEST(ObjectFactories, EachTypeMakesItsClassAndTheFlagMakesNothing)
     }
     EXPECT_EQ(MakeObject(ObjectRecord(45)), nullptr);
     EXPECT_EQ(MakeObject(ObjectRecord(46)), nullptr);
-    EXPECT_EQ(CreatePlacedObject(PlacedObjectRequest{}), nullptr);
+    EXPECT_EQ(CreatePlacedObject(PlacedObjectRequest {}), nullptr);
 }
 
 TEST(ObjectFactories, CollidersTakeTheTypeSize)
@@ -143,8 +143,8 @@ TEST(ObjectFactories, CollidersTakeTheTypeSize)
         int32_t type;
         bool collider;
     };
-    for (const Case c : {Case{0, true}, Case{6, true}, Case{17, true}, Case{18, false}, Case{22, true},
-                         Case{15, false}, Case{20, false}}) {
+    for (const Case c : { Case { 0, true }, Case { 6, true }, Case { 17, true }, Case { 18, false },
+             Case { 22, true }, Case { 15, false }, Case { 20, false } }) {
         SCOPED_TRACE(c.type);
         auto object = MakeObject(ObjectRecord(c.type));
         ASSERT_NE(object, nullptr);
@@ -180,4 +180,4 @@ TEST(ObjectFactories, ObjectsPublishIntoTheirSnapshotListAndLeaveItWhenDeleted)
     lists.Unlock();
 }
 
-}  // namespace
+} // namespace

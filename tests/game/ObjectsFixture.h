@@ -43,8 +43,8 @@ public:
     void AddEntryObjectState(const ActorReference& reference) override { objectStates.push_back(reference); }
     void ApplyTrapDamage(CActor*, CActor* player, int32_t effectId, int32_t strength) override
     {
-        traps.push_back("damage " + std::to_string(effectId) + " " + std::to_string(strength) +
-                        (player != nullptr ? " to player" : ""));
+        traps.push_back("damage " + std::to_string(effectId) + " " + std::to_string(strength)
+            + (player != nullptr ? " to player" : ""));
     }
     void ApplyStatusTrap(CActor*, CActor*, int32_t effectId) override
     {
@@ -104,7 +104,7 @@ public:
     uint32_t eventGroupFlags = 0;
     uint8_t recordMode = 2;
     int32_t openPortals = 0;
-    int32_t counters[3] = {0, 0, 0};
+    int32_t counters[3] = { 0, 0, 0 };
     int32_t placedObjects = 1;
     CActor* currentGate = nullptr;
 };
@@ -136,4 +136,4 @@ inline std::unique_ptr<CPlacedObject> MakeObject(const ActorSpawnRecord& record,
     return std::unique_ptr<CPlacedObject>(static_cast<CPlacedObject*>(CreatePlacedObject(request)));
 }
 
-}  // namespace objects_test
+} // namespace objects_test

@@ -36,12 +36,12 @@ TEST(PlacedPortal, OpensOnlyForALivePlayerWithin3000)
         bool opens;
     };
     const Case cases[] = {
-        {"at 3000", true, 3000.0f, false, false, true},
-        {"truncated to 3000", true, 3000.9f, false, false, true},
-        {"at 3001", true, 3001.0f, false, false, false},
-        {"not live", false, 100.0f, false, false, false},
-        {"held", true, 100.0f, true, false, false},
-        {"distant", true, 100.0f, false, true, false},
+        { "at 3000", true, 3000.0f, false, false, true },
+        { "truncated to 3000", true, 3000.9f, false, false, true },
+        { "at 3001", true, 3001.0f, false, false, false },
+        { "not live", false, 100.0f, false, false, false },
+        { "held", true, 100.0f, true, false, false },
+        { "distant", true, 100.0f, false, true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,20 +69,20 @@ TEST(PlacedPortal, ReleasesThroughTheOpenRecordAndShowsItsEnemies)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {2, 0, 2, {"begin 9", "release choices", "end", "clear 41", "clear 42"}},
-        {2, 1, 2, {"begin 9", "release record", "end", "clear 41", "clear 42"}},
-        {0, 0, 2, {"begin 9", "release record", "end", "clear 41", "clear 42"}},
-        {0, 0, 6, {"begin 9", "release record", "end"}},
+        { 2, 0, 2, { "begin 9", "release choices", "end", "clear 41", "clear 42" } },
+        { 2, 1, 2, { "begin 9", "release record", "end", "clear 41", "clear 42" } },
+        { 0, 0, 2, { "begin 9", "release record", "end", "clear 41", "clear 42" } },
+        { 0, 0, 6, { "begin 9", "release record", "end" } },
     };
     for (const Case& c : cases) {
         ObjectGame game;
         game.playerDistance = 10.0f;
         game.eventGroupFlags = c.groupFlags;
         game.recordMode = c.mode;
-        game.recordItems = {{1, 41, 41}, {1, 42, 42}};
+        game.recordItems = { { 1, 41, 41 }, { 1, 42, 42 } };
         auto portal = MakeObject(ObjectRecord(15));
         portal->id = 9;
-        const uint8_t choices[6] = {5, 6, 7, 8, 9, 10};
+        const uint8_t choices[6] = { 5, 6, 7, 8, 9, 10 };
         AsPortal(portal)->SetEnemyChoices(choices, c.choices == 0 ? 0 : 6);
         EXPECT_EQ(AsPortal(portal)->ChoiceCount(), c.choices == 0 ? 0 : 4);
         portal->Update();
@@ -96,7 +96,7 @@ TEST(PlacedPortal, OpeningTimelineEndsWithTheClearCount)
 {
     ObjectGame game;
     game.playerDistance = 10.0f;
-    game.recordItems = {{1, 41, 41}};
+    game.recordItems = { { 1, 41, 41 } };
     game.party.kind = 2;
     auto portal = MakeObject(ObjectRecord(15, 2));
     int32_t answered = -1;
@@ -121,7 +121,7 @@ TEST(PlacedPortal, OpeningTimelineEndsWithTheClearCount)
     EXPECT_EQ(answered, 122);
     EXPECT_EQ(game.counters[0], 1);
     EXPECT_EQ(game.counters[2], 1);
-    EXPECT_EQ(game.broadcasts, (std::vector<std::pair<int32_t, int32_t>>{{0x7023, 517}}));
+    EXPECT_EQ(game.broadcasts, (std::vector<std::pair<int32_t, int32_t>> { { 0x7023, 517 } }));
 }
 
 TEST(PlacedPortal, CountsTheClearOnlyAsTheLastPlacedObject)
@@ -135,11 +135,11 @@ TEST(PlacedPortal, CountsTheClearOnlyAsTheLastPlacedObject)
         bool broadcast;
     };
     const Case cases[] = {
-        {"placed spawn", 0, 1, 2, 0, 0, 0, false},
-        {"others remain", 2, 2, 2, 1, 0, 0, false},
-        {"last in a field", 2, 1, 1, 1, 1, 0, true},
-        {"last in a dungeon", 1, 1, 2, 1, 0, 1, true},
-        {"last in a town", 3, 1, 0, 1, 0, 0, true},
+        { "placed spawn", 0, 1, 2, 0, 0, 0, false },
+        { "others remain", 2, 2, 2, 1, 0, 0, false },
+        { "last in a field", 2, 1, 1, 1, 1, 0, true },
+        { "last in a dungeon", 1, 1, 2, 1, 0, 1, true },
+        { "last in a town", 3, 1, 0, 1, 0, 0, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +184,7 @@ TEST(PlacedFountain, FourUsesBringItToRestAndItNeverDeletesItself)
             EXPECT_EQ(fountain->m_motion[1], 10);
         }
     }
-    EXPECT_EQ(usedIn, (std::vector<int32_t>{0, 3, 5, 7}));
+    EXPECT_EQ(usedIn, (std::vector<int32_t> { 0, 3, 5, 7 }));
     EXPECT_EQ(fountain->State(), 9);
     for (int u = 0; u < 100; ++u) {
         EXPECT_FALSE(fountain->Update());
@@ -213,11 +213,11 @@ TEST(PlacedGate, EventsAndRequestsMoveItsState)
     auto* gate = static_cast<CPlacedGate*>(object.get());
     EXPECT_EQ(game.currentGate, gate);
     struct Step {
-        char action;  // u use, r reset, q request, . update
+        char action; // u use, r reset, q request, . update
         int32_t gateState;
     };
-    const Step steps[] = {{'.', 0}, {'u', 1}, {'.', 2}, {'.', 2}, {'q', 2}, {'.', 3}, {'.', 4}, {'.', 4},
-                          {'u', 3}, {'.', 4}, {'r', 5}, {'.', 6}, {'.', 6}, {'q', 6}, {'.', 0}};
+    const Step steps[] = { { '.', 0 }, { 'u', 1 }, { '.', 2 }, { '.', 2 }, { 'q', 2 }, { '.', 3 }, { '.', 4 },
+        { '.', 4 }, { 'u', 3 }, { '.', 4 }, { 'r', 5 }, { '.', 6 }, { '.', 6 }, { 'q', 6 }, { '.', 0 } };
     int i = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(i++);
@@ -302,6 +302,31 @@ TEST(PlacedFood, DrawsFollowTheNearestPlayer)
     }
 }
 
+TEST(PlacedSymbol, SparklesDrawThreeTimesWhileTaken)
+{
+    ObjectGame game;
+    struct Step {
+        int32_t draws17, draws18;
+    };
+    auto symbol = MakeObject(ObjectRecord(17));
+    auto object = MakeObject(ObjectRecord(18));
+    // Waiting: the symbol draws nothing, the symbol object (counter held at 0) sparkles every update.
+    EXPECT_EQ(CountDraws(3, [&] { symbol->Update(); }), 0);
+    EXPECT_EQ(CountDraws(3, [&] { object->Update(); }), 3);
+    symbol->DeliverEvent(11);
+    object->DeliverEvent(11);
+    // Taken: the symbol sparkles in each update of state 1, the object on even counters only.
+    const Step steps[] = { { 3, 3 }, { 3, 0 }, { 3, 3 }, { 0, 0 } };
+    for (const Step& s : steps) {
+        EXPECT_EQ(CountDraws(3, [&] { symbol->Update(); }), s.draws17);
+        EXPECT_EQ(CountDraws(3, [&] { object->Update(); }), s.draws18);
+    }
+    EXPECT_EQ(symbol->State(), 2);
+    // A distant symbol does nothing at all.
+    object->distant = true;
+    EXPECT_EQ(CountDraws(3, [&] { object->Update(); }), 0);
+}
+
 TEST(PlacedFood, EatenFoodSquashesAndGoes)
 {
     ObjectGame game;
@@ -323,4 +348,4 @@ TEST(PlacedFood, EatenFoodSquashesAndGoes)
     EXPECT_EQ(answered, 26);
 }
 
-}  // namespace
+} // namespace

@@ -31,7 +31,7 @@ struct Expect {
 struct Timeline {
     const char* name;
     ActorSpawnRecord record;
-    std::map<int32_t, uint16_t> events;  // update number -> event kind delivered before it
+    std::map<int32_t, uint16_t> events; // update number -> event kind delivered before it
     int32_t updates;
     std::vector<Expect> expects;
     std::function<void(ObjectGame&, CPlacedObject&)> setup = nullptr;
@@ -84,32 +84,37 @@ std::vector<Timeline> Timelines()
 {
     using E = Expect;
     return {
-        {"chest opened", ObjectRecord(0), {{5, 11}}, 20,
-         {{E::kWithdraws, 5}, {E::kAnswersTrue, 12}, {E::kMotion, 9, 2, 3}}},
-        {"trap chest opened", With(ObjectRecord(1), [](auto& r) { r.extra[1] = 0; }), {{2, 11}}, 20,
-         {{E::kWithdraws, 2}, {E::kAnswersTrue, 9}}},
-        {"placed chest never times out", ObjectRecord(0, 0), {}, 1000, {{E::kNeverTrue, 0}, {E::kState, 1000, 0}}},
-        {"pooled chest times out", ObjectRecord(0, 2), {}, 910,
-         {{E::kState, 901, 0}, {E::kState, 902, 1}, {E::kWithdraws, 903}, {E::kMotion, 903, 2, 3},
-          {E::kAnswersTrue, 906}}},
-        {"pooled chest held", ObjectRecord(1, 1), {}, 1000, {{E::kNeverTrue, 0}},
-         [](ObjectGame& g, CPlacedObject&) { g.chestHold = true; }},
-        {"box opened", ObjectRecord(2), {{3, 11}}, 10,
-         {{E::kWithdraws, 3}, {E::kMotion, 3, 2, 1}, {E::kState, 4, 2}, {E::kAnswersTrue, 5}}},
-        {"trap barrel opened", With(ObjectRecord(5), [](auto& r) { r.extra[1] = 1; }), {{1, 11}}, 10,
-         {{E::kWithdraws, 1}, {E::kAnswersTrue, 3}}},
-        {"crystal", ObjectRecord(6), {{4, 11}}, 60,
-         {{E::kWithdraws, 4}, {E::kState, 32, 2}, {E::kMotion, 33, 2, 3}, {E::kAnswersTrue, 36}}},
-        {"crystal ignores a disarm", ObjectRecord(6), {{4, 12}}, 60, {{E::kNeverTrue, 0}, {E::kWithdraws, -1}}},
-        {"idol taken", ObjectRecord(40), {{2, 11}}, 200,
-         {{E::kState, 2, 1}, {E::kWithdraws, 3}, {E::kNeverTrue, 0}}},
-        {"symbol taken", ObjectRecord(17), {{2, 11}}, 10,
-         {{E::kWithdraws, 2}, {E::kState, 4, 2}, {E::kNeverTrue, 0}}},
-        {"symbol object taken", ObjectRecord(18), {{2, 11}}, 40,
-         {{E::kWithdraws, 2}, {E::kState, 31, 1}, {E::kState, 32, 2}, {E::kNeverTrue, 0}}},
-        {"warning stands", ObjectRecord(19), {{2, 11}}, 10, {{E::kWithdraws, 0}, {E::kNeverTrue, 0}}},
-        {"food eaten", ObjectRecord(22), {{2, 11}}, 40,
-         {{E::kState, 2, 1}, {E::kWithdraws, 3}, {E::kState, 23, 2}, {E::kMotion, 24, 2, 3}, {E::kAnswersTrue, 27}}},
+        { "chest opened", ObjectRecord(0), { { 5, 11 } }, 20,
+            { { E::kWithdraws, 5 }, { E::kAnswersTrue, 12 }, { E::kMotion, 9, 2, 3 } } },
+        { "trap chest opened", With(ObjectRecord(1), [](auto& r) { r.extra[1] = 0; }), { { 2, 11 } }, 20,
+            { { E::kWithdraws, 2 }, { E::kAnswersTrue, 9 } } },
+        { "placed chest never times out", ObjectRecord(0, 0), {}, 1000,
+            { { E::kNeverTrue, 0 }, { E::kState, 1000, 0 } } },
+        { "pooled chest times out", ObjectRecord(0, 2), {}, 910,
+            { { E::kState, 901, 0 }, { E::kState, 902, 1 }, { E::kWithdraws, 903 }, { E::kMotion, 903, 2, 3 },
+                { E::kAnswersTrue, 906 } } },
+        { "pooled chest held", ObjectRecord(1, 1), {}, 1000, { { E::kNeverTrue, 0 } },
+            [](ObjectGame& g, CPlacedObject&) { g.chestHold = true; } },
+        { "box opened", ObjectRecord(2), { { 3, 11 } }, 10,
+            { { E::kWithdraws, 3 }, { E::kMotion, 3, 2, 1 }, { E::kState, 4, 2 }, { E::kAnswersTrue, 5 } } },
+        { "trap barrel opened", With(ObjectRecord(5), [](auto& r) { r.extra[1] = 1; }), { { 1, 11 } }, 10,
+            { { E::kWithdraws, 1 }, { E::kAnswersTrue, 3 } } },
+        { "crystal", ObjectRecord(6), { { 4, 11 } }, 60,
+            { { E::kWithdraws, 4 }, { E::kState, 32, 2 }, { E::kMotion, 33, 2, 3 },
+                { E::kAnswersTrue, 36 } } },
+        { "crystal ignores a disarm", ObjectRecord(6), { { 4, 12 } }, 60,
+            { { E::kNeverTrue, 0 }, { E::kWithdraws, -1 } } },
+        { "idol taken", ObjectRecord(40), { { 2, 11 } }, 200,
+            { { E::kState, 2, 1 }, { E::kWithdraws, 3 }, { E::kNeverTrue, 0 } } },
+        { "symbol taken", ObjectRecord(17), { { 2, 11 } }, 10,
+            { { E::kWithdraws, 2 }, { E::kState, 4, 2 }, { E::kNeverTrue, 0 } } },
+        { "symbol object taken", ObjectRecord(18), { { 2, 11 } }, 40,
+            { { E::kWithdraws, 2 }, { E::kState, 31, 1 }, { E::kState, 32, 2 }, { E::kNeverTrue, 0 } } },
+        { "warning stands", ObjectRecord(19), { { 2, 11 } }, 10,
+            { { E::kWithdraws, 0 }, { E::kNeverTrue, 0 } } },
+        { "food eaten", ObjectRecord(22), { { 2, 11 } }, 40,
+            { { E::kState, 2, 1 }, { E::kWithdraws, 3 }, { E::kState, 23, 2 }, { E::kMotion, 24, 2, 3 },
+                { E::kAnswersTrue, 27 } } },
     };
 }
 
@@ -139,9 +144,9 @@ TEST(PlacedObjectTimelines, EachKindRunsItsFrames)
             case Expect::kMotion:
                 EXPECT_EQ(trace.motionA[static_cast<size_t>(e.update)], e.a);
                 EXPECT_EQ(trace.motionB[static_cast<size_t>(e.update)], e.b);
-                EXPECT_NE(trace.motionA[static_cast<size_t>(e.update) - 1] * 100 +
-                              trace.motionB[static_cast<size_t>(e.update) - 1],
-                          e.a * 100 + e.b);
+                EXPECT_NE(trace.motionA[static_cast<size_t>(e.update) - 1] * 100
+                        + trace.motionB[static_cast<size_t>(e.update) - 1],
+                    e.a * 100 + e.b);
                 break;
             case Expect::kState:
                 EXPECT_EQ(trace.state[static_cast<size_t>(e.update)], e.a);
@@ -204,7 +209,7 @@ TEST(PlacedChest, ContentAndTrapKindFollowTheType)
 TEST(PlacedChest, TrapChestOpenedSpringsItsTrapOnce)
 {
     ObjectGame game;
-    for (int32_t kind : {0, 1, 2}) {
+    for (int32_t kind : { 0, 1, 2 }) {
         game.traps.clear();
         auto chest = MakeObject(With(ObjectRecord(1), [&](auto& r) { r.extra[1] = kind; }));
         CPlacedChest opener(ObjectRecord(0));
@@ -212,7 +217,7 @@ TEST(PlacedChest, TrapChestOpenedSpringsItsTrapOnce)
         for (int i = 0; i < 8; ++i) {
             chest->Update();
         }
-        const char* want[] = {"damage 1 100 to player", "status 156", "status 162"};
+        const char* want[] = { "damage 1 100 to player", "status 156", "status 162" };
         ASSERT_EQ(game.traps.size(), 1u);
         EXPECT_EQ(game.traps[0], want[kind]);
     }
@@ -245,7 +250,7 @@ TEST(PlacedChest, DisarmedTrapChestIsReplacedInTheSameFrame)
     EXPECT_TRUE(game.traps.empty());
 
     // A trapped box becomes a box and a trapped barrel a barrel.
-    for (auto [trap, plain] : {std::pair{3, 2}, std::pair{5, 4}}) {
+    for (auto [trap, plain] : { std::pair { 3, 2 }, std::pair { 5, 4 } }) {
         auto box = MakeObject(ObjectRecord(trap));
         box->DeliverEvent(12);
         EXPECT_TRUE(box->Update());
@@ -267,8 +272,8 @@ TEST(PlacedChest, DistantPooledObjectsOfAFieldAreDeletedAtOnce)
         bool deleted;
     };
     ObjectGame game;
-    for (const Case c : {Case{1, 1, true}, Case{1, 3, true}, Case{1, 0, false}, Case{1, -1, false},
-                         Case{2, 2, false}}) {
+    for (const Case c : { Case { 1, 1, true }, Case { 1, 3, true }, Case { 1, 0, false },
+             Case { 1, -1, false }, Case { 2, 2, false } }) {
         SCOPED_TRACE(c.areaKind * 10 + c.source);
         auto chest = MakeObject(ObjectRecord(0, c.source, c.areaKind));
         chest->distant = true;
@@ -339,4 +344,4 @@ TEST(PlacedSymbol, EffectTableHoldsTheCommonEffectThreeTimes)
     }
 }
 
-}  // namespace
+} // namespace

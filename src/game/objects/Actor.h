@@ -14,10 +14,10 @@ class CActor {
 public:
     // Actor flag bits.
     enum : uint32_t {
-        kFlagHidden = 0x1,        // kept off the clients until a portal shows it
-        kFlagReset = 0x2,         // a reset was asked for
-        kFlagEventPending = 0x8,  // an event arrived and no update has taken it yet
-        kFlagPortalOpen = 0x20,   // a portal has finished opening
+        kFlagHidden = 0x1, // kept off the clients until a portal shows it
+        kFlagReset = 0x2, // a reset was asked for
+        kFlagEventPending = 0x8, // an event arrived and no update has taken it yet
+        kFlagPortalOpen = 0x20, // a portal has finished opening
     };
     static constexpr float kNoPlayerDistance = 999999.0f;
 
@@ -58,9 +58,9 @@ public:
     float nearestDirection = 0.0f;
     bool distant = false;
 
-    ActorSpawnRecord spawn{};
-    float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    ActorSpawnRecord spawn {};
+    float position[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+    float orientation[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
     float playerOffset[4] = {};
     float displayValues[2] = {};
     float heightScale = 1.0f;

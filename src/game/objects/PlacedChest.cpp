@@ -17,9 +17,10 @@ bool IsEmptiableType(int32_t type)
     return type == 2 || type == 4 || (type >= 7 && type <= 14);
 }
 
-}  // namespace
+} // namespace
 
-CPlacedChest::CPlacedChest(const ActorSpawnRecord& record) : CPlacedObject(record)
+CPlacedChest::CPlacedChest(const ActorSpawnRecord& record)
+    : CPlacedObject(record)
 {
     IAreaGameServices& game = AreaGame();
     m_content = record.extra[0];
@@ -106,8 +107,8 @@ bool CPlacedChest::UpdateChest()
         } else if (EventKind() == kEventDisarm && m_objectType == 1) {
             CActor* made = SpawnReplacement(0, spawn.extra[2], -1);
             if (made != nullptr) {
-                AreaGame().AddEntryObjectState(ActorReference{made->spawn.kind, made->id,
-                                                              static_cast<uint8_t>(made->id)});
+                AreaGame().AddEntryObjectState(
+                    ActorReference { made->spawn.kind, made->id, static_cast<uint8_t>(made->id) });
             }
             m_motion[0] = 0;
             Retire(1);

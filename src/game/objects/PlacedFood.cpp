@@ -26,9 +26,10 @@ void WrapAngle(float* angle)
     }
 }
 
-}  // namespace
+} // namespace
 
-CPlacedFood::CPlacedFood(const ActorSpawnRecord& record) : CPlacedObject(record)
+CPlacedFood::CPlacedFood(const ActorSpawnRecord& record)
+    : CPlacedObject(record)
 {
     m_foodIndex = m_objectType - kFirstFoodType;
     m_initialHeading = orientation[2];

@@ -13,9 +13,10 @@ ActorSpawnRecord AsGate(const ActorSpawnRecord& record)
     return copy;
 }
 
-}  // namespace
+} // namespace
 
-CPlacedGate::CPlacedGate(const ActorSpawnRecord& record) : CPlacedObject(AsGate(record))
+CPlacedGate::CPlacedGate(const ActorSpawnRecord& record)
+    : CPlacedObject(AsGate(record))
 {
     spawn.type = record.type;
     for (int i = 0; i < 4; ++i) {

@@ -5,9 +5,10 @@ namespace {
 constexpr int32_t kFirstIdolType = 38;
 constexpr int32_t kUsedMark = 0;
 
-}  // namespace
+} // namespace
 
-CPlacedIdol::CPlacedIdol(const ActorSpawnRecord& record) : CPlacedObject(record)
+CPlacedIdol::CPlacedIdol(const ActorSpawnRecord& record)
+    : CPlacedObject(record)
 {
     m_element = m_objectType - kFirstIdolType;
     PublishAreaEntry(2);

@@ -23,9 +23,10 @@ void WrapHeading(float* heading)
     }
 }
 
-}  // namespace
+} // namespace
 
-CPlacedMarker::CPlacedMarker(const ActorSpawnRecord& record, CModelFile* model) : CPlacedObject(record)
+CPlacedMarker::CPlacedMarker(const ActorSpawnRecord& record, CModelFile* model)
+    : CPlacedObject(record)
 {
     PublishAreaEntry(2);
     if (m_objectType != kFountainType) {
@@ -62,7 +63,7 @@ void CPlacedMarker::BuildFountainModel(CModelFile* model)
         return;
     }
     const COwnerTag owner(static_cast<int16_t>(spawn.location[0]), static_cast<int16_t>(spawn.location[1]),
-                          static_cast<int16_t>(spawn.location[2]), static_cast<int16_t>(spawn.location[3]));
+        static_cast<int16_t>(spawn.location[2]), static_cast<int16_t>(spawn.location[3]));
     m_clump = std::make_unique<CClumpNode>(owner, clump);
     m_instance = std::make_unique<CModelInstance>(owner);
     m_instance->AttachClump(m_clump.get());
@@ -96,7 +97,8 @@ void CPlacedMarker::UpdateFountain()
     case 2:
         if (c == 0) {
             SetDisplayMotion(1, 10);
-            orientation[2] = Angle16ToRadians(static_cast<int16_t>(RadiansToAngle16(nearestDirection) - 0x8000));
+            orientation[2]
+                = Angle16ToRadians(static_cast<int16_t>(RadiansToAngle16(nearestDirection) - 0x8000));
             position[2] = -400.0f;
             m_swayPhase = 0.0f;
         }

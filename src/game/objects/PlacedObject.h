@@ -63,8 +63,7 @@ CActor* CreatePlacedFood(const PlacedObjectRequest& request);
 CActor* CreatePlacedIdol(const PlacedObjectRequest& request);
 
 // Allocates without throwing: null when the memory is not available.
-template <typename T, typename... Args>
-T* NewPlacedObject(Args&&... args)
+template <typename T, typename... Args> T* NewPlacedObject(Args&&... args)
 {
     try {
         return new T(static_cast<Args&&>(args)...);

@@ -7,9 +7,10 @@ namespace {
 constexpr int32_t kReleaseModeEnemy = 2;
 constexpr int32_t kCounterPortals = 0, kCounterFields = 1, kCounterDungeons = 2;
 
-}  // namespace
+} // namespace
 
-CPlacedPortal::CPlacedPortal(const ActorSpawnRecord& record) : CPlacedObject(record)
+CPlacedPortal::CPlacedPortal(const ActorSpawnRecord& record)
+    : CPlacedObject(record)
 {
     Retire(1);
     PublishAreaEntry(0);
@@ -62,7 +63,8 @@ void CPlacedPortal::CountClear()
     if (party.kind == 1) {
         game.RaiseClearCounter(kCounterFields);
     } else if (party.kind == 2) {
-        const bool fieldWorld = g_pAreaCtrl != nullptr && g_pAreaCtrl->GetWorldType() == 4 && party.dungeon == 0;
+        const bool fieldWorld
+            = g_pAreaCtrl != nullptr && g_pAreaCtrl->GetWorldType() == 4 && party.dungeon == 0;
         game.RaiseClearCounter(fieldWorld ? kCounterFields : kCounterDungeons);
     }
     game.BroadcastCode(kClearFamily, kClearCode);

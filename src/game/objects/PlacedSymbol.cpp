@@ -15,10 +15,10 @@ ActorSpawnRecord WithEffect(const ActorSpawnRecord& record, int32_t effect)
     return copy;
 }
 
-}  // namespace
+} // namespace
 
-const int32_t CPlacedSymbol::kEffects[kEffectCount] = {296, 296, 297, 298, 299, 300, 301, 302,
-                                                       303, 187, 188, 189, 190, 191, 192, 296};
+const int32_t CPlacedSymbol::kEffects[kEffectCount]
+    = { 296, 296, 297, 298, 299, 300, 301, 302, 303, 187, 188, 189, 190, 191, 192, 296 };
 
 CPlacedSymbol::CPlacedSymbol(const ActorSpawnRecord& record)
     : CPlacedObject(WithEffect(record, kEffects[MtRandom() & 15]))

@@ -125,4 +125,4 @@ TEST_F(GimmickModels, AFountainWithoutItsModelStillStands)
     EXPECT_EQ(fountain->Instance(), nullptr);
 }
 
-}  // namespace
+} // namespace
