@@ -180,8 +180,8 @@ TEST(PlacedFountain, FourUsesBringItToRestAndItNeverDeletesItself)
         }
         EXPECT_FALSE(fountain->Update());
         if (s == 2) {
-            EXPECT_EQ(fountain->m_motion[0], 1);
-            EXPECT_EQ(fountain->m_motion[1], 10);
+            EXPECT_EQ(fountain->motion[0], 1);
+            EXPECT_EQ(fountain->motion[1], 10);
         }
     }
     EXPECT_EQ(usedIn, (std::vector<int32_t> { 0, 3, 5, 7 }));

@@ -48,8 +48,8 @@ Trace RunTimeline(CPlacedObject& object, const Timeline& t)
     trace.retired.push_back(object.IsRetired());
     trace.answered.push_back(false);
     trace.state.push_back(object.State());
-    trace.motionA.push_back(object.m_motion[0]);
-    trace.motionB.push_back(object.m_motion[1]);
+    trace.motionA.push_back(object.motion[0]);
+    trace.motionB.push_back(object.motion[1]);
     for (int32_t u = 1; u <= t.updates; ++u) {
         auto e = t.events.find(u);
         if (e != t.events.end()) {
@@ -58,8 +58,8 @@ Trace RunTimeline(CPlacedObject& object, const Timeline& t)
         trace.answered.push_back(object.Update());
         trace.retired.push_back(object.IsRetired());
         trace.state.push_back(object.State());
-        trace.motionA.push_back(object.m_motion[0]);
-        trace.motionB.push_back(object.m_motion[1]);
+        trace.motionA.push_back(object.motion[0]);
+        trace.motionB.push_back(object.motion[1]);
     }
     return trace;
 }
@@ -234,7 +234,7 @@ TEST(PlacedChest, DisarmedTrapChestIsReplacedInTheSameFrame)
     chest->DeliverEvent(12);
     EXPECT_TRUE(chest->Update());
     EXPECT_TRUE(chest->IsRetired());
-    EXPECT_EQ(chest->m_motion[0], 0);
+    EXPECT_EQ(chest->motion[0], 0);
     ASSERT_EQ(game.spawnedObjects.size(), 1u);
     const ActorSpawnRecord& r = game.spawnedObjects[0];
     EXPECT_EQ(r.type, 0);

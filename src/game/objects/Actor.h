@@ -49,8 +49,8 @@ public:
     const ObjectTypeRecord* TypeRecord() const { return m_typeRecord; }
     void SetDisplayMotion(int16_t a, int16_t b)
     {
-        m_motion[0] = a;
-        m_motion[1] = b;
+        motion[0] = a;
+        motion[1] = b;
     }
 
     // What the simulation refreshes before each placed-object pass.
@@ -64,7 +64,7 @@ public:
     float playerOffset[4] = {};
     float displayValues[2] = {};
     float heightScale = 1.0f;
-    int16_t m_motion[2] = {};
+    int16_t motion[2] = {};
     uint32_t flags = 0;
     int32_t id = 0;
 

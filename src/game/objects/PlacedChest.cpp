@@ -110,7 +110,7 @@ bool CPlacedChest::UpdateChest()
                 AreaGame().AddEntryObjectState(
                     ActorReference { made->spawn.kind, made->id, static_cast<uint8_t>(made->id) });
             }
-            m_motion[0] = 0;
+            motion[0] = 0;
             Retire(1);
             return true;
         }
