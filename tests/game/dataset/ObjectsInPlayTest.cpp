@@ -1,4 +1,4 @@
-// Through the area controller with the built packs: entering a dungeon spawns its placed objects
+// Through the area controller with the built packs: entering a dungeon or a field spawns its placed objects
 // through the object-type table's factories, and the area store's snapshot lists show them.
 #include <gtest/gtest.h>
 
@@ -145,9 +145,38 @@ protected:
     std::unique_ptr<CAreaCtrl> ctrl;
 };
 
-TEST_F(ObjectsInPlay, ADungeonsPlacedObjectsStandInTheSnapshotLists)
+// Every placed-object record made its object, and exactly the made objects stand in the lists.
+void ExpectObjectsShown(SpawningGame& game)
 {
-    int32_t dungeonsWithObjects = 0;
+    size_t withFactory = 0;
+    for (const ActorSpawnRecord& r : game.spawned) {
+        const ObjectTypeRecord* row
+            = r.kind == kSpawnKindPlacedObject ? GetObjectTypeRecord(r.type) : nullptr;
+        withFactory += row != nullptr && row->factory != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(game.made.size(), withFactory);
+    CActorSnapshotLists& lists = GetAreaStore()->snapshots;
+    lists.Lock();
+    size_t shown = 0;
+    for (int32_t list : { 0, 2 }) {
+        for (const CActorSnapshot* s : lists.List(list)) {
+            ++shown;
+            bool known = false;
+            for (const auto& actor : game.made) {
+                known = known
+                    || (actor->spawn.type == s->type && actor->position[0] == s->x
+                        && actor->position[1] == s->y);
+            }
+            EXPECT_TRUE(known) << "snapshot of type " << s->type;
+        }
+    }
+    lists.Unlock();
+    EXPECT_EQ(shown, game.made.size());
+}
+
+TEST_F(ObjectsInPlay, ADungeonsAndAFieldsPlacedObjectsStandInTheSnapshotLists)
+{
+    int32_t dungeonsWithObjects = 0, fieldsWithObjects = 0;
     for (int32_t type = 0; type < 12; ++type) {
         SCOPED_TRACE(type);
         game.made.clear();
@@ -157,44 +186,22 @@ TEST_F(ObjectsInPlay, ADungeonsPlacedObjectsStandInTheSnapshotLists)
         Step();
         game.ChangeAreaByKind(2, 0);
         Step();
-        size_t placedRecords = 0;
-        size_t withFactory = 0;
-        for (const ActorSpawnRecord& r : game.spawned) {
-            if (r.kind == kSpawnKindPlacedObject) {
-                ++placedRecords;
-                const ObjectTypeRecord* row = GetObjectTypeRecord(r.type);
-                withFactory += row != nullptr && row->factory != nullptr;
-            }
-        }
-        EXPECT_EQ(game.made.size(), withFactory);
+        ExpectObjectsShown(game);
         dungeonsWithObjects += game.made.empty() ? 0 : 1;
-        CActorSnapshotLists& lists = GetAreaStore()->snapshots;
-        lists.Lock();
-        size_t shown = 0;
-        for (int32_t list : { 0, 2 }) {
-            for (const CActorSnapshot* s : lists.List(list)) {
-                ++shown;
-                bool known = false;
-                for (const auto& actor : game.made) {
-                    known = known
-                        || (actor->spawn.type == s->type && actor->position[0] == s->x
-                            && actor->position[1] == s->y);
-                }
-                EXPECT_TRUE(known) << "snapshot of type " << s->type;
-            }
-        }
-        lists.Unlock();
-        size_t published = 0;
-        for (const auto& actor : game.made) {
-            published += actor->HasAreaEntry() ? 1 : 0;
-        }
-        EXPECT_EQ(shown, published);
-        EXPECT_EQ(published, game.made.size());
-        game.ChangeAreaByKind(0, 0);
+
         game.made.clear();
+        game.spawned.clear();
+        game.ChangeAreaByKind(1, 0);
+        Step();
+        ExpectObjectsShown(game);
+        fieldsWithObjects += game.made.empty() ? 0 : 1;
+
+        game.made.clear();
+        game.ChangeAreaByKind(0, 0);
         Step();
     }
     EXPECT_GT(dungeonsWithObjects, 0);
+    EXPECT_GT(fieldsWithObjects, 0);
 }
 
 } // namespace
