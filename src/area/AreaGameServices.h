@@ -10,6 +10,13 @@ struct AreaDefinition;
 struct ActorSpawnRecord;
 class CActor;
 
+// A 12-byte reference to a spawned actor, as the entry task hands it to the clients.
+struct ActorReference {
+    int32_t kind = 0;
+    int32_t id = 0;
+    uint8_t actorId = 0;
+};
+
 // The key of a game-control announcement: area kind, area number, floor, room.
 struct AnnouncementKey {
     uint16_t kind, number, floor, room;
@@ -86,6 +93,48 @@ public:
     {
         return false;
     }
+
+    // The calls of the placed objects. They answer as if no game object existed until the game
+    // overrides them.
+    // The area-level item roll of a class (0, 1, 3) applied to a chest's content value.
+    virtual int32_t RollAreaLevelItem(int32_t /*content*/, int32_t /*itemClass*/) { return -1; }
+    // Marks a placed spawn used in the current world's spawn mask.
+    virtual void ClearSpawnBit(const ActorSpawnRecord& /*record*/) {}
+    // The actor manager makes one placed object of the record's type and answers it, or null.
+    virtual CActor* SpawnPlacedObject(const ActorSpawnRecord& /*record*/) { return nullptr; }
+    // The area mode controller's flag that stops pooled chests from timing out.
+    virtual bool IsChestHoldFlagSet() { return false; }
+    // Appends a reference to the entry task's object-state batch (no duplicate check).
+    virtual void AddEntryObjectState(const ActorReference& /*reference*/) {}
+    // A trap's damage event from the chest to the player who opened it.
+    virtual void ApplyTrapDamage(CActor* /*chest*/, CActor* /*player*/, int32_t /*effectId*/, int32_t /*strength*/) {}
+    virtual void ApplyStatusTrap(CActor* /*chest*/, CActor* /*player*/, int32_t /*effectId*/) {}
+    // While set, portals stay closed.
+    virtual bool IsPortalHoldFlagSet() { return false; }
+    // The wrapped distance from the actor to its nearest player when that player is live and idle;
+    // false when there is none or it is not.
+    virtual bool FindNearestLivePlayer(const CActor& /*actor*/, float& /*distance*/) { return false; }
+    virtual void AddOpenPortals(int32_t /*delta*/) {}
+    // The event group manager's flag word (bit 0: portals ignore their enemy choices).
+    virtual uint32_t GetEventGroupFlags() { return 0; }
+    virtual void BeginEntryRecord(uint8_t /*id*/) {}
+    // Releases a portal's enemies by its choices or by its spawn record into the open record.
+    virtual void ReleasePortal(CActor* /*portal*/, bool /*byChoices*/) {}
+    // The open record's release mode byte and its items.
+    virtual uint8_t GetEntryRecordMode() { return 0; }
+    virtual int32_t GetEntryRecordItems(ActorReference* /*out*/, int32_t /*capacity*/) { return 0; }
+    virtual void EndEntryRecord() {}
+    // Sets or clears bit 0 of a released actor's flags; clearing also registers it as a unit.
+    virtual void SetReleasedActorFlag(const ActorReference& /*reference*/, bool /*set*/) {}
+    // Raises a character store counter (0 portals opened, 1 fields cleared, 2 dungeons cleared).
+    virtual void RaiseClearCounter(int32_t /*counter*/) {}
+    virtual int32_t CountPlacedObjects() { return 0; }
+    // The message hub's broadcast of a code to the party.
+    virtual void BroadcastCode(int32_t /*family*/, int32_t /*code*/) {}
+    // The area's current chaos gate (null clears it).
+    virtual void SetCurrentGate(CActor* /*gate*/) {}
+    // Clears the current gate when it is this one (a gate being deleted).
+    virtual void ClearCurrentGate(CActor* /*gate*/) {}
 };
 
 // Installed by the game before the area opens; null when the game is not there.

@@ -1,0 +1,31 @@
+#include "game/objects/PlacedObject.h"
+
+#include "area/AreaGameServices.h"
+
+CPlacedObject::CPlacedObject(const ActorSpawnRecord& record)
+{
+    CopySpawnRecord(spawn, record);
+    for (int i = 0; i < 4; ++i) {
+        position[i] = record.position[i];
+        orientation[i] = record.orientation[i];
+    }
+    m_objectType = record.type;
+    SetTypeRecord(GetObjectTypeRecord(record.type));
+}
+
+void CPlacedObject::SetUpCollider()
+{
+    const ObjectTypeRecord* row = TypeRecord();
+    for (int i = 0; i < 4; ++i) {
+        m_collider.position[i] = position[i];
+    }
+    m_collider.radius = row != nullptr ? row->radius : 0.0f;
+    m_collider.halfHeight = row != nullptr ? row->height * 0.5f : 0.0f;
+    m_collider.groups = row != nullptr ? row->unitKind : 0;
+    m_collider.enabled = true;
+}
+
+void CPlacedObject::MarkSpawnUsed()
+{
+    AreaGame().ClearSpawnBit(spawn);
+}
