@@ -83,6 +83,7 @@ public:
     int32_t RoomBudget() const { return m_roomBudget; }
     uint32_t EventFlag() const { return m_eventFlag; }
     const uint8_t* EventBlock() const { return m_eventBlock; }
+    uint8_t* EventBlock() { return m_eventBlock; }
     CFieldLayout* Field() const { return m_field.get(); }
     CDungeonLayout* Dungeon1() const { return m_dungeon1.get(); }
     CDungeonLayout* Dungeon2() const { return m_dungeon2.get(); }
