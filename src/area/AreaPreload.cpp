@@ -1,7 +1,10 @@
+#include "area/AreaSpawnLayout.h"
+
 #include "area/AreaCtrl.h"
+#include "area/AreaData.h"
 #include "area/AreaGameServices.h"
 #include "area/AreaObjectTypes.h"
-#include "area/AreaSpawnLayout.h"
+#include "area/AreaStore.h"
 #include "area/WorldData.h"
 
 namespace {
@@ -72,6 +75,37 @@ bool HasEnemyEntryOfKind(const CAreaSpawnLayout& layout, int16_t kind)
     return false;
 }
 
+// The current world's three enemies, from its world record or, without one, from the hosted area
+// record with the controller's settings; all -1 when neither exists.
+void CurrentEnemyIds(const CAreaCtrl& ctrl, int32_t ids[3], int32_t bonus, bool variant)
+{
+    ids[0] = ids[1] = ids[2] = -1;
+    if (const CWorldData* world = ctrl.GetCurrentWorld()) {
+        world->GetEnemyIds(ids, bonus, variant ? 1 : 0);
+        return;
+    }
+    CAreaStore* store = GetAreaStore();
+    const CAreaData* area = store ? store->GetArea() : nullptr;
+    if (!area)
+        return;
+    const WorldSettings& settings = ctrl.GetSettings();
+    area->GetEnemyIdsForWorld(ids, settings, EnemyTableKindFor(settings), static_cast<uint8_t>(bonus),
+                              variant ? 1 : 0);
+}
+
+int32_t TopLevelOf(const int32_t ids[3])
+{
+    int32_t top = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (ids[i] == -1)
+            continue;
+        const int32_t level = AreaGame().GetEnemyLevel(ids[i]);
+        if (level > top)
+            top = level;
+    }
+    return top;
+}
+
 void AddWorldEnemies(const CAreaCtrl& ctrl, const PartyLocation& party)
 {
     std::vector<int32_t>& pending = PendingAreaEnemies();
@@ -81,8 +115,7 @@ void AddWorldEnemies(const CAreaCtrl& ctrl, const PartyLocation& party)
         pending.clear();
         return;
     }
-    const CWorldData* world = ctrl.GetCurrentWorld();
-    if (!world || (party.kind != 1 && party.kind != 2))
+    if (party.kind != 1 && party.kind != 2)
         return;
     int32_t bonus = 0;
     if (party.kind == 2) {
@@ -90,7 +123,7 @@ void AddWorldEnemies(const CAreaCtrl& ctrl, const PartyLocation& party)
         bonus = (kind == 8 || kind == 9) ? 0 : party.floor + 1;
     }
     int32_t ids[3] = {-1, -1, -1};
-    world->GetEnemyIds(ids, bonus, ctrl.GetDefinitionVariant() == kVariantLoaded ? 1 : 0);
+    CurrentEnemyIds(ctrl, ids, bonus, ctrl.GetDefinitionVariant() == kVariantLoaded);
     for (int32_t id : ids)
         if (id != -1)
             AreaGame().AddEnemyToAreaPool(id);
@@ -139,9 +172,12 @@ int32_t GetWorldTopEnemyLevel(const CWorldData* world)
         return 0;
     int32_t ids[3] = {-1, -1, -1};
     world->GetEnemyIds(ids, 0, 0);
-    int32_t top = 0;
-    for (int32_t id : ids)
-        if (id != -1 && AreaGame().GetEnemyLevel(id) > top)
-            top = AreaGame().GetEnemyLevel(id);
-    return top;
+    return TopLevelOf(ids);
+}
+
+int32_t ComputeAreaTopEnemyLevel(const CAreaCtrl& ctrl, const AreaDefinition* definition)
+{
+    int32_t ids[3];
+    CurrentEnemyIds(ctrl, ids, 0, definition && definition->word[kDefVariant] == kVariantLoaded);
+    return TopLevelOf(ids);
 }

@@ -11,6 +11,7 @@
 class CActor;
 class CAreaCtrl;
 class CWorldData;
+struct AreaDefinition;
 
 constexpr int32_t kSpawnLayoutSize = 16;
 // Slot coordinates at or above this mark an offset from the party leader's position.
@@ -102,3 +103,6 @@ void PopulateFromSpawnLayout(CAreaSpawnLayout& layout, CAreaCtrl& ctrl);
 void PreloadAreaObjectTypes(CAreaSpawnLayout& layout, CAreaCtrl& ctrl, bool objectsOnly);
 // The highest level of a world's three enemies, 0 when it has none.
 int32_t GetWorldTopEnemyLevel(const CWorldData* world);
+// The same for the current world (the area record's enemies when it has no world record), the
+// definition's variant choosing the loaded set; the game answers GetAreaTopEnemyLevel with it.
+int32_t ComputeAreaTopEnemyLevel(const CAreaCtrl& ctrl, const AreaDefinition* definition);

@@ -24,6 +24,9 @@ struct WorldSizeRow {
 // out-of-range size into 1.
 WorldSizeRow GetWorldSizeRow(int32_t size);
 
+// The enemy table of a world with these settings.
+int32_t EnemyTableKindFor(const WorldSettings& settings);
+
 // The sub-kind that a field type allows for a drawn or overridden value.
 int32_t FixSubKind(int32_t fieldType, int32_t value);
 

@@ -2,12 +2,14 @@
 // preloading before it loads, over the controller with a game double that records the calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "AreaCtrlFixture.h"
 #include "area/ActorSpawnRecord.h"
 #include "area/AreaSpawnLayout.h"
+#include "area/WorldData.h"
 
 using namespace areactl_test;
 
@@ -55,6 +57,8 @@ public:
     void AddEnemyToAreaPool(int32_t id) override { preload.push_back("e" + std::to_string(id)); }
     void AddObjectTypeToArea(int32_t t) override { preload.push_back("o" + std::to_string(t)); }
     void QueueBossModels(int32_t i) override { preload.push_back("b" + std::to_string(i)); }
+    // A level that differs between enemies, so that the largest one is told apart.
+    int32_t GetEnemyLevel(int32_t id) override { return id % 53 + 1; }
 };
 
 class SpawnLayoutTest : public AreaCtrlTest {
@@ -304,4 +308,48 @@ TEST_F(SpawnLayoutTest, PendingEnemiesAreConsumedOnceAndLayoutEntriesQueueTheirM
     EXPECT_EQ(stage[1], "o16");
     EXPECT_EQ(stage.back(), "b12");
     EXPECT_EQ(PendingAreaEnemies().size(), 1u);
+}
+
+TEST_F(SpawnLayoutTest, WorldEnemiesGoToThePoolWithTheDungeonFloorBonus)
+{
+    UseFieldType(0);
+    CWorldData* world = Area().AddWorld(1, 2, 3);
+    ASSERT_NE(world, nullptr);
+    ctrl->SelectWorld(1, 2, 3, true);
+    ASSERT_EQ(ctrl->GetCurrentWorld(), world);
+    const int32_t variant = ctrl->GetDefinitionVariant() == 3 ? 1 : 0;
+    auto expected = [&](int32_t bonus) {
+        int32_t ids[3];
+        world->GetEnemyIds(ids, bonus, variant);
+        std::vector<std::string> out;
+        for (int32_t id : ids)
+            if (id != -1)
+                out.push_back("e" + std::to_string(id));
+        return out;
+    };
+    auto enemies = [](const std::vector<std::string>& got) {
+        std::vector<std::string> out;
+        for (const std::string& s : got)
+            if (s[0] == 'e')
+                out.push_back(s);
+        return out;
+    };
+    Place(1, 40);
+    EXPECT_EQ(enemies(Preload(false)), expected(0));
+    Place(2, 40);
+    sgame.party.floor = 4;
+    const int32_t kind = ctrl->GetDungeonKind();
+    EXPECT_EQ(enemies(Preload(false)), expected(kind == 8 || kind == 9 ? 0 : 5));
+    EXPECT_FALSE(expected(0).empty());
+
+    // The top level is the largest level among the three enemies.
+    int32_t ids[3];
+    world->GetEnemyIds(ids, 0, 0);
+    int32_t top = 0;
+    for (int32_t id : ids)
+        if (id != -1)
+            top = std::max(top, id % 53 + 1);
+    EXPECT_EQ(ComputeAreaTopEnemyLevel(*ctrl, nullptr), top);
+    EXPECT_EQ(GetWorldTopEnemyLevel(world), top);
+    EXPECT_EQ(GetWorldTopEnemyLevel(nullptr), 0);
 }

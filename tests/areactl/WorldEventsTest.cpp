@@ -14,6 +14,7 @@
 #include "area/AreaWord.h"
 #include "area/WorldData.h"
 #include "area/WorldEvents.h"
+#include "data/TextTable.h"
 #include "platform/ByteOrder.h"
 #include "platform/CRand.h"
 
@@ -322,4 +323,52 @@ TEST_F(WorldEventsTest, RandomMoveChoosesAClassByItsShare)
     for (CWorldData* w : area.Worlds())
         w->SetEventFlag(0);
     EXPECT_FALSE(MoveRandomWorldEvent(area));
+}
+
+TEST_F(WorldEventsTest, WorldNamesFollowText615AndStayBounded)
+{
+    CWorldData* world = AddWorld(kFieldGrassland);
+    // Entry 615 of a small table: the formatter takes %s and %% only; other sequences stay as text.
+    auto tableWith = [](const std::string& entry615) {
+        std::vector<uint8_t> body(4);
+        plat::StoreLe32(body.data(), 616);
+        for (int32_t i = 0; i < 616; ++i) {
+            const std::string text = i == 615 ? entry615 : std::string();
+            const size_t at = body.size();
+            body.resize(at + 4 + text.size());
+            plat::StoreLe32(body.data() + at, uint32_t(text.size()));
+            std::copy(text.begin(), text.end(), body.begin() + long(at + 4));
+        }
+        return body;
+    };
+    struct Case {
+        std::string format, name;
+    } cases[] = {
+        {"[%s %s %s]", "[t0 - 300]"},
+        {"%s%%%d%s%s%s", "t0%%d-300"}, // a fourth %s has no word and stays empty
+        {"\x82\xa0%s", "\x82\xa0t0"},
+    };
+    for (const Case& c : cases) {
+        CTextTable table;
+        const std::vector<uint8_t> body = tableWith(c.format);
+        ASSERT_EQ(table.LoadBody(body.data(), body.size()), 1);
+        EXPECT_EQ(FormatEventWorldName(area, *world), c.name) << c.format;
+    }
+    // Long words are cut on a character boundary at 255 bytes.
+    CTextTable table;
+    const std::vector<uint8_t> body = tableWith("%s%s%s");
+    ASSERT_EQ(table.LoadBody(body.data(), body.size()), 1);
+    std::string longText = "x";
+    for (int32_t i = 0; i < 200; ++i)
+        longText += "\x82\xa0";
+    area.Words().FindSecondWord(200)->text = longText;
+    const std::string name = FormatEventWorldName(area, *world);
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(name.size(), 2u + 1u + 2u * 126u) << "the last double-byte character that fits";
+    area.Words().FindThirdWord(300)->text = "y";
+    world = AddWorld(kFieldGrassland, 999);
+    AreaWord* gone = area.Words().FindThirdWord(999);
+    area.Words().RemoveWord(2, gone);
+    delete gone;
+    EXPECT_EQ(FormatEventWorldName(area, *world), "") << "a missing word gives no name";
 }
