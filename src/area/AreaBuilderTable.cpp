@@ -1,5 +1,6 @@
 #include "area/AreaBuilderTable.h"
 
+#include "area/AreaSpawnLayout.h"
 #include "area/DungeonArea.h"
 #include "area/FieldArea.h"
 #include "area/StageGimmicks.h"
@@ -30,6 +31,8 @@ void InstallAreaBuilders()
     table.SetStageMaker([](int32_t area, const AreaLocation& where) -> IAreaStageGimmick* {
         return MakeStageGimmick(area, where).release();
     });
+    // Spawn layout: the dungeon registration fills the program's one layout.
+    table.SetSpawnSlots(&TheAreaSpawnLayout());
     g_pAreaBuilders = &table;
 }
 

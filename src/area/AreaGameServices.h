@@ -135,6 +135,27 @@ public:
     virtual void SetCurrentGate(CActor* /*gate*/) {}
     // Clears the current gate when it is this one (a gate being deleted).
     virtual void ClearCurrentGate(CActor* /*gate*/) {}
+
+    // The calls of the spawn layout and the preloading; the answers are those of a game without
+    // actors, pools or bosses.
+    // Spawns a group of `count` enemies from the record and answers the last actor made, or null.
+    virtual CActor* SpawnGroup(const ActorSpawnRecord& /*record*/, int32_t /*count*/) { return nullptr; }
+    // Starts the boss battle of a boss index and answers the boss unit; null when no boss class
+    // answers that index.
+    virtual CActor* StartBossBattle(int32_t /*bossIndex*/) { return nullptr; }
+    // Sets the area mode controller's boss-start value.
+    virtual void SetBossStartValue(float /*value*/) {}
+    // Appends an actor to the entry task's spawned-actor list.
+    virtual void AddSpawnedActor(CActor* /*actor*/) {}
+    // The client manager's leader position, the reference of leader-relative slots.
+    virtual void GetLeaderPosition(float /*position*/[4]) {}
+    // Empties the area's enemy pool and the in-use flags.
+    virtual void ResetAreaPools() {}
+    virtual void AddEnemyToAreaPool(int32_t /*enemyId*/) {}
+    virtual void AddObjectTypeToArea(int32_t /*objectType*/) {}
+    virtual void QueueBossModels(int32_t /*bossIndex*/) {}
+    // The level of an enemy record, 0 when there is none.
+    virtual int32_t GetEnemyLevel(int32_t /*enemyId*/) { return 0; }
 };
 
 // Installed by the game before the area opens; null when the game is not there.

@@ -176,8 +176,13 @@ void CWorldData::SetEventFlag(uint32_t value)
 
 int32_t CWorldData::GetTableKind() const
 {
-    const int32_t s = m_settings.subKind;
-    switch (m_settings.fieldType) {
+    return EnemyTableKindFor(m_settings);
+}
+
+int32_t EnemyTableKindFor(const WorldSettings& settings)
+{
+    const int32_t s = settings.subKind;
+    switch (settings.fieldType) {
     case kFieldLabyrinth: return s <= 5 ? 3 : 4;
     case kFieldVolcano: case kFieldGlacier: return 1;
     case kFieldDesert: return 0;

@@ -24,6 +24,9 @@ struct WorldSizeRow {
 // out-of-range size into 1.
 WorldSizeRow GetWorldSizeRow(int32_t size);
 
+// The enemy table of a world with these settings.
+int32_t EnemyTableKindFor(const WorldSettings& settings);
+
 // The sub-kind that a field type allows for a drawn or overridden value.
 int32_t FixSubKind(int32_t fieldType, int32_t value);
 
@@ -83,6 +86,7 @@ public:
     int32_t RoomBudget() const { return m_roomBudget; }
     uint32_t EventFlag() const { return m_eventFlag; }
     const uint8_t* EventBlock() const { return m_eventBlock; }
+    uint8_t* EventBlock() { return m_eventBlock; }
     CFieldLayout* Field() const { return m_field.get(); }
     CDungeonLayout* Dungeon1() const { return m_dungeon1.get(); }
     CDungeonLayout* Dungeon2() const { return m_dungeon2.get(); }

@@ -74,6 +74,10 @@ public:
     virtual void ControlWindowQuerySuspend() { }
     // The control window's client wait is over (the clients left or the wait timed out).
     virtual void ControlWindowClientWaitOver() { }
+
+    // The notice queue: a three-line notice (area name and two lines), or its two-line form when
+    // line2 is null. Without a notice queue nothing is shown.
+    virtual void PushNotice(const char* /*areaName*/, const char* /*line1*/, const char* /*line2*/) { }
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.
