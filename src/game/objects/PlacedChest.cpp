@@ -118,7 +118,9 @@ bool CPlacedChest::UpdateChest()
     switch (m_state) {
     case 0:
         if (spawn.source >= 1 && spawn.source <= 3 && !AreaGame().IsChestHoldFlagSet()) {
-            if (Tick() == 901) {
+            // State 0 begins when the chest is made, so its first update is already frame 1: the
+            // chest withdraws in its 902nd update.
+            if (Tick() + 1 == 901) {
                 EnterState(1);
             }
         }
