@@ -353,3 +353,65 @@ TEST_F(SpawnLayoutTest, WorldEnemiesGoToThePoolWithTheDungeonFloorBonus)
     EXPECT_EQ(GetWorldTopEnemyLevel(world), top);
     EXPECT_EQ(GetWorldTopEnemyLevel(nullptr), 0);
 }
+
+TEST_F(SpawnLayoutTest, DungeonPreloadsTheTypesOfItsKindAndTheWorldsIdol)
+{
+    // Each row makes a world current by its words (field type, sub-kind, first word 131 or not) and,
+    // for the variant, a definition at the world with variant 3; the dungeon of the index is entered.
+    struct Case {
+        int32_t type, sub, variant, index, id1;
+        int32_t kind, element; // what the row sets up
+        std::vector<std::string> kindTypes;
+        std::string idol;
+    };
+    const std::vector<std::string> sd1 = {"o34", "o7", "o8", "o10", "o12"};
+    const std::vector<std::string> sd2 = {"o35", "o7", "o8", "o9", "o12"};
+    const std::vector<std::string> sd3 = {"o36", "o9", "o10", "o11", "o12"};
+    const std::vector<std::string> sd5 = {"o37", "o11", "o12", "o13", "o14"};
+    const std::vector<std::string> sd4 = {"o33"};
+    const Case cases[] = {
+        {7, 0, 0, 0, 1, 0, 0, sd1, "o42"},   {7, 0, 3, 0, 1, 4, 0, sd1, "o42"},
+        {1, 0, 0, 0, 1, 1, 2, sd2, "o39"},   {5, 0, 3, 0, 1, 5, 1, sd2, "o38"},
+        {0, 0, 0, 0, 1, 2, 2, sd3, "o39"},   {9, 3, 3, 0, 1, 6, 3, sd3, "o40"},
+        {2, 0, 0, 0, 1, 3, 2, sd5, "o39"},   {8, 5, 3, 0, 1, 7, 5, sd5, "o43"},
+        {4, 0, 0, 0, 1, 8, 3, sd4, "o40"},   {4, 0, 3, 0, 1, 9, 3, sd4, "o40"},
+        {4, 0, 0, 1, 1, 2, 3, sd3, "o40"},   {11, 0, 0, 0, 1, 10, 4, sd1, "o41"},
+        {11, 0, 3, 0, 1, 11, 4, sd1, "o41"}, {10, 6, 0, 0, 131, 0, 4, sd1, "o44"},
+        {4, 0, 0, 1, 131, 2, 3, sd3, "o44"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " variant " + std::to_string(c.variant) + " dungeon " +
+                     std::to_string(c.index) + " word " + std::to_string(c.id1));
+        AreaWord first = MakeWord(c.id1, 1, "a");
+        first.fieldType = c.type;
+        first.subKind = c.sub;
+        SetWords({{0, first}, {1, MakeWord(2, 2, "b")}, {2, MakeWord(3, 3, "c")}});
+        sgame.paramsAt.clear();
+        if (c.variant) {
+            AreaDefinition d;
+            d.word[kDefNumber] = 19;
+            for (int32_t w : {kDefSpawnClass, kDefOffset1, kDefOffset2, kDefFieldType, kDefSubKind})
+                d.word[w] = kKeepValue;
+            d.word[kDefVariant] = c.variant;
+            sgame.paramsAt[{c.id1, 2, 3}] = d;
+        }
+        ctrl.reset();
+        ctrl = std::make_unique<CAreaCtrl>();
+        ctrl->SelectWorld(c.id1, 2, 3, true);
+        ctrl->SetLocation({2, int16_t(c.index), 0, 0});
+        Place(2, 40);
+        sgame.party.dungeon = c.index;
+        ASSERT_EQ(ctrl->GetWorldType(), c.type);
+        ASSERT_EQ(ctrl->GetDungeonKind(), c.kind);
+        ASSERT_EQ(ctrl->GetWorldElement(), c.element);
+        ASSERT_EQ(ctrl->GetWord131Flag(), c.id1 == 131 ? 1 : 0);
+
+        std::vector<std::string> expected = {"reset", "o0", "o1", "o2", "o3", "o4", "o5", "o6", "o15", "o17", "o19",
+                                             "o22"};
+        expected.insert(expected.end(), c.kindTypes.begin(), c.kindTypes.end());
+        expected.push_back(c.idol);
+        if (c.type == 4)
+            expected.push_back("o20"); // the fountain of the two-dungeon world
+        EXPECT_EQ(Preload(true), expected);
+    }
+}
