@@ -162,6 +162,12 @@ public:
     // Scenery of the room shown.
     int32_t FloorGimmickCount() const;
     int32_t GateCount() const { return m_gateCount; }
+    CModelInstance* Gate(int32_t i) const
+    {
+        if (i < 0 || i >= static_cast<int32_t>(m_gates.size()))
+            return nullptr;
+        return m_gates[static_cast<size_t>(i)].get();
+    }
     int32_t SceneNodeCount() const;
     int32_t WaterCount() const;
     int32_t WallGimmickCount() const;

@@ -202,7 +202,8 @@ TEST_F(GeneratedRoad, SameSeedGivesTheSameDungeon)
     }
 }
 
-// Locks the draw order: any change to what the build draws, or in which order, moves these.
+// Locks the draw order: any change to what the build draws, or in which order, moves these. Each
+// locked build also passes the floor checks, so a digest never locks in a broken dungeon.
 TEST_F(GeneratedRoad, GoldenDigests)
 {
     struct Case {
@@ -213,17 +214,52 @@ TEST_F(GeneratedRoad, GoldenDigests)
     const Case cases[] = {
         { 0, 1, 0x9f81cf624831ae6dull },
         { 0, 77, 0x6d115afb96c3c475ull },
+        { 0, 2024, 0x6c126261ebd03efaull },
+        { 1, 2, 0x5fc9ebbf98f7043ull },
+        { 1, 31, 0x2e2ca7a963ccb661ull },
+        { 1, 4096, 0x82956177a38d97dcull },
+        { 2, 3, 0x3d219e3586a48108ull },
+        { 2, 58, 0x2830403d3da6658bull },
+        { 2, 9001, 0x5c1da42c2f7149fbull },
         { 3, 5, 0x7eeca32ddc441a2full },
+        { 3, 17, 0xe2d63ab9875922f8ull },
+        { 3, 640, 0xc393381244c12e80ull },
+        { 4, 4, 0x331a0e75cbc617b1ull },
+        { 4, 99, 0xee2c2b0cb32b23a6ull },
+        { 4, 31337, 0x5d7cd44c0d84385full },
+        { 5, 6, 0x3046e4a8490e7c8full },
+        { 5, 123, 0x3b68f04dfb8ef97aull },
+        { 5, 7777, 0x78f77004e7540091ull },
+        { 6, 7, 0x396975f588b105e1ull },
+        { 6, 256, 0x55ded483ff80a655ull },
+        { 6, 65535, 0xe3b14e3c6745e4d7ull },
+        { 7, 8, 0x349dacfb30c36f6dull },
+        { 7, 311, 0x4fdffa08b2be38e0ull },
+        { 7, 100000, 0x25b81ca0ab790b31ull },
         { 8, 9, 0xa0e62a16d538acdeull },
+        { 8, 42, 0x5cd4a0fbff222746ull },
+        { 8, 1000, 0x38f446ab4fc18149ull },
+        { 9, 10, 0xe69c624776d2c3d3ull },
+        { 9, 500, 0x6965837899d5efedull },
+        { 9, 54321, 0xbbc09bf8e97a843aull },
         { 10, 12345, 0x8e55fd85594b5624ull },
+        { 10, 11, 0x173ab0d80464336ull },
+        { 10, 999, 0x8acf34e5b60a5aa1ull },
+        { 11, 13, 0x27ec9ca643eba7e2ull },
+        { 11, 777, 0x8a28ca15f57f4586ull },
+        { 11, 2718281, 0x8aaa6986e3202b37ull },
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " seed " + std::to_string(c.seed));
         SeedAreaRandom(c.seed);
         CDungeonArea d(GeneratedSetup(c.kind, 3, 5));
         d.Build();
         const uint64_t got = Digest(d);
-        EXPECT_EQ(got, c.digest) << "kind " << c.kind << " seed " << c.seed << " digest 0x" << std::hex
-                                 << got;
+        EXPECT_EQ(got, c.digest) << "digest 0x" << std::hex << got;
+        const bool one = c.kind == 8 || c.kind == 9;
+        ASSERT_EQ(d.FloorCount(), one ? 1 : 3);
+        for (int32_t f = 0; f < d.FloorCount(); ++f)
+            CheckFloor(d, f, c.kind, 3);
     }
 }
 

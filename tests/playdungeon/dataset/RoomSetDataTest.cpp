@@ -9,7 +9,10 @@
 
 #include "RoomSetData.h"
 #include "area/AreaModelLists.h"
+#include "area/AreaRandom.h"
+#include "area/DungeonArea.h"
 #include "area/RoomAnimation.h"
+#include "areactl/AreaCtrlDoubles.h"
 #include "loader/LoadList.h"
 #include "loader/LoaderState.h"
 #include "loader/ModelLoader.h"
@@ -161,6 +164,54 @@ TEST_F(RoomSetData, StairsLieInsideTheirRoomForEveryRotation)
                     }
         }
     }
+}
+
+TEST_F(RoomSetData, WaterFamilyPoolsShowAsWaterOnTheGroundMap)
+{
+    // Every room of the water family lays a pool on its floor: the ground map shows water (type 3)
+    // inside each room's cells and floor (type 1) at its centre; the other families show no water.
+    areactl_test::FakeGame game;
+    g_pAreaGameServices = &game;
+    struct Case {
+        int32_t kind, altList;
+        bool water;
+    };
+    const Case cases[] = { { 3, 0, true }, { 7, 0, true }, { 3, 1, true }, { 7, 1, true }, { 0, 0, false },
+        { 2, 0, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " list " + std::to_string(c.altList));
+        DungeonAreaSetup s;
+        s.kind = c.kind;
+        s.altRoomSet = c.altList;
+        s.floorCount = 2;
+        s.roomBudget = 9;
+        s.location = AreaLocation { 2, 0, 0, 0 };
+        SeedAreaRandom(977u + uint32_t(c.kind));
+        CDungeonArea d(s);
+        d.Build();
+        while (d.SampleNextRoomGround() == 0) {
+        }
+        const uint8_t* g = d.GroundMap(0);
+        int32_t rooms = 0;
+        for (int32_t i = 0; i < d.TotalRows(); ++i) {
+            const DungeonRoomRow& r = d.Row(i);
+            if (r.w[0] != 0)
+                continue;
+            SCOPED_TRACE("room " + std::to_string(r.w[1]));
+            ASSERT_TRUE(d.Model(0, r.w[1]).hasModel);
+            const int32_t span = r.w[5] == 0 ? 4 : r.w[5] == 1 ? 8 : 16;
+            const int32_t x0 = r.w[2] * 750, y0 = r.w[3] * 750, size = span * 750;
+            int32_t water = 0;
+            for (int32_t x = x0; x < x0 + size; x += 300)
+                for (int32_t y = y0; y < y0 + size; y += 300)
+                    water += g[(x / 300) * kGroundMapSize + y / 300] == 3 ? 1 : 0;
+            EXPECT_EQ(water > 0, c.water) << water << " water cells";
+            EXPECT_EQ(g[((x0 + size / 2) / 300) * kGroundMapSize + (y0 + size / 2) / 300], 1);
+            ++rooms;
+        }
+        EXPECT_EQ(rooms, d.RoomCountOf(0));
+    }
+    g_pAreaGameServices = nullptr;
 }
 
 } // namespace
