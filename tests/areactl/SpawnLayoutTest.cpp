@@ -380,8 +380,8 @@ TEST_F(SpawnLayoutTest, DungeonPreloadsTheTypesOfItsKindAndTheWorldsIdol)
         {4, 0, 0, 1, 131, 2, 3, sd3, "o44"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("type " + std::to_string(c.type) + " variant " + std::to_string(c.variant) + " dungeon " +
-                     std::to_string(c.index) + " word " + std::to_string(c.id1));
+        SCOPED_TRACE("type " + std::to_string(c.type) + " variant " + std::to_string(c.variant) +
+                     " dungeon " + std::to_string(c.index) + " word " + std::to_string(c.id1));
         AreaWord first = MakeWord(c.id1, 1, "a");
         first.fieldType = c.type;
         first.subKind = c.sub;
@@ -406,8 +406,8 @@ TEST_F(SpawnLayoutTest, DungeonPreloadsTheTypesOfItsKindAndTheWorldsIdol)
         ASSERT_EQ(ctrl->GetWorldElement(), c.element);
         ASSERT_EQ(ctrl->GetWord131Flag(), c.id1 == 131 ? 1 : 0);
 
-        std::vector<std::string> expected = {"reset", "o0", "o1", "o2", "o3", "o4", "o5", "o6", "o15", "o17", "o19",
-                                             "o22"};
+        std::vector<std::string> expected = {"reset", "o0", "o1", "o2", "o3", "o4", "o5", "o6",
+                                             "o15",   "o17", "o19", "o22"};
         expected.insert(expected.end(), c.kindTypes.begin(), c.kindTypes.end());
         expected.push_back(c.idol);
         if (c.type == 4)
