@@ -253,3 +253,23 @@ TEST(RecordData, TablesAndConversionLists)
             }
         }
 }
+
+TEST(RecordData, DefaultCharactersAndTheCaps)
+{
+    for (int32_t n = 0; n < kDefaultCharacterCount; ++n) {
+        const DefaultCharacterRow& c = *GetDefaultCharacterRow(n);
+        EXPECT_GE(c.level, 1);
+        EXPECT_LE(c.level, 99);
+        EXPECT_GE(c.weaponClass, 0);
+        EXPECT_LE(c.weaponClass, 5);
+        EXPECT_NE(c.name, nullptr);
+    }
+    const DefaultCharacterRow& caps = *GetDefaultCharacterRow(17);
+    EXPECT_EQ(caps.level, 99);
+    EXPECT_EQ(caps.carriedValue, 9999999);
+    EXPECT_EQ(caps.maxHp, 9999);
+    EXPECT_EQ(caps.maxSp, 999);
+    for (int16_t s : caps.stats)
+        EXPECT_EQ(s, 990);
+    EXPECT_EQ(GetDefaultCharacterRow(0)->carriedValue, 6000);
+}
