@@ -1,6 +1,7 @@
 // mkdata: builds the data set from data-src/ and inspects the program's own file formats.
 #include "ModelPacks.h"
 #include "PackManifest.h"
+#include "RecordChecks.h"
 #include "RoomBuilder.h"
 #include "SaveData.h"
 #include "TextSource.h"
@@ -98,6 +99,8 @@ int Build(const std::string& src, const std::string& out)
     std::vector<PackSource> entries;
     if (!BuildPackSources(src + "/pack", entries, error))
         return Fail(error);
+    if (!CheckListsAgainstRecords(entries, error))
+        return Fail(src + "/pack/manifest.txt: " + error);
     // The room files of every room model the dungeon tables name, after the listed entries.
     std::vector<RoomFileEntry> rooms;
     if (!BuildRoomFiles(src + "/rooms", rooms, error))
