@@ -4,9 +4,5 @@
 // positive stats shrinking and negative ones growing.
 #include <cstdint>
 
-// The level in a level text: a four-byte prefix followed by full-width digits (0x82, 0x4F..0x58
-// each). Reading stops at the first pair that is no full-width digit; 0 when there are none.
-int32_t ParseEquipmentLevelText(const char* text);
-
 // Applies the penalty to the piece's 16 stats in place.
 void ApplyEquipmentLevelPenalty(int32_t wearerLevel, const char* levelText, int16_t* stats);

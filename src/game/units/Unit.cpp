@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/players/CharacterRecord.h"
-#include "game/units/UnitRecordFields.h"
 #include "game/units/UnitRegistry.h"
 
 namespace {
@@ -65,14 +64,13 @@ void CUnit::SetEnemyRecord(const EnemyRecord& record, StatBlock& block)
     m_bossRecord = nullptr;
     m_objectRecord = nullptr;
     m_statBlock = &block;
-    const int16_t* stats = unit_records::Stats(record);
-    std::copy(stats, stats + kUnitStatCount, block.stats);
+    std::copy(record.stats, record.stats + kUnitStatCount, block.stats);
     ClearModifiers(block.modifiers, block.modifierTimers);
-    hp = maxHp = unit_records::MaxHp(record);
-    sp = maxSp = unit_records::MaxSp(record);
+    hp = maxHp = record.maxHp;
+    sp = maxSp = record.maxSp;
     block.staggerGauge = 0;
     block.staggerCooldown = 0;
-    BindRecord(unit_records::Kind(record));
+    BindRecord(record.unitKind);
 }
 
 void CUnit::SetBossRecord(const BossRecord& record, StatBlock& block)
@@ -82,25 +80,24 @@ void CUnit::SetBossRecord(const BossRecord& record, StatBlock& block)
     m_bossRecord = &record;
     m_objectRecord = nullptr;
     m_statBlock = &block;
-    const int16_t* stats = unit_records::Stats(record);
-    std::copy(stats, stats + kUnitStatCount, block.stats);
+    std::copy(record.stats, record.stats + kUnitStatCount, block.stats);
     ClearModifiers(block.modifiers, block.modifierTimers);
-    hp = maxHp = unit_records::MaxHp(record);
-    sp = maxSp = unit_records::MaxSp(record);
+    hp = maxHp = record.maxHp;
+    sp = maxSp = record.maxSp;
     block.staggerGauge = 0;
     block.staggerCooldown = 0;
     block.bossStage = 0;
-    BindRecord(unit_records::Kind(record));
+    BindRecord(record.unitKind);
 }
 
-void CUnit::SetTypeRecord(const ObjectTypeRecord& record)
+void CUnit::SetTypeRecord(const ObjectTypeRow& record)
 {
     m_playerRecord = nullptr;
     m_enemyRecord = nullptr;
     m_bossRecord = nullptr;
     m_objectRecord = &record;
     m_statBlock = nullptr;
-    BindRecord(unit_records::Kind(record));
+    BindRecord(record.unitKind);
 }
 
 void CUnit::ResetStatus()

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/records/GameConstants.h"
+#include "game/records/GameRecords.h"
 #include "game/units/UnitKind.h"
 
 namespace plat {
@@ -15,17 +17,13 @@ class ByteWriter;
 }
 
 struct CharacterRecord;
-struct EnemyRecord;
-struct BossRecord;
-struct ObjectTypeRecord;
 class CModelFile;
 class CSceneNode;
 class CModelInstance;
 class CUnit;
 
-inline constexpr int kUnitStatCount = 16;
-inline constexpr int kSpecialChanceCount = 5;
-inline constexpr float kDefaultSpeedFactor = 1.2f;
+inline constexpr int kUnitStatCount = kRecordStatCount;
+inline constexpr float kDefaultSpeedFactor = gameconst::kDefaultSpeed;
 
 // The twelve modifiers whose timers run; 3, 7, 14 and 15 are never counted down.
 inline constexpr std::array<int, 12> kTimedModifiers = { 0, 1, 2, 4, 5, 6, 8, 9, 10, 11, 12, 13 };
@@ -141,7 +139,7 @@ public:
     void SetPlayerRecord(CharacterRecord& record);
     void SetEnemyRecord(const EnemyRecord& record, StatBlock& block);
     void SetBossRecord(const BossRecord& record, StatBlock& block);
-    void SetTypeRecord(const ObjectTypeRecord& record);
+    void SetTypeRecord(const ObjectTypeRow& record);
     void ResetStatus();
     void ClearPlayerStatus(CharacterRecord& record);
     void ClearEnemyStatus(StatBlock& block);
@@ -155,7 +153,7 @@ public:
     CharacterRecord* PlayerRecord() const { return m_playerRecord; }
     const EnemyRecord* EnemyType() const { return m_enemyRecord; }
     const BossRecord* BossType() const { return m_bossRecord; }
-    const ObjectTypeRecord* ObjectType() const { return m_objectRecord; }
+    const ObjectTypeRow* ObjectType() const { return m_objectRecord; }
     StatBlock* Stats() const { return m_statBlock; }
 
     // Records the event and hands it to the handler (see UnitEvents.cpp).
@@ -242,7 +240,7 @@ private:
     CharacterRecord* m_playerRecord = nullptr;
     const EnemyRecord* m_enemyRecord = nullptr;
     const BossRecord* m_bossRecord = nullptr;
-    const ObjectTypeRecord* m_objectRecord = nullptr;
+    const ObjectTypeRow* m_objectRecord = nullptr;
     StatBlock* m_statBlock = nullptr;
 };
 

@@ -3,13 +3,12 @@
 // masks. The registry keeps one list per group (players, enemies with the boss, placed objects).
 #include <cstdint>
 
+#include "game/records/GameRecords.h"
+
 enum : uint32_t {
     kUnitKindPlayers = 0x07, // the three party members
     kUnitKindPlayerC = 0x04,
-    kUnitKindEnemyA = 0x20,
-    kUnitKindEnemyB = 0x40,
-    kUnitKindEnemies = 0x60,
-    kUnitKindBoss = 0x80,
+    kUnitKindEnemies = 0x60, // both enemy classes; the boss is kUnitKindBoss
     kUnitKindEnemiesAndBoss = 0xE0,
     kUnitKindObjects = 0xFFFFFF18, // every other bit: the placed-object kinds
     // What the network's target types 1 (players) and 7 (placed objects) select.

@@ -4,7 +4,6 @@
 #include "game/players/CharacterRecord.h"
 #include "game/players/Player.h"
 #include "game/units/PlayerUnit.h"
-#include "game/units/UnitRecordFields.h"
 #include "game/units/UnitRegistry.h"
 
 namespace {
@@ -35,9 +34,9 @@ const int16_t* ElementStats(const CUnit& unit)
     if ((unit.Kind() & kUnitKindPlayerC) != 0 && unit.PlayerRecord() != nullptr)
         return unit.PlayerRecord()->baseStats + kElementStatFirst;
     if ((unit.Kind() & kUnitKindEnemies) != 0 && unit.EnemyType() != nullptr)
-        return unit_records::Stats(*unit.EnemyType()) + kElementStatFirst;
+        return unit.EnemyType()->stats + kElementStatFirst;
     if ((unit.Kind() & kUnitKindBoss) != 0 && unit.BossType() != nullptr)
-        return unit_records::Stats(*unit.BossType()) + kElementStatFirst;
+        return unit.BossType()->stats + kElementStatFirst;
     return nullptr;
 }
 

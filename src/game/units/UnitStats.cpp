@@ -8,7 +8,6 @@
 #include "game/units/EquipmentPenalty.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitNotices.h"
-#include "game/units/UnitRecordFields.h"
 #include "platform/ByteReader.h"
 
 namespace {
@@ -36,11 +35,11 @@ struct WornPieces {
 WornPieces PiecesOf(const CharacterRecord& record)
 {
     return { {
-        unit_records::Equipment(kHeadCategory, record.equipment[kEquipHead]),
-        unit_records::Equipment(kBodyCategory, record.equipment[kEquipBody]),
-        unit_records::Equipment(kLegCategory, record.equipment[kEquipLeg]),
-        unit_records::Equipment(kArmCategory, record.equipment[kEquipArm]),
-        unit_records::Weapon(record.weaponClass, record.equipment[kEquipWeapon]),
+        GetEquipmentRecord(kHeadCategory, record.equipment[kEquipHead]),
+        GetEquipmentRecord(kBodyCategory, record.equipment[kEquipBody]),
+        GetEquipmentRecord(kLegCategory, record.equipment[kEquipLeg]),
+        GetEquipmentRecord(kArmCategory, record.equipment[kEquipArm]),
+        GetWeaponRecord(record.weaponClass, record.equipment[kEquipWeapon]),
     } };
 }
 
@@ -51,9 +50,8 @@ void SumEquipment(CharacterRecord& record)
         if (piece == nullptr)
             continue;
         int16_t stats[kUnitStatCount];
-        const int16_t* own = unit_records::Stats(*piece);
-        std::copy(own, own + kUnitStatCount, stats);
-        ApplyEquipmentLevelPenalty(record.level, unit_records::LevelText(*piece), stats);
+        std::copy(piece->stats, piece->stats + kUnitStatCount, stats);
+        ApplyEquipmentLevelPenalty(record.level, piece->levelText, stats);
         for (int i = 0; i < kUnitStatCount; ++i)
             record.equipmentSums[i] = Clamp(record.equipmentSums[i] + stats[i], -kStatLimit, kStatLimit);
     }
@@ -111,10 +109,9 @@ void CUnit::RecomputeEnemy(int32_t mode)
 {
     const EnemyRecord& r = *m_enemyRecord;
     StatBlock& b = *m_statBlock;
-    const int16_t* stats = unit_records::Stats(r);
-    std::copy(stats, stats + kUnitStatCount, b.stats);
-    maxHp = unit_records::MaxHp(r);
-    maxSp = unit_records::MaxSp(r);
+    std::copy(r.stats, r.stats + kUnitStatCount, b.stats);
+    maxHp = r.maxHp;
+    maxSp = r.maxSp;
     if (mode == 0)
         UpdateStatusTimers();
     RecomputeSpecialChances();
@@ -123,7 +120,7 @@ void CUnit::RecomputeEnemy(int32_t mode)
         return;
     if (--b.staggerCooldown < 1) {
         b.staggerCooldown = 0;
-        b.staggerGauge = static_cast<int16_t>(unit_records::StaggerMaximum(r) / 2);
+        b.staggerGauge = static_cast<int16_t>(r.staggerMax / 2);
         if (g_pUnitEntryNotices != nullptr)
             g_pUnitEntryNotices->QueueStaggerNotice(*this);
     }
@@ -133,8 +130,7 @@ void CUnit::RecomputeBoss(int32_t mode)
 {
     const BossRecord& r = *m_bossRecord;
     StatBlock& b = *m_statBlock;
-    const int16_t* stats = unit_records::Stats(r);
-    std::copy(stats, stats + kUnitStatCount, b.stats);
+    std::copy(r.stats, r.stats + kUnitStatCount, b.stats);
     if (mode == 0)
         UpdateStatusTimers();
     RecomputeSpecialChances();
@@ -145,7 +141,7 @@ void CUnit::RecomputeBoss(int32_t mode)
     if (--b.staggerCooldown >= 1)
         return;
     b.staggerCooldown = 0;
-    int maximum = unit_records::StaggerMaximum(r);
+    int maximum = r.staggerMax;
     // Each recovery makes the boss harder to stagger, up to its last stage.
     if (b.bossStage + 1 < 2) {
         ++b.bossStage;
@@ -165,12 +161,12 @@ void CUnit::RecomputeSpecialChances()
     if (m_playerRecord != nullptr && IsPlayer()) {
         for (const EquipmentRecord* piece : PiecesOf(*m_playerRecord).pieces) {
             if (piece != nullptr)
-                RaiseChances(chances, unit_records::Chances(*piece));
+                RaiseChances(chances, piece->chances);
         }
     } else if (m_enemyRecord != nullptr && IsEnemy()) {
-        RaiseChances(chances, unit_records::Chances(*m_enemyRecord));
+        RaiseChances(chances, m_enemyRecord->chances);
     } else if (m_bossRecord != nullptr && IsBoss()) {
-        RaiseChances(chances, unit_records::Chances(*m_bossRecord));
+        RaiseChances(chances, m_bossRecord->chances);
     }
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UnitsFixture.h"
-#include "game/objects/ObjectTypes.h"
+#include "game/records/GameRecords.h"
 #include "game/units/UnitRegistry.h"
 
 namespace {
@@ -28,7 +28,7 @@ class ApplyEventTest : public UnitsTest, public ::testing::WithParamInterface<Ev
 TEST_P(ApplyEventTest, RecordsShowsAndHands)
 {
     const EventCase& c = GetParam();
-    ObjectTypeRecord record {};
+    ObjectTypeRow record {};
     record.unitKind = c.unitKind;
     CUnit source;
     CUnit unit;
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ApplyEventTest,
 
 TEST_F(UnitsTest, EventsToAUnitThatIsNotLiveAreDropped)
 {
-    ObjectTypeRecord record {};
+    ObjectTypeRow record {};
     record.unitKind = 0x20;
     CUnit unit;
     unit.SetTypeRecord(record);
@@ -93,7 +93,7 @@ TEST_F(UnitsTest, AfterTheItemEventOnlyPlayersAndObjectsTakeMore)
     };
     for (const Case& c : { Case { 0x20, false }, Case { 0x40, false }, Case { 0x80, false }, Case { 0x01, true },
              Case { 0x8000, true } }) {
-        ObjectTypeRecord record {};
+        ObjectTypeRow record {};
         record.unitKind = c.kind;
         CUnit unit;
         unit.SetTypeRecord(record);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "UnitsFixture.h"
-#include "game/objects/ObjectTypes.h"
+#include "game/records/GameRecords.h"
 #include "game/players/CharacterRecord.h"
 #include "game/units/PlayerUnit.h"
 #include "platform/ByteReader.h"
@@ -97,7 +97,7 @@ TEST_F(IconTest, ChoosesByPriorityAndKeepsTheShownIcon)
 
 TEST_F(UnitsTest, TheIconIsNotChosenInTownNorInModesAbove0)
 {
-    ObjectTypeRecord record {};
+    ObjectTypeRow record {};
     record.unitKind = 0x8000; // a placed object: no stats, only the icon and flags
     CUnit unit;
     unit.SetTypeRecord(record);

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "UnitsFixture.h"
-#include "game/objects/ObjectTypes.h"
+#include "game/records/GameRecords.h"
 #include "game/players/CharacterRecord.h"
 #include "game/players/Player.h"
 #include "game/units/PlayerUnit.h"
@@ -35,7 +35,7 @@ TEST(UnitLookupTest, TargetTypesAndKindMasksConvert)
 
 TEST_F(UnitsTest, TargetIdsFindRegisteredEnemiesAndActivePlayers)
 {
-    ObjectTypeRecord enemyRecord {};
+    ObjectTypeRow enemyRecord {};
     enemyRecord.unitKind = 0x40;
     CUnit enemy;
     enemy.SetTypeRecord(enemyRecord);
@@ -88,7 +88,7 @@ TEST(UnitLookupTest, TheDominantElementIsTheUntiedLargest)
         EXPECT_EQ(GetDominantElement(&unit, false), c.dominant) << c.values[0] << " " << c.values[1];
         EXPECT_EQ(GetDominantElement(&unit, true), c.opposite) << c.values[0] << " " << c.values[1];
     }
-    ObjectTypeRecord objectRecord {};
+    ObjectTypeRow objectRecord {};
     objectRecord.unitKind = 0x8000;
     CUnit object;
     object.SetTypeRecord(objectRecord);

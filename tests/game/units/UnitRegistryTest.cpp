@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "UnitsFixture.h"
-#include "game/objects/ObjectTypes.h"
+#include "game/records/GameRecords.h"
 #include "game/units/UnitRegistry.h"
 
 namespace {
@@ -13,7 +13,7 @@ using units_test::UnitsTest;
 
 // A unit of any kind at a ground position: bound to a type record that carries only the kind.
 struct Placed {
-    ObjectTypeRecord record {};
+    ObjectTypeRow record {};
     CUnit unit;
     Placed(uint32_t kind, float x, float y, uint8_t id = 0)
     {

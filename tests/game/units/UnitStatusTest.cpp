@@ -6,7 +6,7 @@
 #include "UnitsFixture.h"
 #include "game/flow/FlowLoader.h"
 #include "game/flow/MotherTask.h"
-#include "game/objects/ObjectTypes.h"
+#include "game/records/GameRecords.h"
 #include "game/players/CharacterRecord.h"
 #include "game/units/PlayerUnit.h"
 #include "game/units/UnitRegistry.h"
@@ -59,10 +59,10 @@ protected:
         player.eventHandler = RecordingHandler;
         RegisterUnit(&player);
         enemyRecord.unitKind = 0x20;
-        enemy.SetTypeRecord(enemyRecord);
+        enemyRecord.maxHp = 500;
+        enemyRecord.maxSp = 1000;
+        enemy.SetEnemyRecord(enemyRecord, block);
         enemy.eventHandler = RecordingHandler;
-        enemy.maxHp = 500;
-        enemy.maxSp = 1000;
         RegisterUnit(&enemy);
     }
     void TearDown() override
@@ -93,8 +93,8 @@ protected:
     std::unique_ptr<CTaskMother> mother;
     CharacterRecord record;
     CPlayerUnit player;
-    // An enemy-kind unit without a record: its timers live in the stat block the test gives it.
-    ObjectTypeRecord enemyRecord {};
+    EnemyRecord enemyRecord {};
+    StatBlock block;
     CUnit enemy;
 };
 
@@ -151,10 +151,7 @@ TEST_F(UnitStatusTest, NaturalSpRegenerationDependsOnTheFreedomToActAndOnBattle)
 
 TEST_F(UnitStatusTest, NaturalSpRegenerationStopsAtTheMaximum)
 {
-    StatBlock block;
     enemy.sp = 990;
-    // The enemy-kind unit needs modifiers to run its timers at all.
-    enemy.SetEnemyStatBlockForTest(block);
     mother->frameCounter = 60;
     enemy.UpdateStatusTimers();
     EXPECT_EQ(enemy.sp, 1000);
@@ -213,8 +210,6 @@ TEST_F(UnitStatusTest, AilmentAndSpeedTimersEnd)
 TEST_F(UnitStatusTest, EnemiesAreListedForNoticesAt60And1)
 {
     InstallNotices();
-    StatBlock block;
-    enemy.SetEnemyStatBlockForTest(block);
     struct Case {
         int16_t modifierTimer;
         int16_t ailmentTimer;
