@@ -6,6 +6,7 @@
 #include "UnitsFixture.h"
 #include "game/records/GameRecords.h"
 #include "game/players/CharacterRecord.h"
+#include "game/records/GameConstants.h"
 #include "game/units/PlayerUnit.h"
 #include "platform/ByteReader.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 using units_test::UnitsTest;
 
-// The slow and haste factors as the skills compute them: single-precision products.
-const float kSlowFactor = 1.2f * 0.5f;
-const float kHasteFactor = 1.2f * 1.75f;
+// The slow and haste factors the skills set: single-precision products, compared with 1.2 as floats.
+constexpr float kSlowFactor = gameconst::kSlowSpeedFactor;
+constexpr float kHasteFactor = gameconst::kHasteSpeedFactor;
 
 struct IconCase {
     const char* name;
