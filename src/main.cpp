@@ -5,6 +5,7 @@
 #include "area/AreaBuilderTable.h"
 #include "area/AreaCtrl.h"
 #include "game/flow/GameServices.h"
+#include "game/records/GameRecords.h"
 #include "loader/LoaderState.h"
 #include "net/messages/ProgramHubGame.h"
 #include "net/messages/ProgramNetServices.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
     InstallLoaderServices();
     // Both roads open an area through the same game, area controller and network services.
     InstallAreaBuilders();
+    // The area code picks items and sizes enemy groups from the game's records.
+    InstallGameRecordLookups();
     CAreaCtrl areaCtrl;
     CGameServices game;
     CProgramHubGame hubGame;

@@ -1,12 +1,14 @@
 // mkdata: builds the data set from data-src/ and inspects the program's own file formats.
 #include "ModelPacks.h"
 #include "PackManifest.h"
+#include "RecordChecks.h"
 #include "RoomBuilder.h"
 #include "SaveData.h"
 #include "TextSource.h"
 #include "data/CheckedFile.h"
 #include "data/PackArchive.h"
 #include "data/TextTable.h"
+#include "game/records/GameRecords.h"
 #include "qms/Qms.h"
 
 #include <cstdio>
@@ -98,6 +100,8 @@ int Build(const std::string& src, const std::string& out)
     std::vector<PackSource> entries;
     if (!BuildPackSources(src + "/pack", entries, error))
         return Fail(error);
+    if (!CheckListsAgainstRecords(entries, error))
+        return Fail(src + "/pack/manifest.txt: " + error);
     // The room files of every room model the dungeon tables name, after the listed entries.
     std::vector<RoomFileEntry> rooms;
     if (!BuildRoomFiles(src + "/rooms", rooms, error))
@@ -261,6 +265,9 @@ int main(int argc, char** argv)
         return DescribeModel(args[0]);
     if (command == "dump-text" && (args.size() == 1 || args.size() == 2))
         return DumpText(args[0], args.size() == 2 ? args[1] : std::string());
+    // The worlds are written as the program makes them: enemy groups sized by the enemy records.
+    if (command == "demo-area" || command == "online-events")
+        InstallGameRecordLookups();
     if (command == "demo-area" && args.size() == 2)
         return WriteDemoArea(args[0], args[1]);
     if (command == "online-events" && args.size() == 2)
