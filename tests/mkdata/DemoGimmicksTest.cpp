@@ -11,6 +11,7 @@
 #include "area/RoomFiles.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
+#include "game/records/GameRecords.h"
 #include "platform/ByteReader.h"
 #include "platform/CRand.h"
 #include "support/TempDir.h"
@@ -139,6 +140,8 @@ void CheckWorld(const CWorldData& world, const CPackArchive& pack, Tally& tally)
 // Generates every world of `area` again from its words with the given rooms and compares the bytes.
 template <class Area> void ExpectRegeneratedWorldsEqual(Area& area)
 {
+    // The data tool sizes enemy groups by the game records, as the program does.
+    InstallGameRecordLookups();
     const std::vector<CWorldData*> saved = area.Worlds();
     for (const CWorldData* w : saved) {
         SCOPED_TRACE("world " + std::to_string(w->Id1()) + " " + std::to_string(w->Id2()) + " "

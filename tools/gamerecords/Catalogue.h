@@ -42,5 +42,6 @@ void EmitItems(const std::string& dir, std::ostream& out);
 void EmitLevelTables(const std::string& dir, std::ostream& out);
 void EmitObjectTypes(const std::string& dir, std::ostream& out);
 void EmitGrowth(const std::string& dir, std::ostream& out);
+void EmitCharacters(const std::string& dir, std::ostream& out);
 
 } // namespace gamerecords

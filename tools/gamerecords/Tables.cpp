@@ -156,3 +156,26 @@ void EmitGrowth(const std::string& dir, std::ostream& out)
 }
 
 } // namespace gamerecords
+
+namespace gamerecords {
+
+void EmitCharacters(const std::string& dir, std::ostream& out)
+{
+    const auto rows = InIdOrder(ReadRows(dir, "characters.csv", 10), 21, "characters.csv");
+    out << "const DefaultCharacterRow kDefaultCharacters[21] = {\n";
+    for (const Row& r : rows) {
+        const std::string title = r.fields[2].empty() ? "nullptr" : Literal(ToCp932(r, r.fields[2], 31, "title"));
+        out << "    {" << Literal(ToCp932(r, r.fields[1], 19, "name")) << ", " << title << ", "
+            << ToInt(r, r.fields[3], 1, 99) << ", " << ToInt(r, r.fields[4], 0, 9999999) << ", "
+            << ToInt(r, r.fields[5], 1, 9999) << ", " << ToInt(r, r.fields[6], 0, 999) << ", {";
+        const auto stats = ToInts(r, r.fields[9], 0, 999);
+        if (stats.size() != 16)
+            Fail(r, "16 stats expected");
+        for (long v : stats)
+            out << v << ", ";
+        out << "}, " << ToInt(r, r.fields[7], 0, 5) << ", " << FloatText(ToFloat(r, r.fields[8])) << "},\n";
+    }
+    out << "};\n\n";
+}
+
+} // namespace gamerecords

@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     gamerecords::EmitLevelTables(dir, out);
     gamerecords::EmitObjectTypes(dir, out);
     gamerecords::EmitGrowth(dir, out);
+    gamerecords::EmitCharacters(dir, out);
     out << "} // namespace gamerecords\n";
     const std::string text = out.str();
     std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);

@@ -10,6 +10,7 @@
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
 #include "data/SystemSettings.h"
+#include "game/records/GameRecords.h"
 #include "platform/CRand.h"
 #include "platform/Cp932.h"
 
@@ -301,6 +302,7 @@ uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3)
 
 int WriteDemoArea(const std::string& outDir, const std::string& packPath)
 {
+    InstallGameRecordLookups();
     CPackArchive pack;
     if (!OpenRoomPack(pack, packPath))
         return 1;
@@ -361,6 +363,7 @@ int WriteDemoArea(const std::string& outDir, const std::string& packPath)
 
 int WriteOnlineEvents(const std::string& path, const std::string& packPath)
 {
+    InstallGameRecordLookups();
     CPackArchive pack;
     if (!OpenRoomPack(pack, packPath))
         return 1;

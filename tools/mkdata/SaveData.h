@@ -11,6 +11,8 @@
 // runtime's rand seeded with WorldGimmickSeed of its word ids, so a world can be generated again
 // alone and give the same bytes.
 uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3);
+// Both writers generate their worlds as the program does, with the game records' look-ups installed
+// (InstallGameRecordLookups): enemy groups are sized by the enemy records.
 // Writes OUT_DIR/system.dat, OUT_DIR/gamekif.dat and OUT_DIR/save/AreaData00.dat + Areakif00.dat.
 // Returns 0 on success, else prints the reason and returns 1.
 int WriteDemoArea(const std::string& outDir, const std::string& packPath);

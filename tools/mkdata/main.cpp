@@ -8,7 +8,6 @@
 #include "data/CheckedFile.h"
 #include "data/PackArchive.h"
 #include "data/TextTable.h"
-#include "game/records/GameRecords.h"
 #include "qms/Qms.h"
 
 #include <cstdio>
@@ -265,9 +264,6 @@ int main(int argc, char** argv)
         return DescribeModel(args[0]);
     if (command == "dump-text" && (args.size() == 1 || args.size() == 2))
         return DumpText(args[0], args.size() == 2 ? args[1] : std::string());
-    // The worlds are written as the program makes them: enemy groups sized by the enemy records.
-    if (command == "demo-area" || command == "online-events")
-        InstallGameRecordLookups();
     if (command == "demo-area" && args.size() == 2)
         return WriteDemoArea(args[0], args[1]);
     if (command == "online-events" && args.size() == 2)

@@ -238,5 +238,21 @@ int32_t PickItemForArea(int32_t item, int32_t kind);
 // others. Null outside.
 const int16_t* GetConversionList(int32_t category, int32_t* count);
 
+// The built-in characters 0-20 a new store starts from; 17 carries every cap. Size 160, collision
+// radius 45, no armour (-1) and the weapon of index 0 in every row.
+inline constexpr int32_t kDefaultCharacterCount = 21;
+struct DefaultCharacterRow {
+    const char* name;
+    const char* title;                 // null where a character has none
+    int16_t level;
+    int32_t carriedValue;              // kept for the clients
+    int16_t maxHp;
+    int16_t maxSp;
+    int16_t stats[kRecordStatCount];
+    int16_t weaponClass;
+    float equipmentFloat;
+};
+const DefaultCharacterRow* GetDefaultCharacterRow(int32_t number);
+
 // Makes the area code read these tables: the item tables by level and the enemies' size classes.
 void InstallGameRecordLookups();

@@ -161,14 +161,18 @@ TEST(RecordData, SkillsFollowTheirIdFamilies)
             EXPECT_NE(s.flags & kSkillTimedMask, 0u) << id;
             EXPECT_NE(s.animation, nullptr) << id;
         }
-        if ((id >= 150 && id <= 155) || id == 295)
+        if ((id >= 150 && id <= 155) || id == 295) {
             EXPECT_NE(s.flags & kSkillHeal, 0u) << id;
-        if ((id >= 156 && id <= 177))
+        }
+        if (id >= 156 && id <= 177) {
             EXPECT_NE(s.flags & kSkillDebuff, 0u) << id;
-        if (id >= 181 && id <= 192)
+        }
+        if (id >= 181 && id <= 192) {
             EXPECT_NE(s.flags & kSkillBuff, 0u) << id;
-        if (id >= 193 && id <= 294)
+        }
+        if (id >= 193 && id <= 294) {
             EXPECT_NE(s.flags & kSkillElementMask, 0u) << id;
+        }
     }
     EXPECT_TRUE(wide && single && keepsRunning && halfSecondary);
 }
@@ -229,9 +233,10 @@ TEST(RecordData, TablesAndConversionLists)
         EXPECT_EQ(n, c == 2 ? 74 : 56);
         for (int32_t k = 0; k < n; ++k) {
             EXPECT_NE(GetEquipmentRecord(c, list[k]), nullptr);
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_GE(ParseLevelText(GetEquipmentRecord(c, list[k])->levelText),
                           ParseLevelText(GetEquipmentRecord(c, list[k - 1])->levelText));
+            }
         }
     }
     int32_t n = -5;
@@ -242,8 +247,29 @@ TEST(RecordData, TablesAndConversionLists)
             const uint32_t* t = GetLevelItemTable(kind, element);
             for (int32_t l = 0; l < kItemTableLevels; ++l) {
                 ASSERT_TRUE(GetEquipmentRecordById(t[l]) || GetUsableItemRecord(t[l])) << kind << " " << l;
-                if (kind == 2)
+                if (kind == 2) {
                     ASSERT_EQ(ItemCategory(t[l]), 12);
+                }
             }
         }
+}
+
+TEST(RecordData, DefaultCharactersAndTheCaps)
+{
+    for (int32_t n = 0; n < kDefaultCharacterCount; ++n) {
+        const DefaultCharacterRow& c = *GetDefaultCharacterRow(n);
+        EXPECT_GE(c.level, 1);
+        EXPECT_LE(c.level, 99);
+        EXPECT_GE(c.weaponClass, 0);
+        EXPECT_LE(c.weaponClass, 5);
+        EXPECT_NE(c.name, nullptr);
+    }
+    const DefaultCharacterRow& caps = *GetDefaultCharacterRow(17);
+    EXPECT_EQ(caps.level, 99);
+    EXPECT_EQ(caps.carriedValue, 9999999);
+    EXPECT_EQ(caps.maxHp, 9999);
+    EXPECT_EQ(caps.maxSp, 999);
+    for (int16_t s : caps.stats)
+        EXPECT_EQ(s, 990);
+    EXPECT_EQ(GetDefaultCharacterRow(0)->carriedValue, 6000);
 }

@@ -27,6 +27,7 @@ TEST(RecordLookups, IdsAtAndPastEveryBound)
         {"growth row", 11, [](int32_t i) { return GetGrowthRow(i) != nullptr; }},
         {"temperament row", 4, [](int32_t i) { return GetTemperamentRow(i) != nullptr; }},
         {"affinity row", 5, [](int32_t i) { return GetAffinityRow(i) != nullptr; }},
+        {"default character", 20, [](int32_t i) { return GetDefaultCharacterRow(i) != nullptr; }},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(c.present(0)) << c.what;

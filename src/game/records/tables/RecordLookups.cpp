@@ -91,6 +91,11 @@ const int16_t* GetAffinityRow(int32_t row)
     return row >= 0 && row < kAffinityRowCount ? kAffinityRows[row] : nullptr;
 }
 
+const DefaultCharacterRow* GetDefaultCharacterRow(int32_t number)
+{
+    return number >= 0 && number < kDefaultCharacterCount ? &kDefaultCharacters[number] : nullptr;
+}
+
 namespace {
 
 const uint32_t* AsItems(const int32_t* loaded) { return reinterpret_cast<const uint32_t*>(loaded); }

@@ -20,5 +20,6 @@ extern const int16_t kFormTable[kFormTableSize];
 extern const GrowthRow kGrowthRows[kGrowthRowCount];
 extern const GrowthRow kTemperamentRows[kTemperamentRowCount];
 extern const int16_t kAffinityRows[kAffinityRowCount][6];
+extern const DefaultCharacterRow kDefaultCharacters[kDefaultCharacterCount];
 
 } // namespace gamerecords
