@@ -9,6 +9,7 @@
 #include "game/players/PartyMember.h"
 
 class CClientSlot;
+class CPlayerUnit;
 
 class CPlayer : public CTask {
 public:
@@ -61,6 +62,8 @@ public:
     float position[3] = {}; // ground x, ground z, height
     float heading = 0.0f;
     CClientSlot* clientSlot = nullptr;
+    // The player's unit, which the player rules bind to its character record; null until then.
+    CPlayerUnit* unit = nullptr;
     // Cleared when the player goes but its client stays connected (a refused admission).
     bool closeOnDelete = true;
 };

@@ -1,0 +1,187 @@
+#include "game/units/UnitRegistry.h"
+
+#include "game/units/Unit.h"
+
+namespace {
+
+struct UnitList {
+    CUnit* head = nullptr;
+    CUnit* tail = nullptr;
+    uint32_t mask = 0;
+};
+
+enum ListIndex { kPlayerList = 0, kEnemyList = 1, kObjectList = 2, kListCount = 3 };
+
+UnitList g_lists[kListCount] = {
+    { nullptr, nullptr, kUnitKindPlayers },
+    { nullptr, nullptr, kUnitKindEnemiesAndBoss },
+    { nullptr, nullptr, kUnitKindObjects },
+};
+
+// The list a unit's kind selects: players first, then enemies and the boss, else objects.
+UnitList& ListOf(const CUnit& unit)
+{
+    uint32_t kind = unit.Kind();
+    if (kind & kUnitKindPlayers)
+        return g_lists[kPlayerList];
+    if (kind & kUnitKindEnemiesAndBoss)
+        return g_lists[kEnemyList];
+    return g_lists[kObjectList];
+}
+
+bool StateFits(const CUnit& unit, int32_t mode)
+{
+    switch (mode) {
+    case kSearchStateNormal:
+        return unit.state == 0;
+    case kSearchStateTwo:
+        return unit.state == 2;
+    case kSearchAnyState:
+        return true;
+    default:
+        return false;
+    }
+}
+
+float DistanceTo(const CUnit& self, const CUnit& other)
+{
+    return self.GetWrappedDistance(other.position);
+}
+
+// Calls visit(unit) for every unit other than self whose kind meets the mask and whose state fits,
+// in list order; stops when visit returns false.
+template <typename Visit> void ForEachCandidate(const CUnit* self, uint32_t mask, int32_t mode, Visit visit)
+{
+    for (UnitList& list : g_lists) {
+        if ((list.mask & mask) == 0)
+            continue;
+        for (CUnit* u = list.head; u != nullptr; u = u->registryNext) {
+            if (u == self || (u->Kind() & mask) == 0 || !StateFits(*u, mode))
+                continue;
+            if (!visit(u))
+                return;
+        }
+    }
+}
+
+bool UnderAilmentBOrC(const CUnit& unit)
+{
+    return unit.status.ailmentB != 0 || unit.status.ailmentC != 0;
+}
+
+} // namespace
+
+void RegisterUnit(CUnit* unit)
+{
+    if (unit == nullptr || IsLiveUnit(unit))
+        return;
+    UnitList& list = ListOf(*unit);
+    unit->registryNext = nullptr;
+    if (list.tail != nullptr)
+        list.tail->registryNext = unit;
+    else
+        list.head = unit;
+    list.tail = unit;
+}
+
+void UnregisterUnit(CUnit* unit)
+{
+    if (unit == nullptr)
+        return;
+    // Searched in every list: the unit's kind may have changed since it was registered.
+    for (UnitList& list : g_lists) {
+        CUnit* previous = nullptr;
+        for (CUnit* u = list.head; u != nullptr; previous = u, u = u->registryNext) {
+            if (u != unit)
+                continue;
+            if (previous != nullptr)
+                previous->registryNext = u->registryNext;
+            else
+                list.head = u->registryNext;
+            if (list.tail == u)
+                list.tail = previous;
+            u->registryNext = nullptr;
+            return;
+        }
+    }
+}
+
+bool IsLiveUnit(const CUnit* unit)
+{
+    if (unit == nullptr)
+        return false;
+    for (const UnitList& list : g_lists) {
+        for (const CUnit* u = list.head; u != nullptr; u = u->registryNext) {
+            if (u == unit)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool AnyUnitOfKind(uint32_t mask)
+{
+    bool found = false;
+    ForEachCandidate(nullptr, mask, kSearchAnyState, [&](CUnit*) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+CUnit* FindRegisteredUnit(uint32_t mask, int32_t id)
+{
+    CUnit* found = nullptr;
+    ForEachCandidate(nullptr, mask, kSearchAnyState, [&](CUnit* u) {
+        if (u->idByte != id)
+            return true;
+        found = u;
+        return false;
+    });
+    return found;
+}
+
+CUnit* FindNearestUnit(CUnit* self, uint32_t mask, int32_t mode, float radius)
+{
+    if (self == nullptr)
+        return nullptr;
+    CUnit* best = nullptr;
+    float bestDistance = 0.0f;
+    ForEachCandidate(self, mask, mode, [&](CUnit* u) {
+        float d = DistanceTo(*self, *u);
+        // Less than or equal: among equal distances the later unit wins.
+        if (d < radius && (best == nullptr || d <= bestDistance)) {
+            best = u;
+            bestDistance = d;
+        }
+        return true;
+    });
+    if (best == nullptr && UnderAilmentBOrC(*self))
+        return self;
+    return best;
+}
+
+bool AnyUnitNear(CUnit* self, uint32_t mask, int32_t mode, float radius)
+{
+    if (self == nullptr)
+        return false;
+    bool found = false;
+    ForEachCandidate(self, mask, mode, [&](CUnit* u) {
+        found = radius < 0.0f || DistanceTo(*self, *u) < radius;
+        return !found;
+    });
+    return found;
+}
+
+int32_t CountUnitsNear(CUnit* self, uint32_t mask, float radius, int32_t mode)
+{
+    if (self == nullptr)
+        return 0;
+    int32_t count = 0;
+    ForEachCandidate(self, mask, mode, [&](CUnit* u) {
+        if (DistanceTo(*self, *u) < radius)
+            ++count;
+        return true;
+    });
+    return count;
+}
