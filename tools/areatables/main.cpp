@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "area/WorldSettings.h"
+#include "common/CppSource.h"
 #include "platform/Cp932.h"
 
 namespace {
+
+using gen::Literal;
+using gen::SplitSpaces;
 
 [[noreturn]] void Fail(const std::string& file, int line, const std::string& what)
 {
@@ -78,32 +82,7 @@ long ToInt(const std::string& file, int line, const std::string& text)
     }
 }
 
-std::vector<std::string> SplitSpaces(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string item;
-    while (in >> item)
-        out.push_back(item);
-    return out;
-}
 
-// A C string literal; every byte outside plain letters and digits is an octal escape, which can
-// never swallow the character after it.
-std::string Literal(const std::string& bytes)
-{
-    std::string out = "\"";
-    for (unsigned char c : bytes) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ' ') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\%03o", c);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
 
 void EmitWords(const std::string& dir, std::ostream& out)
 {

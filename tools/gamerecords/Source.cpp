@@ -102,15 +102,6 @@ float ToFloat(const Row& row, const std::string& text)
     }
 }
 
-std::vector<std::string> SplitSpaces(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string item;
-    while (in >> item)
-        out.push_back(item);
-    return out;
-}
 
 std::vector<long> ToInts(const Row& row, const std::string& text, long min, long max)
 {
@@ -154,20 +145,6 @@ std::vector<Row> InIdOrder(const std::vector<Row>& rows, int32_t count, const st
     return out;
 }
 
-std::string Literal(const std::string& bytes)
-{
-    std::string out = "\"";
-    for (unsigned char c : bytes) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ' ') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\%03o", c);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
 
 std::string FloatText(float v)
 {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/CppSource.h"
+
 namespace gamerecords {
 
 struct Row {
@@ -23,7 +25,7 @@ std::vector<Row> ReadRows(const std::string& dir, const std::string& name, size_
 long ToInt(const Row& row, const std::string& text, long min, long max);
 long ToHex(const Row& row, const std::string& text, long min, long max);
 float ToFloat(const Row& row, const std::string& text);
-std::vector<std::string> SplitSpaces(const std::string& text);
+using gen::SplitSpaces;
 std::vector<long> ToInts(const Row& row, const std::string& text, long min, long max);
 
 // The text in code page 932; refused when a character has no form there or it is longer than
@@ -34,7 +36,7 @@ std::string ToCp932(const Row& row, const std::string& utf8, size_t maxBytes, co
 std::vector<Row> InIdOrder(const std::vector<Row>& rows, int32_t count, const std::string& file);
 
 // C++ spellings.
-std::string Literal(const std::string& bytes);
+using gen::Literal;
 std::string FloatText(float v);
 
 } // namespace gamerecords

@@ -59,8 +59,23 @@ void CUnit::SetPlayerRecord(CharacterRecord& record)
 
 void CUnit::SetEnemyRecord(const EnemyRecord& record, StatBlock& block)
 {
-    m_playerRecord = nullptr;
+    BindCombatRecord(record, block);
     m_enemyRecord = &record;
+}
+
+void CUnit::SetBossRecord(const BossRecord& record, StatBlock& block)
+{
+    BindCombatRecord(record, block);
+    m_bossRecord = &record;
+    block.bossStage = 0;
+}
+
+// Enemies and the boss start alike from their record: stats copied into the unit's own block,
+// no modifiers, full HP and SP, an empty stagger gauge.
+void CUnit::BindCombatRecord(const CombatRecord& record, StatBlock& block)
+{
+    m_playerRecord = nullptr;
+    m_enemyRecord = nullptr;
     m_bossRecord = nullptr;
     m_objectRecord = nullptr;
     m_statBlock = &block;
@@ -70,23 +85,6 @@ void CUnit::SetEnemyRecord(const EnemyRecord& record, StatBlock& block)
     sp = maxSp = record.maxSp;
     block.staggerGauge = 0;
     block.staggerCooldown = 0;
-    BindRecord(record.unitKind);
-}
-
-void CUnit::SetBossRecord(const BossRecord& record, StatBlock& block)
-{
-    m_playerRecord = nullptr;
-    m_enemyRecord = nullptr;
-    m_bossRecord = &record;
-    m_objectRecord = nullptr;
-    m_statBlock = &block;
-    std::copy(record.stats, record.stats + kUnitStatCount, block.stats);
-    ClearModifiers(block.modifiers, block.modifierTimers);
-    hp = maxHp = record.maxHp;
-    sp = maxSp = record.maxSp;
-    block.staggerGauge = 0;
-    block.staggerCooldown = 0;
-    block.bossStage = 0;
     BindRecord(record.unitKind);
 }
 

@@ -226,6 +226,7 @@ public:
 
 private:
     void BindRecord(uint32_t kind);
+    void BindCombatRecord(const CombatRecord& record, StatBlock& block);
     void RecomputePlayer(int32_t mode);
     void RecomputeEnemy(int32_t mode);
     void RecomputeBoss(int32_t mode);
