@@ -78,9 +78,9 @@ void CTaskBootScreen::OnCreate()
     name = GetText(kNameText);
     SetFps(0);
     // The camera looks along +z from (0, 0, -1000); the view is its rigid inverse.
-    camera.SetIdentity();
-    camera.SetTranslation(0.0f, 0.0f, -1000.0f);
-    plat::MatrixTranslation(&view, 0.0f, 0.0f, 1000.0f);
+    view.SetIdentity();
+    view.SetTranslation(0.0f, 0.0f, -1000.0f);
+    view.UpdateViewMatrix();
     plat::MatrixOrthoLH(&projection, 800.0f, 600.0f, 0.0f, 5000.0f);
     world.SetIdentity();
     counter = 0;
@@ -148,7 +148,7 @@ void CTaskBootScreen::DrawBar()
     Device* device = g_pD3DDevice;
     if (device == nullptr)
         return;
-    device->SetTransform(TransformType::View, &view);
+    device->SetTransform(TransformType::View, &view.GetViewMatrix());
     device->SetTransform(TransformType::Projection, &projection);
     device->SetTransform(TransformType::World, &world.Get());
     device->SetTexture(0, startup::CachedTexture(GetSystemTextures().atlas));

@@ -4,6 +4,7 @@
 // failure, the screen shows why and the program quits.
 #include "app/Matrix.h"
 #include "app/Task.h"
+#include "app/ViewTransform.h"
 #include "platform/Math3d.h"
 #include "platform/Thread.h"
 
@@ -52,8 +53,7 @@ public:
     std::atomic<int32_t> dataFilesOk { 0 };
     std::atomic<int32_t> loaderDone { 0 };
 
-    CMatrix camera;
-    plat::Mat4 view {};
+    CViewTransform view;
     plat::Mat4 projection {};
     BootBarVertex bar[kVertexCount] {};
     uint16_t indices[kIndexCount] {};
