@@ -250,4 +250,16 @@ TEST_F(BootScreenTest, DeletingTheScreenWaitsForItsLoader)
     EXPECT_TRUE(finished.load());
 }
 
+TEST_F(BootScreenTest, TheShutDownWaitsForALoaderStillAtWork)
+{
+    std::atomic<bool> finished { false };
+    Boot([&finished](CTaskBootScreen* t) {
+        plat::Sleep(100);
+        finished.store(true);
+        t->loaderDone.store(1, std::memory_order_release);
+    });
+    JoinBootLoaders();
+    EXPECT_TRUE(finished.load());
+}
+
 } // namespace

@@ -91,6 +91,11 @@ void CTaskBootScreen::OnCreate()
 
 void CTaskBootScreen::OnDelete()
 {
+    JoinLoader();
+}
+
+void CTaskBootScreen::JoinLoader()
+{
     if (m_loaderStarted) {
         m_loaderThread.Join();
         m_loaderStarted = false;
@@ -307,6 +312,15 @@ CTaskBootScreen* CreateBootScreenTask()
     const std::function<void(CTaskBootScreen*)>& loader = TestLoader();
     task->StartLoader(loader ? loader : BootLoaderThread);
     return task;
+}
+
+void JoinBootLoaders()
+{
+    if (g_pRenderTaskList == nullptr)
+        return;
+    for (CTask* task = g_pRenderTaskList->Head(); task != nullptr; task = task->next)
+        if (auto* boot = dynamic_cast<CTaskBootScreen*>(task))
+            boot->JoinLoader();
 }
 
 void SetBootLoaderForTests(std::function<void(CTaskBootScreen*)> loader)
