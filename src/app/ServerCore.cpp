@@ -9,6 +9,11 @@
 #include "app/services/EditorServices.h"
 #include "app/services/GameServices.h"
 #include "app/services/UiServices.h"
+#include "app/startup/BootScreen.h"
+#include "app/startup/CreditLine.h"
+#include "app/startup/DebugTask.h"
+#include "app/startup/LogoTask.h"
+#include "app/startup/VsyncTask.h"
 #include "data/PackArchive.h"
 #include "data/ProfileSettings.h"
 #include "data/SystemSettings.h"
@@ -249,10 +254,14 @@ int32_t CServerCore::StartDrawing()
 
 int32_t CServerCore::MakeFirstRenderTasks()
 {
-    // In this order: the window manager task, then VSYNC, GETKEY, the credit line and the logo (they
-    // come with the start-up screens), then the pending-timeout task of the game.
+    // In this order: the window manager task, VSYNC, GETKEY, the credit line, the logo, then the
+    // pending-timeout task of the game.
     if (g_pUiServices != nullptr)
         g_pUiServices->CreateWindowManagerTask();
+    CreateVsyncTask();
+    CreateDebugTask(CTaskDebug::kGetKeyId);
+    CreateCreditLineTask();
+    CreateLogoTask();
     if (g_pGameServices != nullptr)
         g_pGameServices->CreatePendingTimeoutTask();
     return 1;
@@ -350,6 +359,8 @@ void CServerCore::ShutDown()
     // The game thread is stopped first (StopMainLoop normally did it already): what follows frees
     // the texts and the pack that its tasks read.
     StopMainLoop();
+    // A boot loader still at work reads the texts, the pack and the settings freed below.
+    JoinBootLoaders();
     if (m_editorScratch && g_pEditorServices != nullptr)
         g_pEditorServices->FreeEditorScratch();
     m_editorScratch = false;

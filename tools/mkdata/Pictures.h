@@ -17,6 +17,9 @@ Picture MakeNoisePicture(uint32_t width, uint32_t height, uint32_t seed);
 // The atlas from its manifest text (see data-src/pack/atlas/); false with the reason in `error`.
 bool MakeAtlasPicture(uint32_t width, uint32_t height, const std::string& manifest, Picture& out, std::string& error);
 Picture MakeReleasePicture(uint32_t width, uint32_t height);
+// One of the five start-up logos (design 0-4): the product's name and simple marks on a
+// transparent ground.
+Picture MakeLogoPicture(uint32_t width, uint32_t height, uint32_t design);
 
 // Uncompressed 32-bit TGA, top-left origin.
 std::vector<uint8_t> EncodeTga(const Picture& picture);
