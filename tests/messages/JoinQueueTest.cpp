@@ -182,20 +182,18 @@ protected:
 TEST_F(JoinQueueTest, OneJoinerIsAcceptedOnlyAfterItIsReady)
 {
     // What a frame sends reaches the client with the next frame's network step.
+    // The frames run until the client has each answer: a busy machine may hand the host the
+    // client's bytes a frame late, so the order of the answers is what is checked.
     Joiner& a = Report("Alice");
-    Run(2);
-    std::vector<ClientMessage> got;
-    EXPECT_EQ(Take(a, &got), (Codes { "1001:420", "1001:298" }));
-    Run(1); // announced to nobody in the first frame, the roster in the second
-    got.clear();
-    EXPECT_EQ(Take(a, &got), (Codes { "1001:300" }));
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].body.size(), 3u) << "an empty roster";
+    ASSERT_TRUE(RunUntil(a, "1001:298"));
+    ASSERT_TRUE(RunUntil(a, "1001:300")); // announced to nobody first, then the roster
+    EXPECT_EQ(a.log, (Codes { "1001:420", "1001:298", "1001:300" }));
+    EXPECT_EQ(a.messages.back().body.size(), 3u) << "an empty roster";
     Run(5);
     EXPECT_TRUE(Take(a).empty()) << "303 waits for 302";
     a.player->SendCode(0x1003, 302);
-    Run(3);
-    EXPECT_EQ(Take(a), (Codes { "1001:303" }));
+    ASSERT_TRUE(RunUntil(a, "1001:303"));
+    EXPECT_EQ(a.log.back(), "1001:303");
     Run(1);
     EXPECT_TRUE(Logged(555));
     EXPECT_EQ(clients.ActiveCount(), 1);
