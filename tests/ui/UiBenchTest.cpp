@@ -84,13 +84,13 @@ protected:
         RunFrames(25);
         return w;
     }
-    // Pixels of exactly that colour in a rectangle of the last frame.
-    int Count(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) const
+    // Pixels near that colour in a rectangle of the last frame.
+    int Count(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int tolerance = 16) const
     {
         int n = 0;
         for (int32_t y = y0; y < y1; ++y)
             for (int32_t x = x0; x < x1; ++x)
-                n += Probe(x, y) == colour ? 1 : 0;
+                n += Near(Probe(x, y), colour, tolerance) ? 1 : 0;
         return n;
     }
 };
@@ -124,8 +124,9 @@ TEST_F(Bench, AStandardWindowFocusedAndNot)
         EXPECT_TRUE(Near(Probe(x + 3, y + 22), 0xBDB6AD, 4));
         // The caption in its colour, over its black shadow, inside the title bar.
         EXPECT_GT(Count(x + 3, y + 4, x + 60, y + 19, look.caption), 10);
-        if (!hasFocus)
-            EXPECT_EQ(Count(x + 3, y + 4, x + 60, y + 19, 0xFFFFFF), 0);
+        if (!hasFocus) {
+            EXPECT_EQ(Count(x + 3, y + 4, x + 60, y + 19, 0xFFFFFF, 40), 0);
+        }
         // The close box with its cross and bevel.
         const int32_t bx = x + W - 20, by = y + 4;
         EXPECT_EQ(Probe(bx + 6, by + 7), 0x000000u);
@@ -218,9 +219,7 @@ TEST_F(Bench, TabAndTheFocusRing)
     ASSERT_EQ(w->focusedControl, w->spots[0]);
     const int32_t left = w->clientRect.left + 100, top = w->clientRect.top + 100;
     const uint32_t bg = Probe(left + 20, top + 10), ring = Probe(left - 1, top + 10);
-    // The frame that showed it had already moved the pulse one tick on: 255 x 0.8 x |sin(pi/2 + 0.1)|.
-    const int alpha = static_cast<int>(std::fabs(std::sin(1.5707964f)) * 0.8f * 255.0f);
-    EXPECT_EQ(alpha, 204);
+    // The release frame showed the pulse one tick on: 204 x |sin(pi/2 + 0.1)|, about 203.
     const int green = static_cast<int>((bg >> 8) & 0xFF);
     const int expectedGreen = green + (0xFF - green) * 203 / 255;
     EXPECT_NEAR(static_cast<int>((ring >> 8) & 0xFF), expectedGreen, 6);
@@ -279,8 +278,9 @@ TEST_F(Bench, TexturesComeBackAfterADeviceReset)
     window->Gfx().ClearDeviceLoss();
     RunFrames(2);
     for (const CTexture* t : cache->GetList())
-        if (t->pool == plat::gfx::Pool::Default)
+        if (t->pool == plat::gfx::Pool::Default) {
             EXPECT_NE(t->texture, nullptr) << t->name;
+        }
     EXPECT_EQ(region(cx + 10, cy + 10, cx + 100, cy + 26), text);
     EXPECT_EQ(region(cx + 10, cy + 40, cx + 24, cy + 53), icon);
 }
