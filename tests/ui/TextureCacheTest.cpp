@@ -4,7 +4,12 @@
 
 #include "data/PackArchive.h"
 #include "platform/gfx/Resources.h"
+#include "platform/Log.h"
+#include "support/TempDir.h"
 #include "ui/window/TextureCache.h"
+
+#include <cstdio>
+#include <fstream>
 
 #include <string>
 
@@ -110,6 +115,37 @@ TEST_F(TextureCache, DefaultPoolTexturesComeBackAfterAReset)
     for (CTexture* t : { atlas, page, managed, created })
         cache.Release(t);
     EXPECT_TRUE(cache.GetList().empty());
+}
+
+TEST_F(TextureCache, ReloadsFallBackToFilesAndFailuresAreLogged)
+{
+    // Two default-pool records taken over as file textures: one whose file exists, one whose
+    // file is gone.
+    TempDir dir;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(pack.ReadEntry("Release.tga", bytes));
+    std::ofstream(dir.File("release.tga"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                    static_cast<std::streamsize>(bytes.size()));
+    CTexture* fromFile = nullptr;
+    CTexture* lost = nullptr;
+    ASSERT_EQ(cache.Load(&pack, "Release.tga", &fromFile, Format::A4R4G4B4, Pool::Default), 1);
+    ASSERT_EQ(cache.Load(&pack, "xgtdig01.bmp", &lost, Format::A4R4G4B4, Pool::Default), 1);
+    fromFile->archive = nullptr;
+    std::snprintf(fromFile->name, sizeof fromFile->name, "%s", dir.File("release.tga").c_str());
+    lost->archive = nullptr;
+    std::snprintf(lost->name, sizeof lost->name, "%s", dir.File("gone.bmp").c_str());
+
+    std::vector<std::string> lines;
+    plat::SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    cache.ReleaseDefaultPool();
+    EXPECT_EQ(cache.RestoreDefaultPool(), 1);
+    plat::SetLogSink({});
+    EXPECT_NE(fromFile->texture, nullptr);
+    EXPECT_EQ(lost->texture, nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("gone.bmp"), std::string::npos) << lines[0];
+    cache.Release(fromFile);
+    cache.Release(lost);
 }
 
 } // namespace

@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-class CMenuBar;
-
 namespace {
 
 // A control that only counts what reaches it; its size makes it hittable.
@@ -43,8 +41,8 @@ TEST_F(WindowBase, GeometryFollowsTheSizeTheMenuBarAndTheClientSize)
     EXPECT_EQ(w.titleRect.left, 102);
     EXPECT_EQ(w.titleRect.bottom, 72);
 
-    int marker = 0;
-    w.menuBar = reinterpret_cast<CMenuBar*>(&marker);
+    CLabel bar;
+    w.menuBar = &bar;
     w.SetSize(400, 300);
     w.MoveTo(100, 50);
     EXPECT_EQ(w.clientHeight, 257);

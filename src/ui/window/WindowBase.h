@@ -9,7 +9,6 @@
 #include <vector>
 
 class CWindowBase;
-class CMenuBar;
 
 using WindowPhase = void (*)(CWindowBase* window);
 
@@ -94,6 +93,8 @@ public:
     void DrawClientBackground();
     void DrawFrame();
     void DrawCloseBox(bool withCross);
+    // The frame of a window with a menu bar, in a batch of its own with its own text pass.
+    void DrawFrameWithMenu();
     void DrawControls();
     void DrawControlsAndFocus();
     void DrawAllControls();
@@ -127,7 +128,8 @@ public:
     float alpha = 1.0f, backgroundAlpha = 1.0f;
     uint8_t alphaByte = 255, backgroundAlphaByte = 255;
     CControl* focusedControl = nullptr;
-    CMenuBar* menuBar = nullptr;
+    // The menu bar control; its presence lowers the client area by 21 pixels.
+    CControl* menuBar = nullptr;
     std::vector<CWindowBase*> children;
     uint8_t closeBoxShown = 0, closeBoxArmed = 0, closeBoxActive = 0, dragAnywhere = 0;
     int32_t userValue = 0;
@@ -140,7 +142,7 @@ public:
 
 private:
     void DrawTitleAndBorders(uint32_t titleLeft, uint32_t titleRight, uint32_t frame);
-    void QueueCaption(float textX, float textY, uint32_t colour);
+    void QueueCaption(float shadowX, float shadowY, float textX, float textY, uint32_t colour);
 };
 
 // A child panel or a notice: drawn by its container, not by its own phases.

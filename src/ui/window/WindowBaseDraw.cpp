@@ -83,13 +83,13 @@ void CWindowBase::DrawTitleAndBorders(uint32_t titleLeft, uint32_t titleRight, u
     b->AddHLine(x + 1, y + 20, W - 2, k);
 }
 
-void CWindowBase::QueueCaption(float textX, float textY, uint32_t colour)
+void CWindowBase::QueueCaption(float shadowX, float shadowY, float textX, float textY, uint32_t colour)
 {
     CFontRenderer* font = g_pFontRenderer;
     if (font == nullptr || caption == nullptr)
         return;
     font->scaleX = font->scaleY = 0.9f;
-    font->QueueText(textX + 1, textY + 1, caption, Faded(kBlack));
+    font->QueueText(shadowX, shadowY, caption, Faded(kBlack));
     font->QueueText(textX, textY, caption, Faded(colour));
     font->scaleX = font->scaleY = 0.99f;
 }
@@ -103,12 +103,35 @@ void CWindowBase::DrawFrame()
     if (titleIconShown != 0) {
         Batcher()->AddQuad(x + 3, y + 2, x + 19, y + 18, Faded(kWhite), titleIcon.left, titleIcon.top, titleIcon.right,
                            titleIcon.bottom);
-        QueueCaption(x + 21, y + 4, c.caption);
+        QueueCaption(x + 22, y + 5, x + 21, y + 4, c.caption);
     } else {
-        QueueCaption(x + 3, y + 4, c.caption);
+        QueueCaption(x + 4, y + 5, x + 3, y + 4, c.caption);
     }
     if (closeBoxShown != 0)
         DrawCloseBox(true);
+}
+
+void CWindowBase::DrawFrameWithMenu()
+{
+    CPrimitiveBatcher* b = Batcher();
+    if (b == nullptr)
+        return;
+    ResetFont();
+    b->Begin(100);
+    const FrameColours& c = focused != 0 ? kFocusedColours : kUnfocusedColours;
+    DrawTitleAndBorders(c.titleLeft, c.titleRight, c.frame);
+    QueueCaption(x + 5, y + 5, x + 3, y + 4, c.caption);
+    if (closeBoxShown != 0)
+        DrawCloseBox(false);
+    if (menuBar != nullptr)
+        menuBar->Draw();
+    if (g_pD3DDevice != nullptr)
+        g_pD3DDevice->SetRenderState(RenderState::DitherEnable, 1);
+    b->End();
+    if (g_pD3DDevice != nullptr)
+        g_pD3DDevice->SetRenderState(RenderState::DitherEnable, 0);
+    FlushFont();
+    ui::BindAtlas();
 }
 
 void CWindowBase::DrawCloseBox(bool withCross)
