@@ -51,9 +51,13 @@ public:
 
     bool IsQuitRequested() const { return m_quit.load(std::memory_order_acquire) != 0; }
     void RequestQuit() { m_quit.store(1, std::memory_order_release); }
+    // The program's exit status once it quits; a quit after a failure makes it non-zero.
+    int32_t GetExitStatus() const { return m_exitStatus.load(std::memory_order_acquire); }
+    void SetExitStatus(int32_t status) { m_exitStatus.store(status, std::memory_order_release); }
 
 private:
     std::atomic<int32_t> m_quit { 0 };
+    std::atomic<int32_t> m_exitStatus { 0 };
 };
 
 // Drained second by the rendering thread: window and text updates.

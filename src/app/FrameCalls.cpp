@@ -46,6 +46,16 @@ void OnQuit(CallRecord*)
         queue->RequestQuit();
 }
 
+void OnQuitWithStatus(CallRecord* record)
+{
+    CCallArgReader in(record);
+    int32_t status = in.Int();
+    if (CFrameCallQueue* queue = g_pFrameCallQueue.load(std::memory_order_acquire)) {
+        queue->SetExitStatus(status);
+        queue->RequestQuit();
+    }
+}
+
 void OnInfoPanelTown(CallRecord* record)
 {
     CCallArgReader in(record);
@@ -123,6 +133,11 @@ bool PostChangeDisplayMode(const DisplayModeBlock* mode, int32_t fullScreen, int
 bool PostQuit()
 {
     return CCallArgs().PostTo(Queue(), OnQuit);
+}
+
+bool PostQuitWithStatus(int32_t status)
+{
+    return PostInts(OnQuitWithStatus, { status });
 }
 
 bool PostInfoPanelTown(int32_t town)

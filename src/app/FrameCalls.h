@@ -14,6 +14,8 @@ struct DisplayModeBlock {
 // The block is copied into the record, so the poster need not keep it alive.
 bool PostChangeDisplayMode(const DisplayModeBlock* mode, int32_t fullScreen, int32_t vsync);
 bool PostQuit();
+// The quit after a failure: the program then ends with this (non-zero) exit status.
+bool PostQuitWithStatus(int32_t status);
 bool PostInfoPanelTown(int32_t town);
 // Each word keeps at most 10 bytes, cut on a character boundary.
 bool PostInfoPanelAreaName(const char* word1, const char* word2, const char* word3);

@@ -7,6 +7,7 @@
 #include "app/Matrix.h"
 #include "app/Projection.h"
 #include "app/TaskList.h"
+#include "app/ViewTransform.h"
 #include "app/services/TextureCacheServices.h"
 #include "data/SystemSettings.h"
 #include "platform/window/WindowMessages.h"
@@ -113,11 +114,12 @@ int32_t CGameCore::StartUpBase(int32_t width, int32_t height)
     if (getcwd(buffer, sizeof buffer) != nullptr)
         m_directory = buffer;
     StartMatrixFunctions();
-    // The input on the frame window's devices (a missing device leaves its state at zero); the
-    // view transform is made here by its own part.
+    // The input on the frame window's devices (a missing device leaves its state at zero).
     m_input = std::make_unique<CInput>();
     m_input->Init();
     g_inputMessageHook = InputMessageHook;
+    m_viewTransform = std::make_unique<CViewTransform>();
+    g_pViewTransform = m_viewTransform.get();
     m_camera = std::make_unique<CProjection>();
     g_pCamera = m_camera.get();
     m_camera->SetPerspective(0.785398f, static_cast<float>(height) / static_cast<float>(width), 10.0f, 3000.0f);
@@ -157,6 +159,11 @@ void CGameCore::ShutDownBase()
         if (g_pTextureCache == m_textureCache.get())
             g_pTextureCache = nullptr;
         m_textureCache.reset();
+    }
+    if (m_viewTransform) {
+        if (g_pViewTransform == m_viewTransform.get())
+            g_pViewTransform = nullptr;
+        m_viewTransform.reset();
     }
     if (m_camera) {
         if (g_pCamera == m_camera.get())

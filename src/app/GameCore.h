@@ -13,6 +13,7 @@ class CTaskList;
 class CDisplayDevice;
 class CInput;
 class CProjection;
+class CViewTransform;
 class ITextureCache;
 
 class CGameCore {
@@ -45,8 +46,8 @@ public:
     const std::string& GetDirectory() const { return m_directory; }
 
 protected:
-    // The display-side start-up (width and height of the client area): the camera, the texture
-    // cache and the render list; the input and the view transform join here with their own parts.
+    // The display-side start-up (width and height of the client area): the input, the view
+    // transform, the camera, the texture cache and the render list.
     int32_t StartUpBase(int32_t width, int32_t height);
     // Probes the processor and chooses the matrix function set.
     void StartMatrixFunctions();
@@ -57,6 +58,7 @@ protected:
     std::string m_directory;
     std::unique_ptr<CDisplayDevice> m_display;
     std::unique_ptr<CInput> m_input;
+    std::unique_ptr<CViewTransform> m_viewTransform;
     std::unique_ptr<CProjection> m_camera;
     std::unique_ptr<ITextureCache> m_textureCache;
     std::unique_ptr<CTaskList> m_renderTasks;

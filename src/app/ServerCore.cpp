@@ -9,6 +9,10 @@
 #include "app/services/EditorServices.h"
 #include "app/services/GameServices.h"
 #include "app/services/UiServices.h"
+#include "app/startup/CreditLine.h"
+#include "app/startup/DebugTask.h"
+#include "app/startup/LogoTask.h"
+#include "app/startup/VsyncTask.h"
 #include "data/PackArchive.h"
 #include "data/ProfileSettings.h"
 #include "data/SystemSettings.h"
@@ -249,10 +253,14 @@ int32_t CServerCore::StartDrawing()
 
 int32_t CServerCore::MakeFirstRenderTasks()
 {
-    // In this order: the window manager task, then VSYNC, GETKEY, the credit line and the logo (they
-    // come with the start-up screens), then the pending-timeout task of the game.
+    // In this order: the window manager task, VSYNC, GETKEY, the credit line, the logo, then the
+    // pending-timeout task of the game.
     if (g_pUiServices != nullptr)
         g_pUiServices->CreateWindowManagerTask();
+    CreateVsyncTask();
+    CreateDebugTask(CTaskDebug::kGetKeyId);
+    CreateCreditLineTask();
+    CreateLogoTask();
     if (g_pGameServices != nullptr)
         g_pGameServices->CreatePendingTimeoutTask();
     return 1;

@@ -139,6 +139,10 @@ bool CTarnServerApp::RunOnce(int* exitCode)
 int CTarnServerApp::ExitInstance()
 {
     StopModalRenderThread();
+    // A quit after a failure (the boot screen's error road) gives the program its exit status.
+    int exitStatus = 0;
+    if (CFrameCallQueue* queue = g_pFrameCallQueue.load(std::memory_order_acquire))
+        exitStatus = queue->GetExitStatus();
     if (m_core) {
         m_core->StopMainLoop();
         m_core->ShutDown();
@@ -147,7 +151,7 @@ int CTarnServerApp::ExitInstance()
     CloseSplashWindow();
     m_frame.reset();
     m_instance.Release();
-    return 0;
+    return exitStatus;
 }
 
 bool CTarnServerApp::IsQuitRequested() const

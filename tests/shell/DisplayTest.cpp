@@ -7,6 +7,7 @@
 #include "app/Projection.h"
 #include "app/SplashWindow.h"
 #include "app/SystemTextures.h"
+#include "app/ViewTransform.h"
 
 #include "platform/Math3d.h"
 
@@ -282,6 +283,19 @@ TEST_F(ShellTest, ModeChangeThroughTheFrameQueue)
         failedNote = failedNote || call == "ScreenModeFailed()";
     EXPECT_TRUE(failedNote);
     EXPECT_TRUE(window->Boxes().empty());
+}
+
+// The core's start-up makes the view transform (camera at the identity) and the exit deletes it.
+TEST_F(ShellTest, StartUpMakesTheViewTransformAndExitDeletesIt)
+{
+    Started();
+    ASSERT_NE(g_pViewTransform, nullptr);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(g_pViewTransform->Get().m[r][c], r == c ? 1.0f : 0.0f);
+    ASSERT_TRUE(PostQuit());
+    EXPECT_EQ(RunPasses(3), 0);
+    EXPECT_EQ(g_pViewTransform, nullptr);
 }
 
 } // namespace

@@ -4,6 +4,20 @@
 // installs its implementation in g_pGameServices; without it no area can be opened.
 #include <cstdint>
 
+// The boot loader's passes over the save slots (the world events' start-up passes).
+enum class BootSlotPass : int32_t {
+    kMigrateType11Events,
+    kMoveRandomWorldEvent,
+};
+// What a pass did to one slot.
+enum class BootSlotResult : int32_t {
+    kAbsent,     // the slot has no AreaData file
+    kNotLoaded,  // the slot did not load completely; it is never saved back
+    kUnchanged,
+    kChanged,    // the pass changed the slot, which was not saved (write-protected, or the save failed)
+    kSaved,      // the pass changed the slot and it was saved again
+};
+
 // A viewer target: six values of which 1, 4, 5 and 6 name the location.
 struct ViewerTarget {
     int32_t values[6];
@@ -54,6 +68,17 @@ public:
 
     // Makes the pending-timeout task (render list, id and order 10004); false until it exists.
     virtual bool CreatePendingTimeoutTask() = 0;
+
+    // The boot loader's work above the core, on the boot loader thread while nothing else touches
+    // the save slots. Without a game every slot counts as absent and nothing is rebuilt.
+    // Loads the slot into a record of its own, applies the pass and saves the slot again when the
+    // pass changed it and its file may be written.
+    virtual BootSlotResult ApplyBootSlotPass(int32_t /*slot*/, BootSlotPass /*pass*/)
+    {
+        return BootSlotResult::kAbsent;
+    }
+    // Rebuilds the hall of fame from the save slots.
+    virtual void RebuildHallOfFame() { }
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

@@ -79,6 +79,10 @@ public:
     // The control window's client wait is over (the clients left or the wait timed out).
     virtual void ControlWindowClientWaitOver() { }
 
+    // Opens the main menu screen as the root window; the boot screen calls it once every start-up
+    // check passed. Without an interface nothing opens.
+    virtual void CreateMainMenuScreen() { }
+
     // The notice queue: a three-line notice (area name and two lines), or its two-line form when
     // line2 is null. Without a notice queue nothing is shown.
     virtual void PushNotice(const char* /*areaName*/, const char* /*line1*/, const char* /*line2*/) { }

@@ -41,6 +41,9 @@ public:
     void ViewerJump(const ViewerTarget&) override { }
     void ResendViewerState() override { }
     bool CreatePendingTimeoutTask() override { return false; }
+    // The boot loader's passes (BootSlotPasses.cpp).
+    BootSlotResult ApplyBootSlotPass(int32_t slot, BootSlotPass pass) override;
+    void RebuildHallOfFame() override;
 
     // IAreaGameServices
     PartyLocation GetPartyLocation() override;

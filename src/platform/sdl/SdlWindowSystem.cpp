@@ -55,6 +55,7 @@ public:
     std::shared_ptr<plat::gfx::Backend> GetGfxBackend() override { return m_gfx; }
     bool CreateFrameWindow(const std::string& title, int32_t clientWidth, int32_t clientHeight) override;
     void DestroyFrameWindow() override;
+    void SetFrameWindowTitle(const std::string& title) override;
     bool FrameWindowExists() override { return m_window != nullptr; }
     void ShowFrameWindow() override;
     void HideFrameWindow() override;
@@ -85,6 +86,7 @@ private:
     // Uploads `pixels` (rows of `pitch` bytes in `format`) and shows them.
     void ShowFrame(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, uint32_t format);
     void ShowPending();
+    void ApplyPendingTitle();
     void DrawSplash();
 
     std::thread::id m_mainThread;
@@ -104,6 +106,8 @@ private:
     std::mutex m_mutex; // guards the message queue and the pending frame
     std::deque<WindowMessage> m_messages;
     std::vector<uint32_t> m_pending;
+    std::string m_pendingTitle; // UTF-8
+    bool m_titlePending = false;
     int32_t m_pendingWidth = 0, m_pendingHeight = 0;
 };
 
@@ -182,6 +186,32 @@ void SdlWindowSystem::DestroyFrameWindow()
     m_renderer = nullptr;
     m_window = nullptr;
     m_textureFormat = 0;
+}
+
+void SdlWindowSystem::SetFrameWindowTitle(const std::string& title)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_pendingTitle = plat::ToUtf8(title);
+        m_titlePending = true;
+    }
+    // SDL's video belongs to the main thread; from another thread the next pump applies it.
+    if (OnMainThread())
+        ApplyPendingTitle();
+}
+
+void SdlWindowSystem::ApplyPendingTitle()
+{
+    std::string utf8;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_titlePending)
+            return;
+        m_titlePending = false;
+        utf8.swap(m_pendingTitle);
+    }
+    if (m_window != nullptr)
+        SDL_SetWindowTitle(m_window, utf8.c_str());
 }
 
 void SdlWindowSystem::ShowFrameWindow()
@@ -393,6 +423,7 @@ void SdlWindowSystem::PumpEvents()
     if (!OnMainThread())
         return;
     ShowPending();
+    ApplyPendingTitle();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (HandleInputEvent(event))

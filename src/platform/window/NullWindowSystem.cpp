@@ -228,6 +228,19 @@ std::string CNullWindowSystem::Title() const
     return m_title;
 }
 
+void CNullWindowSystem::SetFrameWindowTitle(const std::string& title)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_title = title;
+    ++m_titleChanges;
+}
+
+int32_t CNullWindowSystem::TitleChanges() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_titleChanges;
+}
+
 void CNullWindowSystem::ResizeClientBySystem(int32_t width, int32_t height)
 {
     std::lock_guard<std::mutex> guard(m_mutex);

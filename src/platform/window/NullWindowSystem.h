@@ -19,6 +19,7 @@ public:
     std::shared_ptr<plat::gfx::Backend> GetGfxBackend() override;
     bool CreateFrameWindow(const std::string& title, int32_t clientWidth, int32_t clientHeight) override;
     void DestroyFrameWindow() override;
+    void SetFrameWindowTitle(const std::string& title) override;
     bool FrameWindowExists() override;
     void ShowFrameWindow() override;
     void HideFrameWindow() override;
@@ -58,6 +59,8 @@ public:
     bool IsSplashShown() const;
     int32_t SplashShows() const;
     std::string Title() const;
+    // How often the title was set after the window was made.
+    int32_t TitleChanges() const;
     // Simulates the system's own resize of the client area (the window then gets WM_SIZE).
     void ResizeClientBySystem(int32_t width, int32_t height);
 
@@ -76,4 +79,5 @@ private:
     int32_t m_clientWidth = 0, m_clientHeight = 0;
     int32_t m_keepAwake = 0;
     int32_t m_screenSaver = 0;
+    int32_t m_titleChanges = 0;
 };

@@ -23,6 +23,9 @@ public:
     // The frame window, hidden until shown; the title is code page 932 text.
     virtual bool CreateFrameWindow(const std::string& title, int32_t clientWidth, int32_t clientHeight) = 0;
     virtual void DestroyFrameWindow() = 0;
+    // The frame window's caption; code page 932 text, turned into the desktop's UTF-8 at the edge.
+    // Any thread may call it; a window system whose video belongs to one thread applies it there.
+    virtual void SetFrameWindowTitle(const std::string& title) = 0;
     virtual bool FrameWindowExists() = 0;
     // Centres the window on the screen, shows it and brings it to the front.
     virtual void ShowFrameWindow() = 0;
