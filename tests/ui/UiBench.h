@@ -62,7 +62,9 @@ protected:
         });
         ASSERT_TRUE(app->InitInstance());
         ASSERT_NE(g_pWindowManager, nullptr);
-        RunFrames(1);
+        // A click skips the logos; the boot screen that follows draws under the windows.
+        Click(799, 599);
+        RunFrames(2);
     }
 
     void TearDown() override

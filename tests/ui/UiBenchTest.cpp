@@ -7,6 +7,7 @@
 #include "app/TextField.h"
 #include "app/TextInputManager.h"
 #include "draw/FontRenderer.h"
+#include "platform/gfx/ImageIo.h"
 #include "platform/input/KeyCodes.h"
 #include "ui/controls/Label.h"
 
@@ -66,10 +67,13 @@ public:
     void Draw() override
     {
         DrawStandard();
+        // What this window queued, before later text of the frame replaces it.
+        glyphs.assign(g_pFontRenderer->GetPageQueue(0), g_pFontRenderer->GetPageQueue(0) + g_pFontRenderer->GetPageCount(0));
         DrawTooltips();
     }
 
     Spot* spots[2] {};
+    std::vector<FontGlyph> glyphs;
 
 private:
     float m_x, m_y;
@@ -84,14 +88,21 @@ protected:
         RunFrames(25);
         return w;
     }
-    // Pixels near that colour in a rectangle of the last frame.
-    int Count(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int tolerance = 16) const
+    // The brightest pixel (by its sum of channels) in a rectangle of the last frame.
+    uint32_t Brightest(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
     {
-        int n = 0;
+        uint32_t best = 0;
+        int bestSum = -1;
         for (int32_t y = y0; y < y1; ++y)
-            for (int32_t x = x0; x < x1; ++x)
-                n += Near(Probe(x, y), colour, tolerance) ? 1 : 0;
-        return n;
+            for (int32_t x = x0; x < x1; ++x) {
+                const uint32_t p = Probe(x, y);
+                const int sum = static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF));
+                if (sum > bestSum) {
+                    bestSum = sum;
+                    best = p;
+                }
+            }
+        return best;
     }
 };
 
@@ -122,11 +133,8 @@ TEST_F(Bench, AStandardWindowFocusedAndNot)
         EXPECT_EQ(Probe(x + 50, y + 19), look.frame);
         EXPECT_EQ(Probe(x + 50, y + 20), 0x000000u);
         EXPECT_TRUE(Near(Probe(x + 3, y + 22), 0xBDB6AD, 4));
-        // The caption in its colour, over its black shadow, inside the title bar.
-        EXPECT_GT(Count(x + 3, y + 4, x + 60, y + 19, look.caption), 10);
-        if (!hasFocus) {
-            EXPECT_EQ(Count(x + 3, y + 4, x + 60, y + 19, 0xFFFFFF, 40), 0);
-        }
+        // The caption's strokes reach its colour (the scaled glyphs are filtered, so nearly).
+        EXPECT_TRUE(Near(Brightest(x + 3, y + 4, x + 60, y + 19), look.caption, 0x30));
         // The close box with its cross and bevel.
         const int32_t bx = x + W - 20, by = y + 4;
         EXPECT_EQ(Probe(bx + 6, by + 7), 0x000000u);
@@ -136,16 +144,59 @@ TEST_F(Bench, AStandardWindowFocusedAndNot)
     }
 }
 
-TEST_F(Bench, TheCaptionIsQueuedAtScaleZeroPointNine)
+TEST_F(Bench, FadesFollowTheFrameClock)
+{
+    // 17 ms a frame is one tick of the frame clock, 50 ms three: a fade takes 20 frames or 7.
+    for (auto [ms, frames] : { std::pair { 17u, 20 }, std::pair { 50u, 7 } }) {
+        SCOPED_TRACE(ms);
+        auto* w = new BenchWindow(100, 100);
+        g_pWindowManager->OpenWindow(w, 1);
+        int n = 0;
+        while (w->currentPhase != w->runningPhase && n < 100) {
+            RunFrames(1, ms);
+            ++n;
+        }
+        EXPECT_EQ(n, frames);
+        w->Close();
+        RunFrames(frames + 1, ms);
+        EXPECT_EQ(FindWindow<BenchWindow>(), nullptr);
+    }
+}
+
+// A regression snapshot of the standard window, focused, with a line of text and a picture.
+// After an intended change regenerate it with VELDRAN_REGENERATE_GOLDEN=1 and look at it.
+TEST_F(Bench, StandardWindowGolden)
 {
     OpenBench(100, 100);
-    // The last window drawn leaves its glyphs queued: the caption's are 14 pixels tall (16 x 0.9),
-    // the label's 15 (16 x 0.99).
-    const CFontRenderer* font = g_pFontRenderer;
-    ASSERT_NE(font, nullptr);
+    const uint32_t w = 300, h = 200;
+    std::vector<uint32_t> crop;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            crop.push_back(0xFF000000u | Probe(static_cast<int32_t>(100 + x), static_cast<int32_t>(100 + y)));
+    const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/standard_window.png";
+    const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
+    if (regenerate != nullptr && *regenerate == '1') {
+        ASSERT_TRUE(plat::gfx::WritePng(path, crop.data(), w, h, false));
+        GTEST_SKIP() << "regenerated " << path;
+    }
+    std::vector<uint32_t> golden;
+    uint32_t gw = 0, gh = 0;
+    ASSERT_TRUE(plat::gfx::ReadPng(path, golden, gw, gh)) << path;
+    ASSERT_EQ(gw, w);
+    ASSERT_EQ(gh, h);
+    int differing = 0;
+    for (size_t i = 0; i < crop.size(); ++i)
+        differing += (crop[i] & 0xFFFFFF) != (golden[i] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(Bench, TheCaptionIsQueuedAtScaleZeroPointNine)
+{
+    BenchWindow* w = OpenBench(100, 100);
+    // The caption's glyphs are 14 pixels tall (16 x 0.9), the label's 15 (16 x 0.99); both come
+    // with a shadow.
     int caption = 0, label = 0;
-    for (uint32_t i = 0; i < font->GetPageCount(0); ++i) {
-        const FontGlyph& g = font->GetPageQueue(0)[i];
+    for (const FontGlyph& g : w->glyphs) {
         if (g.y == 104)
             caption += g.height == 14 ? 1 : -100;
         if (g.y == 131)
@@ -153,6 +204,10 @@ TEST_F(Bench, TheCaptionIsQueuedAtScaleZeroPointNine)
     }
     EXPECT_EQ(caption, 5);
     EXPECT_EQ(label, 10);
+    int shadows = 0;
+    for (const FontGlyph& g : w->glyphs)
+        shadows += (g.y == 105 || g.y == 132) && (g.colour & 0xFFFFFF) == 0 ? 1 : 0;
+    EXPECT_EQ(shadows, 15);
 }
 
 TEST_F(Bench, TheCloseBoxArmsOnAPressAndClosesOnTheReleaseElsewhere)
@@ -234,7 +289,7 @@ TEST_F(Bench, TheTooltipFadesInOnlyWhileTheApplicationIsActive)
     BenchWindow* w = OpenBench(100, 100);
     const int32_t left = w->clientRect.left + 100, top = w->clientRect.top + 100;
     // The balloon's body sits above the control: x0 = left + 16, y0 = top - 32.
-    const int32_t bodyX = left + 16 + 30, bodyY = top - 32 + 12;
+    const int32_t bodyX = left + 16 + 30, bodyY = top - 32 + 5;
     const uint32_t before = Probe(bodyX, bodyY);
     g_appActive.store(0);
     MouseTo(left + 5, top + 5);

@@ -5,6 +5,7 @@
 #include "app/DisplayDevice.h"
 #include "app/Input.h"
 #include "app/TaskList.h"
+#include "app/startup/VsyncTask.h"
 #include "draw/DrawingDevice.h"
 #include "draw/FontRenderer.h"
 #include "draw/PrimitiveBatcher.h"
@@ -21,10 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace ui {
-extern int32_t g_stepStandIn;
-}
 
 class UiTestEnv {
 public:
@@ -61,7 +58,9 @@ public:
         device->Release();
     }
 
-    void SetStep(int32_t step) { ui::g_stepStandIn = step; }
+    // The frame clock's step for the frames that follow (the ticker is not on the list, so it
+    // keeps what is set here).
+    void SetStep(int32_t step) { vsync.stepCount = step; }
 
     // The mouse for the next frame: the previous state moves back as a poll would move it.
     void Mouse(int32_t x, int32_t y, bool left, bool right = false)
@@ -99,6 +98,7 @@ public:
     CFontRenderer font;
     CInput input;
     CTaskList tasks;
+    CTaskVsync vsync;
 };
 
 // A plain window: a standard frame with a close box, drawn in the usual way, that counts its draws

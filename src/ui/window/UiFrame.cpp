@@ -5,6 +5,7 @@
 #include "app/Input.h"
 #include "app/SystemTextures.h"
 #include "app/services/TextureCacheServices.h"
+#include "app/startup/VsyncTask.h"
 
 namespace ui {
 
@@ -16,6 +17,11 @@ bool Down(uint8_t b)
 }
 
 } // namespace
+
+int32_t FrameStep()
+{
+    return GetVsyncStepCount();
+}
 
 int32_t MouseX()
 {
@@ -85,12 +91,4 @@ int32_t DisplayHeight()
     return g_pDisplayDevice != nullptr ? g_pDisplayDevice->modeHeight : 600;
 }
 
-} // namespace ui
-
-namespace ui {
-int32_t g_stepStandIn = 1;
-int32_t FrameStep()
-{
-    return g_stepStandIn;
-}
 } // namespace ui
