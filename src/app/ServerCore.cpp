@@ -9,6 +9,7 @@
 #include "app/services/EditorServices.h"
 #include "app/services/GameServices.h"
 #include "app/services/UiServices.h"
+#include "app/startup/BootScreen.h"
 #include "app/startup/CreditLine.h"
 #include "app/startup/DebugTask.h"
 #include "app/startup/LogoTask.h"
@@ -358,6 +359,8 @@ void CServerCore::ShutDown()
     // The game thread is stopped first (StopMainLoop normally did it already): what follows frees
     // the texts and the pack that its tasks read.
     StopMainLoop();
+    // A boot loader still at work reads the texts, the pack and the settings freed below.
+    JoinBootLoaders();
     if (m_editorScratch && g_pEditorServices != nullptr)
         g_pEditorServices->FreeEditorScratch();
     m_editorScratch = false;

@@ -194,7 +194,13 @@ int32_t CServerCore::CheckDataFiles(const DataFileDigest* table, size_t count)
     if (check == DataFileCheck::kOk)
         return 1;
     int32_t number = check == DataFileCheck::kMissing ? TEXT_DATA_FILE_MISSING : TEXT_DATA_FILE_CHANGED;
-    m_dataFileText = FormatWithPath(GetText(number) ? GetText(number) : BuiltInReason(number), path);
+    // The core's own table, else the registered one (the boot loader may run before the core's).
+    const char* format = GetText(number);
+    if (format == nullptr)
+        format = ::GetText(number);
+    if (format == nullptr || *format == '\0')
+        format = BuiltInReason(number);
+    m_dataFileText = FormatWithPath(format, path);
     return 0;
 }
 

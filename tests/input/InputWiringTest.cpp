@@ -38,12 +38,14 @@ TEST_F(ShellTest, InputAndTextInputJoinTheFrameWindow)
     GetImeContext().OnComposition("にほん", 3);
     GetImeContext().OnTextInput("日本");
     GetImeContext().TypeText("!");
-    RunPasses(3);
-    EXPECT_EQ(text, "x\x93\xfa\x96\x7b!");
-    EXPECT_EQ(field.m_caret, 4);
-    g_pInput->Poll();
+    // GETKEY polls the input in the frame after the messages: that frame sees the latches.
+    RunPasses(1);
     EXPECT_EQ(g_pInput->doubleClick, 1);
     EXPECT_EQ(g_pInput->repeatKeys, INPUT_KEY_TAB);
+    RunPasses(2);
+    EXPECT_EQ(text, "x\x93\xfa\x96\x7b!");
+    EXPECT_EQ(field.m_caret, 4);
+    EXPECT_EQ(g_pInput->doubleClick, 0);
 
     // A lost device: the input gives up its devices and takes them back after the reset.
     app->GetCore()->ReleaseDeviceResources();

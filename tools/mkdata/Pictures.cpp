@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,7 +64,84 @@ constexpr Glyph kGlyphs[] = {
     { 'L', { 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F } },
     { 'A', { 0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11 } },
     { 'S', { 0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E } },
+    { 'V', { 0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04 } },
+    { 'D', { 0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E } },
+    { 'N', { 0x11, 0x19, 0x15, 0x15, 0x13, 0x11, 0x11 } },
 };
+
+const Glyph* FindGlyph(char c)
+{
+    for (const Glyph& g : kGlyphs)
+        if (g.c == c)
+            return &g;
+    return nullptr;
+}
+
+// Stamps capitals of `scale` pixels a cell, centred on (cx, top).
+void StampText(Picture& p, const char* text, uint32_t scale, uint32_t cx, uint32_t top, uint32_t colour)
+{
+    const uint32_t count = static_cast<uint32_t>(std::strlen(text));
+    const uint32_t advance = 6 * scale;
+    const uint32_t left = cx - std::min(cx, (count * advance - scale) / 2);
+    for (uint32_t k = 0; k < count; ++k) {
+        const Glyph* glyph = FindGlyph(text[k]);
+        if (glyph == nullptr)
+            continue;
+        for (uint32_t row = 0; row < 7; ++row)
+            for (uint32_t col = 0; col < 5; ++col) {
+                if ((glyph->rows[row] & (0x10 >> col)) == 0)
+                    continue;
+                for (uint32_t dy = 0; dy < scale; ++dy)
+                    for (uint32_t dx = 0; dx < scale; ++dx) {
+                        uint32_t px = left + k * advance + col * scale + dx, py = top + row * scale + dy;
+                        if (px < p.width && py < p.height)
+                            p.pixels[static_cast<size_t>(py) * p.width + px] = colour;
+                    }
+            }
+    }
+}
+
+// Blends `colour` over the pixel with the given coverage (0-1) of its alpha.
+void Cover(Picture& p, uint32_t x, uint32_t y, uint32_t colour, double coverage)
+{
+    if (coverage <= 0.0)
+        return;
+    uint32_t& dst = p.pixels[static_cast<size_t>(y) * p.width + x];
+    const double a = ((colour >> 24) & 0xFF) / 255.0 * std::min(coverage, 1.0);
+    const double da = ((dst >> 24) & 0xFF) / 255.0;
+    const double oa = a + da * (1.0 - a);
+    uint32_t out = static_cast<uint32_t>(std::lround(oa * 255.0)) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double sc = (colour >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+        const double c = oa > 0.0 ? (sc * a + dc * da * (1.0 - a)) / oa : 0.0;
+        out |= static_cast<uint32_t>(std::clamp<long>(std::lround(c), 0, 255)) << shift;
+    }
+    dst = out;
+}
+
+// A ring between two radii (a disc when inner is 0), soft at both edges.
+void DrawRing(Picture& p, double cx, double cy, double inner, double outer, uint32_t colour)
+{
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            const double cover = std::min(std::clamp(outer - d + 0.5, 0.0, 1.0),
+                                          inner > 0.0 ? std::clamp(d - inner + 0.5, 0.0, 1.0) : 1.0);
+            Cover(p, x, y, colour, cover);
+        }
+}
+
+// A square turned by 45 degrees (|dx| + |dy| below the radius), outlined when inner is non-zero.
+void DrawDiamond(Picture& p, double cx, double cy, double inner, double outer, uint32_t colour)
+{
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const double d = std::fabs(x + 0.5 - cx) + std::fabs(y + 0.5 - cy);
+            const double cover = std::min(std::clamp(outer - d + 0.5, 0.0, 1.0),
+                                          inner > 0.0 ? std::clamp(d - inner + 0.5, 0.0, 1.0) : 1.0);
+            Cover(p, x, y, colour, cover);
+        }
+}
 
 } // namespace
 
@@ -303,6 +381,46 @@ Picture MakeReleasePicture(uint32_t width, uint32_t height)
     return p;
 }
 
+Picture MakeLogoPicture(uint32_t width, uint32_t height, uint32_t design)
+{
+    Picture p { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0) };
+    const double cx = width / 2.0, cy = height / 2.0, r = std::min(width, height) / 2.0;
+    // The name's cells follow the picture's size: seven letters fill about two thirds of its width.
+    const uint32_t cell = std::max<uint32_t>(1, width / 64);
+    const uint32_t textHeight = 7 * cell;
+    switch (design % 5) {
+    case 0: // the name on a night-blue disc inside a gold ring
+        DrawRing(p, cx, cy, 0.0, r * 0.86, 0xFF142850u);
+        DrawRing(p, cx, cy, r * 0.86, r * 0.96, 0xFFE0B040u);
+        StampText(p, "VELDRAN", cell, width / 2, height / 2 - textHeight / 2, 0xFFFFFFFFu);
+        break;
+    case 1: // an outlined diamond above the name, for the grey background
+        DrawDiamond(p, cx, cy * 0.8, r * 0.42, r * 0.52, 0xFFF0F0F0u);
+        DrawDiamond(p, cx, cy * 0.8, 0.0, r * 0.2, 0xFF60A0E0u);
+        StampText(p, "VELDRAN", cell, width / 2, height * 3 / 4, 0xFFF0F0F0u);
+        break;
+    case 2: // three bars of a growing length over the name
+        for (uint32_t bar = 0; bar < 3; ++bar) {
+            const uint32_t half = width / 8 + bar * width / 10, top = height / 5 + bar * height / 9;
+            for (uint32_t y = top; y < top + height / 16; ++y)
+                for (uint32_t x = width / 2 - half; x < width / 2 + half; ++x)
+                    Cover(p, x, y, 0xFF40C080u - bar * 0x00101000u, 1.0);
+        }
+        StampText(p, "VELDRAN", cell, width / 2, height * 2 / 3, 0xFFFFFFFFu);
+        break;
+    case 3: // dark marks for the white background: a red disc and the name below it
+        DrawRing(p, cx, cy * 0.7, 0.0, r * 0.28, 0xFFC02030u);
+        DrawRing(p, cx, cy * 0.7, r * 0.32, r * 0.36, 0xFF202020u);
+        StampText(p, "VELDRAN", cell, width / 2, height * 2 / 3, 0xFF202020u);
+        break;
+    default: // the initial in a gold ring
+        DrawRing(p, cx, cy, r * 0.78, r * 0.92, 0xFFE0B040u);
+        StampText(p, "V", cell * 6, width / 2, height / 2 - textHeight * 3, 0xFFFFFFFFu);
+        break;
+    }
+    return p;
+}
+
 std::vector<uint8_t> EncodeTga(const Picture& picture)
 {
     std::vector<uint8_t> out(18, 0);
@@ -418,6 +536,13 @@ bool BuildPicture(const std::string& name, const std::vector<std::string>& args,
             return false;
         }
         picture = MakeReleasePicture(width, height);
+    } else if (generator == "logo") {
+        uint32_t design = 0;
+        if (args.size() != 4 || !ParseUint(args[3], design) || design > 4) {
+            error = "picture logo: expected WIDTH HEIGHT DESIGN (0-4)";
+            return false;
+        }
+        picture = MakeLogoPicture(width, height, design);
     } else {
         error = "picture: unknown generator " + generator;
         return false;

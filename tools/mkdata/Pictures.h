@@ -34,6 +34,9 @@ using AtlasFileReader = std::function<bool(const std::string& file, std::string&
 bool MakeAtlasPicture(uint32_t width, uint32_t height, const std::string& manifest, Picture& out, std::string& error,
                       const AtlasFileReader& readFile = {});
 Picture MakeReleasePicture(uint32_t width, uint32_t height);
+// One of the five start-up logos (design 0-4): the product's name and simple marks on a
+// transparent ground.
+Picture MakeLogoPicture(uint32_t width, uint32_t height, uint32_t design);
 
 // Uncompressed 32-bit TGA, top-left origin.
 std::vector<uint8_t> EncodeTga(const Picture& picture);

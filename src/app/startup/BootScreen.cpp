@@ -78,9 +78,9 @@ void CTaskBootScreen::OnCreate()
     name = GetText(kNameText);
     SetFps(0);
     // The camera looks along +z from (0, 0, -1000); the view is its rigid inverse.
-    camera.SetIdentity();
-    camera.SetTranslation(0.0f, 0.0f, -1000.0f);
-    plat::MatrixTranslation(&view, 0.0f, 0.0f, 1000.0f);
+    view.SetIdentity();
+    view.SetTranslation(0.0f, 0.0f, -1000.0f);
+    view.UpdateViewMatrix();
     plat::MatrixOrthoLH(&projection, 800.0f, 600.0f, 0.0f, 5000.0f);
     world.SetIdentity();
     counter = 0;
@@ -90,6 +90,11 @@ void CTaskBootScreen::OnCreate()
 }
 
 void CTaskBootScreen::OnDelete()
+{
+    JoinLoader();
+}
+
+void CTaskBootScreen::JoinLoader()
 {
     if (m_loaderStarted) {
         m_loaderThread.Join();
@@ -148,7 +153,7 @@ void CTaskBootScreen::DrawBar()
     Device* device = g_pD3DDevice;
     if (device == nullptr)
         return;
-    device->SetTransform(TransformType::View, &view);
+    device->SetTransform(TransformType::View, &view.GetViewMatrix());
     device->SetTransform(TransformType::Projection, &projection);
     device->SetTransform(TransformType::World, &world.Get());
     device->SetTexture(0, startup::CachedTexture(GetSystemTextures().atlas));
@@ -307,6 +312,15 @@ CTaskBootScreen* CreateBootScreenTask()
     const std::function<void(CTaskBootScreen*)>& loader = TestLoader();
     task->StartLoader(loader ? loader : BootLoaderThread);
     return task;
+}
+
+void JoinBootLoaders()
+{
+    if (g_pRenderTaskList == nullptr)
+        return;
+    for (CTask* task = g_pRenderTaskList->Head(); task != nullptr; task = task->next)
+        if (auto* boot = dynamic_cast<CTaskBootScreen*>(task))
+            boot->JoinLoader();
 }
 
 void SetBootLoaderForTests(std::function<void(CTaskBootScreen*)> loader)

@@ -4,6 +4,7 @@
 // failure, the screen shows why and the program quits.
 #include "app/Matrix.h"
 #include "app/Task.h"
+#include "app/ViewTransform.h"
 #include "platform/Math3d.h"
 #include "platform/Thread.h"
 
@@ -35,6 +36,7 @@ public:
     void OnCreate() override;
     // Waits for the loader thread, so that it never writes into a task that is gone.
     void OnDelete() override;
+    void JoinLoader();
     void Update();
 
     // Starts the loader thread; false when it could not be started (the loader then counts as done
@@ -52,8 +54,7 @@ public:
     std::atomic<int32_t> dataFilesOk { 0 };
     std::atomic<int32_t> loaderDone { 0 };
 
-    CMatrix camera;
-    plat::Mat4 view {};
+    CViewTransform view;
     plat::Mat4 projection {};
     BootBarVertex bar[kVertexCount] {};
     uint16_t indices[kIndexCount] {};
@@ -92,6 +93,10 @@ void BootLoaderThread(CTaskBootScreen* task);
 // Makes the boot screen on the render list (id 10028, order 10027, name text 22) and starts its
 // loader thread; null without a render list.
 CTaskBootScreen* CreateBootScreenTask();
+
+// Waits for the loader of every boot screen on the render list: the shut-down calls it before it
+// frees the texts, the pack and the settings the loader reads.
+void JoinBootLoaders();
 
 // Replaces the loader the next boot screens start (null: BootLoaderThread); tests script it.
 void SetBootLoaderForTests(std::function<void(CTaskBootScreen*)> loader);

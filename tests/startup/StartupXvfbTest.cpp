@@ -1,0 +1,167 @@
+// The start-up screens through SDL on a real X server (Xvfb): the first logo shows in the window,
+// and with town.bin missing the program passes the error phases and quits by itself with the
+// reason in its output.
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// Xlib's macros (None, Bool, Status) come last, after every header that may use those names.
+#include "support/XWindows.h"
+#include <X11/Xutil.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class StartupXvfb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string xvfb = FindProgram("Xvfb");
+        if (xvfb.empty())
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test is skipped";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server = fork();
+        ASSERT_GE(server, 0);
+        if (server == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            GTEST_SKIP() << "Xvfb did not start; the window test is skipped";
+        displayName = ":" + number;
+        fs::create_directories(dir.File("data"));
+        for (const auto& entry : fs::directory_iterator(VELDRAN_BINARY_DIR "/data"))
+            if (entry.path().extension() == ".bin" && entry.path().filename() != "town.bin")
+                fs::copy_file(entry.path(), dir.File("data/") + entry.path().filename().string());
+        std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20042\n";
+    }
+    void TearDown() override
+    {
+        if (program > 0) {
+            kill(program, SIGKILL);
+            waitpid(program, nullptr, 0);
+        }
+        if (display != nullptr)
+            XCloseDisplay(display);
+        if (server > 0) {
+            kill(server, SIGTERM);
+            if (WaitFor(server, 5000) == -1) {
+                kill(server, SIGKILL);
+                waitpid(server, nullptr, 0);
+            }
+        }
+    }
+    void StartProgram(const std::string& out)
+    {
+        program = fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            if (chdir(dir.Path().c_str()) != 0)
+                _exit(90);
+            setenv("DISPLAY", displayName.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+            unsetenv("VELDRAN_VIDEO");
+            // SDL's video keeps its session-bus connection at exit; see the shell's Xvfb test.
+            std::string lsan = "detect_leaks=0";
+            if (const char* old = std::getenv("ASAN_OPTIONS"))
+                lsan = std::string(old) + ":" + lsan;
+            setenv("ASAN_OPTIONS", lsan.c_str(), 1);
+            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            const std::string path = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+            execl(path.c_str(), "veldran", static_cast<char*>(nullptr));
+            _exit(91);
+        }
+    }
+    // The colour at the centre of the program's window, once it is mapped; 0 before.
+    uint32_t WindowCentre()
+    {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        if (display == nullptr)
+            display = XOpenDisplay(displayName.c_str());
+        if (display == nullptr)
+            return 0;
+        const Window root = DefaultRootWindow(display);
+        // The FPS task is not made at start-up, so the caption stays the program's name.
+        const Window window = FindNamed(display, root, "VELDRAN");
+        XWindowAttributes attributes {};
+        if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0
+            || attributes.map_state != IsViewable)
+            return 0;
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(display, window, root, attributes.width / 2, attributes.height / 2, &x, &y, &child);
+        XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        const uint32_t pixel = 0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    TempDir dir;
+    std::string displayName;
+    pid_t server = -1, program = -1;
+    Display* display = nullptr;
+};
+
+TEST_F(StartupXvfb, TheLogoShowsAndWithoutTownBinTheProgramQuitsByItself)
+{
+    const std::string out = dir.File("out.txt");
+    StartProgram(out);
+    // The first second is black (the program presents frames), then the first logo fades in.
+    bool blackSeen = false, logoSeen = false;
+    const auto until = Clock::now() + std::chrono::seconds(15);
+    while (!logoSeen && Clock::now() < until) {
+        const uint32_t centre = WindowCentre();
+        if (centre == 0xFF000000u)
+            blackSeen = true;
+        else if (blackSeen && centre != 0)
+            logoSeen = true;
+        ASSERT_EQ(WaitFor(program, 50), -1) << ReadFile(out);
+    }
+    EXPECT_TRUE(blackSeen);
+    EXPECT_TRUE(logoSeen);
+    const int status = WaitFor(program, 45000);
+    const std::string said = ReadFile(out);
+    ASSERT_NE(status, -1) << said;
+    program = -1;
+    EXPECT_EQ(status, 1) << said;
+    EXPECT_NE(said.find(dir.File("data/town.bin")), std::string::npos) << said;
+}
+
+} // namespace
