@@ -26,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 class UiBench : public ::testing::Test {
 protected:
@@ -103,6 +104,9 @@ protected:
             clock.Advance(stepMs);
             ASSERT_TRUE(app->RunOnce(&code)) << "the loop ended with " << code;
         }
+        m_frame = window->Gfx().LastFrame();
+        m_frameWidth = static_cast<int32_t>(window->Gfx().FrameWidth());
+        m_frameHeight = static_cast<int32_t>(window->Gfx().FrameHeight());
     }
 
     // The mouse moves to (x, y), the left button goes down for a frame and up for the next.
@@ -149,12 +153,9 @@ protected:
     // A pixel of the last presented frame, 0xRRGGBB.
     uint32_t Probe(int32_t x, int32_t y) const
     {
-        plat::gfx::NullBackend& gfx = window->Gfx();
-        std::vector<uint32_t> frame = gfx.LastFrame();
-        const auto w = static_cast<int32_t>(gfx.FrameWidth()), h = static_cast<int32_t>(gfx.FrameHeight());
-        if (x < 0 || y < 0 || x >= w || y >= h)
+        if (x < 0 || y < 0 || x >= m_frameWidth || y >= m_frameHeight)
             return 0xDEADBEEF;
-        return frame[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFF;
+        return m_frame[static_cast<size_t>(y) * static_cast<size_t>(m_frameWidth) + static_cast<size_t>(x)] & 0xFFFFFF;
     }
 
     TempDir dir;
@@ -169,6 +170,9 @@ protected:
 
 private:
     std::filesystem::path m_previous;
+    // The last presented frame, taken after every run of frames.
+    std::vector<uint32_t> m_frame;
+    int32_t m_frameWidth = 0, m_frameHeight = 0;
 };
 
 // Colour channels within `tolerance` of each other.
