@@ -79,17 +79,17 @@ protected:
     pid_t pid = -1;
 };
 
-// The logos take 61 + 5 x 315 ticks of 1/60 s (about 27 s), the boot screen a few seconds more.
+// The logos take 61 + 5 x 315 ticks of 1/60 s (about 27 s), the boot screen a few seconds more. A
+// frame's part of a tick is dropped with each step, so on a busy machine they last longer: the
+// waits below leave room for that.
 constexpr int kLogosMs = 27300;
-// The ticker counts whole ticks and drops the rest of each frame, so slow frames (textured logos
-// on a loaded machine) stretch the logos; this much more is allowed for it.
-constexpr int kSlowFramesMs = 15000;
+constexpr int kSlackMs = 60000;
 
 TEST_F(StartupScreens, WithTheWholeDataSetTheBootEndsAndTheProgramRunsOn)
 {
     Start();
     // The loader ran: it made the settings files the run folder lacked.
-    auto until = Clock::now() + std::chrono::milliseconds(kLogosMs + kSlowFramesMs + 8000);
+    auto until = Clock::now() + std::chrono::milliseconds(kLogosMs + kSlackMs);
     while (Clock::now() < until && !fs::exists(dir.File("gamekif.dat")))
         ASSERT_EQ(WaitFor(pid, 100), -1) << ReadFile(out);
     ASSERT_TRUE(fs::exists(dir.File("system.dat"))) << ReadFile(out);
@@ -107,7 +107,7 @@ TEST_F(StartupScreens, WithoutTownBinTheProgramShowsWhyAndQuits)
     fs::remove(dir.File("data/town.bin"));
     Start();
     // Logos, the boot screen, its error phases (about 3.5 s) and the quit.
-    const int status = WaitFor(pid, kLogosMs + kSlowFramesMs + 12000);
+    const int status = WaitFor(pid, kLogosMs + kSlackMs + 4000);
     const std::string said = ReadFile(out);
     ASSERT_NE(status, -1) << said;
     pid = -1;

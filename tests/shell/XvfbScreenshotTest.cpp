@@ -191,9 +191,10 @@ TEST_F(XvfbShell, WindowOpensIsPhotographedAndCloses)
     ASSERT_NO_FATAL_FAILURE(WaitForWindow(800));
     EXPECT_EQ(attributes.width, 800);
     EXPECT_EQ(attributes.height, 600);
-    ASSERT_NO_FATAL_FAILURE(Photograph("veldran_xvfb.png", [&] { return At(x + 400, y + 300) == 0xFF000000u; }));
-    // The window's area shows the frame (nothing draws yet, so black) over the white root.
-    EXPECT_EQ(At(x + 400, y + 300), 0xFF000000u);
+    // The first logo draws at the centre only; outside it the frame is black for its first seconds.
+    ASSERT_NO_FATAL_FAILURE(Photograph("veldran_xvfb.png", [&] { return At(x + 400, y + 20) == 0xFF000000u; }));
+    // The window's area shows the frame over the white root.
+    EXPECT_EQ(At(x + 400, y + 20), 0xFF000000u);
     EXPECT_EQ(At(x + 5, y + 5), 0xFF000000u);
     EXPECT_EQ(At(x + 794, y + 594), 0xFF000000u);
     if (x > 2) {
@@ -221,8 +222,8 @@ TEST_F(XvfbShell, FullScreenRoadStartsAndStops)
     StartProgram();
     ASSERT_NO_FATAL_FAILURE(WaitForWindow(0));
     ASSERT_NO_FATAL_FAILURE(
-        Photograph("veldran_xvfb_fullscreen.png", [&] { return At(x + 400, y + 300) == 0xFF000000u; }));
-    EXPECT_EQ(At(x + 400, y + 300), 0xFF000000u);
+        Photograph("veldran_xvfb_fullscreen.png", [&] { return At(x + 400, y + 20) == 0xFF000000u; }));
+    EXPECT_EQ(At(x + 400, y + 20), 0xFF000000u);
     EXPECT_EQ(WaitFor(program, 0), -1);
     StopProgram();
 }

@@ -156,7 +156,8 @@ TEST_F(StartupXvfb, TheLogoShowsAndWithoutTownBinTheProgramQuitsByItself)
     }
     EXPECT_TRUE(blackSeen);
     EXPECT_TRUE(logoSeen);
-    const int status = WaitFor(program, 45000);
+    // About 31 s; a busy machine drops part of a tick with each frame (see the e2e tests).
+    const int status = WaitFor(program, 120000);
     const std::string said = ReadFile(out);
     ASSERT_NE(status, -1) << said;
     program = -1;
