@@ -11,6 +11,8 @@
 #include "net/messages/ProgramNetServices.h"
 #include "platform/sdl/SdlWindowSystem.h"
 #include "platform/window/NullWindowSystem.h"
+#include "ui/ProgramUiServices.h"
+#include "ui/window/TextureCache.h"
 
 #include <csignal>
 #include <cstdio>
@@ -45,6 +47,11 @@ int RunOperatorProgram()
             return 1;
         }
     }
+    // The operator interface: its services (the window manager and the session setters) and the
+    // texture cache the core makes at start-up.
+    CProgramUiServices ui;
+    g_makeTextureCache = MakeTextureCache;
+
     int exitCode;
     {
         CTarnServerApp app(window.get());
@@ -55,6 +62,7 @@ int RunOperatorProgram()
             exitCode = app.Run();
         }
     }
+    g_makeTextureCache = nullptr;
     return exitCode;
 }
 

@@ -1,7 +1,9 @@
 // The core's drawing services: the font renderer, the two quad batchers and the shared quad index
 // buffer (made at start-up after the system textures, released at shut-down after the data, and
 // the device-reset hooks).
+#include "app/CacheTextureSource.h"
 #include "app/ServerCore.h"
+#include "app/services/TextureCacheServices.h"
 #include "data/ProfileSettings.h"
 #include "draw/FontRenderer.h"
 #include "draw/FontTextureSource.h"
@@ -11,9 +13,13 @@
 
 int32_t CServerCore::MakeFontAndBatches()
 {
-    // The font's pages come from the pack; a page that cannot be made draws untextured, so the
-    // result is not tested.
-    m_fontTextures = std::make_unique<CPackTextureSource>(m_pack.get());
+    // The font's pages come from the pack, through the texture cache when the interface installed
+    // one (it re-makes them after a device reset); a page that cannot be made draws untextured, so
+    // the result is not tested.
+    if (g_pTextureCache != nullptr)
+        m_fontTextures = std::make_unique<CCacheTextureSource>(g_pTextureCache, m_pack.get());
+    else
+        m_fontTextures = std::make_unique<CPackTextureSource>(m_pack.get());
     m_font = std::make_unique<CFontRenderer>();
     m_font->Load(m_fontTextures.get(), GetProfileSettings().vramOnly);
     m_font->ResetQueues();

@@ -214,7 +214,7 @@ void CFontRenderer::DrawQueue(
     Device* device = GetDrawingDevice();
     if (count == 0 || device == nullptr || g_pPrimitiveBatcher == nullptr)
         return;
-    device->SetTexture(0, texture);
+    device->SetTexture(0, m_source != nullptr ? m_source->Current(texture) : texture);
     // One draw reaches 5000 quads of the shared index buffer, so a longer queue goes in pieces.
     for (uint32_t first = 0; first < count; first += kQuadIndexQuads) {
         const uint32_t n = count - first < kQuadIndexQuads ? count - first : kQuadIndexQuads;
@@ -282,7 +282,8 @@ void CFontRenderer::DrawTextNow(float x, float y, const char* text, uint32_t col
             { x + w, y, 0, 1, colour, 0, u + e, v },
             { x + w, y + h, 0, 1, colour, 0, u + e, v + e },
         };
-        device->SetTexture(0, m_pageTextures[fc.page]);
+        Texture* page = m_pageTextures[fc.page];
+        device->SetTexture(0, m_source != nullptr ? m_source->Current(page) : page);
         device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex));
         x += wide ? w : w / 2;
         p += wide ? 2 : 1;

@@ -21,6 +21,9 @@ public:
         = 0;
     // Gives back a texture from Load (null is ignored).
     virtual void Release(plat::gfx::Texture* texture) = 0;
+    // The texture to draw with now for what Load handed out. A source that re-makes its textures
+    // after a device reset keeps the first pointer as the texture's name and answers the new one.
+    virtual plat::gfx::Texture* Current(plat::gfx::Texture* loaded) { return loaded; }
 };
 
 // Pictures decoded from the pack onto the drawing device. Every texture is made in the managed pool

@@ -83,10 +83,16 @@ TEST_F(BuiltPictures, NoiseAndBadgeArePowerOfTwoPictures)
 
 TEST(Pictures, AtlasManifestDescribesEveryRectangle)
 {
-    std::string manifest = ReadText(std::string(VELDRAN_SOURCE_DIR) + "/data-src/pack/atlas/sfmap.txt");
+    const std::string atlasDir = std::string(VELDRAN_SOURCE_DIR) + "/data-src/pack/atlas";
+    std::string manifest = ReadText(atlasDir + "/sfmap.txt");
     Picture p;
     std::string error;
-    ASSERT_TRUE(MakeAtlasPicture(512, 512, manifest, p, error)) << error;
+    // Character art lies beside the manifest.
+    auto beside = [&](const std::string& file, std::string& content) {
+        content = ReadText(atlasDir + "/" + file);
+        return !content.empty();
+    };
+    ASSERT_TRUE(MakeAtlasPicture(512, 512, manifest, p, error, beside)) << error;
     // Errors name their line: a rectangle without its description, one off the sheet, a bad style.
     const char* bad[] = {
         "a 0 0 4 4 solid FFFFFFFF\n",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -160,9 +161,108 @@ Picture MakeNoisePicture(uint32_t width, uint32_t height, uint32_t seed)
     return p;
 }
 
-bool MakeAtlasPicture(uint32_t width, uint32_t height, const std::string& manifest, Picture& out, std::string& error)
+namespace {
+
+// Fills one rectangle in a top-to-bottom colour band (a lit tube) or as a cap of the boot bar.
+void DrawBand(const AtlasRect& r, uint32_t c0, uint32_t c1, Picture& out)
 {
-    out = Picture { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0) };
+    const bool twoColours = r.style != "solid";
+    const double radius = r.h / 2.0;
+    for (uint32_t j = 0; j < r.h; ++j) {
+        // Top colour to bottom colour and back, a lit tube.
+        double t = r.h > 1 ? 1.0 - std::fabs(2.0 * j / (r.h - 1) - 1.0) : 0.0;
+        uint32_t colour = twoColours ? Lerp(c1, c0, t) : c0;
+        for (uint32_t i = 0; i < r.w; ++i) {
+            uint32_t pixel = colour;
+            if (r.style == "round-left" || r.style == "round-right") {
+                // The cap is a half disc against the rectangle's outer side, soft at its edge.
+                double cx = r.style == "round-left" ? r.w : 0.0;
+                double dx = (i + 0.5) - cx, dy = (j + 0.5) - radius;
+                double d = std::sqrt((dx / r.w) * (dx / r.w) + (dy / radius) * (dy / radius));
+                double cover = std::clamp((1.0 - d) * std::min<double>(radius, r.w) + 0.5, 0.0, 1.0);
+                auto alpha = static_cast<uint32_t>(std::lround(((pixel >> 24) & 0xFF) * cover));
+                pixel = (pixel & 0x00FFFFFFu) | alpha << 24;
+            }
+            out.pixels[static_cast<size_t>(r.y + j) * out.width + (r.x + i)] = pixel;
+        }
+    }
+}
+
+// A speech balloon: a rounded body over rows 2 to h - 8 with a tail at the bottom left. Between
+// the rounded ends every column is alike, so the middle column can be stretched.
+void DrawBalloon(const AtlasRect& r, uint32_t body, uint32_t outline, Picture& out)
+{
+    const int w = static_cast<int>(r.w), h = static_cast<int>(r.h);
+    const int top = 2, bottom = h - 8, radius = 5;
+    auto inside = [&](int i, int j) {
+        if (i < 0 || j < 0 || i >= w || j >= h)
+            return false;
+        if (j >= top && j <= bottom) {
+            // The rounded ends: distance from the nearest corner centre.
+            int cx = i < radius ? radius : (i >= w - radius ? w - 1 - radius : i);
+            int cy = j < top + radius ? top + radius : (j > bottom - radius ? bottom - radius : j);
+            int dx = i - cx, dy = j - cy;
+            return dx * dx + dy * dy <= radius * radius;
+        }
+        // The tail below the left end: a wedge narrowing down and to the left.
+        int depth = j - bottom;
+        return depth > 0 && depth < h - bottom && i >= 5 - depth / 2 && i <= 12 - depth;
+    };
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            if (!inside(i, j))
+                continue;
+            bool edge = !inside(i - 1, j) || !inside(i + 1, j) || !inside(i, j - 1) || !inside(i, j + 1);
+            out.pixels[static_cast<size_t>(r.y + j) * out.width + (r.x + i)] = edge ? outline : body;
+        }
+}
+
+// Character art: palette lines "C AARRGGBB", then one row of characters per pixel row.
+bool DrawPixels(const AtlasRect& r, const std::string& text, Picture& out, std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    uint32_t palette[256] = {};
+    bool known[256] = {};
+    uint32_t row = 0;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        uint32_t colour = 0;
+        if (line.size() == 10 && line[1] == ' ' && ParseColour(line.substr(2), colour)) {
+            known[static_cast<uint8_t>(line[0])] = true;
+            palette[static_cast<uint8_t>(line[0])] = colour;
+            continue;
+        }
+        if (line.size() != r.w || row >= r.h) {
+            error = r.name + ": every row is " + std::to_string(r.w) + " characters and there are " +
+                std::to_string(r.h) + " rows";
+            return false;
+        }
+        for (uint32_t i = 0; i < r.w; ++i) {
+            auto c = static_cast<uint8_t>(line[i]);
+            if (!known[c]) {
+                error = r.name + ": '" + line.substr(i, 1) + "' is not in the palette";
+                return false;
+            }
+            out.pixels[static_cast<size_t>(r.y + row) * out.width + (r.x + i)] = palette[c];
+        }
+        ++row;
+    }
+    if (row != r.h) {
+        error = r.name + ": " + std::to_string(row) + " rows instead of " + std::to_string(r.h);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseAtlasManifest(const std::string& manifest, std::vector<AtlasRect>& out, std::string& error)
+{
+    out.clear();
     std::istringstream lines(manifest);
     std::string line;
     int lineNumber = 0;
@@ -173,47 +273,76 @@ bool MakeAtlasPicture(uint32_t width, uint32_t height, const std::string& manife
             return false;
         };
         size_t bar = line.find('|');
-        std::string fields = line.substr(0, bar);
-        std::istringstream words(fields);
+        std::istringstream words(line.substr(0, bar));
         std::vector<std::string> w;
-        for (std::string s; words >> s;)
-            w.push_back(s);
+        AtlasRect r;
+        for (std::string s; words >> s;) {
+            if (s.rfind("shares=", 0) == 0)
+                r.shares.push_back(s.substr(7));
+            else
+                w.push_back(s);
+        }
         if (w.empty() || w[0][0] == '#')
             continue;
         if (bar == std::string::npos)
             return fail("every rectangle says what it shows after '|'");
-        uint32_t x, y, rw, rh, c0, c1 = 0;
-        if (w.size() < 7 || !ParseUint(w[1], x) || !ParseUint(w[2], y) || !ParseUint(w[3], rw) || !ParseUint(w[4], rh))
-            return fail("expected NAME X Y W H STYLE COLOUR [COLOUR]");
-        if (rw == 0 || rh == 0 || x + rw > width || y + rh > height)
-            return fail(w[0] + " lies outside the sheet");
-        const std::string& style = w[5];
-        if (!ParseColour(w[6], c0))
-            return fail("bad colour " + w[6]);
-        bool twoColours = style != "solid";
-        if (twoColours && (w.size() < 8 || !ParseColour(w[7], c1)))
-            return fail(style + " takes two colours");
-        if (style != "solid" && style != "gradient" && style != "round-left" && style != "round-right")
-            return fail("unknown style " + style);
-        double radius = rh / 2.0;
-        for (uint32_t j = 0; j < rh; ++j) {
-            // Top colour to bottom colour and back, a lit tube.
-            double t = rh > 1 ? 1.0 - std::fabs(2.0 * j / (rh - 1) - 1.0) : 0.0;
-            uint32_t colour = twoColours ? Lerp(c1, c0, t) : c0;
-            for (uint32_t i = 0; i < rw; ++i) {
-                uint32_t pixel = colour;
-                if (style == "round-left" || style == "round-right") {
-                    // The cap is a half disc against the rectangle's outer side, soft at its edge.
-                    double cx = style == "round-left" ? rw : 0.0;
-                    double dx = (i + 0.5) - cx, dy = (j + 0.5) - radius;
-                    double d = std::sqrt((dx / rw) * (dx / rw) + (dy / radius) * (dy / radius));
-                    double cover = std::clamp((1.0 - d) * std::min<double>(radius, rw) + 0.5, 0.0, 1.0);
-                    auto alpha = static_cast<uint32_t>(std::lround(((pixel >> 24) & 0xFF) * cover));
-                    pixel = (pixel & 0x00FFFFFFu) | alpha << 24;
-                }
-                out.pixels[static_cast<size_t>(y + j) * width + (x + i)] = pixel;
-            }
+        if (w.size() < 7 || !ParseUint(w[1], r.x) || !ParseUint(w[2], r.y) || !ParseUint(w[3], r.w) ||
+            !ParseUint(w[4], r.h))
+            return fail("expected NAME X Y W H STYLE ARGUMENTS");
+        r.name = w[0];
+        r.style = w[5];
+        r.args.assign(w.begin() + 6, w.end());
+        r.line = lineNumber;
+        const bool oneColour = r.style == "solid";
+        const bool twoColours = r.style == "gradient" || r.style == "round-left" || r.style == "round-right" ||
+            r.style == "balloon";
+        if (!oneColour && !twoColours && r.style != "pixels")
+            return fail("unknown style " + r.style);
+        uint32_t colour = 0;
+        if ((oneColour && r.args.size() != 1) || (twoColours && r.args.size() != 2))
+            return fail(r.style + " takes " + (oneColour ? "one colour" : "two colours"));
+        if (r.style == "pixels" && r.args.size() != 1)
+            return fail("pixels takes the file of its character art");
+        if (r.style != "pixels")
+            for (const std::string& c : r.args)
+                if (!ParseColour(c, colour))
+                    return fail("bad colour " + c);
+        out.push_back(std::move(r));
+    }
+    return true;
+}
+
+bool MakeAtlasPicture(uint32_t width, uint32_t height, const std::string& manifest, Picture& out, std::string& error,
+                      const AtlasFileReader& readFile)
+{
+    out = Picture { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0) };
+    std::vector<AtlasRect> rects;
+    if (!ParseAtlasManifest(manifest, rects, error))
+        return false;
+    for (const AtlasRect& r : rects) {
+        auto fail = [&](const std::string& reason) {
+            error = "line " + std::to_string(r.line) + ": " + reason;
+            return false;
+        };
+        if (r.w == 0 || r.h == 0 || r.x + r.w > width || r.y + r.h > height)
+            return fail(r.name + " lies outside the sheet");
+        uint32_t c0 = 0, c1 = 0;
+        if (r.style == "pixels") {
+            std::string text;
+            if (!readFile || !readFile(r.args[0], text))
+                return fail(r.args[0] + " cannot be read");
+            std::string reason;
+            if (!DrawPixels(r, text, out, reason))
+                return fail(reason);
+            continue;
         }
+        ParseColour(r.args[0], c0);
+        if (r.args.size() > 1)
+            ParseColour(r.args[1], c1);
+        if (r.style == "balloon")
+            DrawBalloon(r, c0, c1, out);
+        else
+            DrawBand(r, c0, c1, out);
     }
     return true;
 }
@@ -386,7 +515,18 @@ bool BuildPicture(const std::string& name, const std::vector<std::string>& args,
         }
         std::stringstream text;
         text << in.rdbuf();
-        if (!MakeAtlasPicture(width, height, text.str(), picture, error)) {
+        // Character art lies beside the manifest.
+        const std::string manifestDir = std::filesystem::path(dir + "/" + args[3]).parent_path().string();
+        auto readFile = [&](const std::string& file, std::string& content) {
+            std::ifstream art(manifestDir + "/" + file, std::ios::binary);
+            if (!art)
+                return false;
+            std::stringstream all;
+            all << art.rdbuf();
+            content = all.str();
+            return true;
+        };
+        if (!MakeAtlasPicture(width, height, text.str(), picture, error, readFile)) {
             error = args[3] + ": " + error;
             return false;
         }

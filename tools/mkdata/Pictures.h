@@ -3,6 +3,7 @@
 // manifest and the release badge, written as 32-bit TGA or 24-bit BMP. Pixels are 0xAARRGGBB,
 // rows top first.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,24 @@ struct Picture {
 
 // Grey static that wraps at both edges, the same for the same seed.
 Picture MakeNoisePicture(uint32_t width, uint32_t height, uint32_t seed);
+// One rectangle of the atlas manifest: NAME X Y W H STYLE ARGUMENTS [shares=NAME...] | WHAT IT SHOWS.
+// Styles: solid C; gradient, round-left, round-right and balloon C0 C1; pixels FILE (character art
+// beside the manifest). A rectangle may overlap only those it declares with shares=.
+struct AtlasRect {
+    std::string name;
+    uint32_t x = 0, y = 0, w = 0, h = 0;
+    std::string style;
+    std::vector<std::string> args;
+    std::vector<std::string> shares;
+    int line = 0;
+};
+bool ParseAtlasManifest(const std::string& manifest, std::vector<AtlasRect>& out, std::string& error);
+
+// Reads a file named by the manifest (relative to its folder); false when it cannot.
+using AtlasFileReader = std::function<bool(const std::string& file, std::string& content)>;
 // The atlas from its manifest text (see data-src/pack/atlas/); false with the reason in `error`.
-bool MakeAtlasPicture(uint32_t width, uint32_t height, const std::string& manifest, Picture& out, std::string& error);
+bool MakeAtlasPicture(uint32_t width, uint32_t height, const std::string& manifest, Picture& out, std::string& error,
+                      const AtlasFileReader& readFile = {});
 Picture MakeReleasePicture(uint32_t width, uint32_t height);
 // One of the five start-up logos (design 0-4): the product's name and simple marks on a
 // transparent ground.

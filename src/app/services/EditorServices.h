@@ -22,6 +22,10 @@ public:
     virtual void ClearViewerRequestMark() = 0;
     // The editor window's answer to a suspend query (only while the editor is open).
     virtual void EditorQuerySuspend() { }
+
+    // The editor's area select panel exists: the window manager then holds the interface lock for
+    // its whole frame step.
+    virtual bool IsAreaSelectPanelOpen() { return false; }
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

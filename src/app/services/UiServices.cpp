@@ -1,3 +1,31 @@
 #include "app/services/UiServices.h"
 
-// The interface is abstract; this unit only checks that the header stands on its own.
+// The interface itself is abstract; the interface lock lives here.
+
+void CInterfaceLock::Lock()
+{
+    m_lock.Lock();
+    // Re-entered by its holder, the lock counts its depth; the held flag is set after entering.
+    if (m_depth++ == 0)
+        m_owner.store(std::this_thread::get_id(), std::memory_order_release);
+    m_held.store(1, std::memory_order_release);
+}
+
+void CInterfaceLock::Unlock()
+{
+    // Unlocking what this thread does not hold (or no longer holds) does nothing.
+    if (m_held.load(std::memory_order_acquire) == 0 ||
+        m_owner.load(std::memory_order_acquire) != std::this_thread::get_id())
+        return;
+    if (--m_depth == 0) {
+        m_owner.store(std::thread::id {}, std::memory_order_release);
+        m_held.store(0, std::memory_order_release);
+    }
+    m_lock.Unlock();
+}
+
+CInterfaceLock& GetInterfaceLock()
+{
+    static CInterfaceLock lock;
+    return lock;
+}

@@ -3,7 +3,11 @@
 // rendering thread and reach the windows only through this interface; the operator interface
 // installs its implementation in g_pUiServices once its window manager exists. Without it (the
 // headless host) every handler that addresses a window finds none and does nothing.
+#include "platform/Thread.h"
+
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 // An opaque window of the operator interface, handed back to it untouched (message box owners).
 class CWindowBase;
@@ -86,3 +90,23 @@ public:
 
 // Installed before the game thread starts and removed after it ended; read from every thread.
 inline IUiServices* g_pUiServices = nullptr;
+
+// The window manager's interface lock. The game thread's handlers that change area data the editor
+// shows take it around their work; the manager holds it for its whole frame step while the editor's
+// area select panel exists. It lives beside the interface services because the game cannot link the
+// interface. Only the thread that holds it can leave it, and a second unlock by the holder is harmless.
+class CInterfaceLock {
+public:
+    void Lock();
+    void Unlock();
+    // 1 while some thread holds the lock.
+    int32_t IsHeld() const { return m_held.load(std::memory_order_acquire); }
+
+private:
+    plat::RecursiveLock m_lock;
+    std::atomic<int32_t> m_held { 0 };
+    std::atomic<std::thread::id> m_owner {};
+    int32_t m_depth = 0;
+};
+
+CInterfaceLock& GetInterfaceLock();

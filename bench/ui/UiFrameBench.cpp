@@ -1,0 +1,140 @@
+// One interface frame of a screen made of windows, labels and pictures at about the console's load:
+// ten standard windows with two hundred glyphs each, drawn by the window manager on the operator
+// start-up and presented on the null window system.
+#include "app/FakeServices.h"
+#include "support/TempDir.h"
+
+#include "app/ServerCore.h"
+#include "app/TarnServerApp.h"
+#include "app/services/TextureCacheServices.h"
+#include "data/SystemSettings.h"
+#include "platform/Time.h"
+#include "platform/window/NullWindowSystem.h"
+#include "ui/ProgramUiServices.h"
+#include "ui/controls/Label.h"
+#include "ui/window/TextureCache.h"
+#include "ui/window/WindowBase.h"
+#include "ui/window/WindowManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class LoadWindow : public CWindowBase {
+public:
+    LoadWindow(float px, float py, int index)
+        : m_x(px)
+        , m_y(py)
+    {
+        std::snprintf(m_caption, sizeof m_caption, "Window %d", index);
+        runningPhase = StandardRunningPhase;
+    }
+    void Open() override
+    {
+        CWindowBase::Open();
+        interactive = 1;
+        state = WINDOW_SHOWN;
+        caption = m_caption;
+        closeBoxShown = closeBoxActive = 1;
+        SetSize(250, 190);
+        MoveTo(m_x, m_y);
+        // Ten lines of twenty characters, a picture and a spot with the keyboard focus.
+        for (int i = 0; i < 10; ++i)
+            CreateLabel(this, 6, 4 + 16.0f * i, "0123456789abcdefghij", 0xFFFFFF, 0);
+        CImageRect* icon = CreateImageRect(this, 220, 4, 14, 13);
+        icon->SetUV(17 / 512.0f, 450 / 512.0f, 31 / 512.0f, 463 / 512.0f);
+    }
+    void Draw() override { DrawStandard(); }
+
+private:
+    float m_x, m_y;
+    char m_caption[32];
+};
+
+struct Screen {
+    Screen()
+    {
+        namespace fs = std::filesystem;
+        const std::string build = VELDRAN_BINARY_DIR;
+        fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive | fs::copy_options::skip_existing);
+        fs::copy(build + "/data", dir.File("data"), fs::copy_options::recursive | fs::copy_options::skip_existing);
+        std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20047\n";
+        CSystemSettings& s = GetSystemSettings();
+        s.SetDirectory(dir.Path());
+        s.width = 800;
+        s.height = 600;
+        s.format = 22;
+        s.fullScreen = 0;
+        s.Save();
+        s.Reset();
+        previous = fs::current_path();
+        fs::current_path(dir.Path());
+        plat::SetClock(&clock);
+        g_pGameServices = &game;
+        g_pNetServices = &net;
+        g_pEditorServices = &editor;
+        g_makeTextureCache = MakeTextureCache;
+        app = std::make_unique<CTarnServerApp>(&window);
+        app->SetLockDirectory(dir.Path());
+        app->SetIdleSleep(0);
+        const std::string path = dir.Path();
+        app->SetCoreSetup([path](CServerCore& core) {
+            core.SetDirectory(path);
+            core.SetShutDownPause(0);
+        });
+        ready = app->InitInstance() && g_pWindowManager != nullptr;
+        if (!ready)
+            return;
+        for (int i = 0; i < 10; ++i)
+            g_pWindowManager->OpenWindow(new LoadWindow(20.0f + 50.0f * (i % 5), 20.0f + 40.0f * i, i), 1);
+        Frame();
+    }
+    ~Screen()
+    {
+        app.reset();
+        g_makeTextureCache = nullptr;
+        g_pGameServices = nullptr;
+        g_pNetServices = nullptr;
+        g_pEditorServices = nullptr;
+        plat::SetClock(nullptr);
+        std::filesystem::current_path(previous);
+    }
+    void Frame()
+    {
+        clock.Advance(17);
+        int code = 0;
+        app->RunOnce(&code);
+    }
+
+    TempDir dir;
+    plat::TestClock clock { 0x10000u };
+    CallJournal journal;
+    FakeGame game { &journal };
+    FakeNet net { &journal };
+    FakeEditor editor { &journal };
+    CProgramUiServices ui;
+    CNullWindowSystem window;
+    std::unique_ptr<CTarnServerApp> app;
+    std::filesystem::path previous;
+    bool ready = false;
+};
+
+void BM_InterfaceFrame(benchmark::State& state)
+{
+    Screen screen;
+    if (!screen.ready) {
+        state.SkipWithError("the operator start-up failed");
+        return;
+    }
+    for (auto _ : state)
+        screen.Frame();
+    state.SetLabel("10 windows, about 2,150 glyphs");
+}
+BENCHMARK(BM_InterfaceFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

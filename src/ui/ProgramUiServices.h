@@ -1,0 +1,61 @@
+#pragma once
+// The operator interface's answer to the core: the window manager's creation and the session
+// setters. The windows the other calls address come with their own parts of the interface; until
+// then each call does what happens while its window does not exist, which is mostly nothing.
+#include "app/services/UiServices.h"
+
+class CProgramUiServices : public IUiServices {
+public:
+    CProgramUiServices();
+    ~CProgramUiServices() override;
+    CProgramUiServices(const CProgramUiServices&) = delete;
+    CProgramUiServices& operator=(const CProgramUiServices&) = delete;
+
+    void InfoPanelShowTown(int32_t) override { }
+    void InfoPanelShowAreaName(const char*, const char*, const char*) override { }
+    void InfoPanelShowField(int32_t, int32_t, int32_t) override { }
+    void InfoPanelShowDungeon(int32_t, int32_t, int32_t, int32_t) override { }
+    void InfoPanelSetMode(int32_t) override { }
+    // Without the log window the line is dropped.
+    void AppendLogLine(const char*) override { }
+
+    void ShowMessageBox(CWindowBase*, const char*, const char*, uint8_t) override { }
+    void ShowServerWaitBox(const char*) override { }
+    void CloseServerWaitBox() override { }
+    void CloseServerWaitBoxWithMessage(const char*) override { }
+    void CloseEditorWaitBox() override { }
+    void ShowGameStatus(const char*) override { }
+    void CloseGameStatus() override { }
+    void ShowPublishStatus(const char*) override { }
+    void ClosePublishStatus() override { }
+    void ClosePublishStatusWithResult(int32_t) override { }
+    void SetBrowserStatus(int32_t) override { }
+    void CloseBrowserStatusWindow() override { }
+
+    void ControlWindowAreaStopped() override { }
+    void EndAreaSession(int32_t) override { }
+    void ShowAreaMap() override { }
+    void SetAreaMapSubject(const void*) override { }
+    void SetSessionIds(int32_t kind, int32_t dungeon, int32_t floor, int32_t room, int32_t stage) override;
+    void SetSessionName(const char* name) override;
+    void SetSessionLevel(int32_t value) override;
+    void SetSessionCounter(int32_t value) override;
+    void SetSessionFlag(int32_t value) override;
+    void SetControlMenuFlag(int32_t) override { }
+    void SetEditorCommandFlag(int32_t) override { }
+    void RefreshControlMenu() override { }
+    void ShowLobbyFailureInfo() override { }
+    void ClearControlRunningMark() override { }
+    bool ControlWindowExists() override { return false; }
+
+    bool IsExitWindowOpen() override { return false; }
+    bool IsBusyNoticeOpen() override { return false; }
+    void OpenExitWindow() override { }
+    void OpenBusyNotice() override { }
+
+    bool CreateWindowManagerTask() override;
+
+    // The screen-mode dialog takes these notes; without it they go nowhere.
+    void ScreenModeFailed() override { }
+    void ScreenModeApplied() override { }
+};

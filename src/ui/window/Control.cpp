@@ -1,0 +1,137 @@
+#include "ui/window/Control.h"
+
+#include "app/DisplayDevice.h"
+#include "draw/FontRenderer.h"
+#include "draw/PrimitiveBatcher.h"
+#include "ui/window/UiFrame.h"
+#include "ui/window/WindowBase.h"
+
+#include <cmath>
+
+using namespace plat::gfx;
+using ui::Trunc;
+
+namespace {
+
+constexpr uint32_t kFocusGreen = 0x44FF44;
+
+// The tooltip balloon in the atlas: a left cap, one stretched middle column and a right cap.
+constexpr float kBalloonU0 = 0.8125f, kBalloonU1 = 0.85546875f, kBalloonU2 = 0.8984375f;
+constexpr float kBalloonV0 = 0.5f, kBalloonV1 = 0.5625f;
+constexpr uint16_t kBalloonIndices[18] = { 0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 9, 10, 10, 9, 11 };
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+
+} // namespace
+
+bool CControl::HitTest(float px, float py)
+{
+    if (owner == nullptr)
+        return false;
+    return rect.Contains(Trunc(px - owner->clientX), Trunc(py - owner->clientY));
+}
+
+void CControl::SetFocus(uint8_t focus)
+{
+    focused = focus;
+    focusPhase = 1.5707964f;
+}
+
+void CControl::UpdateRect()
+{
+    rect.left = Trunc(x);
+    rect.top = Trunc(y);
+    rect.right = rect.left + width;
+    rect.bottom = rect.top + height;
+}
+
+void CControl::SetPosition(float px, float py)
+{
+    x = px;
+    y = py;
+    UpdateRect();
+}
+
+void CControl::SetControlSize(int32_t w, int32_t h)
+{
+    width = w;
+    height = h;
+    UpdateRect();
+}
+
+void CControl::DrawFocusFrame()
+{
+    if (focused == 0 || owner == nullptr || owner->focused == 0 || !IsUsable() || g_pPrimitiveBatcher == nullptr)
+        return;
+    CPrimitiveBatcher* b = g_pPrimitiveBatcher;
+    const float left = owner->clientX + x, top = owner->clientY + y;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const int32_t t = Trunc(std::fabs(std::sin(focusPhase)) * (owner->alpha * 0.8f) * 255.0f);
+    const uint32_t c1 = ui::WithAlpha(kFocusGreen, static_cast<uint32_t>(t));
+    const uint32_t c2 = ui::WithAlpha(kFocusGreen, static_cast<uint32_t>(t / 2));
+    const uint32_t c3 = ui::WithAlpha(kFocusGreen, static_cast<uint32_t>(t / 4));
+    b->AddHLine(left - 1, top - 1, w + 2, c1);
+    b->AddHLine(left - 1, top + h, w + 2, c1);
+    b->AddVLine(left - 1, top, h, c1);
+    b->AddVLine(left + w, top, h, c1);
+    b->AddHLine(left - 2, top - 2, w + 4, c2);
+    b->AddHLine(left - 2, top + h + 1, w + 4, c2);
+    b->AddVLine(left - 2, top - 1, h + 2, c2);
+    b->AddVLine(left + w + 1, top - 1, h + 2, c2);
+    b->AddHLine(left - 2, top - 3, w + 4, c3);
+    b->AddHLine(left - 2, top + h + 2, w + 4, c3);
+    b->AddVLine(left - 3, top - 2, h + 4, c3);
+    b->AddVLine(left + w + 2, top - 2, h + 4, c3);
+    focusPhase += static_cast<float>(ui::FrameStep()) * 0.1f;
+}
+
+bool CControl::MouseInsideOwners() const
+{
+    const int32_t mx = ui::MouseX(), my = ui::MouseY();
+    for (const CWindowBase* w = owner; w != nullptr; w = w->owner)
+        if (!w->HitTestClient(mx, my))
+            return false;
+    return true;
+}
+
+void CControl::DrawTooltip()
+{
+    const float left = owner != nullptr ? owner->clientX + x : 0.0f;
+    const float top = owner != nullptr ? owner->clientY + y : 0.0f;
+    const float mx = static_cast<float>(ui::MouseX()), my = static_cast<float>(ui::MouseY());
+    const bool show = hidden == 0 && tooltip != nullptr && owner != nullptr && owner->focused != 0 &&
+        left <= mx && mx <= left + static_cast<float>(width - 1) && top <= my &&
+        my <= top + static_cast<float>(height - 1) && ui::IsAppActive() && MouseInsideOwners();
+    Device* device = g_pD3DDevice;
+    if (!show || device == nullptr || g_pFontRenderer == nullptr) {
+        tooltipFade = 0.0f;
+        return;
+    }
+    const float x0 = left + static_cast<float>(width / 2 - 4), y0 = top - 32.0f;
+    const float tw = g_pFontRenderer->MeasureWidth(tooltip);
+    const auto a = static_cast<uint32_t>(Trunc(static_cast<float>(owner->alphaByte) * tooltipFade));
+    const uint32_t white = ui::WithAlpha(0xFFFFFF, a);
+    const float xs[4] = { x0, x0 + 20, x0 + 20 + tw, x0 + 40 + tw };
+    const float us[4] = { kBalloonU0, kBalloonU1, kBalloonU1, kBalloonU2 };
+    ScreenVertex v[12];
+    for (int piece = 0; piece < 3; ++piece)
+        for (int corner = 0; corner < 4; ++corner) {
+            const int side = corner >> 1; // 0 left edge, 1 right edge
+            const bool bottom = (corner & 1) != 0;
+            v[piece * 4 + corner] = { xs[piece + side], bottom ? y0 + 32 : y0, 0, 1, white, 0, us[piece + side],
+                                      bottom ? kBalloonV1 : kBalloonV0 };
+        }
+    ui::BindAtlas();
+    device->SetFVF(kFvfScreenVertex);
+    device->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 12, 6, kBalloonIndices, Format::Index16, v,
+                                   sizeof(ScreenVertex));
+    g_pFontRenderer->DrawTextNow(x0 + 18, y0 + 8, tooltip, ui::WithAlpha(0x000000, a));
+    tooltipFade += static_cast<float>(ui::FrameStep()) * 0.1f;
+    if (tooltipFade > 1.0f)
+        tooltipFade = 1.0f;
+    ui::BindAtlas();
+}

@@ -1,0 +1,170 @@
+// The interface atlas's manifest: every rectangle on the sheet, no two overlapping unless one
+// declares the other shared, the white texel block pure white, and the tooltip balloon as the
+// interface samples it. Later parts of the interface add their rectangles to the same manifest.
+#include "Pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string kAtlasDir = std::string(VELDRAN_SOURCE_DIR) + "/data-src/pack/atlas";
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool ReadBeside(const std::string& file, std::string& content)
+{
+    std::ifstream in(kAtlasDir + "/" + file, std::ios::binary);
+    if (!in)
+        return false;
+    content = ReadText(kAtlasDir + "/" + file);
+    return true;
+}
+
+bool Overlap(const AtlasRect& a, const AtlasRect& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Declared(const AtlasRect& a, const AtlasRect& b)
+{
+    for (const std::string& s : a.shares)
+        if (s == b.name)
+            return true;
+    return false;
+}
+
+class AtlasManifest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manifest = ReadText(kAtlasDir + "/sfmap.txt");
+        std::string error;
+        ASSERT_TRUE(ParseAtlasManifest(manifest, rects, error)) << error;
+        ASSERT_TRUE(MakeAtlasPicture(512, 512, manifest, sheet, error, ReadBeside)) << error;
+    }
+    const AtlasRect* Find(const std::string& name) const
+    {
+        for (const AtlasRect& r : rects)
+            if (r.name == name)
+                return &r;
+        return nullptr;
+    }
+
+    std::string manifest;
+    std::vector<AtlasRect> rects;
+    Picture sheet;
+};
+
+TEST_F(AtlasManifest, RectanglesLieOnTheSheetAndOverlapOnlyWhenShared)
+{
+    ASSERT_FALSE(rects.empty());
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const AtlasRect& a = rects[i];
+        EXPECT_LE(a.x + a.w, 512u) << a.name;
+        EXPECT_LE(a.y + a.h, 512u) << a.name;
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const AtlasRect& b = rects[j];
+            EXPECT_NE(a.name, b.name);
+            if (Overlap(a, b)) {
+                EXPECT_TRUE(Declared(a, b) || Declared(b, a)) << a.name << " overlaps " << b.name;
+            }
+        }
+    }
+}
+
+TEST_F(AtlasManifest, TheWhiteTexelBlockIsPureWhiteAndFree)
+{
+    const AtlasRect* white = Find("white");
+    ASSERT_NE(white, nullptr);
+    // The interface's untextured shapes sample (246, 227) with a linear filter: a neighbourhood of
+    // it must be white, and no other rectangle may touch the block.
+    EXPECT_LE(white->x + 2, 246u);
+    EXPECT_LE(white->y + 2, 227u);
+    EXPECT_GE(white->x + white->w, 246u + 3);
+    EXPECT_GE(white->y + white->h, 227u + 3);
+    for (uint32_t y = white->y; y < white->y + white->h; ++y)
+        for (uint32_t x = white->x; x < white->x + white->w; ++x)
+            ASSERT_EQ(sheet.At(x, y), 0xFFFFFFFFu) << x << "," << y;
+    for (const AtlasRect& r : rects)
+        if (&r != white) {
+            EXPECT_FALSE(Overlap(r, *white)) << r.name;
+        }
+}
+
+TEST_F(AtlasManifest, TheTooltipBalloonStretchesItsMiddleColumn)
+{
+    // Left cap u 416-438, middle column 438 stretched, right cap 438-460, v 256-288.
+    const AtlasRect* balloon = Find("balloon");
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->x, 416u);
+    EXPECT_EQ(balloon->y, 256u);
+    EXPECT_EQ(balloon->x + balloon->w, 460u);
+    EXPECT_EQ(balloon->y + balloon->h, 288u);
+    for (uint32_t y = 256; y < 288; ++y)
+        EXPECT_EQ(sheet.At(437, y), sheet.At(438, y)) << "row " << y - 256;
+    // An opaque, light body behind the text rows; colours in steps the 4-bit sheet keeps.
+    for (uint32_t y = 256 + 3; y <= 256 + 23; ++y) {
+        const uint32_t p = sheet.At(438, y);
+        EXPECT_EQ(p >> 24, 0xFFu);
+        EXPECT_GE(p & 0xFF, 0xCCu);
+        EXPECT_EQ((p & 0xFF) % 0x11, 0u);
+    }
+    // The tail hangs below the left cap only.
+    bool tail = false;
+    for (uint32_t y = 256 + 26; y < 288; ++y)
+        for (uint32_t x = 416; x < 438; ++x)
+            tail = tail || (sheet.At(x, y) >> 24) != 0;
+    EXPECT_TRUE(tail);
+    for (uint32_t y = 256 + 26; y < 288; ++y)
+        for (uint32_t x = 438; x < 460; ++x)
+            EXPECT_EQ(sheet.At(x, y) >> 24, 0u);
+}
+
+TEST(AtlasManifestParser, RefusesWhatItCannotDraw)
+{
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "a 0 0 4 4 solid FFFFFFFF\n", "'|'" },
+        { "a 0 0 4 4 sparkle FFFFFFFF | x\n", "unknown style" },
+        { "a 0 0 4 4 balloon FFFFFFFF | x\n", "two colours" },
+        { "a 510 0 4 4 solid FFFFFFFF | x\n", "outside" },
+        { "a 0 0 4 2 pixels art.txt | x\n", "art.txt" },
+    };
+    for (const Case& c : cases) {
+        Picture p;
+        std::string error;
+        EXPECT_FALSE(MakeAtlasPicture(512, 512, c.line, p, error)) << c.line;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    // Character art: the palette first, then rows of exactly the rectangle's width.
+    auto art = [](const std::string& text) {
+        return [text](const std::string&, std::string& out) {
+            out = text;
+            return true;
+        };
+    };
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(MakeAtlasPicture(512, 512, "a 3 4 3 2 pixels art | x\n", p, error, art(". 00000000\nK FF112233\nK.K\n.K.\n")))
+        << error;
+    EXPECT_EQ(p.At(3, 4), 0xFF112233u);
+    EXPECT_EQ(p.At(4, 4), 0u);
+    EXPECT_EQ(p.At(4, 5), 0xFF112233u);
+    EXPECT_FALSE(MakeAtlasPicture(512, 512, "a 3 4 3 2 pixels art | x\n", p, error, art(". 00000000\nK.K\n.X.\n")));
+    EXPECT_FALSE(MakeAtlasPicture(512, 512, "a 3 4 3 2 pixels art | x\n", p, error, art(". 00000000\nK FF000000\nK.KK\n")));
+}
+
+} // namespace
