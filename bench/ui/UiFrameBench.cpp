@@ -6,6 +6,8 @@
 
 #include "app/ServerCore.h"
 #include "app/TarnServerApp.h"
+#include "app/TaskList.h"
+#include "app/startup/LogoTask.h"
 #include "app/services/TextureCacheServices.h"
 #include "data/SystemSettings.h"
 #include "platform/Time.h"
@@ -90,6 +92,10 @@ struct Screen {
         ready = app->InitInstance() && g_pWindowManager != nullptr;
         if (!ready)
             return;
+        // The start-up logos are not part of the interface's load: end them before measuring.
+        for (CTask* t = g_pRenderTaskList->Head(); t != nullptr; t = t->next)
+            if (t->id == CTaskLogo::kTaskId)
+                t->state = TASK_KILL;
         for (int i = 0; i < 10; ++i)
             g_pWindowManager->OpenWindow(new LoadWindow(20.0f + 50.0f * (i % 5), 20.0f + 40.0f * i, i), 1);
         Frame();
