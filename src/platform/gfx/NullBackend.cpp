@@ -1,6 +1,7 @@
 #include "platform/gfx/NullBackend.h"
 
 #include "platform/gfx/ImageIo.h"
+#include "platform/gfx/PixelFormat.h"
 #include "platform/gfx/Resources.h"
 
 #include <algorithm>
@@ -41,28 +42,40 @@ bool NullBackend::ApplyPresentParams(const PresentParams& params)
 
 void NullBackend::Present(const Surface& backBuffer, const Rect* src, const Rect* /*dst*/, bool /*vsync*/)
 {
-    std::vector<uint32_t> pixels = SurfaceToArgb(backBuffer);
-    uint32_t w = backBuffer.Width(), h = backBuffer.Height();
-    if (src) {
-        // Only the source rectangle is shown (windowed mode passes the mode's size).
-        Rect r{std::max(src->left, 0), std::max(src->top, 0), std::min<int32_t>(src->right, static_cast<int32_t>(w)),
-               std::min<int32_t>(src->bottom, static_cast<int32_t>(h))};
-        if (r.left >= r.right || r.top >= r.bottom)
-            return;
-        std::vector<uint32_t> cut;
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            cut.insert(cut.end(), pixels.begin() + static_cast<size_t>(y) * w + r.left,
-                       pixels.begin() + static_cast<size_t>(y) * w + r.right);
-        pixels.swap(cut);
-        w = static_cast<uint32_t>(r.right - r.left);
-        h = static_cast<uint32_t>(r.bottom - r.top);
+    const auto w = static_cast<int32_t>(backBuffer.Width());
+    const auto h = static_cast<int32_t>(backBuffer.Height());
+    // Only the source rectangle is shown (windowed mode passes the mode's size).
+    Rect r{0, 0, w, h};
+    if (src)
+        r = Rect{std::max(src->left, 0), std::max(src->top, 0), std::min(src->right, w),
+                 std::min(src->bottom, h)};
+    if (r.left >= r.right || r.top >= r.bottom)
+        return;
+    const auto outWidth = static_cast<uint32_t>(r.right - r.left);
+    const auto outHeight = static_cast<uint32_t>(r.bottom - r.top);
+    // The buffer of the frame before last is reused, so presenting allocates nothing once running.
+    m_spare.resize(static_cast<size_t>(outWidth) * outHeight);
+    std::vector<uint32_t> depth;
+    if (backBuffer.GetFormat() == Format::D16)
+        depth = SurfaceToArgb(backBuffer);
+    const uint32_t bpp = BytesPerPixel(backBuffer.GetFormat());
+    for (uint32_t y = 0; y < outHeight; ++y) {
+        const size_t line = static_cast<size_t>(r.top) + y;
+        uint32_t* out = m_spare.data() + static_cast<size_t>(y) * outWidth;
+        if (!depth.empty()) {
+            std::copy_n(depth.data() + line * static_cast<size_t>(w) + r.left, outWidth, out);
+            continue;
+        }
+        const uint8_t* row =
+            backBuffer.Bits() + line * backBuffer.Pitch() + static_cast<size_t>(r.left) * bpp;
+        RowToArgb(backBuffer.GetFormat(), row, out, outWidth);
     }
-    for (uint32_t& p : pixels)
+    for (uint32_t& p : m_spare)
         p |= 0xFF000000u;
     std::lock_guard<std::mutex> guard(m_mutex);
-    m_frame.swap(pixels);
-    m_frameWidth = w;
-    m_frameHeight = h;
+    m_frame.swap(m_spare);
+    m_frameWidth = outWidth;
+    m_frameHeight = outHeight;
     ++m_frameCount;
 }
 

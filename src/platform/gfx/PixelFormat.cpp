@@ -120,6 +120,13 @@ void RowToArgb(Format format, const uint8_t* src, uint32_t* dst, uint32_t count)
             dst[i] = plat::LoadLe32(src + static_cast<size_t>(i) * 4);
         return;
     }
+    // The back buffer's usual format: worth a loop of its own, since every presented frame of the
+    // null backend goes through here.
+    if (format == Format::X8R8G8B8) {
+        for (uint32_t i = 0; i < count; ++i)
+            dst[i] = plat::LoadLe32(src + static_cast<size_t>(i) * 4) | 0xFF000000u;
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i)
         dst[i] = PixelToArgb(format, src + i * bpp);
 }
