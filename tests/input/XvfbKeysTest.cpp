@@ -12,6 +12,7 @@
 #include "platform/sdl/SdlWindowSystem.h"
 
 #include "support/Process.h"
+#include "support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -50,29 +51,12 @@ class XvfbKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string xvfb = FindProgram("Xvfb");
-        if (xvfb.empty())
+        const std::string path = FindProgram("Xvfb");
+        if (path.empty())
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the real key event test is skipped";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
+        if (!xvfb.Start(path))
             GTEST_SKIP() << "Xvfb did not start; the real key event test is skipped";
-        std::string name = ":" + number;
+        const std::string& name = xvfb.DisplayName();
         setenv("DISPLAY", name.c_str(), 1);
         display = XOpenDisplay(name.c_str());
         if (display == nullptr)
@@ -93,10 +77,7 @@ protected:
         SDL_Quit();
         if (display != nullptr)
             XCloseDisplay(display);
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
+        xvfb.Stop();
     }
 
     // Pumps and polls until `done` holds or five seconds passed.
@@ -144,7 +125,7 @@ protected:
         return false;
     }
 
-    pid_t server = -1;
+    XvfbServer xvfb;
     Display* display = nullptr;
     ::Window window = 0;
     unsigned long time = 1000;

@@ -1,6 +1,7 @@
 // The operator program on a real X server (Xvfb): its window opens at 800x600 titled "VELDRAN",
 // shows the presented frame, is photographed, and closes on SIGTERM through the close handling.
 #include "support/Process.h"
+#include "support/Xvfb.h"
 #include "support/TempDir.h"
 
 #include "data/SystemSettings.h"
@@ -32,30 +33,13 @@ class XvfbShell : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string xvfb = FindProgram("Xvfb");
-        if (xvfb.empty())
+        const std::string path = FindProgram("Xvfb");
+        if (path.empty())
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test is skipped";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            // A white root, so the program's (black) frame stands out where its window is.
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                  "-wr", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
+        // A white root, so the program's (black) frame stands out where its window is.
+        if (!xvfb.Start(path, { "-wr" }))
             GTEST_SKIP() << "Xvfb did not start; the window test is skipped";
-        displayName = ":" + number;
+        displayName = xvfb.DisplayName();
 
         std::filesystem::create_directories(dir.File("data"));
         for (const char* name : { "text.bin", "pack.bin" })
@@ -71,13 +55,7 @@ protected:
         }
         if (display != nullptr)
             XCloseDisplay(display);
-        if (server > 0) {
-            kill(server, SIGTERM);
-            if (WaitFor(server, 5000) == -1) {
-                kill(server, SIGKILL);
-                waitpid(server, nullptr, 0);
-            }
-        }
+        xvfb.Stop();
     }
 
     void StartProgram()
@@ -177,7 +155,8 @@ protected:
 
     TempDir dir;
     std::string displayName;
-    pid_t server = -1, program = -1;
+    XvfbServer xvfb;
+    pid_t program = -1;
     Display* display = nullptr;
     XWindowAttributes attributes {};
     int x = 0, y = 0;

@@ -2,6 +2,7 @@
 // and with town.bin missing the program passes the error phases and quits by itself with the
 // reason in its output.
 #include "support/Process.h"
+#include "support/Xvfb.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,29 +40,12 @@ class StartupXvfb : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string xvfb = FindProgram("Xvfb");
-        if (xvfb.empty())
+        const std::string path = FindProgram("Xvfb");
+        if (path.empty())
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test is skipped";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
+        if (!xvfb.Start(path))
             GTEST_SKIP() << "Xvfb did not start; the window test is skipped";
-        displayName = ":" + number;
+        displayName = xvfb.DisplayName();
         fs::create_directories(dir.File("data"));
         for (const auto& entry : fs::directory_iterator(VELDRAN_BINARY_DIR "/data"))
             if (entry.path().extension() == ".bin" && entry.path().filename() != "town.bin")
@@ -76,13 +60,7 @@ protected:
         }
         if (display != nullptr)
             XCloseDisplay(display);
-        if (server > 0) {
-            kill(server, SIGTERM);
-            if (WaitFor(server, 5000) == -1) {
-                kill(server, SIGKILL);
-                waitpid(server, nullptr, 0);
-            }
-        }
+        xvfb.Stop();
     }
     void StartProgram(const std::string& out)
     {
@@ -135,7 +113,8 @@ protected:
 
     TempDir dir;
     std::string displayName;
-    pid_t server = -1, program = -1;
+    XvfbServer xvfb;
+    pid_t program = -1;
     Display* display = nullptr;
 };
 

@@ -99,6 +99,25 @@ void CPlacedChest::SpringTrap()
     }
 }
 
+// An opened chest leaves the area; one that held something marks its spawn point as used.
+void CPlacedChest::RetireOpened()
+{
+    Retire(1);
+    if (m_content != -1) {
+        MarkSpawnUsed();
+    }
+}
+
+// Shows the closing motion as the state begins; true once the state's counter reaches 3.
+bool CPlacedChest::FadeOut()
+{
+    const int32_t c = Tick();
+    if (c == 0) {
+        SetDisplayMotion(2, 3);
+    }
+    return c == 3;
+}
+
 bool CPlacedChest::UpdateChest()
 {
     if (TakeEvent()) {
@@ -139,23 +158,15 @@ bool CPlacedChest::UpdateChest()
             if (m_objectType == 1) {
                 SpringTrap();
             }
-            Retire(1);
-            if (m_content != -1) {
-                MarkSpawnUsed();
-            }
+            RetireOpened();
         }
         if (c == 3) {
             EnterState(3);
         }
         return false;
     }
-    case 3: {
-        const int32_t c = Tick();
-        if (c == 0) {
-            SetDisplayMotion(2, 3);
-        }
-        return c == 3;
-    }
+    case 3:
+        return FadeOut();
     default:
         return false;
     }
@@ -180,10 +191,7 @@ bool CPlacedChest::UpdateBox()
             if (trapped) {
                 SpringTrap();
             }
-            Retire(1);
-            if (m_content != -1) {
-                MarkSpawnUsed();
-            }
+            RetireOpened();
             SetDisplayMotion(2, 1);
         }
         if (c == 1) {
@@ -207,23 +215,15 @@ bool CPlacedChest::UpdateCrystal()
     case 1: {
         const int32_t c = Tick();
         if (c == 0) {
-            Retire(1);
-            if (m_content != -1) {
-                MarkSpawnUsed();
-            }
+            RetireOpened();
         }
         if (c == 28) {
             EnterState(2);
         }
         return false;
     }
-    case 2: {
-        const int32_t c = Tick();
-        if (c == 0) {
-            SetDisplayMotion(2, 3);
-        }
-        return c == 3;
-    }
+    case 2:
+        return FadeOut();
     default:
         return false;
     }

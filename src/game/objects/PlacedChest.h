@@ -17,6 +17,8 @@ private:
     bool UpdateChest();
     bool UpdateBox();
     bool UpdateCrystal();
+    void RetireOpened();
+    bool FadeOut();
     // Spawns the disarmed replacement of `type` with trap kind 3; true when it exists.
     CActor* SpawnReplacement(int32_t type, int32_t content, int32_t group);
     void SpringTrap();
