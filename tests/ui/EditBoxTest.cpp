@@ -119,6 +119,7 @@ TEST_F(EditBoxes, WidthComesFromTheMaximumLength)
     EXPECT_EQ(box->height, 20);
     EXPECT_EQ(CreateEditBox(window, 0, 0, 40, 10, 22)->width, 326);
     EXPECT_EQ(CreateEditBox(window, 0, 0, 300, 10, 22)->m_maxLength, CEditBox::kMaxBytes);
+    EXPECT_EQ(CreateEditBox(window, 0, 0, 0, 10, 22)->m_maxLength, 1) << "the text field reads 0 as no limit";
 }
 
 TEST_F(EditBoxes, MousePlacesTheCaretAndSelects)

@@ -17,7 +17,8 @@ template <typename T>
 T* PlaceBox(T* box, CWindowBase* window, float x, float y, int32_t maxBytes, int32_t height)
 {
     box->owner = window;
-    box->m_maxLength = std::clamp(maxBytes, 0, CEditBox::kMaxBytes);
+    // The text field counts 0 as no limit; a box always has one, below the copy buffer's size.
+    box->m_maxLength = std::clamp(maxBytes, 1, CEditBox::kMaxBytes);
     box->SetPosition(x, y);
     box->SetControlSize(static_cast<int32_t>(static_cast<double>(maxBytes) * 8.0 + 6.0), height);
     if (window != nullptr)
