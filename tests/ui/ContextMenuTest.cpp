@@ -66,8 +66,7 @@ protected:
         EndOpening(w);
         return w;
     }
-    template <typename Menu>
-    Menu* Build(Menu* menu, const std::vector<MenuItemSpec>& items, int32_t value)
+    template <typename Menu> Menu* Build(Menu* menu, const std::vector<MenuItemSpec>& items, int32_t value)
     {
         for (const MenuItemSpec& item : items)
             menu->AddItem(item.id, texts.Get(item.text), value, 1);

@@ -75,7 +75,10 @@ protected:
         Frame(x, y, false);
     }
     void Focus(CEditBox* b) { window->SetFocusControl(b); }
-    CEditBox* Pick(char kind) const { return kind == 'n' ? number : kind == 'm' ? static_cast<CEditBox*>(masked) : box; }
+    CEditBox* Pick(char kind) const
+    {
+        return kind == 'n' ? number : kind == 'm' ? static_cast<CEditBox*>(masked) : box;
+    }
     // Ctrl with a letter for one frame.
     void Ctrl(uint8_t key)
     {

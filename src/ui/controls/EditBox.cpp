@@ -81,10 +81,17 @@ void CEditBox::OnKeyDown(uint32_t virtualKey)
     if (m_editMenuShown != 0)
         return;
     switch (virtualKey) {
-    case VK_LEFT: MoveLeft(); break;
-    case VK_RIGHT: MoveRight(); break;
-    case VK_DELETE: DeleteForward(); break;
-    default: break;
+    case VK_LEFT:
+        MoveLeft();
+        break;
+    case VK_RIGHT:
+        MoveRight();
+        break;
+    case VK_DELETE:
+        DeleteForward();
+        break;
+    default:
+        break;
     }
 }
 
@@ -101,9 +108,14 @@ void CEditBox::OnEditMenuCommand(int32_t command)
         if (copyAllowed != 0)
             Copy();
         break;
-    case 2: Paste(); break;
-    case 3: DeleteSelection(); break;
-    default: break;
+    case 2:
+        Paste();
+        break;
+    case 3:
+        DeleteSelection();
+        break;
+    default:
+        break;
     }
 }
 
@@ -185,13 +197,14 @@ CEditBox* CreateEditBox(CWindowBase* window, float x, float y, int32_t maxBytes,
     return PlaceBox(new CEditBox(), window, x, y, maxBytes, height);
 }
 
-CNumberEditBox* CreateNumberEditBox(CWindowBase* window, float x, float y, int32_t maxBytes, int32_t,
-                                    int32_t height)
+CNumberEditBox* CreateNumberEditBox(
+    CWindowBase* window, float x, float y, int32_t maxBytes, int32_t, int32_t height)
 {
     return PlaceBox(new CNumberEditBox(), window, x, y, maxBytes, height);
 }
 
-CAlnumEditBox* CreateAlnumEditBox(CWindowBase* window, float x, float y, int32_t maxBytes, int32_t, int32_t height)
+CAlnumEditBox* CreateAlnumEditBox(
+    CWindowBase* window, float x, float y, int32_t maxBytes, int32_t, int32_t height)
 {
     return PlaceBox(new CAlnumEditBox(), window, x, y, maxBytes, height);
 }

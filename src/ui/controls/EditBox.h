@@ -77,8 +77,9 @@ public:
 
 // A box at (x, y) in the window's client area, trunc(maxBytes x 8 + 6) wide (the width argument is
 // not used) and `height` high, holding at most `maxBytes` bytes (1 to kMaxBytes).
-CEditBox* CreateEditBox(CWindowBase* window, float x, float y, int32_t maxBytes, int32_t width, int32_t height);
-CNumberEditBox* CreateNumberEditBox(CWindowBase* window, float x, float y, int32_t maxBytes, int32_t width,
-                                    int32_t height);
-CAlnumEditBox* CreateAlnumEditBox(CWindowBase* window, float x, float y, int32_t maxBytes, int32_t width,
-                                  int32_t height);
+CEditBox* CreateEditBox(
+    CWindowBase* window, float x, float y, int32_t maxBytes, int32_t width, int32_t height);
+CNumberEditBox* CreateNumberEditBox(
+    CWindowBase* window, float x, float y, int32_t maxBytes, int32_t width, int32_t height);
+CAlnumEditBox* CreateAlnumEditBox(
+    CWindowBase* window, float x, float y, int32_t maxBytes, int32_t width, int32_t height);

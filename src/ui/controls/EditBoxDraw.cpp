@@ -36,8 +36,8 @@ bool KeyEdge(uint8_t key)
 bool ShiftHeld()
 {
     // The left key of this frame or the right key of the frame before.
-    return g_pInput != nullptr &&
-        ((g_pInput->keys[kKeyLShift] & 0x80) != 0 || (g_pInput->prevKeys[kKeyRShift] & 0x80) != 0);
+    return g_pInput != nullptr
+        && ((g_pInput->keys[kKeyLShift] & 0x80) != 0 || (g_pInput->prevKeys[kKeyRShift] & 0x80) != 0);
 }
 
 void ShowCompositionWindow(bool show, float x, float y)
@@ -115,7 +115,8 @@ void CEditBox::DrawFocused(const char* shown)
         return;
     const int32_t step = std::max(ui::FrameStep(), 0);
     g_blink = static_cast<uint8_t>((g_blink + 16 * step) & 0xFF);
-    g_blink = static_cast<uint8_t>(Trunc((owner != nullptr ? owner->alpha : 1.0f) * static_cast<float>(g_blink)));
+    g_blink
+        = static_cast<uint8_t>(Trunc((owner != nullptr ? owner->alpha : 1.0f) * static_cast<float>(g_blink)));
     const bool composing = HasImeComposition();
     if (composing && m_editMenuShown != 0)
         HideEditMenu();
@@ -151,7 +152,7 @@ void CEditBox::DrawFieldFrame()
         const CharEntry& last = GetCharTable()[static_cast<size_t>(std::min(m_selEnd, count - 1))];
         const float cw = CellWidth();
         Fill(static_cast<float>(first.offset) * cw - 1 + L + 3, T + 2,
-             static_cast<float>(last.offset + last.length) * cw + L + 3, T + h, 0xFFFF0000);
+            static_cast<float>(last.offset + last.length) * cw + L + 3, T + h, 0xFFFF0000);
     }
     CPrimitiveBatcher* b = g_pPrimitiveBatcher;
     b->AddVLine(L + 1, T + 1, h - 1, ui::WithAlpha(0x333333, a));
@@ -208,8 +209,8 @@ void CEditBox::HandleMouse()
         return;
     const float textRight = static_cast<float>(text.size()) * cw;
     const float lineHeight = g_pFontRenderer != nullptr ? g_pFontRenderer->GetLineHeight() : 16.0f;
-    const bool overText = static_cast<float>(mx) >= L + 3 && static_cast<float>(mx) < L + 3 + textRight &&
-        static_cast<float>(my) >= T + 3 && static_cast<float>(my) < T + 3 + lineHeight;
+    const bool overText = static_cast<float>(mx) >= L + 3 && static_cast<float>(mx) < L + 3 + textRight
+        && static_cast<float>(my) >= T + 3 && static_cast<float>(my) < T + 3 + lineHeight;
     const bool inRows = dy >= 0 && dy < height;
     const bool rightOfText = static_cast<float>(dx) >= textRight && dx < width && inRows;
     bool moved = false;

@@ -22,8 +22,7 @@ void MenuStep(CWindowBase* window)
     static_cast<CContextMenu*>(window)->Step();
 }
 
-template <typename T>
-T* MakeMenu(CWindowBase* owner, CWindowBase* target, float x, float y)
+template <typename T> T* MakeMenu(CWindowBase* owner, CWindowBase* target, float x, float y)
 {
     auto* menu = new T();
     menu->owner = owner;
@@ -40,7 +39,8 @@ void GetUiClientArea(int32_t* width, int32_t* height)
 {
     *width = 800;
     *height = 600;
-    if (g_pDisplayDevice != nullptr && g_pDisplayDevice->clientWidth > 0 && g_pDisplayDevice->clientHeight > 0) {
+    if (g_pDisplayDevice != nullptr && g_pDisplayDevice->clientWidth > 0
+        && g_pDisplayDevice->clientHeight > 0) {
         *width = g_pDisplayDevice->clientWidth;
         *height = g_pDisplayDevice->clientHeight;
     }
@@ -63,7 +63,7 @@ void CContextMenu::Layout()
     for (const ContextMenuItem& item : items)
         longest = std::max(longest, item.text != nullptr ? std::strlen(item.text) : size_t { 0 });
     SetSize(static_cast<float>(kCharWidth * static_cast<int32_t>(longest)),
-            static_cast<float>(kRowHeight * static_cast<int32_t>(items.size())));
+        static_cast<float>(kRowHeight * static_cast<int32_t>(items.size())));
     int32_t cw = 0, ch = 0;
     GetUiClientArea(&cw, &ch);
     // A menu larger than the screen keeps its top-left corner on it.
@@ -111,7 +111,8 @@ void CContextMenu::Close()
     if (owner == nullptr)
         return;
     CWindowManager* manager = g_pWindowManager;
-    if (!m_losingFocus && manager != nullptr && manager->IndexOfWindow(owner, nullptr) && owner->dialogChild == nullptr)
+    if (!m_losingFocus && manager != nullptr && manager->IndexOfWindow(owner, nullptr)
+        && owner->dialogChild == nullptr)
         manager->SetFocusWindow(owner);
     if (owner->contextMenu == this)
         owner->contextMenu = nullptr;
@@ -167,7 +168,8 @@ void CContextMenu::Draw()
         const float ix = static_cast<float>(item.x), iy = static_cast<float>(item.y);
         uint32_t colour = 0x88000000;
         if (item.enabled != 0 && item.hovered != 0) {
-            b->AddGradientQuad(ix - 2, iy - 1, ix + w - 1, iy + 16, 0xFF0000BB, 0xFF0000BB, 0xFF0000BB, 0xFF0000BB);
+            b->AddGradientQuad(
+                ix - 2, iy - 1, ix + w - 1, iy + 16, 0xFF0000BB, 0xFF0000BB, 0xFF0000BB, 0xFF0000BB);
             colour = 0xFFFFFFFF;
         } else if (item.enabled != 0) {
             colour = 0xFF000000;

@@ -46,8 +46,7 @@ private:
     bool m_losingFocus = false;
 };
 
-class CObjectContextMenu : public CContextMenu {
-};
+class CObjectContextMenu : public CContextMenu { };
 
 class CFieldMapContextMenu : public CContextMenu {
 public:

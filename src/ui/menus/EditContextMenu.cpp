@@ -48,10 +48,8 @@ void FillRect(CPrimitiveBatcher* b, float x0, float y0, float x1, float y1, uint
 } // namespace
 
 CEditContextMenu::CEditContextMenu()
-    : items { { "Cut", { 1, 1, 100, 17 }, kEnabled },
-              { "Copy", { 1, 17, 100, 33 }, kEnabled },
-              { "Paste", { 1, 33, 100, 49 }, kEnabled },
-              { "Delete", { 1, 55, 100, 71 }, kEnabled } }
+    : items { { "Cut", { 1, 1, 100, 17 }, kEnabled }, { "Copy", { 1, 17, 100, 33 }, kEnabled },
+        { "Paste", { 1, 33, 100, 49 }, kEnabled }, { "Delete", { 1, 55, 100, 71 }, kEnabled } }
 {
     g_pEditContextMenu = this;
     g_hideSharedEditMenu = HideShared;
@@ -173,11 +171,12 @@ void CEditContextMenu::Draw()
         uint32_t colour = enabled ? 0xFF000000 : 0xFF555555;
         if (enabled && (item.flags & kHovered) != 0) {
             FillRect(b, x + static_cast<float>(item.rect.left), y + static_cast<float>(item.rect.top),
-                     x + static_cast<float>(item.rect.right), y + static_cast<float>(item.rect.bottom), 0xFF0000FF);
+                x + static_cast<float>(item.rect.right), y + static_cast<float>(item.rect.bottom),
+                0xFF0000FF);
             colour = 0xFFFFFFFF;
         }
         font->QueueText(x + static_cast<float>(item.rect.left + 3), y + static_cast<float>(item.rect.top + 1),
-                        item.text, colour);
+            item.text, colour);
     }
     b->End();
     font->Flush();
