@@ -61,7 +61,7 @@ public:
             iconv_close(m_cd);
     }
 
-    std::string Convert(std::string_view in, bool fromCp932)
+    std::string Convert(std::string_view in, bool fromCp932, bool dropInvalid = false)
     {
         std::string out;
         if (m_cd == reinterpret_cast<iconv_t>(-1))
@@ -78,8 +78,9 @@ public:
             if (r == static_cast<size_t>(-1)) {
                 if (errno == E2BIG)
                     continue;
-                // An invalid or incomplete sequence: replace one character and go on.
-                out.push_back('?');
+                // An invalid or incomplete sequence: replace (or drop) one character and go on.
+                if (!dropInvalid)
+                    out.push_back('?');
                 size_t skip = 1;
                 if (fromCp932) {
                     // A lead byte swallows the next byte only when that byte can be a trail byte;
@@ -119,6 +120,12 @@ std::string FromUtf8(std::string_view utf8)
 {
     thread_local Converter converter("CP932", "UTF-8");
     return converter.Convert(utf8, false);
+}
+
+std::string FromUtf8Dropping(std::string_view utf8)
+{
+    thread_local Converter converter("CP932", "UTF-8");
+    return converter.Convert(utf8, false, true);
 }
 
 } // namespace plat

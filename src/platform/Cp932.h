@@ -28,5 +28,8 @@ const char* FindSubstring(const char* haystack, const char* needle);
 // Conversion through iconv's "CP932". Characters without a counterpart become '?'.
 std::string ToUtf8(std::string_view cp932);
 std::string FromUtf8(std::string_view utf8);
+// As FromUtf8, but characters without a code page 932 form are left out (text that comes back in,
+// such as the clipboard's, where a stand-in would change what the user copied).
+std::string FromUtf8Dropping(std::string_view utf8);
 
 } // namespace plat

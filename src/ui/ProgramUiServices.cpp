@@ -3,6 +3,8 @@
 #include "area/SessionStatus.h"
 #include "ui/window/WindowManager.h"
 
+#include "ui/menus/EditContextMenu.h"
+
 CProgramUiServices::CProgramUiServices()
 {
     g_pUiServices = this;
@@ -41,5 +43,6 @@ void CProgramUiServices::SetSessionFlag(int32_t value)
 
 bool CProgramUiServices::CreateWindowManagerTask()
 {
+    RegisterEditContextMenu();
     return ::CreateWindowManagerTask() != nullptr;
 }

@@ -7,11 +7,31 @@
 using EditMenuHider = void (*)();
 inline EditMenuHider g_hideSharedEditMenu = nullptr;
 
+class CEditMenuClient;
+// The interface's shared menu: shows it for a client at a screen point, and forgets a client that
+// goes away (so that no later click on the menu reaches a deleted client).
+using EditMenuShower = void (*)(CEditMenuClient* client, int32_t x, int32_t y);
+inline EditMenuShower g_showSharedEditMenu = nullptr;
+using EditMenuForgetter = void (*)(CEditMenuClient* client);
+inline EditMenuForgetter g_forgetEditMenuClient = nullptr;
+
 class CEditMenuClient {
 public:
-    virtual ~CEditMenuClient() = default;
-    // A command chosen from the edit menu (the interface's controls override it).
+    virtual ~CEditMenuClient()
+    {
+        if (g_forgetEditMenuClient != nullptr)
+            g_forgetEditMenuClient(this);
+    }
+    // A command chosen from the edit menu (the interface's controls override it): 0 Cut, 1 Copy,
+    // 2 Paste, 3 Delete.
     virtual void OnEditMenuCommand(int32_t) { }
+
+    void ShowEditMenu(int32_t x, int32_t y)
+    {
+        m_editMenuShown = 1;
+        if (g_showSharedEditMenu != nullptr)
+            g_showSharedEditMenu(this, x, y);
+    }
 
     void HideEditMenu()
     {

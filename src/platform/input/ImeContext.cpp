@@ -257,6 +257,31 @@ void ImeContext::Reset()
     m_results.clear();
 }
 
+void ImeContext::SetTextInputRect(const TextInputRect& rect)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (rect == m_inputRect)
+        return;
+    m_inputRect = rect;
+    m_inputRectChanged = true;
+}
+
+bool ImeContext::TakeTextInputRect(TextInputRect* out)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_inputRectChanged)
+        return false;
+    m_inputRectChanged = false;
+    *out = m_inputRect;
+    return true;
+}
+
+ImeContext::TextInputRect ImeContext::GetTextInputRect() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_inputRect;
+}
+
 ImeContext& GetImeContext()
 {
     static ImeContext context;

@@ -91,6 +91,17 @@ public:
     // Back to no composition, no results and the input method closed (tests).
     void Reset();
 
+    // Where the desktop's input method should open its candidate list: the focused field's caret,
+    // in client pixels. The window system picks it up on its own thread (SDL: SDL_SetTextInputRect).
+    struct TextInputRect {
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const TextInputRect&) const = default;
+    };
+    void SetTextInputRect(const TextInputRect& rect);
+    // The rectangle set since the last take; false when it did not change.
+    bool TakeTextInputRect(TextInputRect* out);
+    TextInputRect GetTextInputRect() const;
+
 private:
     struct Result {
         uintptr_t id;
@@ -116,6 +127,8 @@ private:
     bool m_open = false;
     std::deque<Result> m_results;
     uintptr_t m_nextResultId = 1;
+    TextInputRect m_inputRect;
+    bool m_inputRectChanged = false;
 };
 
 // The frame window's context (there is one window).

@@ -133,6 +133,12 @@ public:
 
     bool AreButtonsSwapped() override { return false; }
 
+    SDL_Window* Window()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_window;
+    }
+
     void AddWheel(int32_t notches)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -190,6 +196,24 @@ void DetachInput()
     plat::input::SetInputBackend(nullptr);
     plat::input::GetImeContext().SetSystemReset(nullptr);
     g_backend.reset();
+}
+
+void ApplyTextInputRect()
+{
+    plat::input::ImeContext::TextInputRect rect;
+    if (!g_backend || !plat::input::GetImeContext().TakeTextInputRect(&rect))
+        return;
+    SDL_Window* window = g_backend->Window();
+    SDL_Renderer* renderer = window != nullptr ? SDL_GetRenderer(window) : nullptr;
+    int left = rect.x, top = rect.y, right = rect.x + rect.w, bottom = rect.y + rect.h;
+    if (renderer != nullptr) {
+        // The interface counts back-buffer pixels; a scaled full screen shows them larger.
+        SDL_RenderLogicalToWindow(renderer, static_cast<float>(rect.x), static_cast<float>(rect.y), &left, &top);
+        SDL_RenderLogicalToWindow(renderer, static_cast<float>(rect.x + rect.w), static_cast<float>(rect.y + rect.h),
+                                  &right, &bottom);
+    }
+    SDL_Rect sdlRect { left, top, right - left, bottom - top };
+    SDL_SetTextInputRect(&sdlRect);
 }
 
 bool HandleInputEvent(const SDL_Event& event)

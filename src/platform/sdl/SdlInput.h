@@ -18,5 +18,8 @@ void DetachInput();
 // committed input-method text becomes a result; true when the event was taken (the window system
 // then skips it).
 bool HandleInputEvent(const SDL_Event& event);
+// Hands a text-input rectangle the interface set since the last call to SDL, in window pixels (on
+// the thread that owns SDL's video).
+void ApplyTextInputRect();
 
 } // namespace plat::sdl

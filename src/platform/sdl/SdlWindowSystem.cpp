@@ -71,6 +71,10 @@ public:
     void KeepAwake() override { ++m_keepAwakeCalls; }
     bool ShowSplash(const uint32_t* pixels, int32_t width, int32_t height) override;
     void CloseSplash() override;
+    bool HasClipboardText() override { return SDL_HasClipboardText() == SDL_TRUE; }
+    std::string GetClipboardText() override;
+    void SetClipboardText(const std::string& cp932) override;
+    void EmptyClipboard() override { SDL_SetClipboardText(""); }
 
     // The graphics side's work, on the main thread.
     std::vector<DisplayMode> Modes(Format format);
@@ -424,6 +428,7 @@ void SdlWindowSystem::PumpEvents()
         return;
     ShowPending();
     ApplyPendingTitle();
+    ApplyTextInputRect();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (HandleInputEvent(event))
@@ -580,6 +585,21 @@ void SdlWindowSystem::CloseSplash()
         SDL_DestroyWindow(m_splash);
     m_splash = nullptr;
     m_splashPixels.clear();
+}
+
+std::string SdlWindowSystem::GetClipboardText()
+{
+    char* utf8 = SDL_GetClipboardText();
+    if (utf8 == nullptr)
+        return {};
+    std::string text = plat::FromUtf8Dropping(utf8);
+    SDL_free(utf8);
+    return text;
+}
+
+void SdlWindowSystem::SetClipboardText(const std::string& cp932)
+{
+    SDL_SetClipboardText(plat::ToUtf8(cp932).c_str());
 }
 
 } // namespace

@@ -248,3 +248,29 @@ void CNullWindowSystem::ResizeClientBySystem(int32_t width, int32_t height)
     m_clientHeight = height;
     m_messages.push_back({ WM_SIZE, 0, MakeSizeParam(width, height) });
 }
+
+bool CNullWindowSystem::HasClipboardText()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_clipboardHasText;
+}
+
+std::string CNullWindowSystem::GetClipboardText()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_clipboardHasText ? m_clipboard : std::string();
+}
+
+void CNullWindowSystem::SetClipboardText(const std::string& cp932)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_clipboard = cp932;
+    m_clipboardHasText = true;
+}
+
+void CNullWindowSystem::EmptyClipboard()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_clipboard.clear();
+    m_clipboardHasText = false;
+}

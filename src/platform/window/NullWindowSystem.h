@@ -35,6 +35,12 @@ public:
     void KeepAwake() override;
     bool ShowSplash(const uint32_t* pixels, int32_t width, int32_t height) override;
     void CloseSplash() override;
+    // The clipboard keeps the bytes as they stand (tests put line breaks, tabs and lone lead bytes
+    // there).
+    bool HasClipboardText() override;
+    std::string GetClipboardText() override;
+    void SetClipboardText(const std::string& cp932) override;
+    void EmptyClipboard() override;
 
     plat::gfx::NullBackend& Gfx() { return *m_gfx; }
 
@@ -80,4 +86,6 @@ private:
     int32_t m_keepAwake = 0;
     int32_t m_screenSaver = 0;
     int32_t m_titleChanges = 0;
+    bool m_clipboardHasText = false;
+    std::string m_clipboard;
 };

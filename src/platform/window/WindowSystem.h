@@ -56,6 +56,13 @@ public:
     // A borderless, always-on-top picture of `width` x `height` 0xAARRGGBB pixels, centred.
     virtual bool ShowSplash(const uint32_t* pixels, int32_t width, int32_t height) = 0;
     virtual void CloseSplash() = 0;
+
+    // The desktop clipboard's text, in code page 932 bytes. Get gives "" when it holds no text;
+    // Empty leaves it without text.
+    virtual bool HasClipboardText() = 0;
+    virtual std::string GetClipboardText() = 0;
+    virtual void SetClipboardText(const std::string& cp932) = 0;
+    virtual void EmptyClipboard() = 0;
 };
 
 // VELDRAN_VIDEO=null chooses the null backend; anything else the SDL one.

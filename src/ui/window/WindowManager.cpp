@@ -58,6 +58,11 @@ void RegisterOverlayWindowMakers(const OverlayWindowMakers& makers)
     g_overlayMakers = makers;
 }
 
+const OverlayWindowMakers& GetOverlayWindowMakers()
+{
+    return g_overlayMakers;
+}
+
 CWindowManager::CWindowManager()
 {
     g_pWindowManager = this;

@@ -23,6 +23,8 @@ struct OverlayWindowMakers {
     void (*editMenuStep)(CWindowBase* menu) = nullptr;
 };
 void RegisterOverlayWindowMakers(const OverlayWindowMakers& makers);
+// What is registered now (a part of the interface changes its own slot and keeps the others).
+const OverlayWindowMakers& GetOverlayWindowMakers();
 
 class CWindowManager : public CTask {
 public:
