@@ -1,0 +1,34 @@
+#pragma once
+// The per-frame input the list controls read: the confirm key's press edge, this frame's key-down
+// messages for the arrows (so they follow the keyboard's own repeat), the double click and whether
+// the mouse moved.
+#include "app/Input.h"
+
+namespace ui {
+
+inline bool ConfirmPressed()
+{
+    return g_pInput != nullptr && (g_pInput->pressedMask & INPUT_KEY_CONFIRM) != 0;
+}
+
+inline bool UpKeyDown()
+{
+    return g_pInput != nullptr && (g_pInput->repeatKeys & INPUT_KEY_UP) != 0;
+}
+
+inline bool DownKeyDown()
+{
+    return g_pInput != nullptr && (g_pInput->repeatKeys & INPUT_KEY_DOWN) != 0;
+}
+
+inline bool DoubleClicked()
+{
+    return g_pInput != nullptr && g_pInput->doubleClick != 0;
+}
+
+inline bool MouseMoved()
+{
+    return g_pInput != nullptr && g_pInput->cursorMoved != 0;
+}
+
+} // namespace ui
