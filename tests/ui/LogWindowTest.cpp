@@ -4,9 +4,12 @@
 #include "PanelTestWindow.h"
 #include "UiTestEnv.h"
 
+#include "app/CallQueue.h"
+#include "app/FrameCalls.h"
 #include "app/LogText.h"
 #include "data/TextTable.h"
 #include "platform/Log.h"
+#include "ui/ProgramUiServices.h"
 #include "ui/console/LogWindow.h"
 #include "ui/window/WindowManager.h"
 
@@ -63,10 +66,20 @@ private:
 TEST_F(LogWindow, WithoutAWindowLinesGoToStandardOutputUnchanged)
 {
     ASSERT_EQ(g_pLogWindow, nullptr);
+    CFrameCallQueue queue;
+    queue.Clear();
     testing::internal::CaptureStdout();
     LogText("100%s done");
     LogPrintf("%d%% of %s", 50, "lines");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "100%s done\n50% of lines\n");
+    // A line posted by another thread is not dropped either, with or without the interface.
+    PostLogText("posted 1");
+    queue.Drain();
+    {
+        CProgramUiServices ui;
+        PostLogText("posted 2");
+        queue.Drain();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "100%s done\n50% of lines\nposted 1\nposted 2\n");
 }
 
 TEST_F(LogWindow, LogPrintfCutsALongResultOnACharacterBoundary)

@@ -4,6 +4,7 @@
 #include "PanelTestWindow.h"
 #include "UiBench.h"
 
+#include "app/LogText.h"
 #include "platform/gfx/ImageIo.h"
 #include "ui/common/InfoWindow.h"
 #include "ui/common/StatusNotice.h"
