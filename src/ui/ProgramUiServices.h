@@ -47,7 +47,8 @@ public:
     void RefreshControlMenu() override { }
     void ShowLobbyFailureInfo() override;
     void ClearControlRunningMark() override { }
-    bool ControlWindowExists() override { return false; }
+    // A control window is registered for the posts (any thread).
+    bool ControlWindowExists() override;
 
     bool IsExitWindowOpen() override { return false; }
     bool IsBusyNoticeOpen() override { return false; }

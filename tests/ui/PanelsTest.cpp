@@ -202,6 +202,19 @@ TEST_F(Panels, APublicationNoticeClosedWithAResultLeavesAResultWindow)
     EXPECT_EQ(g_pResultInfoWindow, nullptr);
 }
 
+TEST_F(Panels, AContainerGoingAwayTakesALateResultWindowAlong)
+{
+    PostShowPublishStatus("connecting");
+    Frames(1);
+    ASSERT_NE(g_pPublishStatusNotice, nullptr);
+    g_pPublishStatusNotice->SetResult("ended");
+    window->Close();
+    Frames(25);
+    EXPECT_EQ(FindWindow<PanelTestWindow>(), nullptr);
+    EXPECT_EQ(g_pPublishStatusNotice, nullptr);
+    EXPECT_EQ(g_pResultInfoWindow, nullptr);
+}
+
 std::string Formatted(const char* format, int a, int b)
 {
     char line[128];
@@ -308,6 +321,7 @@ TEST_F(Panels, TheViewerInfoWindowsRefreshCode)
         RegisterEditorWindow(c.editor ? &editor : nullptr);
         game.announced = c.announced;
         EXPECT_EQ(ViewerInfoRefreshCode(), c.code) << c.control << c.announced << c.editor;
+        EXPECT_EQ(ui.ControlWindowExists(), c.control);
     }
     RegisterEditorWindow(nullptr);
     RegisterControlWindow(window);

@@ -1,44 +1,44 @@
 #include "ui/common/PanelHosts.h"
 
+#include <atomic>
+
 namespace {
 
-// Interface thread only, like the windows themselves.
-CPanelContainer* g_controlWindow = nullptr;
-CPanelContainer* g_editorWindow = nullptr;
+// Set and used on the interface thread; other threads' posts only ask whether a window exists.
+std::atomic<CPanelContainer*> g_controlWindow { nullptr };
+std::atomic<CPanelContainer*> g_editorWindow { nullptr };
 PanelPostHooks g_postHooks;
 
 } // namespace
 
 void RegisterControlWindow(CPanelContainer* window)
 {
-    g_controlWindow = window;
+    g_controlWindow.store(window);
 }
 
 void UnregisterControlWindow(CPanelContainer* window)
 {
-    if (g_controlWindow == window)
-        g_controlWindow = nullptr;
+    g_controlWindow.compare_exchange_strong(window, nullptr);
 }
 
 CPanelContainer* GetControlWindow()
 {
-    return g_controlWindow;
+    return g_controlWindow.load();
 }
 
 void RegisterEditorWindow(CPanelContainer* window)
 {
-    g_editorWindow = window;
+    g_editorWindow.store(window);
 }
 
 void UnregisterEditorWindow(CPanelContainer* window)
 {
-    if (g_editorWindow == window)
-        g_editorWindow = nullptr;
+    g_editorWindow.compare_exchange_strong(window, nullptr);
 }
 
 CPanelContainer* GetEditorWindow()
 {
-    return g_editorWindow;
+    return g_editorWindow.load();
 }
 
 void SetPanelPostHooks(const PanelPostHooks& hooks)

@@ -8,13 +8,17 @@
 
 CPanelContainer::~CPanelContainer()
 {
-    std::vector<CWindowBase*> panels;
-    panels.swap(children);
-    activeChild = nullptr;
-    for (CWindowBase* panel : panels) {
-        panel->ReleaseControls();
-        delete panel;
+    // Until none is left: a panel's destructor may still add one.
+    while (!children.empty()) {
+        std::vector<CWindowBase*> panels;
+        panels.swap(children);
+        activeChild = nullptr;
+        for (CWindowBase* panel : panels) {
+            panel->ReleaseControls();
+            delete panel;
+        }
     }
+    activeChild = nullptr;
 }
 
 void CPanelContainer::AddChild(CWindowBase* panel)
