@@ -1,6 +1,7 @@
 #include "ui/window/UiRandom.h"
 
 namespace ui {
+
 namespace {
 
 thread_local uint32_t t_state = 1;
