@@ -3,7 +3,6 @@
 #include "app/LogText.h"
 #include "area/SessionStatus.h"
 #include "ui/common/InfoWindow.h"
-#include "ui/common/PanelHosts.h"
 #include "ui/common/PanelPosts.h"
 #include "ui/window/WindowManager.h"
 
@@ -118,9 +117,4 @@ void CProgramUiServices::CloseViewerInfo()
 bool CProgramUiServices::IsViewerInfoPending()
 {
     return ::IsViewerInfoPending();
-}
-
-bool CProgramUiServices::ControlWindowExists()
-{
-    return GetControlWindow() != nullptr;
 }

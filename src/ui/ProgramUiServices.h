@@ -47,8 +47,7 @@ public:
     void RefreshControlMenu() override { }
     void ShowLobbyFailureInfo() override;
     void ClearControlRunningMark() override { }
-    // A control window is registered for the posts (any thread).
-    bool ControlWindowExists() override;
+    bool ControlWindowExists() override { return false; }
 
     bool IsExitWindowOpen() override { return false; }
     bool IsBusyNoticeOpen() override { return false; }

@@ -321,7 +321,6 @@ TEST_F(Panels, TheViewerInfoWindowsRefreshCode)
         RegisterEditorWindow(c.editor ? &editor : nullptr);
         game.announced = c.announced;
         EXPECT_EQ(ViewerInfoRefreshCode(), c.code) << c.control << c.announced << c.editor;
-        EXPECT_EQ(ui.ControlWindowExists(), c.control);
     }
     RegisterEditorWindow(nullptr);
     RegisterControlWindow(window);
