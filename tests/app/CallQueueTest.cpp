@@ -269,7 +269,9 @@ TEST_F(PostTest, GameQueuePostsRoundTrip)
     EXPECT_EQ(calls,
         (Calls { // poster-side effects come first, then the game thread's handlers
             "CloseViewerDialog()", "CloseViewerDialog()", "SetAreaStatusLocation(1,2,3,4,5,6)",
-            "SetAreaStatusLocation(1,2,3,4,5,6)", "SetAreaStatusLocation(1,2,3,4,5,6)", "CloseClient(65534)",
+            "SetAreaStatusLocation(1,2,3,4,5,6)", "SetAreaStatusLocation(1,2,3,4,5,6)",
+            // The viewer return's close of the viewer's Info window, on the interface queue.
+            "CloseViewerInfo()", "CloseClient(65534)",
             "ViewerReturn()", "ViewerEnter(1,2,3,4,5,6)", "ViewerMove(1,2,3,4,5,6)",
             "ViewerJump(1,2,3,4,5,6)", "SetAreaPassword('pw')", "SendChat(255,'hello')", "PingClients()",
             "ClearTradeSessions()", "RetryLobbyLogin()", "CancelLobbyLogin()" }));
