@@ -2,6 +2,7 @@
 
 #include "app/CallArgs.h"
 #include "app/GameCore.h"
+#include "app/LogText.h"
 #include "app/UiCalls.h"
 #include "app/services/UiServices.h"
 
@@ -99,8 +100,11 @@ void OnLogText(CallRecord* record)
 {
     CCallArgReader in(record);
     const char* text = in.Text();
+    // Without an interface the line still reaches the log's fallback, standard output.
     if (g_pUiServices != nullptr)
         g_pUiServices->AppendLogLine(text);
+    else
+        LogText(text);
 }
 
 void OnInfoPanelMode(CallRecord* record)

@@ -266,6 +266,8 @@ bool PostViewerReturn()
 {
     if (g_pEditorServices != nullptr)
         g_pEditorServices->CloseViewerDialog();
+    // The viewer's Info window belongs to the interface thread, whichever thread returns the viewer.
+    PostCloseViewerInfo();
     return PostNone(OnViewerReturn);
 }
 

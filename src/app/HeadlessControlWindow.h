@@ -33,7 +33,7 @@ public:
     void CloseGameStatus() override { }
     void ShowPublishStatus(const char* text) override { Print("lobby: ", text); }
     void ClosePublishStatus() override { }
-    void ClosePublishStatusWithResult(int32_t) override { }
+    void ClosePublishStatusWithResult(const char*) override { }
     void SetBrowserStatus(int32_t) override { }
     void CloseBrowserStatusWindow() override { }
     void ControlWindowAreaStopped() override { }

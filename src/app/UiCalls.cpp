@@ -61,6 +61,13 @@ template <void (IUiServices::*Method)()> void PlainHandler(CallRecord*)
         (ui->*Method)();
 }
 
+// The viewer's Info window is open and not yet acknowledged.
+bool ViewerInfoPending()
+{
+    IUiServices* ui = Ui();
+    return ui != nullptr && ui->IsViewerInfoPending();
+}
+
 // Message box titles are short; the text gets the rest of the record.
 constexpr size_t kTitleBytes = 63;
 
@@ -191,9 +198,9 @@ bool PostClosePublishStatus()
 {
     return PostNone(PlainHandler<&IUiServices::ClosePublishStatus>);
 }
-bool PostClosePublishStatusWithResult(int32_t result)
+bool PostClosePublishStatusWithResult(const char* text)
 {
-    return PostInts(IntHandler<&IUiServices::ClosePublishStatusWithResult>, { result });
+    return PostText(TextHandler<&IUiServices::ClosePublishStatusWithResult>, text != nullptr ? text : "");
 }
 bool PostBrowserStatus(int32_t status)
 {
@@ -252,7 +259,7 @@ bool PostSetControlMenuFlag(int32_t flag)
     if (flag == 1) {
         IGameServices* game = g_pGameServices;
         IEditorServices* editor = g_pEditorServices;
-        bool allowed = (editor == nullptr || editor->IsViewerDialogFree()) && g_pUiServices != nullptr
+        bool allowed = (editor == nullptr || editor->IsViewerDialogFree()) && !ViewerInfoPending() && g_pUiServices != nullptr
             && g_pUiServices->ControlWindowExists() && game != nullptr && game->IsAreaRunning()
             && game->GetViewerSlotState() == 1 && game->HasViewer() && game->ConnectedClientCount() > 0;
         if (!allowed)
@@ -271,7 +278,7 @@ bool PostSetEditorCommandFlag(int32_t flag)
         IEditorServices* editor = g_pEditorServices;
         bool controlAndArea = g_pUiServices != nullptr && g_pUiServices->ControlWindowExists()
             && game != nullptr && game->HasAreaMainTask();
-        bool allowed = !controlAndArea && (editor == nullptr || editor->IsViewerDialogFree())
+        bool allowed = !controlAndArea && (editor == nullptr || editor->IsViewerDialogFree()) && !ViewerInfoPending()
             && game != nullptr && game->HasViewer();
         if (!allowed)
             return false;
@@ -349,4 +356,14 @@ void ResetViewerTargets()
     std::lock_guard<std::mutex> lock(g_viewerTargetLock);
     g_viewerCurrent = ViewerTargetRecord { { -1, -1, -1, -1 }, 0 };
     g_viewerPrevious = g_viewerCurrent;
+}
+
+bool PostShowViewerInfo()
+{
+    return PostNone(PlainHandler<&IUiServices::ShowViewerInfo>);
+}
+
+bool PostCloseViewerInfo()
+{
+    return PostNone(PlainHandler<&IUiServices::CloseViewerInfo>);
 }

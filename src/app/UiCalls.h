@@ -17,7 +17,8 @@ bool PostShowGameStatus(const char* text);
 bool PostCloseGameStatus();
 bool PostShowPublishStatus(const char* text);
 bool PostClosePublishStatus();
-bool PostClosePublishStatusWithResult(int32_t result);
+// The text is copied into the record, like every posted text.
+bool PostClosePublishStatusWithResult(const char* text);
 bool PostBrowserStatus(int32_t status);
 bool PostCloseBrowserStatusWindow();
 bool PostControlWindowAreaStopped();
@@ -38,6 +39,10 @@ bool PostScreenModeFailed();
 bool PostScreenModeApplied();
 bool PostRefreshControlMenu();
 bool PostShowLobbyFailureInfo();
+// The viewer client's Info window ("Connected with the Browser"), made and closed on the interface
+// thread; the viewer's task and the viewer return post these.
+bool PostShowViewerInfo();
+bool PostCloseViewerInfo();
 
 // Makes a render task on the rendering thread: the game thread never touches the render list.
 using RenderTaskCreator = void (*)();

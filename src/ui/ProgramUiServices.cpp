@@ -1,6 +1,9 @@
 #include "ui/ProgramUiServices.h"
 
+#include "app/LogText.h"
 #include "area/SessionStatus.h"
+#include "ui/common/InfoWindow.h"
+#include "ui/common/PanelPosts.h"
 #include "ui/window/WindowManager.h"
 
 #include "ui/menus/EditContextMenu.h"
@@ -45,4 +48,76 @@ bool CProgramUiServices::CreateWindowManagerTask()
 {
     RegisterEditContextMenu();
     return ::CreateWindowManagerTask() != nullptr;
+}
+
+// The notices, wait boxes, Info windows and the log line.
+
+void CProgramUiServices::AppendLogLine(const char* text)
+{
+    LogText(text);
+}
+
+void CProgramUiServices::ShowServerWaitBox(const char* caption)
+{
+    ShowServerWaitBoxPost(caption);
+}
+
+void CProgramUiServices::CloseServerWaitBox()
+{
+    CloseServerWaitBoxPost();
+}
+
+void CProgramUiServices::CloseServerWaitBoxWithMessage(const char* text)
+{
+    CloseServerWaitBoxWithMessagePost(text);
+}
+
+void CProgramUiServices::CloseEditorWaitBox()
+{
+    CloseEditorWaitBoxPost();
+}
+
+void CProgramUiServices::ShowGameStatus(const char* text)
+{
+    ShowGameStatusPost(text);
+}
+
+void CProgramUiServices::CloseGameStatus()
+{
+    CloseGameStatusPost();
+}
+
+void CProgramUiServices::ShowPublishStatus(const char* text)
+{
+    ShowPublishStatusPost(text);
+}
+
+void CProgramUiServices::ClosePublishStatus()
+{
+    ClosePublishStatusPost();
+}
+
+void CProgramUiServices::ClosePublishStatusWithResult(const char* text)
+{
+    ClosePublishStatusWithResultPost(text);
+}
+
+void CProgramUiServices::ShowLobbyFailureInfo()
+{
+    ShowLobbyFailureInfoPost();
+}
+
+void CProgramUiServices::ShowViewerInfo()
+{
+    ShowViewerInfoPost();
+}
+
+void CProgramUiServices::CloseViewerInfo()
+{
+    CloseViewerInfoPost();
+}
+
+bool CProgramUiServices::IsViewerInfoPending()
+{
+    return ::IsViewerInfoPending();
 }

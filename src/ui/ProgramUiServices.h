@@ -16,19 +16,20 @@ public:
     void InfoPanelShowField(int32_t, int32_t, int32_t) override { }
     void InfoPanelShowDungeon(int32_t, int32_t, int32_t, int32_t) override { }
     void InfoPanelSetMode(int32_t) override { }
-    // Without the log window the line is dropped.
-    void AppendLogLine(const char*) override { }
+    // To the log window while it exists, else to standard output.
+    void AppendLogLine(const char* text) override;
 
-    void ShowMessageBox(CWindowBase*, const char*, const char*, uint8_t) override { }
-    void ShowServerWaitBox(const char*) override { }
-    void CloseServerWaitBox() override { }
-    void CloseServerWaitBoxWithMessage(const char*) override { }
-    void CloseEditorWaitBox() override { }
-    void ShowGameStatus(const char*) override { }
-    void CloseGameStatus() override { }
-    void ShowPublishStatus(const char*) override { }
-    void ClosePublishStatus() override { }
-    void ClosePublishStatusWithResult(int32_t) override { }
+    // Over a window that is still alive; otherwise the text goes to the log.
+    void ShowMessageBox(CWindowBase* owner, const char* title, const char* text, uint8_t kind) override;
+    void ShowServerWaitBox(const char* caption) override;
+    void CloseServerWaitBox() override;
+    void CloseServerWaitBoxWithMessage(const char* text) override;
+    void CloseEditorWaitBox() override;
+    void ShowGameStatus(const char* text) override;
+    void CloseGameStatus() override;
+    void ShowPublishStatus(const char* text) override;
+    void ClosePublishStatus() override;
+    void ClosePublishStatusWithResult(const char* text) override;
     void SetBrowserStatus(int32_t) override { }
     void CloseBrowserStatusWindow() override { }
 
@@ -44,7 +45,7 @@ public:
     void SetControlMenuFlag(int32_t) override { }
     void SetEditorCommandFlag(int32_t) override { }
     void RefreshControlMenu() override { }
-    void ShowLobbyFailureInfo() override { }
+    void ShowLobbyFailureInfo() override;
     void ClearControlRunningMark() override { }
     bool ControlWindowExists() override { return false; }
 
@@ -58,4 +59,9 @@ public:
     // The screen-mode dialog takes these notes; without it they go nowhere.
     void ScreenModeFailed() override { }
     void ScreenModeApplied() override { }
+
+    // The viewer client's Info window.
+    void ShowViewerInfo() override;
+    void CloseViewerInfo() override;
+    bool IsViewerInfoPending() override;
 };

@@ -213,7 +213,7 @@ TEST_F(PostTest, UiQueuePostsRoundTrip)
     PostCloseGameStatus();
     PostShowPublishStatus("ps");
     PostClosePublishStatus();
-    PostClosePublishStatusWithResult(-5);
+    PostClosePublishStatusWithResult("ended");
     PostBrowserStatus(2);
     PostCloseBrowserStatusWindow();
     PostControlWindowAreaStopped();
@@ -233,16 +233,18 @@ TEST_F(PostTest, UiQueuePostsRoundTrip)
     PostScreenModeApplied();
     PostRefreshControlMenu();
     PostShowLobbyFailureInfo();
+    PostShowViewerInfo();
+    PostCloseViewerInfo();
     EXPECT_EQ(DrainAll(),
         (Calls { "ShowMessageBox('title','text',3)", "ShowServerWaitBox('wait')", "CloseServerWaitBox()",
             "CloseServerWaitBoxWithMessage('done')", "CloseEditorWaitBox()", "ShowGameStatus('gs')",
             "CloseGameStatus()", "ShowPublishStatus('ps')", "ClosePublishStatus()",
-            "ClosePublishStatusWithResult(-5)", "SetBrowserStatus(2)", "CloseBrowserStatusWindow()",
+            "ClosePublishStatusWithResult('ended')", "SetBrowserStatus(2)", "CloseBrowserStatusWindow()",
             "ControlWindowAreaStopped()", "EndAreaSession(1)", "ShowAreaMap()", "SetAreaMapSubject()",
             "SetSessionIds(1,2,3,4,5)", "SetSessionName('')", "SetSessionName('name')", "SetSessionLevel(7)",
             "SetSessionCounter(8)", "SetSessionFlag(1)", "SetControlMenuFlag(0)", "ClearViewerRequestMark()",
             "SetEditorCommandFlag(0)", "ScreenModeFailed()", "ScreenModeApplied()", "RefreshControlMenu()",
-            "ShowLobbyFailureInfo()" }));
+            "ShowLobbyFailureInfo()", "ShowViewerInfo()", "CloseViewerInfo()" }));
     EXPECT_EQ(fakes.ui.lastOwner, owner);
     EXPECT_EQ(fakes.ui.lastSubject, &subject);
     EXPECT_FALSE(PostSetControlMenuFlag(2));
@@ -267,7 +269,9 @@ TEST_F(PostTest, GameQueuePostsRoundTrip)
     EXPECT_EQ(calls,
         (Calls { // poster-side effects come first, then the game thread's handlers
             "CloseViewerDialog()", "CloseViewerDialog()", "SetAreaStatusLocation(1,2,3,4,5,6)",
-            "SetAreaStatusLocation(1,2,3,4,5,6)", "SetAreaStatusLocation(1,2,3,4,5,6)", "CloseClient(65534)",
+            "SetAreaStatusLocation(1,2,3,4,5,6)", "SetAreaStatusLocation(1,2,3,4,5,6)",
+            // The viewer return's close of the viewer's Info window, on the interface queue.
+            "CloseViewerInfo()", "CloseClient(65534)",
             "ViewerReturn()", "ViewerEnter(1,2,3,4,5,6)", "ViewerMove(1,2,3,4,5,6)",
             "ViewerJump(1,2,3,4,5,6)", "SetAreaPassword('pw')", "SendChat(255,'hello')", "PingClients()",
             "ClearTradeSessions()", "RetryLobbyLogin()", "CancelLobbyLogin()" }));

@@ -83,7 +83,9 @@ public:
     void CloseGameStatus() override { REC("CloseGameStatus"); }
     void ShowPublishStatus(const char* t) override { REC("ShowPublishStatus", t); }
     void ClosePublishStatus() override { REC("ClosePublishStatus"); }
-    void ClosePublishStatusWithResult(int32_t r) override { REC("ClosePublishStatusWithResult", r); }
+    void ClosePublishStatusWithResult(const char* t) override { REC("ClosePublishStatusWithResult", t); }
+    void ShowViewerInfo() override { REC("ShowViewerInfo"); }
+    void CloseViewerInfo() override { REC("CloseViewerInfo"); }
     void SetBrowserStatus(int32_t s) override { REC("SetBrowserStatus", s); }
     void CloseBrowserStatusWindow() override { REC("CloseBrowserStatusWindow"); }
     void ControlWindowAreaStopped() override { REC("ControlWindowAreaStopped"); }

@@ -79,6 +79,10 @@ public:
     }
     // Rebuilds the hall of fame from the save slots.
     virtual void RebuildHallOfFame() { }
+
+    // The main area task exists and the lobby login has announced its area (its lobby flag);
+    // the viewer's Info window then asks for the console's command refresh.
+    virtual bool IsAreaAnnounced() { return false; }
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

@@ -34,7 +34,8 @@ public:
     virtual void CloseGameStatus() = 0;
     virtual void ShowPublishStatus(const char* text) = 0;
     virtual void ClosePublishStatus() = 0;
-    virtual void ClosePublishStatusWithResult(int32_t result) = 0;
+    // The text is the call record's: keep a copy.
+    virtual void ClosePublishStatusWithResult(const char* text) = 0;
     virtual void SetBrowserStatus(int32_t status) = 0;
     virtual void CloseBrowserStatusWindow() = 0;
 
@@ -86,6 +87,13 @@ public:
     // The notice queue: a three-line notice (area name and two lines), or its two-line form when
     // line2 is null. Without a notice queue nothing is shown.
     virtual void PushNotice(const char* /*areaName*/, const char* /*line1*/, const char* /*line2*/) { }
+
+    // The viewer client's "Connected with the Browser" Info window: opened and closed on the
+    // interface thread through the interface queue; pending (open and not yet acknowledged) is
+    // read by the posts of any thread.
+    virtual void ShowViewerInfo() { }
+    virtual void CloseViewerInfo() { }
+    virtual bool IsViewerInfoPending() { return false; }
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

@@ -274,3 +274,15 @@ void CNullWindowSystem::EmptyClipboard()
     m_clipboard.clear();
     m_clipboardHasText = false;
 }
+
+void CNullWindowSystem::MessageBeep(uint32_t)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_beeps;
+}
+
+int32_t CNullWindowSystem::Beeps() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_beeps;
+}

@@ -41,6 +41,7 @@ public:
     std::string GetClipboardText() override;
     void SetClipboardText(const std::string& cp932) override;
     void EmptyClipboard() override;
+    void MessageBeep(uint32_t type) override;
 
     plat::gfx::NullBackend& Gfx() { return *m_gfx; }
 
@@ -70,6 +71,9 @@ public:
     // Simulates the system's own resize of the client area (the window then gets WM_SIZE).
     void ResizeClientBySystem(int32_t width, int32_t height);
 
+    // No sound: the beeps are counted.
+    int32_t Beeps() const;
+
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<plat::gfx::NullBackend> m_gfx;
@@ -88,4 +92,5 @@ private:
     int32_t m_titleChanges = 0;
     bool m_clipboardHasText = false;
     std::string m_clipboard;
+    int32_t m_beeps = 0;
 };

@@ -63,6 +63,8 @@ public:
     virtual std::string GetClipboardText() = 0;
     virtual void SetClipboardText(const std::string& cp932) = 0;
     virtual void EmptyClipboard() = 0;
+    // The notice sound of an interface message box (`type` an MB_ICON... flag).
+    virtual void MessageBeep(uint32_t type) = 0;
 };
 
 // VELDRAN_VIDEO=null chooses the null backend; anything else the SDL one.

@@ -1,0 +1,47 @@
+#pragma once
+// The console's scrolling log: a panel of the control window that shows the last 25 lines written
+// by any part of the program, each stamped with the local time. While it exists it is the
+// platform's log sink, so lines of every thread reach it; the ring is guarded by a lock of its
+// own and the drawing works on a copy.
+#include "ui/window/WindowBase.h"
+
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CLogWindow : public CPanelWindow {
+public:
+    static constexpr int32_t kRingLines = 128;
+    static constexpr int32_t kShownLines = 25;
+    static constexpr size_t kLineBytes = 255;
+
+    CLogWindow();
+    ~CLogWindow() override;
+    void Open() override;
+    void Draw() override;
+    // Stamps, cuts to 255 bytes on a character boundary and appends one line (any thread).
+    void AddLine(const char* text);
+    // The shown lines, oldest first.
+    std::vector<std::string> ShownLines() const;
+
+    // The calendar clock the stamps read; a negative reading means it failed. Null: time().
+    using CalendarClock = std::time_t (*)();
+    static void SetCalendarClock(CalendarClock clock);
+
+private:
+    void EmptyRing();
+    void DrawLinesToTarget(const std::vector<std::string>& shown);
+    void DrawTargetOverClient();
+
+    mutable std::mutex m_ringLock;
+    uint8_t m_firstLine = 0;
+    uint8_t m_nextLine = 0;
+    char m_lines[kRingLines][kLineBytes + 1] = {};
+};
+
+extern CLogWindow* g_pLogWindow;
+
+// Stores the owner and the open delay; the owner adds it as a panel (which opens it).
+CLogWindow* CreateLogWindow(CWindowBase* owner, int32_t openDelay);

@@ -1,0 +1,118 @@
+// The notices, the countdown window and the log window in the real operator start-up on the null
+// window system: regression snapshots of a notice and of a countdown window, and the log's lines
+// as they land in the stretched client area.
+#include "PanelTestWindow.h"
+#include "UiBench.h"
+
+#include "app/LogText.h"
+#include "platform/gfx/ImageIo.h"
+#include "ui/common/InfoWindow.h"
+#include "ui/common/StatusNotice.h"
+#include "ui/console/LogWindow.h"
+#include "ui/window/UiRandom.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::time_t FixedClock()
+{
+    return 1700000000;
+}
+
+class PanelsBench : public UiBench {
+protected:
+    PanelTestWindow* OpenControl()
+    {
+        auto* w = new PanelTestWindow();
+        g_pWindowManager->OpenWindow(w, 1);
+        RunFrames(2);
+        return w;
+    }
+
+    // The rectangle of the last frame against tests/ui/golden/<name>.png. After an intended change
+    // regenerate it with VELDRAN_REGENERATE_GOLDEN=1 and look at it.
+    void ExpectGolden(const std::string& name, int32_t left, int32_t top, uint32_t w, uint32_t h)
+    {
+        std::vector<uint32_t> crop;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                crop.push_back(0xFF000000u | Probe(left + static_cast<int32_t>(x), top + static_cast<int32_t>(y)));
+        const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/" + name + ".png";
+        const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
+        if (regenerate != nullptr && *regenerate == '1') {
+            ASSERT_TRUE(plat::gfx::WritePng(path, crop.data(), w, h, false));
+            GTEST_SKIP() << "regenerated " << path;
+        }
+        std::vector<uint32_t> golden;
+        uint32_t gw = 0, gh = 0;
+        ASSERT_TRUE(plat::gfx::ReadPng(path, golden, gw, gh)) << path;
+        ASSERT_EQ(gw, w);
+        ASSERT_EQ(gh, h);
+        int differing = 0;
+        for (size_t i = 0; i < crop.size(); ++i)
+            differing += (crop[i] & 0xFFFFFF) != (golden[i] & 0xFFFFFF);
+        EXPECT_EQ(differing, 0);
+    }
+};
+
+TEST_F(PanelsBench, NoticeGolden)
+{
+    PanelTestWindow* control = OpenControl();
+    CGameStatusNotice* notice = CreateGameStatusNotice(control);
+    control->AddChild(notice);
+    notice->SetCaption("Opening the area");
+    // Past the fade-in, at a bright moment of the pulse.
+    RunFrames(30);
+    ExpectGolden("status_notice", notice->frameRect.left, notice->frameRect.top, 320, 80);
+}
+
+TEST_F(PanelsBench, CountdownGolden)
+{
+    PanelTestWindow* control = OpenControl();
+    ui::SeedRand(2708534849u);
+    CCountdownInfoWindow* countdown = CreateCountdownInfoWindow(control);
+    ASSERT_NE(countdown, nullptr);
+    RunFrames(25);
+    ExpectGolden("countdown_window", countdown->frameRect.left, countdown->frameRect.top, 370, 103);
+}
+
+TEST_F(PanelsBench, LogLinesLandInOrderInTheStretchedClientArea)
+{
+    CLogWindow::SetCalendarClock(FixedClock);
+    PanelTestWindow* control = OpenControl();
+    for (int n : { 1, 25, 26, 131 }) {
+        SCOPED_TRACE(n);
+        CLogWindow* log = CreateLogWindow(control, 0);
+        control->AddChild(log);
+        // Line i is i % 25 + 5 marks long, so neighbouring lines differ in length.
+        auto length = [](int i) { return i % 25 + 5; };
+        for (int i = 0; i < n; ++i)
+            LogText(std::string(static_cast<size_t>(length(i)), '#').c_str());
+        RunFrames(25);
+        const int first = n > 25 ? n - 25 : 0;
+        ASSERT_EQ(log->ShownLines().size(), static_cast<size_t>(n - first));
+        // The 468 x 422 texels of the target fill the 296 x 277 client area.
+        const float sx = log->clientWidth / (0.915f * 512.0f), sy = log->clientHeight / (0.825f * 512.0f);
+        for (int k = 0; k < n - first; ++k) {
+            const int32_t top = ui::Trunc(log->clientY + (10.0f + 16.0f * static_cast<float>(k) + 3.0f) * sy);
+            const int32_t bottom = ui::Trunc(log->clientY + (10.0f + 16.0f * static_cast<float>(k) + 13.0f) * sy);
+            int32_t rightmost = -1;
+            for (int32_t y = top; y <= bottom; ++y)
+                for (int32_t x = log->clientRect.left; x < log->clientRect.right; ++x)
+                    if ((Probe(x, y) & 0xFF) > 0xA0)
+                        rightmost = std::max(rightmost, x);
+            // The stamp "11/14 22:13 " is 12 bytes before the marks.
+            const float texels = 2.0f + static_cast<float>(12 + length(first + k)) * 0.99f * 8.0f;
+            const int32_t expected = ui::Trunc(log->clientX + texels * sx);
+            EXPECT_NEAR(rightmost, expected, 4) << "row " << k;
+        }
+        log->Close();
+        RunFrames(22);
+        EXPECT_EQ(g_pLogWindow, nullptr);
+    }
+    CLogWindow::SetCalendarClock(nullptr);
+}
+
+} // namespace
