@@ -133,6 +133,34 @@ TEST(Raster, QuadPathGivesTheSamePixelsAsTheTrianglePath)
     }
 }
 
+TEST(Raster, QuadsOfAnIndexedListTakeTheQuadPath)
+{
+    // Two quads in one draw, indexed as the quad index buffer does (0 1 2, 2 1 3 per quad), and a
+    // pair of triangles in the same list that share no edge.
+    ScreenVertex v[12];
+    Quad(v, 2, 2, 12, 10, 0xFF336699u);
+    Quad(v + 4, 20, 4, 30, 20, 0x80FFFFFFu);
+    Quad(v + 8, 40, 4, 50, 20, 0xFF00FF00u);
+    const uint16_t list[18] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 9, 10, 10, 11, 9};
+    std::vector<uint32_t> images[2];
+    uint64_t quadPixels[2] = {0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        TestDevice t;
+        t.device->SetFastPathsEnabled(pass == 0);
+        t.device->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+        t.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        t.device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+        t.device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+        ASSERT_EQ(t.device->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 12, 6, list, Format::Index16, v,
+                                                   sizeof v[0]),
+                  Result::Ok);
+        images[pass] = SurfaceToArgb(*t.Back());
+        quadPixels[pass] = t.device->QuadPathPixels();
+    }
+    EXPECT_EQ(quadPixels[0], 10u * 8 + 10 * 16);
+    EXPECT_EQ(images[0], images[1]);
+}
+
 TEST(Raster, BlendedValueOnR5G6B5IsTheExactValueQuantised)
 {
     const uint32_t dest[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF8040C0u, 0xFF1F7F3Fu};
@@ -320,7 +348,14 @@ TEST(Raster, RandomScenesGiveTheSamePixelsOnEveryPath)
                     v[3].x += range(-8, 8); // no longer a rectangle: two plain triangles
                     v[3].u += range(-1, 1);
                 }
-                ASSERT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]), Result::Ok);
+                // The batchers send their quads as an indexed list in the quad index buffer's order.
+                const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
+                if (rng() % 2)
+                    ASSERT_EQ(t.device->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 2, list, Format::Index16, v,
+                                                               sizeof v[0]),
+                              Result::Ok);
+                else
+                    ASSERT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]), Result::Ok);
             }
             images[pass] = SurfaceToArgb(level ? *level : *t.Back());
             if (pass == 0)

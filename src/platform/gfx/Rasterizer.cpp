@@ -211,8 +211,8 @@ bool Rasterizer::DrawQuad(const RasterVertex* v)
     if (x0 != x1 || x2 != x3 || y0 != y2 || y1 != y3)
         return false;
     for (int k = 0; k < kAttrCount; ++k) {
-        bool used = k <= kA || (k <= kSb && m_state.specular) || ((k == kU || k == kV) && m_state.texels) ||
-                    (k == kZ && m_state.depth);
+        // Specular counts even when it is not added: a stage may take it as an argument.
+        bool used = k <= kSb || ((k == kU || k == kV) && m_state.texels) || (k == kZ && m_state.depth);
         if (used && (a.A[k] != b.A[k] || a.B[k] != b.B[k] || a.C[k] != b.C[k]))
             return false;
     }
