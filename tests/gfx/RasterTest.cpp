@@ -317,7 +317,7 @@ TEST(Raster, RandomScenesGiveTheSamePixelsOnEveryPath)
             }
             std::vector<uint32_t> texels(16 * 8);
             for (uint32_t& p : texels)
-                p = rng();
+                p = rng() | (rng() % 2 ? 0xFF000000u : 0u); // opaque texels too, as the atlas has
             Texture* tex = t.MakeTexture(16, 8, texels);
             t.device->Clear(0, nullptr, kClearTarget, 0x80404040u, 1.0f, 0);
             for (int i = 0; i < 40; ++i) {
@@ -336,7 +336,8 @@ TEST(Raster, RandomScenesGiveTheSamePixelsOnEveryPath)
                 float y0 = std::floor(range(-10, 70)) + (rng() % 3 == 0 ? range(0, 1) : 0.0f);
                 float x1 = x0 + range(-40, 60), y1 = y0 + range(1, 50);
                 float u0 = range(-2, 2), v0 = range(-2, 2);
-                float u1 = u0 + range(-3, 3), v1 = v0 + range(-3, 3);
+                // u alike at both ends: one texel along every row, as solid fills and gradients have.
+                float u1 = rng() % 3 == 0 ? u0 : u0 + range(-3, 3), v1 = v0 + range(-3, 3);
                 Quad(v, x0, y0, x1, y1, color(), u0, v0, u1, v1);
                 if (rng() % 2) {
                     // A gradient along one axis keeps the two halves alike; four corners do not.

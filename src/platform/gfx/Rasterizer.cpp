@@ -293,14 +293,47 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
             tex = kTexLinear;
         }
     }
+    bool blend = st.blend;
+    if (tex != kTexNone && du == 0)
+        UniformTexel(tex, row0, u, col, c, blend);
     uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() +
                    static_cast<size_t>(x0) * (m_fastFormat == kTarget565 ? 2 : 4);
     bool lanesOk = true;
 #if defined(__SSE2__)
     lanesOk = col != kColGouraud || FitsLanes(c, dc, n);
 #endif
-    PickKernel(m_fastFormat, st.blend, tex, col, lanesOk)(dst, n, row0, u, du, c, dc);
+    PickKernel(m_fastFormat, blend, tex, col, lanesOk)(dst, n, row0, u, du, c, dc);
     return true;
+}
+
+// Every pixel of a span along which u does not move samples the same texel (solid fills and
+// gradients read the atlas's white block so). The texel is folded into the colour, so the span
+// needs no texture: a white texel leaves the colour as it is, and a constant colour takes the
+// texel's product. An opaque constant source blends to itself and is written without blending.
+void Rasterizer::UniformTexel(int& tex, const uint32_t* row0, int64_t u, int& col, int64_t* c, bool& blend)
+{
+    uint32_t texel;
+    if (tex == kTexPoint) {
+        texel = row0[u >> 16];
+    } else {
+        const int64_t t = u - 32768;
+        texel = Lerp8(row0[t >> 16], row0[(t >> 16) + 1], static_cast<uint32_t>((t >> 8) & 255));
+    }
+    if (col == kColGouraud) {
+        if (texel == 0xFFFFFFFFu)
+            tex = kTexNone;
+        return;
+    }
+    uint32_t source = texel;
+    if (col == kColConst)
+        source = Modulate(texel, PackColor(ClampChannel(c[0]), ClampChannel(c[1]), ClampChannel(c[2]), ClampChannel(c[3])));
+    const uint32_t channels[4] = {(source >> 16) & 255, (source >> 8) & 255, source & 255, source >> 24};
+    for (int k = 0; k < 4; ++k)
+        c[k] = static_cast<int64_t>(channels[k]) << 16;
+    tex = kTexNone;
+    col = source == 0xFFFFFFFFu ? kColWhite : kColConst;
+    if (source >> 24 == 255)
+        blend = false;
 }
 
 void Rasterizer::FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
