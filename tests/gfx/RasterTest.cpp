@@ -2,6 +2,7 @@
 #include "GfxTestUtil.h"
 
 #include "platform/Math3d.h"
+#include "platform/gfx/RasterKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,6 +160,15 @@ TEST(Raster, QuadsOfAnIndexedListTakeTheQuadPath)
     }
     EXPECT_EQ(quadPixels[0], 10u * 8 + 10 * 16);
     EXPECT_EQ(images[0], images[1]);
+}
+
+TEST(Raster, SetUpRoundingMatchesTheLibrary)
+{
+    const double cases[] = {0.0, 0.5, -0.5, 1.5, -2.5, 0.49999999999999994, -0.49999999999999994, 2.4999999999999996,
+                            1e-300, 123456.5, -123456.5, 65535.99999, 4503599627370495.5, -4503599627370495.5,
+                            4503599627370496.0, 9007199254740993.0, 72057594037927936.0, -72057594037927936.0};
+    for (double v : cases)
+        EXPECT_EQ(plat::gfx::raster::RoundHalfAway(v), std::llround(v)) << v;
 }
 
 TEST(Raster, BlendedValueOnR5G6B5IsTheExactValueQuantised)

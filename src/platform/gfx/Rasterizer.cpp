@@ -76,8 +76,8 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
         if (!std::isfinite(v[i]->x) || !std::isfinite(v[i]->y) || std::fabs(v[i]->x) > kMaxCoord ||
             std::fabs(v[i]->y) > kMaxCoord)
             return false;
-        s.X[i] = std::llround(static_cast<double>(v[i]->x) * 16.0);
-        s.Y[i] = std::llround(static_cast<double>(v[i]->y) * 16.0);
+        s.X[i] = RoundHalfAway(static_cast<double>(v[i]->x) * 16.0);
+        s.Y[i] = RoundHalfAway(static_cast<double>(v[i]->y) * 16.0);
     }
     area = (s.X[1] - s.X[0]) * (s.Y[2] - s.Y[0]) - (s.X[2] - s.X[0]) * (s.Y[1] - s.Y[0]);
     if (area == 0)
@@ -123,9 +123,9 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
     for (int k = 0; k < kAttrCount; ++k) {
         double ref, dx, dy;
         plane(attr[0][k], attr[1][k], attr[2][k], ref, dx, dy);
-        s.A[k] = std::llround(ref * kFixed);
-        s.B[k] = std::llround(dx * kFixed);
-        s.C[k] = std::llround(dy * kFixed);
+        s.A[k] = RoundHalfAway(ref * kFixed);
+        s.B[k] = RoundHalfAway(dx * kFixed);
+        s.C[k] = RoundHalfAway(dy * kFixed);
     }
 
     // Perspective: interpolate attribute / w and 1 / w when w differs between the vertices.
@@ -205,7 +205,7 @@ bool Rasterizer::DrawQuad(const RasterVertex* v)
         return false;
     // Corner order: 0 and 1 share x, 2 and 3 share x, 0 and 2 share y, 1 and 3 share y. The swaps
     // made for the winding do not matter here: test the snapped positions of the vertices.
-    auto snap = [](float f) { return std::llround(static_cast<double>(f) * 16.0); };
+    auto snap = [](float f) { return RoundHalfAway(static_cast<double>(f) * 16.0); };
     int64_t x0 = snap(v[0].x), x1 = snap(v[1].x), x2 = snap(v[2].x), x3 = snap(v[3].x);
     int64_t y0 = snap(v[0].y), y1 = snap(v[1].y), y2 = snap(v[2].y), y3 = snap(v[3].y);
     if (x0 != x1 || x2 != x3 || y0 != y2 || y1 != y3)
