@@ -327,7 +327,8 @@ TEST(Raster, RandomScenesGiveTheSamePixelsOnEveryPath)
             }
             std::vector<uint32_t> texels(16 * 8);
             for (uint32_t& p : texels)
-                p = rng() | (rng() % 2 ? 0xFF000000u : 0u); // opaque texels too, as the atlas has
+                // Clear and opaque texels too, as the font pages and the atlas have.
+                p = rng() % 3 == 0 ? rng() & 0x00FFFFFFu : rng() | (rng() % 2 ? 0xFF000000u : 0u);
             Texture* tex = t.MakeTexture(16, 8, texels);
             t.device->Clear(0, nullptr, kClearTarget, 0x80404040u, 1.0f, 0);
             for (int i = 0; i < 40; ++i) {

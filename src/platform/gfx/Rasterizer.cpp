@@ -296,14 +296,51 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     bool blend = st.blend;
     if (tex != kTexNone && du == 0)
         UniformTexel(tex, row0, u, col, c, blend);
-    uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() +
-                   static_cast<size_t>(x0) * (m_fastFormat == kTarget565 ? 2 : 4);
+    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
+    uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() + static_cast<size_t>(x0) * bpp;
+    int32_t count = n;
+    if (blend && tex != kTexNone && col != kColGouraud && du >= 0) {
+        const int32_t skip = TrimTransparent(tex, row0, u, du, dst, count);
+        dst += static_cast<size_t>(skip) * bpp;
+        u += du * skip;
+    }
+    if (count == 0)
+        return true;
     bool lanesOk = true;
 #if defined(__SSE2__)
-    lanesOk = col != kColGouraud || FitsLanes(c, dc, n);
+    lanesOk = col != kColGouraud || FitsLanes(c, dc, count);
 #endif
-    PickKernel(m_fastFormat, blend, tex, col, lanesOk)(dst, n, row0, u, du, c, dc);
+    PickKernel(m_fastFormat, blend, tex, col, lanesOk)(dst, count, row0, u, du, c, dc);
     return true;
+}
+
+// Glyphs are mostly clear texels: a pixel whose texels all have alpha 0 blends to the target as it
+// was (modulating keeps the alpha 0), so the clear pixels at both ends of a span are left out of
+// the kernel. Only the opaque byte that a kernel writes into an X8R8G8B8 target is set on them.
+// Shortens the span to `count` pixels and returns how many it skipped at the start.
+int32_t Rasterizer::TrimTransparent(int tex, const uint32_t* row0, int64_t u, int64_t du, uint8_t* dst, int32_t& count)
+{
+    auto clear = [&](int32_t k) {
+        const int64_t at = u + du * k;
+        if (tex == kTexPoint)
+            return (row0[at >> 16] >> 24) == 0;
+        const int64_t i0 = (at - 32768) >> 16;
+        return ((row0[i0] | row0[i0 + 1]) >> 24) == 0;
+    };
+    const int32_t n = count;
+    int32_t first = 0, last = n;
+    while (first < n && clear(first))
+        ++first;
+    while (last > first && clear(last - 1))
+        --last;
+    if (m_fastFormat == kTargetX8) {
+        for (int32_t k = 0; k < first; ++k)
+            dst[static_cast<size_t>(k) * 4 + 3] = 0xFF;
+        for (int32_t k = last; k < n; ++k)
+            dst[static_cast<size_t>(k) * 4 + 3] = 0xFF;
+    }
+    count = last - first;
+    return first;
 }
 
 // Every pixel of a span along which u does not move samples the same texel (solid fills and

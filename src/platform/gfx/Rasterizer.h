@@ -66,6 +66,7 @@ private:
     bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s, int64_t& area);
     void FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
     bool FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
+    int32_t TrimTransparent(int tex, const uint32_t* row0, int64_t u, int64_t du, uint8_t* dst, int32_t& count);
     static void UniformTexel(int& tex, const uint32_t* row0, int64_t u, int& col, int64_t* c, bool& blend);
     void GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
 
