@@ -296,6 +296,10 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     bool blend = st.blend;
     if (tex != kTexNone && du == 0)
         UniformTexel(tex, row0, u, col, c, blend);
+    // An untextured source whose alpha is 255 all along the span blends to itself (window frames
+    // and title gradients are opaque): write it without reading the target.
+    if (blend && tex == kTexNone && dc[3] == 0 && ClampChannel(c[3]) == 255)
+        blend = false;
     const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
     uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() + static_cast<size_t>(x0) * bpp;
     int32_t count = n;
