@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace gfxtest;
@@ -160,6 +161,49 @@ TEST(Raster, QuadsOfAnIndexedListTakeTheQuadPath)
     }
     EXPECT_EQ(quadPixels[0], 10u * 8 + 10 * 16);
     EXPECT_EQ(images[0], images[1]);
+}
+
+TEST(Raster, RepeatedTextFollowsItsTextureWhenTheTexelsChange)
+{
+    // The same blended, scaled rows twice (as text draws them), then the texels are rewritten in
+    // place and the rows drawn again: the second picture must come from the new texels.
+    std::vector<uint32_t> before = Pattern8(), after = Pattern8();
+    for (uint32_t& p : after)
+        p = (p & 0xFF000000u) | (~p & 0x00FFFFFFu);
+    auto draw = [](TestDevice& t, Texture* tex) {
+        t.device->SetTexture(0, tex);
+        t.DrawQuad(2, 2, 17, 17, 0xFFFFFFFFu, 0, 0, 0.96f, 0.96f);
+        t.DrawQuad(30, 2, 45, 17, 0xFF80C0FFu, 0, 0, 0.96f, 0.96f);
+    };
+    auto setup = [](TestDevice& t) {
+        t.device->Clear(0, nullptr, kClearTarget, 0xFF204060u, 1.0f, 0);
+        t.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        t.device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+        t.device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+        t.device->SetSamplerState(0, SamplerState::MagFilter, kFilterLinear);
+        t.device->SetSamplerState(0, SamplerState::MinFilter, kFilterLinear);
+    };
+    TestDevice kept;
+    setup(kept);
+    Texture* tex = kept.MakeTexture(8, 8, before);
+    draw(kept, tex);
+    draw(kept, tex);
+    LockedRect lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), Result::Ok);
+    for (uint32_t y = 0; y < 8; ++y)
+        std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, &after[y * 8], 32);
+    tex->UnlockRect(0);
+    kept.device->Clear(0, nullptr, kClearTarget, 0xFF204060u, 1.0f, 0);
+    draw(kept, tex);
+    tex->Release();
+
+    TestDevice fresh;
+    fresh.device->SetFastPathsEnabled(false);
+    setup(fresh);
+    Texture* other = fresh.MakeTexture(8, 8, after);
+    draw(fresh, other);
+    other->Release();
+    EXPECT_EQ(SurfaceToArgb(*kept.Back()), SurfaceToArgb(*fresh.Back()));
 }
 
 TEST(Raster, SetUpRoundingMatchesTheLibrary)

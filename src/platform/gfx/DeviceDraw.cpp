@@ -525,6 +525,8 @@ RasterState Device::DrawRasterState(Surface* target) const
     rs.clipBottom = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(vp.y) + vp.height, target->Height()));
     if (Texture* tex = m_textures[0]) {
         rs.texels = tex->Texels();
+        rs.textureId = tex->Id();
+        rs.textureVersion = tex->Level(0)->Version();
         rs.texWidth = tex->Width();
         rs.texHeight = tex->Height();
     }

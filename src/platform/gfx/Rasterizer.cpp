@@ -244,69 +244,47 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     int tex = kTexNone;
     const uint32_t* row0 = nullptr;
     int64_t u = 0, du = 0;
+    bool blend = st.blend;
+    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
+    uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() + static_cast<size_t>(x0) * bpp;
     if (st.texels) {
-        // Along a row v must not change; u may, and the texels of the span are gathered (with
-        // the addressing mode applied) into one row the kernels read without further checks.
-        if (s.B[kV] != 0)
+        SpanCoords t;
+        if (!TexCoords(s, dx, dy, n, t))
             return false;
-        const int64_t w = st.texWidth;
-        u = s.A[kU] + s.B[kU] * dx + s.C[kU] * dy;
-        du = s.B[kU];
-        int64_t v = s.A[kV] + s.B[kV] * dx + s.C[kV] * dy;
-        int64_t uLast = u + du * (n - 1);
-        bool linear = s.filter == kFilterLinear;
-        if (linear && (du & 0xFFFF) == 0 && ((u - 32768) & 0xFFFF) == 0 && ((v - 32768) & 0xFFFF) == 0)
-            linear = false; // every weight is whole: the same texels as point sampling
-        const int64_t shift = linear ? 32768 : 0;
-        const int64_t first = (std::min(u, uLast) - shift) >> 16;
-        const int64_t last = ((std::max(u, uLast) - shift) >> 16) + (linear ? 1 : 0);
-        if (last - first > 2 * static_cast<int64_t>(n) + 64)
-            return false; // strongly minified: not worth gathering
-        if (!linear) {
-            const uint32_t* row = st.texels + static_cast<size_t>(Address(v >> 16, st.texHeight, st.addressV)) * w;
-            if (first >= 0 && last < w) {
-                row0 = row;
-            } else {
-                m_columns.resize(static_cast<size_t>(last - first + 1));
-                for (int64_t i = first; i <= last; ++i)
-                    m_columns[static_cast<size_t>(i - first)] = row[Address(i, st.texWidth, st.addressU)];
-                row0 = m_columns.data();
-                u -= first << 16;
+        du = t.du;
+        // Text: blended, one colour, the same rows of the same glyphs again and again.
+        const bool keep = blend && col != kColGouraud && du > 0 && n <= SpanTexels::kWidth && st.textureId != 0;
+        SpanKey key{};
+        if (keep) {
+            const uint32_t mode = (t.linear ? 1u : 0u) | (st.addressU & 0xFFu) << 1 | (st.addressV & 0xFFu) << 9;
+            key = {st.textureId, static_cast<uint32_t>(n), st.textureVersion, t.u, t.du, t.v, mode};
+            if (const SpanTexels* hit = m_spanCache.Find(key)) {
+                DrawSpanTexels(*hit, dst, n, col, c, dc);
+                return true;
             }
-            tex = kTexPoint;
-        } else {
-            const int64_t vv = v - 32768, j = vv >> 16;
-            const uint32_t fy = static_cast<uint32_t>((vv >> 8) & 255);
-            const uint32_t* r0 = st.texels + static_cast<size_t>(Address(j, st.texHeight, st.addressV)) * w;
-            const uint32_t* r1 = st.texels + static_cast<size_t>(Address(j + 1, st.texHeight, st.addressV)) * w;
-            m_columns.resize(static_cast<size_t>(last - first + 1));
-            uint32_t* col = m_columns.data();
-            if (first >= 0 && last < w)
-                BlendColumns(r0 + first, r1 + first, fy, col, last - first + 1);
-            else
-                for (int64_t i = first; i <= last; ++i) {
-                    uint32_t x = Address(i, st.texWidth, st.addressU);
-                    col[i - first] = Lerp8(r0[x], r1[x], fy);
-                }
-            row0 = col;
-            u -= first << 16; // texel column i is entry i - first
-            tex = kTexLinear;
+        }
+        Gather(t, tex, row0, u);
+        if (keep) {
+            SpanTexels& entry = m_spanCache.Add(key);
+            FillSpanTexels(entry, tex, row0, u, du, n);
+            DrawSpanTexels(entry, dst, n, col, c, dc);
+            return true;
         }
     }
-    bool blend = st.blend;
     if (tex != kTexNone && du == 0)
         UniformTexel(tex, row0, u, col, c, blend);
     // An untextured source whose alpha is 255 all along the span blends to itself (window frames
     // and title gradients are opaque): write it without reading the target.
     if (blend && tex == kTexNone && dc[3] == 0 && ClampChannel(c[3]) == 255)
         blend = false;
-    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
-    uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() + static_cast<size_t>(x0) * bpp;
     int32_t count = n;
     if (blend && tex != kTexNone && col != kColGouraud && du >= 0) {
-        const int32_t skip = TrimTransparent(tex, row0, u, du, dst, count);
-        dst += static_cast<size_t>(skip) * bpp;
-        u += du * skip;
+        int32_t first = 0, last = n;
+        ClearEnds(tex, row0, u, du, n, first, last);
+        MarkOpaque(dst, n, first, last);
+        dst += static_cast<size_t>(first) * bpp;
+        u += du * first;
+        count = last - first;
     }
     if (count == 0)
         return true;
@@ -318,11 +296,69 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     return true;
 }
 
+// The texture coordinates of a span: u at its first pixel and its step, v, the filter, and the
+// texel columns it reads. False when v changes along it or it is too strongly minified to gather.
+bool Rasterizer::TexCoords(const Setup& s, int64_t dx, int64_t dy, int32_t n, SpanCoords& t) const
+{
+    if (s.B[kV] != 0)
+        return false;
+    t.u = s.A[kU] + s.B[kU] * dx + s.C[kU] * dy;
+    t.du = s.B[kU];
+    t.v = s.A[kV] + s.B[kV] * dx + s.C[kV] * dy;
+    const int64_t uLast = t.u + t.du * (n - 1);
+    t.linear = s.filter == kFilterLinear;
+    if (t.linear && (t.du & 0xFFFF) == 0 && ((t.u - 32768) & 0xFFFF) == 0 && ((t.v - 32768) & 0xFFFF) == 0)
+        t.linear = false; // every weight is whole: the same texels as point sampling
+    const int64_t shift = t.linear ? 32768 : 0;
+    t.first = (std::min(t.u, uLast) - shift) >> 16;
+    t.last = ((std::max(t.u, uLast) - shift) >> 16) + (t.linear ? 1 : 0);
+    return t.last - t.first <= 2 * static_cast<int64_t>(n) + 64; // beyond: not worth gathering
+}
+
+// Along a row v does not change; u may, and the texels of the span are gathered (with the
+// addressing mode applied) into one row the kernels read without further checks.
+void Rasterizer::Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, int64_t& u)
+{
+    const RasterState& st = m_state;
+    const int64_t w = st.texWidth, first = t.first, last = t.last;
+    u = t.u;
+    if (!t.linear) {
+        const uint32_t* row = st.texels + static_cast<size_t>(Address(t.v >> 16, st.texHeight, st.addressV)) * w;
+        if (first >= 0 && last < w) {
+            row0 = row;
+        } else {
+            m_columns.resize(static_cast<size_t>(last - first + 1));
+            for (int64_t i = first; i <= last; ++i)
+                m_columns[static_cast<size_t>(i - first)] = row[Address(i, st.texWidth, st.addressU)];
+            row0 = m_columns.data();
+            u -= first << 16;
+        }
+        tex = kTexPoint;
+        return;
+    }
+    const int64_t vv = t.v - 32768, j = vv >> 16;
+    const uint32_t fy = static_cast<uint32_t>((vv >> 8) & 255);
+    const uint32_t* r0 = st.texels + static_cast<size_t>(Address(j, st.texHeight, st.addressV)) * w;
+    const uint32_t* r1 = st.texels + static_cast<size_t>(Address(j + 1, st.texHeight, st.addressV)) * w;
+    m_columns.resize(static_cast<size_t>(last - first + 1));
+    uint32_t* col = m_columns.data();
+    if (first >= 0 && last < w)
+        BlendColumns(r0 + first, r1 + first, fy, col, last - first + 1);
+    else
+        for (int64_t i = first; i <= last; ++i) {
+            uint32_t x = Address(i, st.texWidth, st.addressU);
+            col[i - first] = Lerp8(r0[x], r1[x], fy);
+        }
+    row0 = col;
+    u -= first << 16; // texel column i is entry i - first
+    tex = kTexLinear;
+}
+
 // Glyphs are mostly clear texels: a pixel whose texels all have alpha 0 blends to the target as it
 // was (modulating keeps the alpha 0), so the clear pixels at both ends of a span are left out of
-// the kernel. Only the opaque byte that a kernel writes into an X8R8G8B8 target is set on them.
-// Shortens the span to `count` pixels and returns how many it skipped at the start.
-int32_t Rasterizer::TrimTransparent(int tex, const uint32_t* row0, int64_t u, int64_t du, uint8_t* dst, int32_t& count)
+// the kernel. Narrows [first, last) to the pixels from the first to the last one that is not clear.
+void Rasterizer::ClearEnds(int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n, int32_t& first,
+                           int32_t& last)
 {
     auto clear = [&](int32_t k) {
         const int64_t at = u + du * k;
@@ -331,20 +367,53 @@ int32_t Rasterizer::TrimTransparent(int tex, const uint32_t* row0, int64_t u, in
         const int64_t i0 = (at - 32768) >> 16;
         return ((row0[i0] | row0[i0 + 1]) >> 24) == 0;
     };
-    const int32_t n = count;
-    int32_t first = 0, last = n;
+    first = 0;
+    last = n;
     while (first < n && clear(first))
         ++first;
     while (last > first && clear(last - 1))
         --last;
-    if (m_fastFormat == kTargetX8) {
-        for (int32_t k = 0; k < first; ++k)
-            dst[static_cast<size_t>(k) * 4 + 3] = 0xFF;
-        for (int32_t k = last; k < n; ++k)
-            dst[static_cast<size_t>(k) * 4 + 3] = 0xFF;
+}
+
+// The pixels a kernel leaves out still get the opaque byte it would write into an X8R8G8B8 target.
+void Rasterizer::MarkOpaque(uint8_t* dst, int32_t n, int32_t first, int32_t last) const
+{
+    if (m_fastFormat != kTargetX8)
+        return;
+    for (int32_t k = 0; k < first; ++k)
+        dst[static_cast<size_t>(k) * 4 + 3] = 0xFF;
+    for (int32_t k = last; k < n; ++k)
+        dst[static_cast<size_t>(k) * 4 + 3] = 0xFF;
+}
+
+// What the kernels would read for each pixel left after trimming, filtered already.
+void Rasterizer::FillSpanTexels(SpanTexels& out, int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n)
+{
+    int32_t first = 0, last = n;
+    ClearEnds(tex, row0, u, du, n, first, last);
+    out.first = first;
+    out.count = last - first;
+    for (int32_t k = first; k < last; ++k) {
+        const int64_t at = u + du * k;
+        if (tex == kTexPoint) {
+            out.texels[k - first] = row0[at >> 16];
+        } else {
+            const int64_t t = at - 32768;
+            out.texels[k - first] = Lerp8(row0[t >> 16], row0[(t >> 16) + 1], static_cast<uint32_t>((t >> 8) & 255));
+        }
     }
-    count = last - first;
-    return first;
+}
+
+// A kept span: its filtered texels go through the point kernel, one texel a pixel.
+void Rasterizer::DrawSpanTexels(const SpanTexels& span, uint8_t* dst, int32_t n, int col, const int64_t* c,
+                                const int64_t* dc) const
+{
+    MarkOpaque(dst, n, span.first, span.first + span.count);
+    if (span.count == 0)
+        return;
+    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
+    PickKernel(m_fastFormat, true, kTexPoint, col, true)(dst + static_cast<size_t>(span.first) * bpp, span.count,
+                                                         span.texels, 0, 65536, c, dc);
 }
 
 // Every pixel of a span along which u does not move samples the same texel (solid fills and
