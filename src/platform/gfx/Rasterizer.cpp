@@ -66,6 +66,13 @@ void Rasterizer::SetState(const RasterState& state)
     m_fastState = st.target && !st.depth && !st.alphaTest && !st.specular && blendOk &&
                   IsModulateOfTextureAndDiffuse(st.colorOp, st.colorArg1, st.colorArg2) &&
                   IsModulateOfTextureAndDiffuse(st.alphaOp, st.alphaArg1, st.alphaArg2);
+    // The attributes some pixel reads: the specular colour when it is added or a stage takes it,
+    // texture coordinates with a texture, depth with a depth buffer. The set-up leaves the others at 0.
+    const bool specular = st.specular || st.colorArg1 == kArgSpecular || st.colorArg2 == kArgSpecular ||
+                          st.alphaArg1 == kArgSpecular || st.alphaArg2 == kArgSpecular;
+    static_assert(sizeof m_attrUsed == kAttrCount);
+    for (int k = 0; k < kAttrCount; ++k)
+        m_attrUsed[k] = k <= kA || (k <= kSb && specular) || ((k == kU || k == kV) && st.texels) || (k == kZ && st.depth);
 }
 
 bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s,
@@ -121,6 +128,10 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
         ref = Sanitize(a0 - dx * rx[0] - dy * ry[0], kMaxValue);
     };
     for (int k = 0; k < kAttrCount; ++k) {
+        if (!m_attrUsed[k]) {
+            s.A[k] = s.B[k] = s.C[k] = 0;
+            continue;
+        }
         double ref, dx, dy;
         plane(attr[0][k], attr[1][k], attr[2][k], ref, dx, dy);
         s.A[k] = RoundHalfAway(ref * kFixed);
@@ -210,12 +221,9 @@ bool Rasterizer::DrawQuad(const RasterVertex* v)
     int64_t y0 = snap(v[0].y), y1 = snap(v[1].y), y2 = snap(v[2].y), y3 = snap(v[3].y);
     if (x0 != x1 || x2 != x3 || y0 != y2 || y1 != y3)
         return false;
-    for (int k = 0; k < kAttrCount; ++k) {
-        // Specular counts even when it is not added: a stage may take it as an argument.
-        bool used = k <= kSb || ((k == kU || k == kV) && m_state.texels) || (k == kZ && m_state.depth);
-        if (used && (a.A[k] != b.A[k] || a.B[k] != b.B[k] || a.C[k] != b.C[k]))
+    for (int k = 0; k < kAttrCount; ++k)
+        if (m_attrUsed[k] && (a.A[k] != b.A[k] || a.B[k] != b.B[k] || a.C[k] != b.C[k]))
             return false;
-    }
     int64_t left = std::max<int64_t>(CeilDiv(std::min(x0, x2), 16), m_state.clipLeft);
     int64_t right = std::min<int64_t>(CeilDiv(std::max(x0, x2), 16), m_state.clipRight);
     int64_t top = std::max<int64_t>(CeilDiv(std::min(y0, y1), 16), m_state.clipTop);

@@ -89,6 +89,7 @@ private:
     bool m_fastPaths = true;
     bool m_fastState = false; // the states allow the specialised span kernels
     int m_fastFormat = 0;
+    bool m_attrUsed[10] = {}; // by attribute slot (RasterKernels.h)
     uint64_t m_quadPixels = 0;
     std::vector<uint32_t> m_columns; // a span's texel columns blended between two rows
     raster::SpanCache m_spanCache;
