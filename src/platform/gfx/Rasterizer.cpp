@@ -132,6 +132,13 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
             s.A[k] = s.B[k] = s.C[k] = 0;
             continue;
         }
+        if (attr[0][k] == attr[1][k] && attr[1][k] == attr[2][k]) {
+            // What the plane below gives for a flat attribute (no slope, the value itself), without
+            // its divisions: the interface's quads are mostly of one colour.
+            s.A[k] = RoundHalfAway(attr[0][k] * kFixed);
+            s.B[k] = s.C[k] = 0;
+            continue;
+        }
         double ref, dx, dy;
         plane(attr[0][k], attr[1][k], attr[2][k], ref, dx, dy);
         s.A[k] = RoundHalfAway(ref * kFixed);
