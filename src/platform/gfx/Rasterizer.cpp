@@ -296,7 +296,8 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     if (blend && tex != kTexNone && col != kColGouraud && du >= 0) {
         int32_t first = 0, last = n;
         ClearEnds(tex, row0, u, du, n, first, last);
-        MarkOpaque(dst, n, first, last);
+        if (last - first < n)
+            MarkOpaque(dst, n);
         dst += static_cast<size_t>(first) * bpp;
         u += du * first;
         count = last - first;
@@ -391,13 +392,20 @@ void Rasterizer::ClearEnds(int tex, const uint32_t* row0, int64_t u, int64_t du,
 }
 
 // The pixels a kernel leaves out still get the opaque byte it would write into an X8R8G8B8 target.
-void Rasterizer::MarkOpaque(uint8_t* dst, int32_t n, int32_t first, int32_t last) const
+// The whole span gets it, four pixels a step: the kernel reads its target as opaque anyway.
+void Rasterizer::MarkOpaque(uint8_t* dst, int32_t n) const
 {
     if (m_fastFormat != kTargetX8)
         return;
-    for (int32_t k = 0; k < first; ++k)
-        dst[static_cast<size_t>(k) * 4 + 3] = 0xFF;
-    for (int32_t k = last; k < n; ++k)
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; k + 4 <= n; k += 4) {
+        auto* p = reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 4);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), opaque));
+    }
+#endif
+    for (; k < n; ++k)
         dst[static_cast<size_t>(k) * 4 + 3] = 0xFF;
 }
 
@@ -423,7 +431,8 @@ void Rasterizer::FillSpanTexels(SpanTexels& out, int tex, const uint32_t* row0, 
 void Rasterizer::DrawSpanTexels(const SpanTexels& span, uint8_t* dst, int32_t n, int col, const int64_t* c,
                                 const int64_t* dc) const
 {
-    MarkOpaque(dst, n, span.first, span.first + span.count);
+    if (span.count < n)
+        MarkOpaque(dst, n);
     if (span.count == 0)
         return;
     const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;

@@ -78,7 +78,7 @@ private:
     bool TexCoords(const Setup& s, int64_t dx, int64_t dy, int32_t n, SpanCoords& t) const;
     void Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, int64_t& u);
     static void ClearEnds(int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n, int32_t& first, int32_t& last);
-    void MarkOpaque(uint8_t* dst, int32_t n, int32_t first, int32_t last) const;
+    void MarkOpaque(uint8_t* dst, int32_t n) const;
     static void FillSpanTexels(raster::SpanTexels& out, int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n);
     void DrawSpanTexels(const raster::SpanTexels& span, uint8_t* dst, int32_t n, int col, const int64_t* c,
                         const int64_t* dc) const;

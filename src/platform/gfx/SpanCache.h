@@ -5,7 +5,7 @@
 // clear pixels at the ends. Internal to the rasteriser.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace plat::gfx::raster {
 
@@ -21,10 +21,8 @@ struct SpanKey {
 struct SpanKeyHash {
     std::size_t operator()(const SpanKey& k) const
     {
-        uint64_t h = 0x9E3779B97F4A7C15ull;
-        auto mix = [&h](uint64_t x) {
-            h ^= x + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        };
+        uint64_t h = 0;
+        auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x9E3779B97F4A7C15ull; };
         mix(k.textureId);
         mix(k.n);
         mix(k.textureVersion);
@@ -32,7 +30,7 @@ struct SpanKeyHash {
         mix(static_cast<uint64_t>(k.du));
         mix(static_cast<uint64_t>(k.v));
         mix(k.mode);
-        return static_cast<std::size_t>(h);
+        return static_cast<std::size_t>(h >> 32);
     }
 };
 
@@ -43,24 +41,35 @@ struct SpanTexels {
     uint32_t texels[kWidth];
 };
 
+// Direct-mapped: a span whose slot another span took is filtered again, which is all a miss costs.
 class SpanCache {
 public:
     const SpanTexels* Find(const SpanKey& key) const
     {
-        auto it = m_spans.find(key);
-        return it == m_spans.end() ? nullptr : &it->second;
+        if (m_slots.empty())
+            return nullptr;
+        const Slot& slot = m_slots[SlotOf(key)];
+        return slot.used && slot.key == key ? &slot.span : nullptr;
     }
     SpanTexels& Add(const SpanKey& key)
     {
-        // A bound on memory: the working set of a screen of text is far below it.
-        if (m_spans.size() >= kMaxSpans)
-            m_spans.clear();
-        return m_spans[key];
+        if (m_slots.empty())
+            m_slots.resize(kSlots);
+        Slot& slot = m_slots[SlotOf(key)];
+        slot.used = true;
+        slot.key = key;
+        return slot.span;
     }
 
 private:
-    static constexpr std::size_t kMaxSpans = 8192;
-    std::unordered_map<SpanKey, SpanTexels, SpanKeyHash> m_spans;
+    static constexpr std::size_t kSlots = 4096; // a screen of text needs a few hundred
+    struct Slot {
+        bool used = false;
+        SpanKey key{};
+        SpanTexels span;
+    };
+    std::size_t SlotOf(const SpanKey& key) const { return SpanKeyHash{}(key) & (kSlots - 1); }
+    std::vector<Slot> m_slots;
 };
 
 } // namespace plat::gfx::raster
