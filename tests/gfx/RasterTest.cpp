@@ -165,8 +165,8 @@ TEST(Raster, QuadsOfAnIndexedListTakeTheQuadPath)
 
 TEST(Raster, RepeatedTextFollowsItsTextureWhenTheTexelsChange)
 {
-    // The same blended, scaled rows twice (as text draws them), then the texels are rewritten in
-    // place and the rows drawn again: the second picture must come from the new texels.
+    // The same blended, scaled rows twice (as text draws them) and a fill from one texel, then the
+    // texels are rewritten in place and all drawn again: the second picture must come from the new texels.
     std::vector<uint32_t> before = Pattern8(), after = Pattern8();
     for (uint32_t& p : after)
         p = (p & 0xFF000000u) | (~p & 0x00FFFFFFu);
@@ -174,6 +174,7 @@ TEST(Raster, RepeatedTextFollowsItsTextureWhenTheTexelsChange)
         t.device->SetTexture(0, tex);
         t.DrawQuad(2, 2, 17, 17, 0xFFFFFFFFu, 0, 0, 0.96f, 0.96f);
         t.DrawQuad(30, 2, 45, 17, 0xFF80C0FFu, 0, 0, 0.96f, 0.96f);
+        t.DrawQuad(50, 2, 60, 12, 0xFFFFFFFFu, 0.3f, 0.3f, 0.3f, 0.3f); // one texel, as solid fills use
     };
     auto setup = [](TestDevice& t) {
         t.device->Clear(0, nullptr, kClearTarget, 0xFF204060u, 1.0f, 0);

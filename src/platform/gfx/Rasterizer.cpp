@@ -33,6 +33,7 @@ struct Rasterizer::Setup {
     int64_t A[kAttrCount], B[kAttrCount], C[kAttrCount];
     double PA[kPerspAttrs], PB[kPerspAttrs], PC[kPerspAttrs];
     double QA, QB, QC;
+    bool flatColour; // the diffuse colour has no slope: every span starts from A
 };
 
 namespace {
@@ -163,6 +164,9 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
     s.filter = rho > 1.0 ? m_state.minFilter : m_state.magFilter;
     if (s.filter != kFilterLinear)
         s.filter = kFilterPoint;
+    s.flatColour = true;
+    for (int k = kR; k <= kA; ++k)
+        s.flatColour = s.flatColour && s.B[k] == 0 && s.C[k] == 0;
 
     if (area < 0) { // edge walking wants one winding
         std::swap(s.X[1], s.X[2]);
@@ -250,7 +254,7 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     int64_t c[4], dc[4];
     bool constant = true, white = true;
     for (int k = 0; k < 4; ++k) {
-        c[k] = s.A[kR + k] + s.B[kR + k] * dx + s.C[kR + k] * dy;
+        c[k] = s.flatColour ? s.A[kR + k] : s.A[kR + k] + s.B[kR + k] * dx + s.C[kR + k] * dy;
         dc[k] = s.B[kR + k];
         constant = constant && dc[k] == 0;
         white = white && ClampChannel(c[k]) == 255;
@@ -267,6 +271,15 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
         if (!TexCoords(s, dx, dy, n, t))
             return false;
         du = t.du;
+        if (du == 0) {
+            // One texel for every pixel: folded into the colour unless a gradient needs it per pixel.
+            const uint32_t texel = UniformTexel(t);
+            if (col != kColGouraud || texel == 0xFFFFFFFFu)
+                FoldTexel(texel, col, c, blend);
+            else
+                Gather(t, tex, row0, u);
+            return DrawSpan(dst, n, tex, row0, u, du, col, c, dc, blend);
+        }
         // Text: blended, one colour, the same rows of the same glyphs again and again.
         const bool keep = blend && col != kColGouraud && du > 0 && n <= SpanTexels::kWidth && st.textureId != 0;
         SpanKey key{};
@@ -286,8 +299,14 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
             return true;
         }
     }
-    if (tex != kTexNone && du == 0)
-        UniformTexel(tex, row0, u, col, c, blend);
+    return DrawSpan(dst, n, tex, row0, u, du, col, c, dc, blend);
+}
+
+// The kernel part of a span once its texels and colours are known.
+bool Rasterizer::DrawSpan(uint8_t* dst, int32_t n, int tex, const uint32_t* row0, int64_t u, int64_t du, int col,
+                          const int64_t* c, const int64_t* dc, bool blend)
+{
+    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
     // An untextured source whose alpha is 255 all along the span blends to itself (window frames
     // and title gradients are opaque): write it without reading the target.
     if (blend && tex == kTexNone && dc[3] == 0 && ClampChannel(c[3]) == 255)
@@ -441,30 +460,43 @@ void Rasterizer::DrawSpanTexels(const SpanTexels& span, uint8_t* dst, int32_t n,
 }
 
 // Every pixel of a span along which u does not move samples the same texel (solid fills and
-// gradients read the atlas's white block so). The texel is folded into the colour, so the span
-// needs no texture: a white texel leaves the colour as it is, and a constant colour takes the
-// texel's product. An opaque constant source blends to itself and is written without blending.
-void Rasterizer::UniformTexel(int& tex, const uint32_t* row0, int64_t u, int& col, int64_t* c, bool& blend)
+// gradients read the atlas's white block so, row after row): the last such texel is kept.
+uint32_t Rasterizer::UniformTexel(const SpanCoords& t)
 {
+    const RasterState& st = m_state;
+    const uint32_t mode = (t.linear ? 1u : 0u) | (st.addressU & 0xFFu) << 1 | (st.addressV & 0xFFu) << 9;
+    UniformMemo& m = m_uniform;
+    if (m.valid && st.textureId != 0 && m.textureId == st.textureId && m.textureVersion == st.textureVersion && m.u == t.u && m.v == t.v &&
+        m.mode == mode)
+        return m.texel;
+    int tex = kTexNone;
+    const uint32_t* row0 = nullptr;
+    int64_t u = 0;
+    Gather(t, tex, row0, u);
     uint32_t texel;
     if (tex == kTexPoint) {
         texel = row0[u >> 16];
     } else {
-        const int64_t t = u - 32768;
-        texel = Lerp8(row0[t >> 16], row0[(t >> 16) + 1], static_cast<uint32_t>((t >> 8) & 255));
+        const int64_t at = u - 32768;
+        texel = Lerp8(row0[at >> 16], row0[(at >> 16) + 1], static_cast<uint32_t>((at >> 8) & 255));
     }
-    if (col == kColGouraud) {
-        if (texel == 0xFFFFFFFFu)
-            tex = kTexNone;
-        return;
-    }
+    m = {true, st.textureId, st.textureVersion, t.u, t.v, mode, texel};
+    return texel;
+}
+
+// The texel folds into the colour, so the span needs no texture: a white texel leaves the colour as
+// it is, and a constant colour takes the texel's product. An opaque constant source blends to
+// itself and is written without blending.
+void Rasterizer::FoldTexel(uint32_t texel, int& col, int64_t* c, bool& blend)
+{
+    if (col == kColGouraud)
+        return; // only a white texel comes here
     uint32_t source = texel;
     if (col == kColConst)
         source = Modulate(texel, PackColor(ClampChannel(c[0]), ClampChannel(c[1]), ClampChannel(c[2]), ClampChannel(c[3])));
     const uint32_t channels[4] = {(source >> 16) & 255, (source >> 8) & 255, source & 255, source >> 24};
     for (int k = 0; k < 4; ++k)
         c[k] = static_cast<int64_t>(channels[k]) << 16;
-    tex = kTexNone;
     col = source == 0xFFFFFFFFu ? kColWhite : kColConst;
     if (source >> 24 == 255)
         blend = false;

@@ -82,7 +82,10 @@ private:
     static void FillSpanTexels(raster::SpanTexels& out, int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n);
     void DrawSpanTexels(const raster::SpanTexels& span, uint8_t* dst, int32_t n, int col, const int64_t* c,
                         const int64_t* dc) const;
-    static void UniformTexel(int& tex, const uint32_t* row0, int64_t u, int& col, int64_t* c, bool& blend);
+    uint32_t UniformTexel(const SpanCoords& t);
+    static void FoldTexel(uint32_t texel, int& col, int64_t* c, bool& blend);
+    bool DrawSpan(uint8_t* dst, int32_t n, int tex, const uint32_t* row0, int64_t u, int64_t du, int col, const int64_t* c,
+                  const int64_t* dc, bool blend);
     void GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
 
     RasterState m_state;
@@ -93,6 +96,14 @@ private:
     uint64_t m_quadPixels = 0;
     std::vector<uint32_t> m_columns; // a span's texel columns blended between two rows
     raster::SpanCache m_spanCache;
+    struct UniformMemo {
+        bool valid;
+        uint32_t textureId;
+        uint64_t textureVersion;
+        int64_t u, v;
+        uint32_t mode;
+        uint32_t texel;
+    } m_uniform{};
 };
 
 } // namespace plat::gfx
