@@ -76,10 +76,10 @@ void Rasterizer::SetState(const RasterState& state)
         m_attrUsed[k] = k <= kA || (k <= kSb && specular) || ((k == kU || k == kV) && st.texels) || (k == kZ && st.depth);
 }
 
-bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s,
-                                 int64_t& area)
+// Positions snapped to 1/16 pixel, the signed doubled area, and the pixel bounds within the clip.
+// False when the triangle draws nothing (off range, no area, culled).
+bool Rasterizer::SnapPositions(const RasterVertex* const* v, Setup& s, int64_t& area) const
 {
-    const RasterVertex* v[3] = {&a, &b, &c};
     for (int i = 0; i < 3; ++i) {
         if (!std::isfinite(v[i]->x) || !std::isfinite(v[i]->y) || std::fabs(v[i]->x) > kMaxCoord ||
             std::fabs(v[i]->y) > kMaxCoord)
@@ -102,6 +102,15 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
     s.maxX = static_cast<int32_t>(std::min<int64_t>(FloorDiv(maxXf, 16) + 1, m_state.clipRight));
     s.minY = static_cast<int32_t>(std::max<int64_t>(CeilDiv(minYf, 16), m_state.clipTop));
     s.maxY = static_cast<int32_t>(std::min<int64_t>(FloorDiv(maxYf, 16) + 1, m_state.clipBottom));
+    return true;
+}
+
+bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s,
+                                 int64_t& area)
+{
+    const RasterVertex* v[3] = {&a, &b, &c};
+    if (!SnapPositions(v, s, area))
+        return false;
 
     // Attribute values per vertex; flat shading takes the first vertex's colours.
     double attr[3][kAttrCount];

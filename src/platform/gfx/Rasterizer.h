@@ -68,6 +68,7 @@ public:
     struct Setup;
 
 private:
+    bool SnapPositions(const RasterVertex* const* v, Setup& s, int64_t& area) const;
     bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s, int64_t& area);
     void FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
     bool FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
