@@ -248,8 +248,11 @@ bool Rasterizer::DrawQuad(const RasterVertex* v)
     int64_t right = std::min<int64_t>(CeilDiv(std::max(x0, x2), 16), m_state.clipRight);
     int64_t top = std::max<int64_t>(CeilDiv(std::min(y0, y1), 16), m_state.clipTop);
     int64_t bottom = std::min<int64_t>(CeilDiv(std::max(y0, y1), 16), m_state.clipBottom);
-    for (int64_t y = top; y < bottom && left < right; ++y)
-        FillSpan(a, static_cast<int32_t>(y), static_cast<int32_t>(left), static_cast<int32_t>(right));
+    if (left < right && top < bottom &&
+        !TextQuad(a, static_cast<int32_t>(left), static_cast<int32_t>(right), static_cast<int32_t>(top),
+                  static_cast<int32_t>(bottom)))
+        for (int64_t y = top; y < bottom; ++y)
+            FillSpan(a, static_cast<int32_t>(y), static_cast<int32_t>(left), static_cast<int32_t>(right));
     if (left < right && top < bottom)
         m_quadPixels += static_cast<uint64_t>((right - left) * (bottom - top));
     return true;
@@ -290,25 +293,62 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
             return DrawSpan(dst, n, tex, row0, u, du, col, c, dc, blend);
         }
         // Text: blended, one colour, the same rows of the same glyphs again and again.
-        const bool keep = blend && col != kColGouraud && du > 0 && n <= SpanTexels::kWidth && st.textureId != 0;
-        SpanKey key{};
-        if (keep) {
-            const uint32_t mode = (t.linear ? 1u : 0u) | (st.addressU & 0xFFu) << 1 | (st.addressV & 0xFFu) << 9;
-            key = {st.textureId, static_cast<uint32_t>(n), st.textureVersion, t.u, t.du, t.v, mode};
-            if (const SpanTexels* hit = m_spanCache.Find(key)) {
-                DrawSpanTexels(*hit, dst, n, col, c, dc);
-                return true;
-            }
-        }
-        Gather(t, tex, row0, u);
-        if (keep) {
-            SpanTexels& entry = m_spanCache.Add(key);
-            FillSpanTexels(entry, tex, row0, u, du, n);
-            DrawSpanTexels(entry, dst, n, col, c, dc);
+        if (blend && col != kColGouraud && du > 0 && n <= SpanTexels::kWidth && st.textureId != 0) {
+            TextSpan(t, dst, n, col, c);
             return true;
         }
+        Gather(t, tex, row0, u);
     }
     return DrawSpan(dst, n, tex, row0, u, du, col, c, dc, blend);
+}
+
+// A blended span of one colour, drawn from its kept filtered texels (kept first when new).
+void Rasterizer::TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col, const int64_t* c)
+{
+    const RasterState& st = m_state;
+    const int64_t dc[4] = {0, 0, 0, 0};
+    const uint32_t mode = (t.linear ? 1u : 0u) | (st.addressU & 0xFFu) << 1 | (st.addressV & 0xFFu) << 9;
+    const SpanKey key{st.textureId, static_cast<uint32_t>(n), st.textureVersion, t.u, t.du, t.v, mode};
+    if (const SpanTexels* hit = m_spanCache.Find(key)) {
+        DrawSpanTexels(*hit, dst, n, col, c, dc);
+        return;
+    }
+    int tex = kTexNone;
+    const uint32_t* row0 = nullptr;
+    int64_t u = 0;
+    Gather(t, tex, row0, u);
+    SpanTexels& entry = m_spanCache.Add(key);
+    FillSpanTexels(entry, tex, row0, u, t.du, n);
+    DrawSpanTexels(entry, dst, n, col, c, dc);
+}
+
+// Glyph quads: every row is a text span of the same colour and the same u, so the colour and the
+// span's place are worked out once; a row the fast path cannot take goes the usual way.
+bool Rasterizer::TextQuad(const Setup& s, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    const RasterState& st = m_state;
+    const int32_t n = right - left;
+    if (!m_fastPaths || !m_fastState || s.perspective || !st.texels || !st.blend || !s.flatColour || s.B[kU] <= 0 ||
+        s.C[kU] != 0 || n > SpanTexels::kWidth || st.textureId == 0)
+        return false;
+    int64_t c[4];
+    bool white = true;
+    for (int k = 0; k < 4; ++k) {
+        c[k] = s.A[kR + k];
+        white = white && ClampChannel(c[k]) == 255;
+    }
+    const int col = white ? kColWhite : kColConst;
+    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
+    const int64_t dx = left - s.ox;
+    for (int32_t y = top; y < bottom; ++y) {
+        SpanCoords t;
+        if (TexCoords(s, dx, y - s.oy, n, t))
+            TextSpan(t, st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() + static_cast<size_t>(left) * bpp, n,
+                     col, c);
+        else
+            GenericSpan(s, y, left, right);
+    }
+    return true;
 }
 
 // The kernel part of a span once its texels and colours are known.

@@ -85,6 +85,8 @@ private:
                         const int64_t* dc) const;
     uint32_t UniformTexel(const SpanCoords& t);
     static void FoldTexel(uint32_t texel, int& col, int64_t* c, bool& blend);
+    void TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col, const int64_t* c);
+    bool TextQuad(const Setup& s, int32_t left, int32_t right, int32_t top, int32_t bottom);
     bool DrawSpan(uint8_t* dst, int32_t n, int tex, const uint32_t* row0, int64_t u, int64_t du, int col, const int64_t* c,
                   const int64_t* dc, bool blend);
     void GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
