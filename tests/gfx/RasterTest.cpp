@@ -2,9 +2,11 @@
 #include "GfxTestUtil.h"
 
 #include "platform/Math3d.h"
+#include "platform/gfx/RasterKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace gfxtest;
@@ -131,6 +133,87 @@ TEST(Raster, QuadPathGivesTheSamePixelsAsTheTrianglePath)
         for (size_t i = 0; i < images[0].size(); ++i)
             ASSERT_EQ(images[0][i], images[1][i]) << "pixel " << i % 128 << "," << i / 128;
     }
+}
+
+TEST(Raster, QuadsOfAnIndexedListTakeTheQuadPath)
+{
+    // Two quads in one draw, indexed as the quad index buffer does (0 1 2, 2 1 3 per quad), and a
+    // pair of triangles in the same list that share no edge.
+    ScreenVertex v[12];
+    Quad(v, 2, 2, 12, 10, 0xFF336699u);
+    Quad(v + 4, 20, 4, 30, 20, 0x80FFFFFFu);
+    Quad(v + 8, 40, 4, 50, 20, 0xFF00FF00u);
+    const uint16_t list[18] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 9, 10, 10, 11, 9};
+    std::vector<uint32_t> images[2];
+    uint64_t quadPixels[2] = {0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        TestDevice t;
+        t.device->SetFastPathsEnabled(pass == 0);
+        t.device->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+        t.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        t.device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+        t.device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+        ASSERT_EQ(t.device->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 12, 6, list, Format::Index16, v,
+                                                   sizeof v[0]),
+                  Result::Ok);
+        images[pass] = SurfaceToArgb(*t.Back());
+        quadPixels[pass] = t.device->QuadPathPixels();
+    }
+    EXPECT_EQ(quadPixels[0], 10u * 8 + 10 * 16);
+    EXPECT_EQ(images[0], images[1]);
+}
+
+TEST(Raster, RepeatedTextFollowsItsTextureWhenTheTexelsChange)
+{
+    // The same blended, scaled rows twice (as text draws them) and a fill from one texel, then the
+    // texels are rewritten in place and all drawn again: the second picture must come from the new texels.
+    std::vector<uint32_t> before = Pattern8(), after = Pattern8();
+    for (uint32_t& p : after)
+        p = (p & 0xFF000000u) | (~p & 0x00FFFFFFu);
+    auto draw = [](TestDevice& t, Texture* tex) {
+        t.device->SetTexture(0, tex);
+        t.DrawQuad(2, 2, 17, 17, 0xFFFFFFFFu, 0, 0, 0.96f, 0.96f);
+        t.DrawQuad(30, 2, 45, 17, 0xFF80C0FFu, 0, 0, 0.96f, 0.96f);
+        t.DrawQuad(50, 2, 60, 12, 0xFFFFFFFFu, 0.3f, 0.3f, 0.3f, 0.3f); // one texel, as solid fills use
+    };
+    auto setup = [](TestDevice& t) {
+        t.device->Clear(0, nullptr, kClearTarget, 0xFF204060u, 1.0f, 0);
+        t.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        t.device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+        t.device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+        t.device->SetSamplerState(0, SamplerState::MagFilter, kFilterLinear);
+        t.device->SetSamplerState(0, SamplerState::MinFilter, kFilterLinear);
+    };
+    TestDevice kept;
+    setup(kept);
+    Texture* tex = kept.MakeTexture(8, 8, before);
+    draw(kept, tex);
+    draw(kept, tex);
+    LockedRect lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), Result::Ok);
+    for (uint32_t y = 0; y < 8; ++y)
+        std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, &after[y * 8], 32);
+    tex->UnlockRect(0);
+    kept.device->Clear(0, nullptr, kClearTarget, 0xFF204060u, 1.0f, 0);
+    draw(kept, tex);
+    tex->Release();
+
+    TestDevice fresh;
+    fresh.device->SetFastPathsEnabled(false);
+    setup(fresh);
+    Texture* other = fresh.MakeTexture(8, 8, after);
+    draw(fresh, other);
+    other->Release();
+    EXPECT_EQ(SurfaceToArgb(*kept.Back()), SurfaceToArgb(*fresh.Back()));
+}
+
+TEST(Raster, SetUpRoundingMatchesTheLibrary)
+{
+    const double cases[] = {0.0, 0.5, -0.5, 1.5, -2.5, 0.49999999999999994, -0.49999999999999994, 2.4999999999999996,
+                            1e-300, 123456.5, -123456.5, 65535.99999, 4503599627370495.5, -4503599627370495.5,
+                            4503599627370496.0, 9007199254740993.0, 72057594037927936.0, -72057594037927936.0};
+    for (double v : cases)
+        EXPECT_EQ(plat::gfx::raster::RoundHalfAway(v), std::llround(v)) << v;
 }
 
 TEST(Raster, BlendedValueOnR5G6B5IsTheExactValueQuantised)
@@ -289,7 +372,8 @@ TEST(Raster, RandomScenesGiveTheSamePixelsOnEveryPath)
             }
             std::vector<uint32_t> texels(16 * 8);
             for (uint32_t& p : texels)
-                p = rng();
+                // Clear and opaque texels too, as the font pages and the atlas have.
+                p = rng() % 3 == 0 ? rng() & 0x00FFFFFFu : rng() | (rng() % 2 ? 0xFF000000u : 0u);
             Texture* tex = t.MakeTexture(16, 8, texels);
             t.device->Clear(0, nullptr, kClearTarget, 0x80404040u, 1.0f, 0);
             for (int i = 0; i < 40; ++i) {
@@ -308,7 +392,8 @@ TEST(Raster, RandomScenesGiveTheSamePixelsOnEveryPath)
                 float y0 = std::floor(range(-10, 70)) + (rng() % 3 == 0 ? range(0, 1) : 0.0f);
                 float x1 = x0 + range(-40, 60), y1 = y0 + range(1, 50);
                 float u0 = range(-2, 2), v0 = range(-2, 2);
-                float u1 = u0 + range(-3, 3), v1 = v0 + range(-3, 3);
+                // u alike at both ends: one texel along every row, as solid fills and gradients have.
+                float u1 = rng() % 3 == 0 ? u0 : u0 + range(-3, 3), v1 = v0 + range(-3, 3);
                 Quad(v, x0, y0, x1, y1, color(), u0, v0, u1, v1);
                 if (rng() % 2) {
                     // A gradient along one axis keeps the two halves alike; four corners do not.
@@ -320,7 +405,14 @@ TEST(Raster, RandomScenesGiveTheSamePixelsOnEveryPath)
                     v[3].x += range(-8, 8); // no longer a rectangle: two plain triangles
                     v[3].u += range(-1, 1);
                 }
-                ASSERT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]), Result::Ok);
+                // The batchers send their quads as an indexed list in the quad index buffer's order.
+                const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
+                if (rng() % 2)
+                    ASSERT_EQ(t.device->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 2, list, Format::Index16, v,
+                                                               sizeof v[0]),
+                              Result::Ok);
+                else
+                    ASSERT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]), Result::Ok);
             }
             images[pass] = SurfaceToArgb(level ? *level : *t.Back());
             if (pass == 0)

@@ -259,18 +259,22 @@ class VertexFetch {
 public:
     VertexFetch(const DrawCall& call, const FvfLayout& layout) : m_call(call), m_layout(layout) {}
 
+    // The vertex that vertex k of the draw names.
+    int64_t Index(uint32_t k) const
+    {
+        const DrawCall& c = m_call;
+        if (!c.indexed)
+            return static_cast<int64_t>(c.baseVertex) + k;
+        uint32_t raw = c.index32 ? plat::LoadLe32(c.indices + static_cast<size_t>(k) * 4)
+                                 : plat::LoadLe16(c.indices + static_cast<size_t>(k) * 2);
+        return static_cast<int64_t>(c.baseVertex) + raw;
+    }
+
     // False when the vertex's index or its bytes lie outside what the program gave.
     bool operator()(uint32_t k, RecordedVertex& out) const
     {
         const DrawCall& c = m_call;
-        int64_t index;
-        if (c.indexed) {
-            uint32_t raw = c.index32 ? plat::LoadLe32(c.indices + static_cast<size_t>(k) * 4)
-                                     : plat::LoadLe16(c.indices + static_cast<size_t>(k) * 2);
-            index = static_cast<int64_t>(c.baseVertex) + raw;
-        } else {
-            index = static_cast<int64_t>(c.baseVertex) + k;
-        }
+        const int64_t index = Index(k);
         if (index < 0)
             return false;
         uint64_t at = static_cast<uint64_t>(index) * c.stream.stride;
@@ -344,8 +348,11 @@ bool TryQuad(const DrawCall& call, const VertexFetch& fetch, const Pipeline& pip
 {
     uint32_t w[3] = {0, 0, 0};
     Corners(call.type, p + 1, w);
+    // Two triangles share an edge when their corners name the same vertices: in an indexed list
+    // (the quad index buffer's 0 1 2, 2 1 3) the corners lie at different places of the draw.
+    auto same = [&](uint32_t a, uint32_t b) { return a == b || (call.indexed && fetch.Index(a) == fetch.Index(b)); };
     RecordedVertex q[4];
-    if (!(w[0] == v[2] && w[1] == v[1] && fetch(v[0], q[0]) && fetch(v[1], q[1]) && fetch(v[2], q[2]) &&
+    if (!(same(w[0], v[2]) && same(w[1], v[1]) && fetch(v[0], q[0]) && fetch(v[1], q[1]) && fetch(v[2], q[2]) &&
           fetch(w[2], q[3])))
         return false;
     RasterVertex r[4];
@@ -518,6 +525,8 @@ RasterState Device::DrawRasterState(Surface* target) const
     rs.clipBottom = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(vp.y) + vp.height, target->Height()));
     if (Texture* tex = m_textures[0]) {
         rs.texels = tex->Texels();
+        rs.textureId = tex->Id();
+        rs.textureVersion = tex->Level(0)->Version();
         rs.texWidth = tex->Width();
         rs.texHeight = tex->Height();
     }

@@ -70,8 +70,10 @@ void NullBackend::Present(const Surface& backBuffer, const Rect* src, const Rect
             backBuffer.Bits() + line * backBuffer.Pitch() + static_cast<size_t>(r.left) * bpp;
         RowToArgb(backBuffer.GetFormat(), row, out, outWidth);
     }
-    for (uint32_t& p : m_spare)
-        p |= 0xFF000000u;
+    // The usual back buffer converts opaque already; the others may carry an alpha of their own.
+    if (backBuffer.GetFormat() != Format::X8R8G8B8)
+        for (uint32_t& p : m_spare)
+            p |= 0xFF000000u;
     std::lock_guard<std::mutex> guard(m_mutex);
     m_frame.swap(m_spare);
     m_frameWidth = outWidth;

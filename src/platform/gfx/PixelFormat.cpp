@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat::gfx {
 
 uint32_t BytesPerPixel(Format format)
@@ -123,7 +127,16 @@ void RowToArgb(Format format, const uint8_t* src, uint32_t* dst, uint32_t count)
     // The back buffer's usual format: worth a loop of its own, since every presented frame of the
     // null backend goes through here.
     if (format == Format::X8R8G8B8) {
-        for (uint32_t i = 0; i < count; ++i)
+        uint32_t i = 0;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Four pixels a step: the pixel bytes are already the ARGB words in memory order.
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; i + 4 <= count; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + static_cast<size_t>(i) * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(v, opaque));
+        }
+#endif
+        for (; i < count; ++i)
             dst[i] = plat::LoadLe32(src + static_cast<size_t>(i) * 4) | 0xFF000000u;
         return;
     }

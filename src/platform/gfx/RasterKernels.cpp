@@ -218,6 +218,21 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), round), 8);
     };
     int32_t k = 0;
+    if (Tex == kTexNone && !Blend && Col == kColGouraud) {
+        // Plain gradients (window backgrounds) go four pixels a step: the same lanes, packed once.
+        __m128i c1 = _mm_add_epi32(cur, step), c2 = _mm_add_epi32(c1, step), c3 = _mm_add_epi32(c2, step);
+        const __m128i step4 = _mm_add_epi32(step2, step2);
+        for (; k + 4 <= n; k += 4) {
+            __m128i out8 = _mm_packus_epi16(ColorLanes(cur, c1), ColorLanes(c2, c3));
+            if (!Alpha)
+                out8 = _mm_or_si128(out8, opaque);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 4), out8);
+            cur = _mm_add_epi32(cur, step4);
+            c1 = _mm_add_epi32(c1, step4);
+            c2 = _mm_add_epi32(c2, step4);
+            c3 = _mm_add_epi32(c3, step4);
+        }
+    }
     for (; k < n; k += 2) {
         const bool pair = k + 1 < n;
         __m128i s16;

@@ -184,6 +184,21 @@ inline bool FitsLanes(const int64_t* c, const int64_t* dc, int32_t n)
 }
 #endif
 
+// std::llround for the finite values below 2^63 the set-up produces, without the library call that
+// every triangle made thirty-odd times. From 2^52 on every double is whole already.
+inline int64_t RoundHalfAway(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0))
+        return static_cast<int64_t>(v);
+    int64_t i = static_cast<int64_t>(v); // towards zero; v - i is exact
+    const double rest = v - static_cast<double>(i);
+    if (rest >= 0.5)
+        ++i;
+    else if (rest <= -0.5)
+        --i;
+    return i;
+}
+
 inline double Sanitize(double v, double limit)
 {
     if (!std::isfinite(v))

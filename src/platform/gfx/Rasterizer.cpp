@@ -33,6 +33,7 @@ struct Rasterizer::Setup {
     int64_t A[kAttrCount], B[kAttrCount], C[kAttrCount];
     double PA[kPerspAttrs], PB[kPerspAttrs], PC[kPerspAttrs];
     double QA, QB, QC;
+    bool flatColour; // the diffuse colour has no slope: every span starts from A
 };
 
 namespace {
@@ -66,18 +67,25 @@ void Rasterizer::SetState(const RasterState& state)
     m_fastState = st.target && !st.depth && !st.alphaTest && !st.specular && blendOk &&
                   IsModulateOfTextureAndDiffuse(st.colorOp, st.colorArg1, st.colorArg2) &&
                   IsModulateOfTextureAndDiffuse(st.alphaOp, st.alphaArg1, st.alphaArg2);
+    // The attributes some pixel reads: the specular colour when it is added or a stage takes it,
+    // texture coordinates with a texture, depth with a depth buffer. The set-up leaves the others at 0.
+    const bool specular = st.specular || st.colorArg1 == kArgSpecular || st.colorArg2 == kArgSpecular ||
+                          st.alphaArg1 == kArgSpecular || st.alphaArg2 == kArgSpecular;
+    static_assert(sizeof m_attrUsed == kAttrCount);
+    for (int k = 0; k < kAttrCount; ++k)
+        m_attrUsed[k] = k <= kA || (k <= kSb && specular) || ((k == kU || k == kV) && st.texels) || (k == kZ && st.depth);
 }
 
-bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s,
-                                 int64_t& area)
+// Positions snapped to 1/16 pixel, the signed doubled area, and the pixel bounds within the clip.
+// False when the triangle draws nothing (off range, no area, culled).
+bool Rasterizer::SnapPositions(const RasterVertex* const* v, Setup& s, int64_t& area) const
 {
-    const RasterVertex* v[3] = {&a, &b, &c};
     for (int i = 0; i < 3; ++i) {
         if (!std::isfinite(v[i]->x) || !std::isfinite(v[i]->y) || std::fabs(v[i]->x) > kMaxCoord ||
             std::fabs(v[i]->y) > kMaxCoord)
             return false;
-        s.X[i] = std::llround(static_cast<double>(v[i]->x) * 16.0);
-        s.Y[i] = std::llround(static_cast<double>(v[i]->y) * 16.0);
+        s.X[i] = RoundHalfAway(static_cast<double>(v[i]->x) * 16.0);
+        s.Y[i] = RoundHalfAway(static_cast<double>(v[i]->y) * 16.0);
     }
     area = (s.X[1] - s.X[0]) * (s.Y[2] - s.Y[0]) - (s.X[2] - s.X[0]) * (s.Y[1] - s.Y[0]);
     if (area == 0)
@@ -94,6 +102,15 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
     s.maxX = static_cast<int32_t>(std::min<int64_t>(FloorDiv(maxXf, 16) + 1, m_state.clipRight));
     s.minY = static_cast<int32_t>(std::max<int64_t>(CeilDiv(minYf, 16), m_state.clipTop));
     s.maxY = static_cast<int32_t>(std::min<int64_t>(FloorDiv(maxYf, 16) + 1, m_state.clipBottom));
+    return true;
+}
+
+bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s,
+                                 int64_t& area)
+{
+    const RasterVertex* v[3] = {&a, &b, &c};
+    if (!SnapPositions(v, s, area))
+        return false;
 
     // Attribute values per vertex; flat shading takes the first vertex's colours.
     double attr[3][kAttrCount];
@@ -121,11 +138,22 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
         ref = Sanitize(a0 - dx * rx[0] - dy * ry[0], kMaxValue);
     };
     for (int k = 0; k < kAttrCount; ++k) {
+        if (!m_attrUsed[k]) {
+            s.A[k] = s.B[k] = s.C[k] = 0;
+            continue;
+        }
+        if (attr[0][k] == attr[1][k] && attr[1][k] == attr[2][k]) {
+            // What the plane below gives for a flat attribute (no slope, the value itself), without
+            // its divisions: the interface's quads are mostly of one colour.
+            s.A[k] = RoundHalfAway(attr[0][k] * kFixed);
+            s.B[k] = s.C[k] = 0;
+            continue;
+        }
         double ref, dx, dy;
         plane(attr[0][k], attr[1][k], attr[2][k], ref, dx, dy);
-        s.A[k] = std::llround(ref * kFixed);
-        s.B[k] = std::llround(dx * kFixed);
-        s.C[k] = std::llround(dy * kFixed);
+        s.A[k] = RoundHalfAway(ref * kFixed);
+        s.B[k] = RoundHalfAway(dx * kFixed);
+        s.C[k] = RoundHalfAway(dy * kFixed);
     }
 
     // Perspective: interpolate attribute / w and 1 / w when w differs between the vertices.
@@ -145,6 +173,9 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
     s.filter = rho > 1.0 ? m_state.minFilter : m_state.magFilter;
     if (s.filter != kFilterLinear)
         s.filter = kFilterPoint;
+    s.flatColour = true;
+    for (int k = kR; k <= kA; ++k)
+        s.flatColour = s.flatColour && s.B[k] == 0 && s.C[k] == 0;
 
     if (area < 0) { // edge walking wants one winding
         std::swap(s.X[1], s.X[2]);
@@ -205,23 +236,23 @@ bool Rasterizer::DrawQuad(const RasterVertex* v)
         return false;
     // Corner order: 0 and 1 share x, 2 and 3 share x, 0 and 2 share y, 1 and 3 share y. The swaps
     // made for the winding do not matter here: test the snapped positions of the vertices.
-    auto snap = [](float f) { return std::llround(static_cast<double>(f) * 16.0); };
+    auto snap = [](float f) { return RoundHalfAway(static_cast<double>(f) * 16.0); };
     int64_t x0 = snap(v[0].x), x1 = snap(v[1].x), x2 = snap(v[2].x), x3 = snap(v[3].x);
     int64_t y0 = snap(v[0].y), y1 = snap(v[1].y), y2 = snap(v[2].y), y3 = snap(v[3].y);
     if (x0 != x1 || x2 != x3 || y0 != y2 || y1 != y3)
         return false;
-    for (int k = 0; k < kAttrCount; ++k) {
-        bool used = k <= kA || (k <= kSb && m_state.specular) || ((k == kU || k == kV) && m_state.texels) ||
-                    (k == kZ && m_state.depth);
-        if (used && (a.A[k] != b.A[k] || a.B[k] != b.B[k] || a.C[k] != b.C[k]))
+    for (int k = 0; k < kAttrCount; ++k)
+        if (m_attrUsed[k] && (a.A[k] != b.A[k] || a.B[k] != b.B[k] || a.C[k] != b.C[k]))
             return false;
-    }
     int64_t left = std::max<int64_t>(CeilDiv(std::min(x0, x2), 16), m_state.clipLeft);
     int64_t right = std::min<int64_t>(CeilDiv(std::max(x0, x2), 16), m_state.clipRight);
     int64_t top = std::max<int64_t>(CeilDiv(std::min(y0, y1), 16), m_state.clipTop);
     int64_t bottom = std::min<int64_t>(CeilDiv(std::max(y0, y1), 16), m_state.clipBottom);
-    for (int64_t y = top; y < bottom && left < right; ++y)
-        FillSpan(a, static_cast<int32_t>(y), static_cast<int32_t>(left), static_cast<int32_t>(right));
+    if (left < right && top < bottom &&
+        !TextQuad(a, static_cast<int32_t>(left), static_cast<int32_t>(right), static_cast<int32_t>(top),
+                  static_cast<int32_t>(bottom)))
+        for (int64_t y = top; y < bottom; ++y)
+            FillSpan(a, static_cast<int32_t>(y), static_cast<int32_t>(left), static_cast<int32_t>(right));
     if (left < right && top < bottom)
         m_quadPixels += static_cast<uint64_t>((right - left) * (bottom - top));
     return true;
@@ -235,7 +266,7 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     int64_t c[4], dc[4];
     bool constant = true, white = true;
     for (int k = 0; k < 4; ++k) {
-        c[k] = s.A[kR + k] + s.B[kR + k] * dx + s.C[kR + k] * dy;
+        c[k] = s.flatColour ? s.A[kR + k] : s.A[kR + k] + s.B[kR + k] * dx + s.C[kR + k] * dy;
         dc[k] = s.B[kR + k];
         constant = constant && dc[k] == 0;
         white = white && ClampChannel(c[k]) == 255;
@@ -244,63 +275,280 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     int tex = kTexNone;
     const uint32_t* row0 = nullptr;
     int64_t u = 0, du = 0;
+    bool blend = st.blend;
+    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
+    uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() + static_cast<size_t>(x0) * bpp;
     if (st.texels) {
-        // Along a row v must not change; u may, and the texels of the span are gathered (with
-        // the addressing mode applied) into one row the kernels read without further checks.
-        if (s.B[kV] != 0)
+        SpanCoords t;
+        if (!TexCoords(s, dx, dy, n, t))
             return false;
-        const int64_t w = st.texWidth;
-        u = s.A[kU] + s.B[kU] * dx + s.C[kU] * dy;
-        du = s.B[kU];
-        int64_t v = s.A[kV] + s.B[kV] * dx + s.C[kV] * dy;
-        int64_t uLast = u + du * (n - 1);
-        bool linear = s.filter == kFilterLinear;
-        if (linear && (du & 0xFFFF) == 0 && ((u - 32768) & 0xFFFF) == 0 && ((v - 32768) & 0xFFFF) == 0)
-            linear = false; // every weight is whole: the same texels as point sampling
-        const int64_t shift = linear ? 32768 : 0;
-        const int64_t first = (std::min(u, uLast) - shift) >> 16;
-        const int64_t last = ((std::max(u, uLast) - shift) >> 16) + (linear ? 1 : 0);
-        if (last - first > 2 * static_cast<int64_t>(n) + 64)
-            return false; // strongly minified: not worth gathering
-        if (!linear) {
-            const uint32_t* row = st.texels + static_cast<size_t>(Address(v >> 16, st.texHeight, st.addressV)) * w;
-            if (first >= 0 && last < w) {
-                row0 = row;
-            } else {
-                m_columns.resize(static_cast<size_t>(last - first + 1));
-                for (int64_t i = first; i <= last; ++i)
-                    m_columns[static_cast<size_t>(i - first)] = row[Address(i, st.texWidth, st.addressU)];
-                row0 = m_columns.data();
-                u -= first << 16;
-            }
-            tex = kTexPoint;
-        } else {
-            const int64_t vv = v - 32768, j = vv >> 16;
-            const uint32_t fy = static_cast<uint32_t>((vv >> 8) & 255);
-            const uint32_t* r0 = st.texels + static_cast<size_t>(Address(j, st.texHeight, st.addressV)) * w;
-            const uint32_t* r1 = st.texels + static_cast<size_t>(Address(j + 1, st.texHeight, st.addressV)) * w;
-            m_columns.resize(static_cast<size_t>(last - first + 1));
-            uint32_t* col = m_columns.data();
-            if (first >= 0 && last < w)
-                BlendColumns(r0 + first, r1 + first, fy, col, last - first + 1);
+        du = t.du;
+        if (du == 0) {
+            // One texel for every pixel: folded into the colour unless a gradient needs it per pixel.
+            const uint32_t texel = UniformTexel(t);
+            if (col != kColGouraud || texel == 0xFFFFFFFFu)
+                FoldTexel(texel, col, c, blend);
             else
-                for (int64_t i = first; i <= last; ++i) {
-                    uint32_t x = Address(i, st.texWidth, st.addressU);
-                    col[i - first] = Lerp8(r0[x], r1[x], fy);
-                }
-            row0 = col;
-            u -= first << 16; // texel column i is entry i - first
-            tex = kTexLinear;
+                Gather(t, tex, row0, u);
+            return DrawSpan(dst, n, tex, row0, u, du, col, c, dc, blend);
         }
+        // Text: blended, one colour, the same rows of the same glyphs again and again.
+        if (blend && col != kColGouraud && du > 0 && n <= SpanTexels::kWidth && st.textureId != 0) {
+            TextSpan(t, dst, n, col, c);
+            return true;
+        }
+        Gather(t, tex, row0, u);
     }
-    uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() +
-                   static_cast<size_t>(x0) * (m_fastFormat == kTarget565 ? 2 : 4);
+    return DrawSpan(dst, n, tex, row0, u, du, col, c, dc, blend);
+}
+
+// A blended span of one colour, drawn from its kept filtered texels (kept first when new).
+void Rasterizer::TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col, const int64_t* c)
+{
+    const RasterState& st = m_state;
+    const int64_t dc[4] = {0, 0, 0, 0};
+    const uint32_t mode = (t.linear ? 1u : 0u) | (st.addressU & 0xFFu) << 1 | (st.addressV & 0xFFu) << 9;
+    const SpanKey key{st.textureId, static_cast<uint32_t>(n), st.textureVersion, t.u, t.du, t.v, mode};
+    if (const SpanTexels* hit = m_spanCache.Find(key)) {
+        DrawSpanTexels(*hit, dst, n, col, c, dc);
+        return;
+    }
+    int tex = kTexNone;
+    const uint32_t* row0 = nullptr;
+    int64_t u = 0;
+    Gather(t, tex, row0, u);
+    SpanTexels& entry = m_spanCache.Add(key);
+    FillSpanTexels(entry, tex, row0, u, t.du, n);
+    DrawSpanTexels(entry, dst, n, col, c, dc);
+}
+
+// Glyph quads: every row is a text span of the same colour and the same u, so the colour and the
+// span's place are worked out once; a row the fast path cannot take goes the usual way.
+bool Rasterizer::TextQuad(const Setup& s, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    const RasterState& st = m_state;
+    const int32_t n = right - left;
+    if (!m_fastPaths || !m_fastState || s.perspective || !st.texels || !st.blend || !s.flatColour || s.B[kU] <= 0 ||
+        s.C[kU] != 0 || n > SpanTexels::kWidth || st.textureId == 0)
+        return false;
+    int64_t c[4];
+    bool white = true;
+    for (int k = 0; k < 4; ++k) {
+        c[k] = s.A[kR + k];
+        white = white && ClampChannel(c[k]) == 255;
+    }
+    const int col = white ? kColWhite : kColConst;
+    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
+    const int64_t dx = left - s.ox;
+    for (int32_t y = top; y < bottom; ++y) {
+        SpanCoords t;
+        if (TexCoords(s, dx, y - s.oy, n, t))
+            TextSpan(t, st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() + static_cast<size_t>(left) * bpp, n,
+                     col, c);
+        else
+            GenericSpan(s, y, left, right);
+    }
+    return true;
+}
+
+// The kernel part of a span once its texels and colours are known.
+bool Rasterizer::DrawSpan(uint8_t* dst, int32_t n, int tex, const uint32_t* row0, int64_t u, int64_t du, int col,
+                          const int64_t* c, const int64_t* dc, bool blend)
+{
+    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
+    // An untextured source whose alpha is 255 all along the span blends to itself (window frames
+    // and title gradients are opaque): write it without reading the target.
+    if (blend && tex == kTexNone && dc[3] == 0 && ClampChannel(c[3]) == 255)
+        blend = false;
+    int32_t count = n;
+    if (blend && tex != kTexNone && col != kColGouraud && du >= 0) {
+        int32_t first = 0, last = n;
+        ClearEnds(tex, row0, u, du, n, first, last);
+        if (last - first < n)
+            MarkOpaque(dst, n);
+        dst += static_cast<size_t>(first) * bpp;
+        u += du * first;
+        count = last - first;
+    }
+    if (count == 0)
+        return true;
     bool lanesOk = true;
 #if defined(__SSE2__)
-    lanesOk = col != kColGouraud || FitsLanes(c, dc, n);
+    lanesOk = col != kColGouraud || FitsLanes(c, dc, count);
 #endif
-    PickKernel(m_fastFormat, st.blend, tex, col, lanesOk)(dst, n, row0, u, du, c, dc);
+    PickKernel(m_fastFormat, blend, tex, col, lanesOk)(dst, count, row0, u, du, c, dc);
     return true;
+}
+
+// The texture coordinates of a span: u at its first pixel and its step, v, the filter, and the
+// texel columns it reads. False when v changes along it or it is too strongly minified to gather.
+bool Rasterizer::TexCoords(const Setup& s, int64_t dx, int64_t dy, int32_t n, SpanCoords& t) const
+{
+    if (s.B[kV] != 0)
+        return false;
+    t.u = s.A[kU] + s.B[kU] * dx + s.C[kU] * dy;
+    t.du = s.B[kU];
+    t.v = s.A[kV] + s.B[kV] * dx + s.C[kV] * dy;
+    const int64_t uLast = t.u + t.du * (n - 1);
+    t.linear = s.filter == kFilterLinear;
+    if (t.linear && (t.du & 0xFFFF) == 0 && ((t.u - 32768) & 0xFFFF) == 0 && ((t.v - 32768) & 0xFFFF) == 0)
+        t.linear = false; // every weight is whole: the same texels as point sampling
+    const int64_t shift = t.linear ? 32768 : 0;
+    t.first = (std::min(t.u, uLast) - shift) >> 16;
+    t.last = ((std::max(t.u, uLast) - shift) >> 16) + (t.linear ? 1 : 0);
+    return t.last - t.first <= 2 * static_cast<int64_t>(n) + 64; // beyond: not worth gathering
+}
+
+// Along a row v does not change; u may, and the texels of the span are gathered (with the
+// addressing mode applied) into one row the kernels read without further checks.
+void Rasterizer::Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, int64_t& u)
+{
+    const RasterState& st = m_state;
+    const int64_t w = st.texWidth, first = t.first, last = t.last;
+    u = t.u;
+    if (!t.linear) {
+        const uint32_t* row = st.texels + static_cast<size_t>(Address(t.v >> 16, st.texHeight, st.addressV)) * w;
+        if (first >= 0 && last < w) {
+            row0 = row;
+        } else {
+            m_columns.resize(static_cast<size_t>(last - first + 1));
+            for (int64_t i = first; i <= last; ++i)
+                m_columns[static_cast<size_t>(i - first)] = row[Address(i, st.texWidth, st.addressU)];
+            row0 = m_columns.data();
+            u -= first << 16;
+        }
+        tex = kTexPoint;
+        return;
+    }
+    const int64_t vv = t.v - 32768, j = vv >> 16;
+    const uint32_t fy = static_cast<uint32_t>((vv >> 8) & 255);
+    const uint32_t* r0 = st.texels + static_cast<size_t>(Address(j, st.texHeight, st.addressV)) * w;
+    const uint32_t* r1 = st.texels + static_cast<size_t>(Address(j + 1, st.texHeight, st.addressV)) * w;
+    m_columns.resize(static_cast<size_t>(last - first + 1));
+    uint32_t* col = m_columns.data();
+    if (first >= 0 && last < w)
+        BlendColumns(r0 + first, r1 + first, fy, col, last - first + 1);
+    else
+        for (int64_t i = first; i <= last; ++i) {
+            uint32_t x = Address(i, st.texWidth, st.addressU);
+            col[i - first] = Lerp8(r0[x], r1[x], fy);
+        }
+    row0 = col;
+    u -= first << 16; // texel column i is entry i - first
+    tex = kTexLinear;
+}
+
+// Glyphs are mostly clear texels: a pixel whose texels all have alpha 0 blends to the target as it
+// was (modulating keeps the alpha 0), so the clear pixels at both ends of a span are left out of
+// the kernel. Narrows [first, last) to the pixels from the first to the last one that is not clear.
+void Rasterizer::ClearEnds(int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n, int32_t& first,
+                           int32_t& last)
+{
+    auto clear = [&](int32_t k) {
+        const int64_t at = u + du * k;
+        if (tex == kTexPoint)
+            return (row0[at >> 16] >> 24) == 0;
+        const int64_t i0 = (at - 32768) >> 16;
+        return ((row0[i0] | row0[i0 + 1]) >> 24) == 0;
+    };
+    first = 0;
+    last = n;
+    while (first < n && clear(first))
+        ++first;
+    while (last > first && clear(last - 1))
+        --last;
+}
+
+// The pixels a kernel leaves out still get the opaque byte it would write into an X8R8G8B8 target.
+// The whole span gets it, four pixels a step: the kernel reads its target as opaque anyway.
+void Rasterizer::MarkOpaque(uint8_t* dst, int32_t n) const
+{
+    if (m_fastFormat != kTargetX8)
+        return;
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; k + 4 <= n; k += 4) {
+        auto* p = reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 4);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), opaque));
+    }
+#endif
+    for (; k < n; ++k)
+        dst[static_cast<size_t>(k) * 4 + 3] = 0xFF;
+}
+
+// What the kernels would read for each pixel left after trimming, filtered already.
+void Rasterizer::FillSpanTexels(SpanTexels& out, int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n)
+{
+    int32_t first = 0, last = n;
+    ClearEnds(tex, row0, u, du, n, first, last);
+    out.first = first;
+    out.count = last - first;
+    for (int32_t k = first; k < last; ++k) {
+        const int64_t at = u + du * k;
+        if (tex == kTexPoint) {
+            out.texels[k - first] = row0[at >> 16];
+        } else {
+            const int64_t t = at - 32768;
+            out.texels[k - first] = Lerp8(row0[t >> 16], row0[(t >> 16) + 1], static_cast<uint32_t>((t >> 8) & 255));
+        }
+    }
+}
+
+// A kept span: its filtered texels go through the point kernel, one texel a pixel.
+void Rasterizer::DrawSpanTexels(const SpanTexels& span, uint8_t* dst, int32_t n, int col, const int64_t* c,
+                                const int64_t* dc) const
+{
+    if (span.count < n)
+        MarkOpaque(dst, n);
+    if (span.count == 0)
+        return;
+    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
+    PickKernel(m_fastFormat, true, kTexPoint, col, true)(dst + static_cast<size_t>(span.first) * bpp, span.count,
+                                                         span.texels, 0, 65536, c, dc);
+}
+
+// Every pixel of a span along which u does not move samples the same texel (solid fills and
+// gradients read the atlas's white block so, row after row): the last such texel is kept.
+uint32_t Rasterizer::UniformTexel(const SpanCoords& t)
+{
+    const RasterState& st = m_state;
+    const uint32_t mode = (t.linear ? 1u : 0u) | (st.addressU & 0xFFu) << 1 | (st.addressV & 0xFFu) << 9;
+    UniformMemo& m = m_uniform;
+    if (m.valid && st.textureId != 0 && m.textureId == st.textureId && m.textureVersion == st.textureVersion && m.u == t.u && m.v == t.v &&
+        m.mode == mode)
+        return m.texel;
+    int tex = kTexNone;
+    const uint32_t* row0 = nullptr;
+    int64_t u = 0;
+    Gather(t, tex, row0, u);
+    uint32_t texel;
+    if (tex == kTexPoint) {
+        texel = row0[u >> 16];
+    } else {
+        const int64_t at = u - 32768;
+        texel = Lerp8(row0[at >> 16], row0[(at >> 16) + 1], static_cast<uint32_t>((at >> 8) & 255));
+    }
+    m = {true, st.textureId, st.textureVersion, t.u, t.v, mode, texel};
+    return texel;
+}
+
+// The texel folds into the colour, so the span needs no texture: a white texel leaves the colour as
+// it is, and a constant colour takes the texel's product. An opaque constant source blends to
+// itself and is written without blending.
+void Rasterizer::FoldTexel(uint32_t texel, int& col, int64_t* c, bool& blend)
+{
+    if (col == kColGouraud)
+        return; // only a white texel comes here
+    uint32_t source = texel;
+    if (col == kColConst)
+        source = Modulate(texel, PackColor(ClampChannel(c[0]), ClampChannel(c[1]), ClampChannel(c[2]), ClampChannel(c[3])));
+    const uint32_t channels[4] = {(source >> 16) & 255, (source >> 8) & 255, source & 255, source >> 24};
+    for (int k = 0; k < 4; ++k)
+        c[k] = static_cast<int64_t>(channels[k]) << 16;
+    col = source == 0xFFFFFFFFu ? kColWhite : kColConst;
+    if (source >> 24 == 255)
+        blend = false;
 }
 
 void Rasterizer::FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)

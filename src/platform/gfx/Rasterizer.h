@@ -6,6 +6,7 @@
 // depth test. Vertex positions snap to 1/16 pixel and attributes are interpolated in fixed point,
 // so the quad path and the triangle path give the very same pixels.
 #include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/SpanCache.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,10 @@ struct RasterState {
     Surface* depth = nullptr; // null: no depth test or write
     int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     const uint32_t* texels = nullptr; // null: the texture reads as opaque white
+    // Which texels these are (0: unknown, nothing is kept of them): the texture's id and the
+    // version of its first level.
+    uint32_t textureId = 0;
+    uint64_t textureVersion = 0;
     uint32_t texWidth = 0, texHeight = 0;
     uint32_t magFilter = kFilterPoint, minFilter = kFilterPoint;
     uint32_t addressU = kAddressWrap, addressV = kAddressWrap;
@@ -63,17 +68,45 @@ public:
     struct Setup;
 
 private:
+    bool SnapPositions(const RasterVertex* const* v, Setup& s, int64_t& area) const;
     bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s, int64_t& area);
     void FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
     bool FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
+    struct SpanCoords {
+        int64_t u, du, v, first, last;
+        bool linear;
+    };
+    bool TexCoords(const Setup& s, int64_t dx, int64_t dy, int32_t n, SpanCoords& t) const;
+    void Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, int64_t& u);
+    static void ClearEnds(int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n, int32_t& first, int32_t& last);
+    void MarkOpaque(uint8_t* dst, int32_t n) const;
+    static void FillSpanTexels(raster::SpanTexels& out, int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n);
+    void DrawSpanTexels(const raster::SpanTexels& span, uint8_t* dst, int32_t n, int col, const int64_t* c,
+                        const int64_t* dc) const;
+    uint32_t UniformTexel(const SpanCoords& t);
+    static void FoldTexel(uint32_t texel, int& col, int64_t* c, bool& blend);
+    void TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col, const int64_t* c);
+    bool TextQuad(const Setup& s, int32_t left, int32_t right, int32_t top, int32_t bottom);
+    bool DrawSpan(uint8_t* dst, int32_t n, int tex, const uint32_t* row0, int64_t u, int64_t du, int col, const int64_t* c,
+                  const int64_t* dc, bool blend);
     void GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
 
     RasterState m_state;
     bool m_fastPaths = true;
     bool m_fastState = false; // the states allow the specialised span kernels
     int m_fastFormat = 0;
+    bool m_attrUsed[10] = {}; // by attribute slot (RasterKernels.h)
     uint64_t m_quadPixels = 0;
     std::vector<uint32_t> m_columns; // a span's texel columns blended between two rows
+    raster::SpanCache m_spanCache;
+    struct UniformMemo {
+        bool valid;
+        uint32_t textureId;
+        uint64_t textureVersion;
+        int64_t u, v;
+        uint32_t mode;
+        uint32_t texel;
+    } m_uniform{};
 };
 
 } // namespace plat::gfx

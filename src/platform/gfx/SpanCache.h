@@ -1,0 +1,75 @@
+#pragma once
+// Filtered texels of blended spans, kept by what decides them: the texture (its id and the version
+// of its texels) and the span's texture coordinates in fixed point. Text draws the same glyph rows
+// at the same scale over and over, and a hit spares the gathering, filtering and the search for the
+// clear pixels at the ends. Internal to the rasteriser.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace plat::gfx::raster {
+
+struct SpanKey {
+    uint32_t textureId;
+    uint32_t n;
+    uint64_t textureVersion;
+    int64_t u, du, v;
+    uint32_t mode; // filter and addressing packed
+    bool operator==(const SpanKey&) const = default;
+};
+
+struct SpanKeyHash {
+    std::size_t operator()(const SpanKey& k) const
+    {
+        uint64_t h = 0;
+        auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x9E3779B97F4A7C15ull; };
+        mix(k.textureId);
+        mix(k.n);
+        mix(k.textureVersion);
+        mix(static_cast<uint64_t>(k.u));
+        mix(static_cast<uint64_t>(k.du));
+        mix(static_cast<uint64_t>(k.v));
+        mix(k.mode);
+        return static_cast<std::size_t>(h >> 32);
+    }
+};
+
+// Pixels [first, first + count) of the span need drawing; the rest have clear texels.
+struct SpanTexels {
+    static constexpr int32_t kWidth = 64; // longer spans are not kept
+    int32_t first = 0, count = 0;
+    uint32_t texels[kWidth];
+};
+
+// Direct-mapped: a span whose slot another span took is filtered again, which is all a miss costs.
+class SpanCache {
+public:
+    const SpanTexels* Find(const SpanKey& key) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const Slot& slot = m_slots[SlotOf(key)];
+        return slot.used && slot.key == key ? &slot.span : nullptr;
+    }
+    SpanTexels& Add(const SpanKey& key)
+    {
+        if (m_slots.empty())
+            m_slots.resize(kSlots);
+        Slot& slot = m_slots[SlotOf(key)];
+        slot.used = true;
+        slot.key = key;
+        return slot.span;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096; // a screen of text needs a few hundred
+    struct Slot {
+        bool used = false;
+        SpanKey key{};
+        SpanTexels span;
+    };
+    std::size_t SlotOf(const SpanKey& key) const { return SpanKeyHash{}(key) & (kSlots - 1); }
+    std::vector<Slot> m_slots;
+};
+
+} // namespace plat::gfx::raster
