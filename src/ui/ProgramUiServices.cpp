@@ -1,6 +1,8 @@
 #include "ui/ProgramUiServices.h"
 
 #include "area/SessionStatus.h"
+#include "ui/console/ExitDialogs.h"
+#include "ui/console/MainMenuScreen.h"
 #include "ui/window/WindowManager.h"
 
 CProgramUiServices::CProgramUiServices()
@@ -42,4 +44,36 @@ void CProgramUiServices::SetSessionFlag(int32_t value)
 bool CProgramUiServices::CreateWindowManagerTask()
 {
     return ::CreateWindowManagerTask() != nullptr;
+}
+
+bool CProgramUiServices::IsExitWindowOpen()
+{
+    return g_pExitConfirmDialog != nullptr;
+}
+
+bool CProgramUiServices::IsBusyNoticeOpen()
+{
+    return g_pExitNotice != nullptr;
+}
+
+void CProgramUiServices::OpenExitWindow()
+{
+    if (g_pMainMenuScreen != nullptr)
+        g_pMainMenuScreen->RequestExit();
+}
+
+void CProgramUiServices::OpenBusyNotice()
+{
+    if (g_pMainMenuScreen != nullptr)
+        g_pMainMenuScreen->RequestExitRefused();
+}
+
+bool CProgramUiServices::IsMainMenuOpen()
+{
+    return g_pMainMenuScreen != nullptr;
+}
+
+void CProgramUiServices::CreateMainMenuScreen()
+{
+    ::CreateMainMenuScreen();
 }

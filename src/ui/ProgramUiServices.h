@@ -48,14 +48,18 @@ public:
     void ClearControlRunningMark() override { }
     bool ControlWindowExists() override { return false; }
 
-    bool IsExitWindowOpen() override { return false; }
-    bool IsBusyNoticeOpen() override { return false; }
-    void OpenExitWindow() override { }
-    void OpenBusyNotice() override { }
+    bool IsExitWindowOpen() override;
+    bool IsBusyNoticeOpen() override;
+    void OpenExitWindow() override;
+    void OpenBusyNotice() override;
 
     bool CreateWindowManagerTask() override;
 
     // The screen-mode dialog takes these notes; without it they go nowhere.
     void ScreenModeFailed() override { }
     void ScreenModeApplied() override { }
+
+    // The main menu screen and its exit windows.
+    bool IsMainMenuOpen() override;
+    void CreateMainMenuScreen() override;
 };
