@@ -9,6 +9,7 @@
 #include "ui/console/ExitDialogs.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/controls/Button.h"
+#include "ui/window/UiFrame.h"
 #include "ui/window/UiRandom.h"
 
 #include <cstdlib>
@@ -20,15 +21,16 @@ protected:
     void SetUp() override
     {
         // The bars draw from the interface thread's generator: a known start for the snapshots.
-        ui::SeedRand(1);
+        ::ui::SeedRand(1);
         UiBench::SetUp();
     }
 
-    // Frames until the boot screen has opened the menu; the frames run after it in *after.
+    // Frames until the boot screen has opened the menu. The boot screen's animation runs on the
+    // frame clock, so long frames hurry it; the menu restarts the clock's measure when it opens.
     CMainMenuScreen* WaitForMenu()
     {
         for (int n = 0; n < 3000 && g_pMainMenuScreen == nullptr; ++n)
-            RunFrames(1);
+            RunFrames(1, 250);
         return g_pMainMenuScreen;
     }
     CMainMenuScreen* RunningMenu()
@@ -50,7 +52,7 @@ protected:
     }
     void ClickButton(CWindowBase* w, const CControl* button)
     {
-        Click(ui::Trunc(w->clientX + button->x) + button->width / 2, ui::Trunc(w->clientY + button->y) + button->height / 2);
+        Click(::ui::Trunc(w->clientX + button->x) + button->width / 2, ::ui::Trunc(w->clientY + button->y) + button->height / 2);
     }
     // Loop passes until the loop ends (its exit code) or `limit` passes ran (-1).
     int RunUntilExit(int limit)
@@ -176,7 +178,7 @@ TEST_F(MenuBench, StayAndTheCloseBoxOnlyCloseAndAClientArrivingTurnsTheQuitIntoT
     CExitConfirmDialog* d = g_pExitConfirmDialog;
     ASSERT_NE(d, nullptr);
     RunFrames(20);
-    Click(ui::Trunc(d->x + d->width) - 13, ui::Trunc(d->y) + 11);
+    Click(::ui::Trunc(d->x + d->width) - 13, ::ui::Trunc(d->y) + 11);
     RunFrames(22);
     EXPECT_EQ(g_pExitConfirmDialog, nullptr);
     // A client connects while the question is open: quit brings the notice, and the program runs on.
