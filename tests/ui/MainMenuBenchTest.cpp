@@ -4,6 +4,7 @@
 // and of the exit confirmation (regenerate with VELDRAN_REGENERATE_GOLDEN=1 and look at them).
 #include "UiBench.h"
 
+#include "app/DisplayDevice.h"
 #include "platform/gfx/ImageIo.h"
 #include "platform/input/KeyCodes.h"
 #include "ui/console/ExitDialogs.h"
@@ -106,14 +107,29 @@ protected:
     static constexpr int32_t kExitIconX = 55, kExitIconY = 430;
 };
 
-TEST_F(MenuBench, TheBootOpensTheMenuAsTheRootWindow)
+TEST_F(MenuBench, TheRevealShowsTheSceneOnlyThroughItsShapesAndTheIntroGivesTheDepthBufferUp)
 {
-    CMainMenuScreen* s = RunningMenu();
+    CMainMenuScreen* s = WaitForMenu();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(g_pWindowManager->root, s);
     EXPECT_TRUE(ui->IsMainMenuOpen());
-    // The intro gave the depth buffer up; the left column is black, the sky is drawn.
-    EXPECT_EQ(window->Gfx().LastFrame().empty(), false);
+    for (int n = 0; n < 100 && !(s->currentPhase == MainMenuRevealPhase && s->phaseTicks >= 60); ++n)
+        RunFrames(1);
+    ASSERT_EQ(s->currentPhase, MainMenuRevealPhase);
+    ASSERT_EQ(s->phaseTicks, 60u);
+    // At tick 60 the black box spans x 60..512 and top-down y 67..317; beside it, above the box
+    // and right of the white bars (x 74..390), the cleared depth keeps the scene out.
+    EXPECT_EQ(Probe(703, 31), 0x000000u);
+    // Inside the box the sky shows under the fading veil.
+    EXPECT_NE(Probe(469, 200), 0x000000u);
+    EXPECT_TRUE(g_pDisplayDevice->depthSurface != nullptr);
+    for (int n = 0; n < 200 && s->currentPhase != MainMenuRunningPhase; ++n)
+        RunFrames(1);
+    ASSERT_EQ(s->currentPhase, MainMenuRunningPhase);
+    EXPECT_EQ(g_pDisplayDevice->depthSurfaceFlag, 0);
+    EXPECT_EQ(g_pDisplayDevice->depthSurface, nullptr);
+    // The left column is black, the sky is drawn.
+    RunFrames(1);
     EXPECT_EQ(Probe(108, 300), 0x000000u);
     EXPECT_NE(Probe(700, 20), 0x000000u);
 }
