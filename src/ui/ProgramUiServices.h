@@ -19,7 +19,8 @@ public:
     // Without the log window the line is dropped.
     void AppendLogLine(const char*) override { }
 
-    void ShowMessageBox(CWindowBase*, const char*, const char*, uint8_t) override { }
+    // Over a window that is still alive; otherwise the text goes to the log.
+    void ShowMessageBox(CWindowBase* owner, const char* title, const char* text, uint8_t kind) override;
     void ShowServerWaitBox(const char*) override { }
     void CloseServerWaitBox() override { }
     void CloseServerWaitBoxWithMessage(const char*) override { }

@@ -69,6 +69,8 @@ public:
     int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
     void DisableScreenSaver() override { SDL_DisableScreenSaver(); }
     void KeepAwake() override { ++m_keepAwakeCalls; }
+    // Silent: the program needs no sound device.
+    void MessageBeep(uint32_t) override { }
     bool ShowSplash(const uint32_t* pixels, int32_t width, int32_t height) override;
     void CloseSplash() override;
 

@@ -248,3 +248,15 @@ void CNullWindowSystem::ResizeClientBySystem(int32_t width, int32_t height)
     m_clientHeight = height;
     m_messages.push_back({ WM_SIZE, 0, MakeSizeParam(width, height) });
 }
+
+void CNullWindowSystem::MessageBeep(uint32_t)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_beeps;
+}
+
+int32_t CNullWindowSystem::Beeps() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_beeps;
+}

@@ -35,6 +35,7 @@ public:
     void KeepAwake() override;
     bool ShowSplash(const uint32_t* pixels, int32_t width, int32_t height) override;
     void CloseSplash() override;
+    void MessageBeep(uint32_t type) override;
 
     plat::gfx::NullBackend& Gfx() { return *m_gfx; }
 
@@ -65,6 +66,9 @@ public:
     // Simulates the system's own resize of the client area (the window then gets WM_SIZE).
     void ResizeClientBySystem(int32_t width, int32_t height);
 
+    // No sound: the beeps are counted.
+    int32_t Beeps() const;
+
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<plat::gfx::NullBackend> m_gfx;
@@ -81,4 +85,5 @@ private:
     int32_t m_keepAwake = 0;
     int32_t m_screenSaver = 0;
     int32_t m_titleChanges = 0;
+    int32_t m_beeps = 0;
 };

@@ -98,6 +98,7 @@ enum MessageBoxFlags : uint32_t {
     MB_YESNO = 0x04,
     MB_ICONERROR = 0x10,
     MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
 };
 enum MessageBoxAnswer : int32_t {
     IDOK = 1,

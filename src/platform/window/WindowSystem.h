@@ -56,6 +56,9 @@ public:
     // A borderless, always-on-top picture of `width` x `height` 0xAARRGGBB pixels, centred.
     virtual bool ShowSplash(const uint32_t* pixels, int32_t width, int32_t height) = 0;
     virtual void CloseSplash() = 0;
+
+    // The notice sound of an interface message box (`type` an MB_ICON... flag).
+    virtual void MessageBeep(uint32_t type) = 0;
 };
 
 // VELDRAN_VIDEO=null chooses the null backend; anything else the SDL one.

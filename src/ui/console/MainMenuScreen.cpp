@@ -54,7 +54,7 @@ constexpr int32_t kBackgroundText = 191;
 constexpr int32_t kCaptionText = 192;
 constexpr uint32_t kWorldVertexBytes = 28;
 
-// The bars' timer is one for the whole program, as the level meter is one.
+// The bars' timer is one for the whole program, as the level meter is one; a new screen starts it.
 int32_t g_barTimer = 0;
 
 void SetSprite(MainMenuSprite& s, float x0, float top, float x1, float bottom, uint32_t colour, float u0, float v0,
@@ -100,6 +100,7 @@ CMainMenuScreen::CMainMenuScreen()
     plat::MatrixIdentity(&savedView);
     plat::MatrixIdentity(&savedProjection);
     BuildSprites();
+    g_barTimer = 0;
     InitLevelBars();
 }
 

@@ -173,3 +173,7 @@ void EmptyHook(CWindowBase* window);
 bool AnyControlHit(const std::vector<CControl*>& list, float x, float y);
 // Sets the device viewport back to the whole screen (after children drew into their own).
 void RestoreScreenViewport();
+
+// How DrawFrameWithMenu draws the window's menu bar; the menu bar code sets it when it makes a bar.
+using MenuBarDrawer = void (*)(CControl* bar);
+inline MenuBarDrawer g_menuBarDrawer = nullptr;

@@ -123,8 +123,9 @@ void CWindowBase::DrawFrameWithMenu()
     QueueCaption(x + 5, y + 5, x + 3, y + 4, c.caption);
     if (closeBoxShown != 0)
         DrawCloseBox(false);
-    if (menuBar != nullptr)
-        menuBar->Draw();
+    // The bar's Draw slot is its per-frame mouse step; its picture comes through the drawer.
+    if (menuBar != nullptr && g_menuBarDrawer != nullptr)
+        g_menuBarDrawer(menuBar);
     if (g_pD3DDevice != nullptr)
         g_pD3DDevice->SetRenderState(RenderState::DitherEnable, 1);
     b->End();
