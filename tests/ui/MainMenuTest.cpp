@@ -149,6 +149,18 @@ TEST_F(MainMenu, TheIntroTakesTheSameTicksAtAnyFrameStep)
     }
 }
 
+TEST_F(MainMenu, TheScreenLiesUnderAWindowOpenedBeforeIt)
+{
+    auto* w = new TestWindow();
+    manager->OpenWindow(w, 1);
+    CMainMenuScreen* s = Open(1);
+    EXPECT_EQ(manager->windows.front(), s);
+    EXPECT_EQ(manager->windows.back(), w);
+    PressAt(100, 100);
+    EXPECT_EQ(w->leftDowns, 1);
+    EXPECT_EQ(manager->focusedWindow, w);
+}
+
 TEST_F(MainMenu, IconsReactOnlyWhenTheIntroIsOverAndOpenOneWindow)
 {
     CMainMenuScreen* s = Open(4);

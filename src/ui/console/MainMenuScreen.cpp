@@ -378,6 +378,10 @@ CMainMenuScreen* CreateMainMenuScreen()
     auto* screen = new CMainMenuScreen();
     screen->openDelay = 0;
     manager->SetRootWindow(screen);
+    // The screen lies under every window, also under one opened before it: it draws first and
+    // takes the mouse only where no window does.
+    manager->RemoveWindow(screen);
+    manager->windows.insert(manager->windows.begin(), screen);
     manager->mainMenuStep = StepButtons;
     return screen;
 }
