@@ -32,7 +32,7 @@ int RunOperatorProgram()
 {
     std::unique_ptr<IWindowSystem> window;
     if (IsNullVideoRequested()) {
-        // Without a window a signal stands in for the close box.
+        // Without a window a signal ends the session: the program quits.
         struct sigaction action {};
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);

@@ -70,6 +70,11 @@ intptr_t CMainFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
     case WM_EXITSIZEMOVE:
         m_app->StopModalRenderThread();
         return 0;
+    case WM_ENDSESSION:
+        // The session ends: no question is asked; an open area still stops (and saves) first.
+        if (wParam != 0)
+            PostQuit();
+        return 0;
     default:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "app/CallQueue.h"
 #include "app/DisplayDevice.h"
+#include "app/GameCalls.h"
 #include "app/GameCore.h"
 #include "app/MainFrame.h"
 #include "app/ServerCore.h"
@@ -121,7 +122,7 @@ bool CTarnServerApp::RunOnce(int* exitCode)
     RenderFrame();
     bool quit = IsQuitRequested();
     if (!m_modalRunning.load() && quit) {
-        if (m_frame && m_frame->Exists()) {
+        if (AreaStoppedForQuit() && m_frame && m_frame->Exists()) {
             m_frame->Hide();
             if (m_core)
                 m_core->StopMainLoop();
@@ -152,6 +153,18 @@ int CTarnServerApp::ExitInstance()
     m_frame.reset();
     m_instance.Release();
     return exitStatus;
+}
+
+bool CTarnServerApp::AreaStoppedForQuit()
+{
+    IGameServices* game = g_pGameServices;
+    if (game == nullptr || !game->HasAreaMainTask())
+        return true;
+    if (!m_areaStopPosted) {
+        m_areaStopPosted = true;
+        PostStopArea();
+    }
+    return false;
 }
 
 bool CTarnServerApp::IsQuitRequested() const

@@ -58,6 +58,9 @@ private:
     // Drains the frame queue, then the UI queue.
     void DrainQueues();
     bool IsQuitRequested() const;
+    // Whether the quit may go on: an open area first runs its stop sequence (which saves it); the
+    // stop is posted once and the frames go on until the area's main task is gone.
+    bool AreaStoppedForQuit();
     void KeepAwake();
     uint32_t ModalRenderThread();
 
@@ -68,6 +71,7 @@ private:
     std::string m_lockDirectory;
     std::function<void(CServerCore&)> m_coreSetup;
     uint32_t m_idleSleepMs = 2;
+    bool m_areaStopPosted = false;
 
     plat::Thread m_modalThread;
     std::atomic<bool> m_modalRunning { false };

@@ -4,6 +4,8 @@
 #include "area/SessionStatus.h"
 #include "ui/common/InfoWindow.h"
 #include "ui/common/PanelPosts.h"
+#include "ui/console/ExitDialogs.h"
+#include "ui/console/MainMenuScreen.h"
 #include "ui/window/WindowManager.h"
 
 #include "ui/menus/EditContextMenu.h"
@@ -120,4 +122,36 @@ void CProgramUiServices::CloseViewerInfo()
 bool CProgramUiServices::IsViewerInfoPending()
 {
     return ::IsViewerInfoPending();
+}
+
+bool CProgramUiServices::IsExitWindowOpen()
+{
+    return g_pExitConfirmDialog != nullptr;
+}
+
+bool CProgramUiServices::IsBusyNoticeOpen()
+{
+    return g_pExitNotice != nullptr;
+}
+
+void CProgramUiServices::OpenExitWindow()
+{
+    if (g_pMainMenuScreen != nullptr)
+        g_pMainMenuScreen->RequestExit();
+}
+
+void CProgramUiServices::OpenBusyNotice()
+{
+    if (g_pMainMenuScreen != nullptr)
+        g_pMainMenuScreen->RequestExitRefused();
+}
+
+bool CProgramUiServices::IsMainMenuOpen()
+{
+    return g_pMainMenuScreen != nullptr;
+}
+
+void CProgramUiServices::CreateMainMenuScreen()
+{
+    ::CreateMainMenuScreen();
 }

@@ -49,10 +49,10 @@ public:
     void ClearControlRunningMark() override { }
     bool ControlWindowExists() override { return false; }
 
-    bool IsExitWindowOpen() override { return false; }
-    bool IsBusyNoticeOpen() override { return false; }
-    void OpenExitWindow() override { }
-    void OpenBusyNotice() override { }
+    bool IsExitWindowOpen() override;
+    bool IsBusyNoticeOpen() override;
+    void OpenExitWindow() override;
+    void OpenBusyNotice() override;
 
     bool CreateWindowManagerTask() override;
 
@@ -64,4 +64,7 @@ public:
     void ShowViewerInfo() override;
     void CloseViewerInfo() override;
     bool IsViewerInfoPending() override;
+    // The main menu screen and its exit windows.
+    bool IsMainMenuOpen() override;
+    void CreateMainMenuScreen() override;
 };

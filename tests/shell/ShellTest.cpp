@@ -76,6 +76,8 @@ TEST_F(ShellTest, CloseHandlingTable)
         { "Alt+F4 with the menu", altF4, true, false, false, false, { "OpenExitWindow()" } },
         { "close while the busy notice is open", close, true, false, true, false, {} },
         { "close while the exit window is open", close, true, true, false, false, {} },
+        { "session end with the menu", { WM_ENDSESSION, 1, 0 }, true, false, false, true, {} },
+        { "session end refused", { WM_ENDSESSION, 0, 0 }, true, false, false, false, {} },
         { "other Alt key", { WM_SYSKEYDOWN, 'X', 1 << 29 }, false, false, false, false, {} },
         { "system close with low bits", { WM_SYSCOMMAND, SC_CLOSE | 2, 0 }, false, false, false, false, {} },
         { "system menu by mouse", { WM_SYSCOMMAND, SC_MOUSEMENU, 0 }, false, false, false, false, {} },

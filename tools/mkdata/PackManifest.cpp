@@ -1,6 +1,7 @@
 #include "PackManifest.h"
 
 #include "FontPages.h"
+#include "MenuPictures.h"
 #include "Pictures.h"
 #include "TextSource.h"
 #include "platform/ByteReader.h"
@@ -175,6 +176,10 @@ bool BuildPackSources(const std::string& packDir, std::vector<PackSource>& entri
                 return false;
             }
             entry.data = EncodeTga32(kEmojiSheetSize, kEmojiSheetSize, sheet);
+        } else if (kind == "menuback" || kind == "menuanim") {
+            std::string reason;
+            if (!BuildMenuPicture(kind, args, packDir, unifont, unifontLoaded, entry.data, reason))
+                return fail(reason);
         } else {
             return fail("unknown kind " + kind);
         }

@@ -105,7 +105,7 @@ void CNullWindowSystem::PumpEvents()
 {
     if (g_closeRequested) {
         g_closeRequested = 0;
-        PostMessage({ WM_CLOSE, 0, 0 });
+        PostMessage({ WM_ENDSESSION, 1, 0 });
     }
 }
 

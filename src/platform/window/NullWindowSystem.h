@@ -45,8 +45,9 @@ public:
 
     plat::gfx::NullBackend& Gfx() { return *m_gfx; }
 
-    // Async-signal-safe: the next pump turns it into WM_CLOSE (the operator program's SIGINT and
-    // SIGTERM on the null backend).
+    // Async-signal-safe: the next pump turns it into the end of the session, WM_ENDSESSION (the
+    // operator program's SIGINT and SIGTERM on the null backend: without a window nobody could
+    // answer the exit confirmation that the close box opens).
     static void RequestCloseFromSignal();
 
     // The next boxes take these answers in order; once they are used up a box gets its negative

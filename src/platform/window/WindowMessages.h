@@ -24,6 +24,8 @@ enum WindowMessageId : uint32_t {
     WM_POWERBROADCAST = 0x0218,
     WM_ENTERSIZEMOVE = 0x0231,
     WM_EXITSIZEMOVE = 0x0232,
+    // The session ends (wParam non-zero): the program quits without asking.
+    WM_ENDSESSION = 0x0016,
 };
 
 // WM_SYSCOMMAND ids (the low four bits are the system's own).

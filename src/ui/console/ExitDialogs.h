@@ -1,0 +1,44 @@
+#pragma once
+// The two small windows that end the program from the main menu: the exit confirmation asks
+// whether to quit, and the exit notice says that quitting waits until no client is connected. Both
+// open centred with the focus; at most one of each exists.
+#include "ui/window/WindowBase.h"
+
+class CButton;
+
+class CExitConfirmDialog : public CWindowBase {
+public:
+    CExitConfirmDialog();
+    ~CExitConfirmDialog() override;
+
+    void OnControl(CControl* control) override;
+    uint8_t OnActivate(uint8_t active) override;
+    void Close() override;
+    void Open() override;
+    void Draw() override { DrawStandard(); }
+
+    CButton* quitButton = nullptr;
+    CButton* stayButton = nullptr;
+};
+
+class CExitNotice : public CWindowBase {
+public:
+    CExitNotice();
+    ~CExitNotice() override;
+
+    void OnControl(CControl* control) override;
+    uint8_t OnActivate(uint8_t active) override;
+    void Close() override;
+    void Open() override;
+    void Draw() override { DrawStandard(); }
+
+    CButton* closeButton = nullptr;
+};
+
+// Set by the constructors and cleared by the destructors.
+extern CExitConfirmDialog* g_pExitConfirmDialog;
+extern CExitNotice* g_pExitNotice;
+
+// Each opens its window with the focus; null without a window manager or while one exists.
+CExitConfirmDialog* CreateExitConfirmDialog();
+CExitNotice* CreateExitNotice();
