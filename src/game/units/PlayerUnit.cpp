@@ -3,11 +3,14 @@
 #include "platform/CRand.h"
 
 CPlayerUnit::CPlayerUnit()
-    : randomSeed(plat::rand() >> 3)
+    : frameCounter(plat::rand() >> 3)
 {
 }
 
-CPlayerUnit::~CPlayerUnit() = default;
+CPlayerUnit::~CPlayerUnit()
+{
+    collider.Unregister();
+}
 
 bool CPlayerUnit::CanAct(int32_t action) const
 {

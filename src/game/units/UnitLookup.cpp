@@ -67,7 +67,7 @@ CPlayerUnit* FindActivePlayerUnit(int32_t key)
     if (key < 0 || key > 0xFFFF)
         return nullptr;
     CPlayer* player = GetClientManager().FindActivePlayer(static_cast<uint16_t>(key));
-    return player != nullptr ? player->unit : nullptr;
+    return player != nullptr ? player->BoundUnit() : nullptr;
 }
 
 CUnit* FindUnitByTargetType(int32_t id, int32_t type)
@@ -149,9 +149,10 @@ void TakePartyOutOfPlay()
     CClientManager& clients = GetClientManager();
     for (int32_t i = 0; i < CClientManager::kSlots; ++i) {
         CPlayer* player = clients.GetActivePlayerBySlot(i);
-        if (player == nullptr || player->unit == nullptr)
+        CPlayerUnit* bound = player != nullptr ? player->BoundUnit() : nullptr;
+        if (bound == nullptr)
             continue;
-        CPlayerUnit& unit = *player->unit;
+        CPlayerUnit& unit = *bound;
         unit.flagByte |= CPlayerUnit::kFlagOutOfPlay;
         UnregisterUnit(&unit);
         if (unit.PlayerRecord() != nullptr)
