@@ -33,7 +33,7 @@ CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot
     connectTime = plat::timeGetTime();
     address = addressValue;
     clientSlot = slotTaken;
-    unit.SetOwner(this);
+    combatUnit.SetOwner(this);
 }
 
 CPlayer::~CPlayer()
@@ -101,56 +101,56 @@ void CPlayer::SetTitle(const char* text, size_t length)
 void CPlayer::Step()
 {
     // The pulse runs 01 -> 11 -> 00.
-    uint16_t pulseBits = unit.pulse & 3u;
+    uint16_t pulseBits = combatUnit.pulse & 3u;
     if (pulseBits == 1)
-        unit.pulse |= 3u;
+        combatUnit.pulse |= 3u;
     else if (pulseBits == 3)
-        unit.pulse &= static_cast<uint16_t>(~3u);
-    unit.RecomputeStats(unit.state);
-    if (unit.state == 2)
+        combatUnit.pulse &= static_cast<uint16_t>(~3u);
+    combatUnit.RecomputeStats(combatUnit.state);
+    if (combatUnit.state == 2)
         StepKnockDown();
-    else if (unit.state == 5)
+    else if (combatUnit.state == 5)
         StepRevive();
     UpdateReadyBit();
-    unit.status.mark = 0;
-    ++unit.frameCounter;
+    combatUnit.status.mark = 0;
+    ++combatUnit.frameCounter;
     SyncClientSlot();
 }
 
 void CPlayer::StepKnockDown()
 {
-    int32_t before = unit.stateCounter--;
-    if (before >= 0 || (unit.noticeBits & kNoticeEnemyControl) == 0)
+    int32_t before = combatUnit.stateCounter--;
+    if (before >= 0 || (combatUnit.noticeBits & kNoticeEnemyControl) == 0)
         return;
-    unit.noticeBits &= static_cast<uint8_t>(~kNoticeEnemyControl);
-    unit.stateCounter = 0;
-    unit.deathMarker = 1;
-    unit.actionState = unit.nextMotion = 10;
-    unit.state = 3;
+    combatUnit.noticeBits &= static_cast<uint8_t>(~kNoticeEnemyControl);
+    combatUnit.stateCounter = 0;
+    combatUnit.deathMarker = 1;
+    combatUnit.actionState = combatUnit.nextMotion = 10;
+    combatUnit.state = 3;
 }
 
 void CPlayer::StepRevive()
 {
     constexpr int32_t kHidden = 18;
     constexpr int32_t kRamp = 78;
-    if (unit.stateCounter < kHidden) {
-        unit.fadeFactor = 0.0f;
-        ++unit.stateCounter;
-    } else if (unit.stateCounter < kRamp) {
-        unit.fadeFactor = static_cast<float>(unit.stateCounter) * (1.0f / kRamp);
-        ++unit.stateCounter;
+    if (combatUnit.stateCounter < kHidden) {
+        combatUnit.fadeFactor = 0.0f;
+        ++combatUnit.stateCounter;
+    } else if (combatUnit.stateCounter < kRamp) {
+        combatUnit.fadeFactor = static_cast<float>(combatUnit.stateCounter) * (1.0f / kRamp);
+        ++combatUnit.stateCounter;
     } else {
-        unit.state = 0;
-        unit.fadeFactor = 1.0f;
-        unit.flagByte &= static_cast<uint8_t>(~(CPlayerUnit::kFlagHit | CPlayerUnit::kFlagDown));
-        unit.stateCounter = 0;
+        combatUnit.state = 0;
+        combatUnit.fadeFactor = 1.0f;
+        combatUnit.flagByte &= static_cast<uint8_t>(~(CPlayerUnit::kFlagHit | CPlayerUnit::kFlagDown));
+        combatUnit.stateCounter = 0;
     }
 }
 
 void CPlayer::UpdateReadyBit()
 {
-    if (unit.status.mark != 0 || unit.status.ailmentA != 0 || unit.status.ailmentD != 0)
-        unit.flagByte &= static_cast<uint8_t>(~CPlayerUnit::kFlagSlowSpRegen);
+    if (combatUnit.status.mark != 0 || combatUnit.status.ailmentA != 0 || combatUnit.status.ailmentD != 0)
+        combatUnit.flagByte &= static_cast<uint8_t>(~CPlayerUnit::kFlagSlowSpRegen);
 }
 
 void CPlayer::SyncClientSlot()
@@ -158,22 +158,22 @@ void CPlayer::SyncClientSlot()
     if (!clientSlot)
         return;
     std::string shown = StripColourCodes(playerName);
-    const CharacterRecord* record = unit.PlayerRecord();
+    const CharacterRecord* record = combatUnit.PlayerRecord();
     uint32_t headingBits = 0;
-    std::memcpy(&headingBits, &unit.heading, sizeof headingBits);
+    std::memcpy(&headingBits, &combatUnit.heading, sizeof headingBits);
     CClientSlotTable& table = GetAreaStore()->clientSlots;
     table.Lock();
     clientSlot->characterType = record ? static_cast<int16_t>(record->level) : 0;
     clientSlot->playerKey = playerKey;
-    clientSlot->position[0] = unit.position[0];
-    clientSlot->position[1] = unit.position[2];
-    clientSlot->position[2] = unit.position[1];
+    clientSlot->position[0] = combatUnit.position[0];
+    clientSlot->position[1] = combatUnit.position[2];
+    clientSlot->position[2] = combatUnit.position[1];
     clientSlot->stateWord = headingBits;
     clientSlot->inUse = 1;
     clientSlot->SetName(shown.c_str());
-    clientSlot->status[0] = unit.maxHp;
+    clientSlot->status[0] = combatUnit.maxHp;
     clientSlot->status[1] = hpReported;
-    clientSlot->status[2] = unit.maxSp;
+    clientSlot->status[2] = combatUnit.maxSp;
     clientSlot->status[3] = spReported;
     clientSlot->statByte = record ? static_cast<uint8_t>(record->weaponClass) : 0;
     table.Unlock();

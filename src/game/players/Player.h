@@ -38,6 +38,8 @@ public:
     // Once per game frame: status and level rules, the knock-down countdown, the revive ramp, the
     // ready bit, then the client slot.
     void Step();
+    // Binds the player's own unit to its character record; `unit` points at it from then on.
+    void BindUnit(CharacterRecord& record);
     // The client reported its full state: the down states settle, the collider takes the record's
     // shape, and the unit joins the registry with OnUnitEvent as its handler.
     void InitCombatState();
@@ -63,8 +65,6 @@ public:
     // count, or -1 when the page holds no such item.
     int32_t ConsumeItem(uint32_t id);
 
-    // The unit once it is bound to its character record; null before.
-    CPlayerUnit* BoundUnit() { return unit.PlayerRecord() ? &unit : nullptr; }
 
     HubMember member;
     uint16_t slotIndex = 0;
@@ -100,9 +100,11 @@ public:
     int32_t lastExpAward = -1; // the EXP of the last award, -1 none
     int32_t combatWords[4] = {}; // zeroed by InitCombatState
     CClientSlot* clientSlot = nullptr;
-    // The combat unit; its position is the player's (ground x, ground z, height) and its heading.
-    // Bound to the character record of the party slot when the client reports its character.
-    CPlayerUnit unit;
+    // The player's own combat unit; its position is the player's (ground x, ground z, height) and
+    // its heading. `unit` points at it once it is bound to the character record of the party slot
+    // (the client reported its character); null before.
+    CPlayerUnit combatUnit;
+    CPlayerUnit* unit = nullptr;
     // Cleared when the player goes but its client stays connected (a refused admission).
     bool closeOnDelete = true;
 

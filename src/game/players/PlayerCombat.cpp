@@ -75,14 +75,14 @@ bool CPlayer::OnUnitEvent(CUnit& unit)
 void CPlayer::HandleDamage(int16_t kind, int16_t& hp)
 {
     // The skill task's party-skill flag stops damage while a party skill runs; that task wires it.
-    hp = static_cast<int16_t>(std::max(hp - unit.lastEvent.values[0], 0));
+    hp = static_cast<int16_t>(std::max(hp - combatUnit.lastEvent.values[0], 0));
     if (kind == kEventSkillDamage && hp > 0)
         return;
-    if ((hp > 0 || unit.IsOutOfPlay()) && unit.actionState < 7 && kind == kEventDamage) {
-        unit.actionState = (plat::rand() & 0x08) != 0 ? 8 : 7;
-        MarkStruck(unit);
+    if ((hp > 0 || combatUnit.IsOutOfPlay()) && combatUnit.actionState < 7 && kind == kEventDamage) {
+        combatUnit.actionState = (plat::rand() & 0x08) != 0 ? 8 : 7;
+        MarkStruck(combatUnit);
     }
-    if (hp == 0 && !unit.IsOutOfPlay() && unit.state == 0 && (noticeFlags & 1u) == 0) {
+    if (hp == 0 && !combatUnit.IsOutOfPlay() && combatUnit.state == 0 && (noticeFlags & 1u) == 0) {
         noticeFlags |= 1u;
         if (g_pPlayerControlSender)
             g_pPlayerControlSender->SendHitNotice(static_cast<uint8_t>(playerKey), 255);
@@ -91,11 +91,11 @@ void CPlayer::HandleDamage(int16_t kind, int16_t& hp)
 
 int16_t CPlayer::ApplyUnitEvent()
 {
-    int16_t hp = unit.hp;
-    int16_t sp = unit.sp;
-    int16_t kind = unit.lastEvent.kind;
-    int16_t value = unit.lastEvent.values[0];
-    bool standing = unit.state == 0;
+    int16_t hp = combatUnit.hp;
+    int16_t sp = combatUnit.sp;
+    int16_t kind = combatUnit.lastEvent.kind;
+    int16_t value = combatUnit.lastEvent.values[0];
+    bool standing = combatUnit.state == 0;
     bool ruled = (kind >= 1 && kind <= 4) || (kind >= 7 && kind <= 10);
     if (value != kNoAmount && (!ruled || standing)) {
         switch (kind) {
@@ -109,92 +109,98 @@ int16_t CPlayer::ApplyUnitEvent()
             break;
         case 7:
         case 9:
-            hp = static_cast<int16_t>(std::min<int>(hp + value, unit.maxHp));
+            hp = static_cast<int16_t>(std::min<int>(hp + value, combatUnit.maxHp));
             break;
         case 8:
         case 10:
-            sp = static_cast<int16_t>(std::min<int>(sp + value, unit.maxSp));
+            sp = static_cast<int16_t>(std::min<int>(sp + value, combatUnit.maxSp));
             break;
         case kEventTakeItem:
-            TakeItemTimers(unit, hp, sp);
+            TakeItemTimers(combatUnit, hp, sp);
             break;
         case 20:
-            Revive(unit);
+            Revive(combatUnit);
             break;
         default:
             break;
         }
     }
-    if (unit.IsOutOfPlay()) {
-        unit.hp = std::max(unit.hp, hp);
-        unit.sp = std::max(unit.sp, sp);
+    if (combatUnit.IsOutOfPlay()) {
+        combatUnit.hp = std::max(combatUnit.hp, hp);
+        combatUnit.sp = std::max(combatUnit.sp, sp);
     } else {
-        unit.hp = hp;
-        unit.sp = sp;
+        combatUnit.hp = hp;
+        combatUnit.sp = sp;
     }
-    return unit.sp;
+    return combatUnit.sp;
+}
+
+void CPlayer::BindUnit(CharacterRecord& record)
+{
+    combatUnit.SetPlayerRecord(record);
+    unit = &combatUnit;
 }
 
 void CPlayer::InitCombatState()
 {
-    if (unit.hp == 0) {
-        unit.sp = 0;
-        SetDown(unit);
+    if (combatUnit.hp == 0) {
+        combatUnit.sp = 0;
+        SetDown(combatUnit);
     }
-    if (unit.state == 2 || unit.state == 3) {
-        SetDown(unit);
-    } else if (unit.state == 5) {
-        unit.state = 0;
-        unit.noticeBits &= static_cast<uint8_t>(~kNoticeEnemyControl);
-        unit.flagByte &= static_cast<uint8_t>(~CPlayerUnit::kFlagDown);
+    if (combatUnit.state == 2 || combatUnit.state == 3) {
+        SetDown(combatUnit);
+    } else if (combatUnit.state == 5) {
+        combatUnit.state = 0;
+        combatUnit.noticeBits &= static_cast<uint8_t>(~kNoticeEnemyControl);
+        combatUnit.flagByte &= static_cast<uint8_t>(~CPlayerUnit::kFlagDown);
     }
-    unit.actionId = 0;
-    unit.subAction = 0;
+    combatUnit.actionId = 0;
+    combatUnit.subAction = 0;
     std::fill(std::begin(combatWords), std::end(combatWords), 0);
-    unit.moveVectors[0][0] = unit.moveVectors[0][1] = unit.moveVectors[0][2] = 0.0f;
-    unit.moveVectors[0][3] = 1.0f;
+    combatUnit.moveVectors[0][0] = combatUnit.moveVectors[0][1] = combatUnit.moveVectors[0][2] = 0.0f;
+    combatUnit.moveVectors[0][3] = 1.0f;
     PlaceCollider();
-    CCollider& collider = unit.collider;
-    const CharacterRecord* record = unit.PlayerRecord();
+    CCollider& collider = combatUnit.collider;
+    const CharacterRecord* record = combatUnit.PlayerRecord();
     collider.radius = record ? record->collisionRadius : collider.radius;
     collider.height = CPlayerUnit::kColliderHeight;
     collider.groupBits = CPlayerUnit::kColliderGroups;
     collider.collideWith = CPlayerUnit::kColliderMask;
     collider.Unregister();
-    if (unit.state == 0)
+    if (combatUnit.state == 0)
         collider.Register();
-    RegisterUnit(&unit);
-    unit.eventHandler = &CPlayer::OnUnitEvent;
+    RegisterUnit(&combatUnit);
+    combatUnit.eventHandler = &CPlayer::OnUnitEvent;
 }
 
 void CPlayer::PlaceCollider()
 {
-    unit.collider.position = plat::Vec4 { unit.position[0], unit.position[1], unit.position[2], 1.0f };
+    combatUnit.collider.position = plat::Vec4 { combatUnit.position[0], combatUnit.position[1], combatUnit.position[2], 1.0f };
 }
 
 void CPlayer::BeginKnockDown()
 {
-    unit.actionState = 9;
-    MarkStruck(unit);
-    unit.actionId = 0;
-    unit.subAction = 0;
-    unit.nextMotion = 0;
-    unit.state = 2;
-    unit.stateCounter = kKnockDownFrames;
-    unit.collider.Unregister();
-    if (CharacterRecord* record = unit.PlayerRecord()) {
+    combatUnit.actionState = 9;
+    MarkStruck(combatUnit);
+    combatUnit.actionId = 0;
+    combatUnit.subAction = 0;
+    combatUnit.nextMotion = 0;
+    combatUnit.state = 2;
+    combatUnit.stateCounter = kKnockDownFrames;
+    combatUnit.collider.Unregister();
+    if (CharacterRecord* record = combatUnit.PlayerRecord()) {
         std::fill(std::begin(record->statModifiers), std::end(record->statModifiers), int16_t { 0 });
         std::fill(std::begin(record->modifierTimers), std::end(record->modifierTimers), int16_t { 0 });
     }
-    unit.hp = 0;
-    unit.sp = 0;
+    combatUnit.hp = 0;
+    combatUnit.sp = 0;
 }
 
 void CPlayer::SetHp(int16_t value)
 {
-    if (unit.hp != value)
-        hpBefore = unit.hp;
-    unit.hp = value;
+    if (combatUnit.hp != value)
+        hpBefore = combatUnit.hp;
+    combatUnit.hp = value;
     if (value != hpReported) {
         hpPrevious = hpReported;
         hpReported = value;
@@ -203,9 +209,9 @@ void CPlayer::SetHp(int16_t value)
 
 void CPlayer::SetSp(int16_t value)
 {
-    if (unit.sp != value)
-        spBefore = unit.sp;
-    unit.sp = value;
+    if (combatUnit.sp != value)
+        spBefore = combatUnit.sp;
+    combatUnit.sp = value;
     if (value != spReported) {
         spPrevious = spReported;
         spReported = value;
@@ -214,6 +220,6 @@ void CPlayer::SetSp(int16_t value)
 
 bool CPlayer::HasNoAilment() const
 {
-    const StatusBlock& s = unit.status;
+    const StatusBlock& s = combatUnit.status;
     return s.ailmentA == 0 && s.ailmentB == 0 && s.ailmentC == 0 && s.ailmentD == 0;
 }

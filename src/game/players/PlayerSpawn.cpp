@@ -52,14 +52,14 @@ void CPlayer::SetSpawnPosition()
     if (mode.kind == 0) {
         if (mode.town >= 0 && mode.town < static_cast<int32_t>(std::size(kTownStarts))) {
             const Start& start = kTownStarts[mode.town];
-            Place(unit, AreaPos { { start.x, start.z, start.height, start.heading } }, true);
+            Place(combatUnit, AreaPos { { start.x, start.z, start.height, start.heading } }, true);
         }
-        Shift(unit, side, 200.0f, 100.0f);
+        Shift(combatUnit, side, 200.0f, 100.0f);
     } else if (g_pAreaCtrl && mode.kind == 1) {
         SetFieldSpawn(side);
     } else if (g_pAreaCtrl && mode.kind == 2) {
-        Place(unit, g_pAreaCtrl->GetEntryPosition(), true);
-        Shift(unit, side, 300.0f, -150.0f);
+        Place(combatUnit, g_pAreaCtrl->GetEntryPosition(), true);
+        Shift(combatUnit, side, 300.0f, -150.0f);
     }
 }
 
@@ -68,27 +68,27 @@ void CPlayer::SetFieldSpawn(float side)
     const CAreaModeCtrl& mode = GetAreaModeCtrl();
     const CAreaCtrl& area = *g_pAreaCtrl;
     if (mode.field != 0 && area.specialEntryFlag == 1) {
-        Place(unit, area.specialEntry, true);
+        Place(combatUnit, area.specialEntry, true);
         if (mode.field != kSharedEntryField)
-            Shift(unit, side, 300.0f, 150.0f);
+            Shift(combatUnit, side, 300.0f, 150.0f);
         return;
     }
     if (mode.prevKind == 2) {
         // Out of a dungeon: beside its entrance, facing away from it.
-        Place(unit, area.GetReturnPosition(), false);
-        unit.position[2] += kDungeonExitLift;
+        Place(combatUnit, area.GetReturnPosition(), false);
+        combatUnit.position[2] += kDungeonExitLift;
         if (area.entranceType == 6) {
-            unit.position[1] += kDungeonExitStep;
-            unit.heading = kPi;
+            combatUnit.position[1] += kDungeonExitStep;
+            combatUnit.heading = kPi;
         } else if (area.entranceType == 10) {
-            unit.position[0] += kDungeonExitStep;
-            unit.heading = 1.57f;
+            combatUnit.position[0] += kDungeonExitStep;
+            combatUnit.heading = 1.57f;
         } else {
-            unit.position[1] -= kDungeonExitStep;
-            unit.heading = 0.0f;
+            combatUnit.position[1] -= kDungeonExitStep;
+            combatUnit.heading = 0.0f;
         }
     } else {
-        Place(unit, area.GetFieldStartPosition(), false);
+        Place(combatUnit, area.GetFieldStartPosition(), false);
     }
-    Shift(unit, side, 200.0f, 100.0f);
+    Shift(combatUnit, side, 200.0f, 100.0f);
 }

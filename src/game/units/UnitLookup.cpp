@@ -67,7 +67,7 @@ CPlayerUnit* FindActivePlayerUnit(int32_t key)
     if (key < 0 || key > 0xFFFF)
         return nullptr;
     CPlayer* player = GetClientManager().FindActivePlayer(static_cast<uint16_t>(key));
-    return player != nullptr ? player->BoundUnit() : nullptr;
+    return player != nullptr ? player->unit : nullptr;
 }
 
 CUnit* FindUnitByTargetType(int32_t id, int32_t type)
@@ -149,10 +149,9 @@ void TakePartyOutOfPlay()
     CClientManager& clients = GetClientManager();
     for (int32_t i = 0; i < CClientManager::kSlots; ++i) {
         CPlayer* player = clients.GetActivePlayerBySlot(i);
-        CPlayerUnit* bound = player != nullptr ? player->BoundUnit() : nullptr;
-        if (bound == nullptr)
+        if (player == nullptr || player->unit == nullptr)
             continue;
-        CPlayerUnit& unit = *bound;
+        CPlayerUnit& unit = *player->unit;
         unit.flagByte |= CPlayerUnit::kFlagOutOfPlay;
         UnregisterUnit(&unit);
         if (unit.PlayerRecord() != nullptr)

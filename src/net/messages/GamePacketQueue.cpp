@@ -261,7 +261,7 @@ void CGamePacketFamily::SendPartyRoster(CPlayer& joiner)
             out.WriteI16(kCodeRoster).WriteI8(static_cast<int8_t>(members.size()));
             for (CPlayer* m : members) {
                 out.WriteI8(static_cast<int8_t>(m->member.clientId)).WriteI8(static_cast<int8_t>(m->partyPosition));
-                out.WriteF32(m->unit.position[0]).WriteF32(m->unit.position[1]).WriteF32(m->unit.position[2]).WriteF32(m->unit.heading);
+                out.WriteF32(m->combatUnit.position[0]).WriteF32(m->combatUnit.position[1]).WriteF32(m->combatUnit.position[2]).WriteF32(m->combatUnit.heading);
                 WriteText(out, m->playerName);
                 WriteText(out, m->title);
                 WriteBlock(out, *m);

@@ -42,15 +42,13 @@ TEST_F(UnitsTest, TargetIdsFindRegisteredEnemiesAndActivePlayers)
     enemy.idByte = 12;
     RegisterUnit(&enemy);
 
-    // A player whose unit is not bound yet has none to find.
-    CPlayer player(1, 0, 0x4321, nullptr);
-    clients->ActivatePlayer(&player);
-    EXPECT_EQ(FindUnitByTargetType(0x4321, 1), nullptr);
-
     CharacterRecord record;
     record.unitKind = 7;
-    CPlayerUnit& unit = player.unit;
+    CPlayerUnit unit;
     unit.SetPlayerRecord(record);
+    CPlayer player(1, 0, 0x4321, nullptr);
+    player.unit = &unit;
+    clients->ActivatePlayer(&player);
 
     EXPECT_EQ(FindUnitByTargetType(12, 2), &enemy);
     EXPECT_EQ(FindUnitByTargetType(13, 2), nullptr);
@@ -61,6 +59,10 @@ TEST_F(UnitsTest, TargetIdsFindRegisteredEnemiesAndActivePlayers)
     EXPECT_EQ(FindUnitByTargetType(12, 3), nullptr);
     EXPECT_EQ(FindUnitByKind(0x02, 0x4321), &unit);
     EXPECT_EQ(FindUnitByKind(0x00, 0x4321), nullptr);
+
+    // A player whose unit is not bound yet has none to find.
+    player.unit = nullptr;
+    EXPECT_EQ(FindUnitByTargetType(0x4321, 1), nullptr);
 }
 
 struct ElementCase {
@@ -97,26 +99,27 @@ TEST(UnitLookupTest, TheDominantElementIsTheUntiedLargest)
 TEST_F(UnitsTest, TakingThePartyOutOfPlayUnregistersAndClearsEachPlayer)
 {
     CharacterRecord records[2];
+    CPlayerUnit units[2];
     CPlayer players[2] = { CPlayer(0, 0, 1, nullptr), CPlayer(2, 0, 2, nullptr) };
-    CPlayerUnit* units[2] = { &players[0].unit, &players[1].unit };
     for (int i = 0; i < 2; ++i) {
         records[i].unitKind = 7;
-        units[i]->SetPlayerRecord(records[i]);
-        RegisterUnit(units[i]);
-        units[i]->state = 3;
-        units[i]->status.poisonTimer = 50;
-        units[i]->status.speedFactor = 0.6f;
+        units[i].SetPlayerRecord(records[i]);
+        RegisterUnit(&units[i]);
+        units[i].state = 3;
+        units[i].status.poisonTimer = 50;
+        units[i].status.speedFactor = 0.6f;
         records[i].statModifiers[2] = 4;
         records[i].modifierTimers[2] = 40;
+        players[i].unit = &units[i];
         clients->ActivatePlayer(&players[i]);
     }
     TakePartyOutOfPlay();
     for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(IsLiveUnit(units[i]));
-        EXPECT_EQ(units[i]->flagByte, 0x92);
-        EXPECT_EQ(units[i]->state, 3);
-        EXPECT_EQ(units[i]->status.poisonTimer, 0);
-        EXPECT_FLOAT_EQ(units[i]->status.speedFactor, 1.2f);
+        EXPECT_FALSE(IsLiveUnit(&units[i]));
+        EXPECT_EQ(units[i].flagByte, 0x92);
+        EXPECT_EQ(units[i].state, 3);
+        EXPECT_EQ(units[i].status.poisonTimer, 0);
+        EXPECT_FLOAT_EQ(units[i].status.speedFactor, 1.2f);
         EXPECT_EQ(records[i].statModifiers[2], 0);
         EXPECT_EQ(records[i].modifierTimers[2], 0);
     }
