@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/Task.h"
+#include "model/Collision.h"
 #include "game/players/PartyMember.h"
 
 class CClientSlot;
@@ -64,6 +65,12 @@ public:
     CClientSlot* clientSlot = nullptr;
     // The player's unit, which the player rules bind to its character record; null until then.
     CPlayerUnit* unit = nullptr;
+    CCollider collider;
+    uint8_t unitFlags = 0;
+    int32_t stateCounter = 0;
+    float fadeFactor = 0.0f;
+    uint8_t limitedGrowth = 0;
+    int32_t lastExpAward = -1;
     // Cleared when the player goes but its client stays connected (a refused admission).
     bool closeOnDelete = true;
 };
