@@ -4,6 +4,7 @@
 // The party-wide steps of the message families are coordinated through each member's sync point
 // and the manager's pending party action.
 #include <cstdint>
+#include <vector>
 
 class CPlayer;
 class CUnit;
@@ -105,6 +106,8 @@ public:
     int32_t lastGaugeSent = 0;
     int32_t firstRequestTime = 0;
     CPlayer* leader = nullptr;
+    // The party skills the members may start together, refilled by the skill rules.
+    std::vector<int16_t> partySkills;
 
 private:
     void SetTaskStates(uint8_t state, uint32_t inGame);

@@ -29,3 +29,7 @@ void ComputeLevelGains(LevelGains& out, const CharacterRecord& record);
 void AddPartySkillGauge(int32_t amount);
 // The character gauge of the player in party slot `slot` (0..2); nothing outside.
 void LowerCharacterGauge(int32_t slot, int32_t amount);
+
+// Whether an enemy id is the first variant of its family (that variant never staggers). The actor
+// manager installs its look-up; while none is installed every enemy may stagger.
+inline bool (*g_pIsFamilyBaseVariant)(int32_t enemyId) = nullptr;

@@ -21,6 +21,7 @@ public:
     bool CanRegenerate() const;
     void SetActionState(int16_t value) { actionState = value; }
     void SetActionPhase(int16_t value) { actionPhase = value; }
+    bool TakesHeavyBlows() const override { return randomSeed != 0; }
     bool IsOutOfPlay() const { return (flagByte & kFlagOutOfPlay) != 0; }
 
     uint8_t flagByte = kInitialFlags;

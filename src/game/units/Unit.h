@@ -193,6 +193,10 @@ public:
     // 1 when a level was lost.
     int32_t LoseExp(int32_t amount);
 
+    // Whether a heavy blow may cut this unit down to a quarter: a player unit with a random seed
+    // word, an actor played from a spawn record with a source. Others never.
+    virtual bool TakesHeavyBlows() const { return false; }
+
     // Wrapped-world geometry (see UnitGeometry.cpp); results are four floats.
     bool GetWrappedOffset(float* out, const float* point) const;
     bool AddWrappedOffset(float* out, const float* offset) const;
