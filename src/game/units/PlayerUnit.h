@@ -34,6 +34,7 @@ public:
     bool CanRegenerate() const;
     void SetActionState(int16_t value) { actionState = value; }
     void SetActionPhase(int16_t value) { actionPhase = value; }
+    bool TakesHeavyBlows() const override { return randomSeed != 0; }
     bool IsOutOfPlay() const { return (flagByte & kFlagOutOfPlay) != 0; }
     // The player whose unit this is; null for a unit standing alone (tests).
     CPlayer* Owner() const { return m_owner; }
