@@ -20,9 +20,9 @@ TEST_F(ClientManagerUnitsTest, ATownVisitRestoresHpSpAndStates)
     records[0].statModifiers[3] = 9;
     unit.linkId = 4;
     unit.noticeBits = 0x07;
-    member.unitFlags = 0xC1;
-    member.stateCounter = 9;
-    member.fadeFactor = 0.5f;
+    unit.flagByte = 0xC1;
+    unit.stateCounter = 9;
+    unit.fadeFactor = 0.5f;
     member.partySkillMark = 1;
     member.noticeFlags = 0x03;
     member.flagWord = 0x03;
@@ -41,10 +41,10 @@ TEST_F(ClientManagerUnitsTest, ATownVisitRestoresHpSpAndStates)
     EXPECT_EQ(records[0].statModifiers[3], 0);
     EXPECT_EQ(unit.linkId, 0xFF);
     EXPECT_EQ(unit.noticeBits, 0x06);
-    EXPECT_NE(member.collider.registered, 0u);
-    EXPECT_EQ(member.unitFlags, 0x01);
-    EXPECT_EQ(member.stateCounter, 0);
-    EXPECT_EQ(member.fadeFactor, 0.0f);
+    EXPECT_NE(unit.collider.registered, 0u);
+    EXPECT_EQ(unit.flagByte, 0x01);
+    EXPECT_EQ(unit.stateCounter, 0);
+    EXPECT_EQ(unit.fadeFactor, 0.0f);
     EXPECT_EQ(member.partySkillMark, 0);
     EXPECT_EQ(member.noticeFlags, 0x02);
     EXPECT_EQ(member.flagWord, 0x02);

@@ -33,16 +33,16 @@ void ResetMemberForTown(CPlayer& player)
     unit->state = 0;
     unit->actionId = 0;
     unit->subAction = 0;
-    player.collider.Register();
-    player.stateCounter = 0;
-    player.fadeFactor = 0.0f;
-    player.unitFlags = static_cast<uint8_t>(player.unitFlags & ~kUnitFlagDown);
+    unit->collider.Register();
+    unit->stateCounter = 0;
+    unit->fadeFactor = 0.0f;
+    unit->flagByte = static_cast<uint8_t>(unit->flagByte & ~kUnitFlagDown);
     player.partySkillMark = 0;
     unit->linkId = 0xFF;
     unit->noticeBits = static_cast<uint8_t>(unit->noticeBits & ~0x01);
     player.noticeFlags = static_cast<uint16_t>(player.noticeFlags & ~0x01);
     player.flagWord = static_cast<uint16_t>(player.flagWord & ~0x01);
-    player.unitFlags = static_cast<uint8_t>(player.unitFlags & ~kUnitFlagNoLoss);
+    unit->flagByte = static_cast<uint8_t>(unit->flagByte & ~kUnitFlagNoLoss);
 }
 
 } // namespace

@@ -107,13 +107,15 @@ void CPlayer::Step()
     else if (pulseBits == 3)
         combatUnit.pulse &= static_cast<uint16_t>(~3u);
     combatUnit.RecomputeStats(combatUnit.state);
+    if (combatUnit.PlayerRecord())
+        combatUnit.ApplyLevelUps();
     if (combatUnit.state == 2)
         StepKnockDown();
     else if (combatUnit.state == 5)
         StepRevive();
     UpdateReadyBit();
     combatUnit.status.mark = 0;
-    ++combatUnit.frameCounter;
+    ++combatUnit.randomSeed;
     SyncClientSlot();
 }
 

@@ -106,12 +106,6 @@ public:
     // (the client reported its character); null before.
     CPlayerUnit combatUnit;
     CPlayerUnit* unit = nullptr;
-    CCollider collider;
-    uint8_t unitFlags = 0;
-    int32_t stateCounter = 0;
-    float fadeFactor = 0.0f;
-    uint8_t limitedGrowth = 0;
-    int32_t lastExpAward = -1;
     // Cleared when the player goes but its client stays connected (a refused admission).
     bool closeOnDelete = true;
 

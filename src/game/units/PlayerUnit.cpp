@@ -3,7 +3,7 @@
 #include "platform/CRand.h"
 
 CPlayerUnit::CPlayerUnit()
-    : frameCounter(plat::rand() >> 3)
+    : randomSeed(plat::rand() >> 3)
 {
 }
 

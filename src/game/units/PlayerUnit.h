@@ -58,8 +58,8 @@ public:
     int32_t stateCounter = 0;
     uint32_t zeroWord2 = 0;
     int32_t minusOne = -1;
-    int32_t frameCounter = 0; // starts at the runtime's rand() >> 3, one up every step
-    int32_t framePeriod = 30; // frames
+    int32_t randomSeed = 0; // the frame counter: the runtime's rand() >> 3 at construction, one up every step
+    int32_t period = 30; // frames
     int32_t zeroInt = 0;
     CCollider collider;
 

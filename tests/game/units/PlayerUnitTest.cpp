@@ -55,12 +55,12 @@ TEST(PlayerUnitTest, StartsWithItsInitialValues)
     CPlayerUnit unit;
     EXPECT_EQ(unit.flagByte, 0x12);
     EXPECT_EQ(unit.subAction, -1);
-    EXPECT_EQ(unit.framePeriod, 30);
+    EXPECT_EQ(unit.period, 30);
     EXPECT_EQ(unit.idByte, 0xFF);
     EXPECT_EQ(unit.statusIcon, -1);
     EXPECT_FLOAT_EQ(unit.status.speedFactor, 1.2f);
-    EXPECT_GE(unit.frameCounter, 0);
-    EXPECT_LE(unit.frameCounter, 32767 >> 3);
+    EXPECT_GE(unit.randomSeed, 0);
+    EXPECT_LE(unit.randomSeed, 32767 >> 3);
 }
 
 TEST(PlayerUnitTest, RegeneratesOnlyWithoutASkillAndWithoutTheSlowFlag)
