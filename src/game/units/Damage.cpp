@@ -133,6 +133,8 @@ int32_t ScaleDamage(int32_t sum, int32_t rate, float multiplier, bool capFirst)
 
 const int16_t* CombatStats(const CUnit& unit)
 {
+    // While the action timeline supplies its own two stat blocks, they take the player's place
+    // here once the timeline exists.
     if (unit.IsPlayer())
         return unit.PlayerRecord() != nullptr ? unit.PlayerRecord()->effectiveStats : nullptr;
     if (unit.IsEnemy() || unit.IsBoss())
