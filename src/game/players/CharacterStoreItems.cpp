@@ -74,13 +74,21 @@ const EquipmentRecord* EquippedRecord(const CharacterRecord& record, int word)
     return GetEquipmentRecord(category, record.equipment[word]);
 }
 
-// Granted-skill entries of the five equipped items that carry `id`.
+// Skill ids 2..5 are one skill, held in the list as 2.
+int SkillOf(int id)
+{
+    return id >= 2 && id <= 5 ? 2 : id;
+}
+
+// The five equipped items that grant the skill of `id` (an item granting 3 and 4 holds skill 2
+// once).
 int CountGrants(const CharacterRecord& record, int id)
 {
     int count = 0;
     for (int word : { kEquipHead, kEquipBody, kEquipArm, kEquipLeg, kEquipWeapon })
         if (const EquipmentRecord* item = EquippedRecord(record, word))
-            count += static_cast<int>(std::count(std::begin(item->skills), std::end(item->skills), id));
+            count += std::any_of(std::begin(item->skills), std::end(item->skills),
+                [id](int16_t granted) { return granted != -1 && SkillOf(granted) == SkillOf(id); });
     return count;
 }
 
@@ -147,7 +155,8 @@ bool CCharacterStore::Equip(int n, int category, int index)
             for (int16_t id : current->skills) {
                 if (id == -1 || CountGrants(*record, id) >= 2)
                     continue;
-                int16_t* at = std::find(skills, skills + kSkillListSize, id);
+                // Looked up as the list holds it, so a skill of 2..5 leaves with its last item.
+                int16_t* at = std::find(skills, skills + kSkillListSize, SkillOf(id));
                 if (at != skills + kSkillListSize)
                     *at = -1;
             }
@@ -165,8 +174,7 @@ bool CCharacterStore::Equip(int n, int category, int index)
 
 void CCharacterStore::AddSkill(int16_t* list, int id)
 {
-    if (id >= 2 && id <= 5)
-        id = 2;
+    id = SkillOf(id);
     int16_t* end = list + kSkillListSize;
     if (std::find(list, end, id) != end)
         return;

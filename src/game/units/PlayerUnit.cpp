@@ -7,10 +7,7 @@ CPlayerUnit::CPlayerUnit()
 {
 }
 
-CPlayerUnit::~CPlayerUnit()
-{
-    collider.Unregister();
-}
+CPlayerUnit::~CPlayerUnit() = default;
 
 bool CPlayerUnit::CanAct(int32_t action) const
 {
