@@ -4,6 +4,7 @@
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameCtrlTask.h"
 #include "game/flow/PartyRules.h"
+#include "game/flow/TaskIds.h"
 #include "platform/Time.h"
 
 namespace game_test {
@@ -16,6 +17,11 @@ protected:
         PartyTest::SetUp();
         CAreaModeCtrl::integrityCheck = [] { return true; };
         control = CreateGameCtrlTask();
+        // A stand-in SKILL task: the wipe and the battle state wait for one.
+        auto* skillTask = new CTask();
+        skillTask->id = kTaskIdSkill;
+        skillTask->stateFunction = TaskNoop;
+        tasks->AddTask(skillTask);
         modes->ChangeAreaByKind(0, 4);
         modes->ChangeAreaByKind(1, 7); // a field of town 4
         clients->partyFamily = -1;
@@ -62,6 +68,22 @@ TEST_F(PartyRulesTest, NoWipeWhileThePartyMovesOrAClientJoinsOrLeaves)
     net.joinQueued = false;
     UpdatePartyRules();
     EXPECT_EQ(sender.wipes, 0);
+}
+
+TEST_F(PartyRulesTest, WithoutASkillTaskNoWipeAndNoBattleState)
+{
+    tasks->DeleteTaskNow(tasks->FindTask(kTaskIdSkill));
+    SetStates(3);
+    UpdatePartyRules();
+    EXPECT_EQ(sender.wipes, 0);
+    ObjectTypeRow enemyType {};
+    enemyType.unitKind = kUnitKindEnemy;
+    CUnit enemy;
+    enemy.SetTypeRecord(enemyType);
+    RegisterUnit(&enemy);
+    SetStates(0);
+    UpdatePartyRules();
+    EXPECT_EQ(modes->battleState, 0);
 }
 
 TEST_F(PartyRulesTest, TheClearEventIsArmedLikeTheWipe)

@@ -37,11 +37,11 @@ uint8_t& ArmingBits()
     return g_pTaskGameCtrl != nullptr ? g_pTaskGameCtrl->flags : standIn;
 }
 
-// The SKILL task exists and runs no party skill. Answered by that task once it exists; until then
-// nothing ever runs a party skill.
+// The SKILL task exists and runs no party skill. The task's party-skill flag joins the test once
+// the task carries one; until then a SKILL task never runs a party skill.
 bool SkillTaskIdle()
 {
-    return true;
+    return g_pGameTaskList != nullptr && g_pGameTaskList->FindTask(kTaskIdSkill) != nullptr;
 }
 
 bool JoinOrLeaveQueued()
