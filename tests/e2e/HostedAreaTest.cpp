@@ -72,6 +72,7 @@ peers::Bytes CharacterReport(const std::string& name, const uint8_t* given = nul
     uint8_t block[88] = {};
     block[4] = 1;
     block[6] = 5;
+    block[24] = 100; // HP: a character reported with none would be down on arrival
     if (given)
         std::copy(given, given + sizeof block, block);
     w.Raw(block, sizeof block);
@@ -278,7 +279,7 @@ TEST_F(HostedArea, AJoinersOutOfRangeCharacterReachesTheOthersClamped)
     ASSERT_TRUE(ann->WaitFor(303)) << Out();
     // Level 0, EXP 5000, head 5000, weapon class 40, form 30, temperament -1, affinity 9.
     uint8_t wild[88] = {};
-    const std::pair<int, int16_t> fields[] = { { 4, 2 }, { 6, 0 }, { 8, 5000 }, { 64, 5000 }, { 76, 40 },
+    const std::pair<int, int16_t> fields[] = { { 4, 2 }, { 6, 0 }, { 8, 5000 }, { 24, 100 }, { 60, 5000 }, { 76, 40 },
         { 78, 30 }, { 80, -1 }, { 82, 9 } };
     for (auto [at, value] : fields)
         wild[at] = static_cast<uint8_t>(value), wild[at + 1] = static_cast<uint8_t>(value >> 8);
@@ -297,7 +298,7 @@ TEST_F(HostedArea, AJoinersOutOfRangeCharacterReachesTheOthersClamped)
     };
     EXPECT_EQ(word(6), 1) << "level";
     EXPECT_EQ(word(8), 999) << "EXP";
-    EXPECT_EQ(word(64), -1) << "head";
+    EXPECT_EQ(word(60), -1) << "head";
     EXPECT_EQ(word(76), 5) << "weapon class";
     EXPECT_EQ(word(78), 9) << "form";
     EXPECT_EQ(word(80), 0) << "temperament";

@@ -340,8 +340,8 @@ TEST_F(JoinQueueTest, AReportedCharacterReachesTheStoreCheckedAndTheMembersSeeTh
     // Out of every range: level 0, EXP 5000, head 5000, weapon class 40, form 30, temperament -1,
     // affinity 9.
     uint8_t wild[88] = {};
-    const std::pair<int, int16_t> fields[] = { { 4, 2 }, { 6, 0 }, { 8, 5000 }, { 24, 200 }, { 64, 5000 },
-        { 72, 3 }, { 76, 40 }, { 78, 30 }, { 80, -1 }, { 82, 9 } };
+    const std::pair<int, int16_t> fields[] = { { 4, 2 }, { 6, 0 }, { 8, 5000 }, { 24, 200 }, { 60, 5000 },
+        { 68, 3 }, { 76, 40 }, { 78, 30 }, { 80, -1 }, { 82, 9 } };
     for (auto [at, value] : fields)
         wild[at] = static_cast<uint8_t>(value), wild[at + 1] = static_cast<uint8_t>(value >> 8);
     Joiner& b = Report("Bob", wild);
