@@ -216,6 +216,7 @@ TEST_F(JoinQueueTest, TwoAtOnceAreServedInOrder)
     EXPECT_EQ(a.log, (Codes { "1001:420", "1001:298", "1001:300", "1001:303" }));
     Take(b);
     EXPECT_EQ(b.log, (Codes { "1001:420", "1001:298" })) << "the second waits for the first";
+    EXPECT_TRUE(netServices.HasQueuedJoinOrLeave()) << "the party step holds a wipe back meanwhile";
     // Once the first is a member it is told of the second and acknowledges; the second's roster
     // lists the first.
     Join(b);
@@ -230,6 +231,7 @@ TEST_F(JoinQueueTest, TwoAtOnceAreServedInOrder)
     EXPECT_EQ(roster.U8(), 1);
     EXPECT_EQ(roster.U8(), a.id);
     EXPECT_EQ(clients.ActiveCount(), 2);
+    EXPECT_FALSE(netServices.HasQueuedJoinOrLeave());
 }
 
 TEST_F(JoinQueueTest, AMemberThatNeverAcknowledgesIsProbedPingedAndClosed)
