@@ -59,6 +59,7 @@ protected:
 TEST_F(PlayerTest, ReportedStateSetsUpTheUnitAndItsCollider)
 {
     EXPECT_EQ(player->unit, &player->combatUnit);
+    EXPECT_EQ(Unit().idByte, 5); // the key's low byte
     EXPECT_TRUE(IsLiveUnit(&Unit()));
     EXPECT_EQ(Unit().eventHandler, &CPlayer::OnUnitEvent);
     EXPECT_EQ(Unit().collider.registered, 1u);

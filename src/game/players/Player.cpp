@@ -28,6 +28,7 @@ CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot
     Reset(slot);
     playerKey = static_cast<int16_t>(key);
     unitId = static_cast<uint8_t>(key);
+    combatUnit.idByte = unitId;
     member.clientId = key;
     member.partyIndex = static_cast<uint8_t>(slot);
     connectTime = plat::timeGetTime();
@@ -61,6 +62,7 @@ void CPlayer::Reset(uint16_t slot)
     lastRunMs = 0;
     intervalMs = 0;
     unitId = 255;
+    combatUnit.idByte = 255;
     playerKey = -1;
     playerName[0] = '\0';
     title[0] = '\0';
