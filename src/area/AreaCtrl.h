@@ -148,6 +148,9 @@ public:
     int32_t heldObjectClient = -1;
     int32_t stageMode = 0;
     int32_t entranceType = 0;
+    // Where the party enters a field by a special way (x, z, height, heading), used while the flag is 1.
+    AreaPos specialEntry;
+    int32_t specialEntryFlag = 0;
     uint8_t worldClassByte = 0;
 
 private:

@@ -15,7 +15,8 @@ struct LevelGains {
 };
 static_assert(sizeof(LevelGains) == 36);
 
-// One player's share of a defeat: its party slot and the EXP it was awarded (-1: none).
+// One standing member's entry of a defeat: its unit's id byte, its party position and the value
+// of the defeat for the member that dealt the last hit (0 for the others).
 struct PartyValue {
     uint8_t key = 0;
     uint16_t slot = 0;
@@ -27,7 +28,7 @@ public:
     virtual ~IPlayerControlSender() = default;
     // 371 to the party: a player's level, EXP and the gains of its last level change.
     virtual void SendPlayerStats(uint8_t key, uint16_t level, uint16_t exp, const LevelGains& gains) = 0;
-    // 372 to the party: who earned what from a defeat.
+    // 372 to the party: who dealt the last hit of a defeat.
     virtual void SendPartyValues(const std::vector<PartyValue>& values) = 0;
     // 373 to the hit player: the hitter's key, 255 when no player hit it, 254 for the final-status
     // request.

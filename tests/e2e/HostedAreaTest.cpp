@@ -3,6 +3,7 @@
 // stop by signal with its save, and a refused registration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -62,7 +64,7 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-peers::Bytes CharacterReport(const std::string& name)
+peers::Bytes CharacterReport(const std::string& name, const uint8_t* given = nullptr)
 {
     peers::WireWriter w;
     w.U8(static_cast<uint8_t>(name.size())).Raw(reinterpret_cast<const uint8_t*>(name.data()), name.size());
@@ -70,6 +72,9 @@ peers::Bytes CharacterReport(const std::string& name)
     uint8_t block[88] = {};
     block[4] = 1;
     block[6] = 5;
+    block[24] = 100; // HP: a character reported with none would be down on arrival
+    if (given)
+        std::copy(given, given + sizeof block, block);
     w.Raw(block, sizeof block);
     w.U8(0);
     return w.Take();
@@ -206,13 +211,13 @@ protected:
         EXPECT_TRUE(p->client.Handshake(3000));
         return p;
     }
-    // Admitted, reported and waited for the acceptance (303).
-    std::unique_ptr<Player> Join(const std::string& name, const std::string& password = "")
+    // Admitted and reported; the caller waits for the acceptance (303).
+    std::unique_ptr<Player> Join(const std::string& name, const std::string& password = "", const uint8_t* block = nullptr)
     {
         std::unique_ptr<Player> p = Connect();
         Families admitted = p->player.Admit(identifier[0], identifier[1], password);
         EXPECT_EQ(admitted.back(), 0x7007) << name;
-        p->player.SendCode(0x1003, 301, CharacterReport(name));
+        p->player.SendCode(0x1003, 301, CharacterReport(name, block));
         return p;
     }
     std::string Out() { return ReadFile(dir + "/stdout.txt"); }
@@ -263,6 +268,52 @@ TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
     CAreaData saved;
     ASSERT_EQ(saved.LoadAreaData(0), 1) << saved.GetLoadFailure();
     EXPECT_EQ(saved.VisitorLog1().RecordVisitNow(VisitorInfo {}), 4u) << "three visitors were saved";
+}
+
+TEST_F(HostedArea, AJoinersOutOfRangeCharacterReachesTheOthersClamped)
+{
+    ServeLobby();
+    Start();
+    ASSERT_TRUE(WaitServed()) << Out();
+    std::unique_ptr<Player> ann = Join("Ann");
+    ASSERT_TRUE(ann->WaitFor(303)) << Out();
+    // Level 0, EXP 5000, head 5000, weapon class 40, form 30, temperament -1, affinity 9.
+    uint8_t wild[88] = {};
+    const std::pair<int, int16_t> fields[] = { { 4, 2 }, { 6, 0 }, { 8, 5000 }, { 24, 100 }, { 60, 5000 }, { 76, 40 },
+        { 78, 30 }, { 80, -1 }, { 82, 9 } };
+    for (auto [at, value] : fields)
+        wild[at] = static_cast<uint8_t>(value), wild[at + 1] = static_cast<uint8_t>(value >> 8);
+    std::unique_ptr<Player> ben = Join("Ben", "", wild);
+    for (int round = 0; round < 2; ++round)
+        ann->WaitFor(521, 300);
+    ASSERT_TRUE(ben->WaitFor(303)) << Out();
+    ann->WaitFor(521, 300);
+
+    const ClientMessage* announce = ann->Find(299);
+    ASSERT_NE(announce, nullptr);
+    const size_t at = 2 + 2 + 1 + 4 + 1 + 1; // code, id, place, "Ben", empty title
+    ASSERT_GE(announce->body.size(), at + 88);
+    auto word = [&](size_t offset) {
+        return static_cast<int16_t>(announce->body[at + offset] | announce->body[at + offset + 1] << 8);
+    };
+    EXPECT_EQ(word(6), 1) << "level";
+    EXPECT_EQ(word(8), 999) << "EXP";
+    EXPECT_EQ(word(60), -1) << "head";
+    EXPECT_EQ(word(76), 5) << "weapon class";
+    EXPECT_EQ(word(78), 9) << "form";
+    EXPECT_EQ(word(80), 0) << "temperament";
+    EXPECT_EQ(word(82), 5) << "affinity";
+    // Ben's roster lists Ann's block as the store keeps it.
+    const ClientMessage* roster = ben->Find(300);
+    ASSERT_NE(roster, nullptr);
+    const size_t annAt = 2 + 1 + 2 + 16 + 1 + 4 + 1 + 1; // code, count, id, place, place, "Ann", empty title
+    ASSERT_GE(roster->body.size(), annAt + 88);
+    EXPECT_EQ(roster->body[annAt + 4], 1) << "character number";
+    EXPECT_EQ(roster->body[annAt + 6], 5) << "level";
+
+    kill(pid, SIGTERM);
+    std::chrono::milliseconds took {};
+    EXPECT_TRUE(WIFEXITED(WaitForExit(&took)));
 }
 
 TEST_F(HostedArea, TheTestKitsGamePlayerJoinsWithItsOwnCodec)

@@ -25,7 +25,8 @@ TEST(ColourCodesTest, NameFilter)
         { "other hash stays, next handled normally", "#x#", "#x#" },
         { "hash then a colour pair", "##R", "#R" },
         { "trail byte hash is not a code", kSjisHashTrail + "R", kSjisHashTrail + "R" },
-        { "lone lead byte at the end", "ab\x82", "ab\x82" },
+        { "lone lead byte at the end is dropped", "ab\x82", "ab" },
+        { "lead byte cut off by the NUL is dropped", std::string("ab\x82\0x", 5), "ab" },
         { "ends at NUL", std::string("ab\0#R", 5), "ab" },
         { "lower-case letters are no codes", "#r", "#r" },
     };

@@ -9,6 +9,7 @@
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
+#include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
 #include "link/Wire.h"
 #include "net/link/NetHub.h"
@@ -28,7 +29,7 @@ constexpr uint32_t kId2 = 0x80000001u;
 
 // The joiner's character report: name, title, the 88-byte block (character number 7, level 12,
 // HP 300) and two item slots.
-peers::Bytes CharacterReport(const std::string& name)
+peers::Bytes CharacterReport(const std::string& name, const uint8_t* given = nullptr)
 {
     peers::WireWriter w;
     w.U8(static_cast<uint8_t>(name.size())).Raw(reinterpret_cast<const uint8_t*>(name.data()), name.size());
@@ -38,6 +39,8 @@ peers::Bytes CharacterReport(const std::string& name)
     block[6] = 12;
     block[24] = 300 & 0xFF, block[25] = 300 >> 8;
     block[10] = block[86] = 0xEE; // filler and flag: never echoed
+    if (given)
+        std::copy(given, given + sizeof block, block);
     w.Raw(block, sizeof block);
     w.U8(2).U32(0x01020304).U32(0x05060708);
     return w.Take();
@@ -105,11 +108,11 @@ protected:
         return *j;
     }
     // Connected, admitted and the character reported.
-    Joiner& Report(const std::string& name)
+    Joiner& Report(const std::string& name, const uint8_t* block = nullptr)
     {
         Joiner& j = Connect();
         EXPECT_EQ(j.player->Admit(kId1, kId2), (std::vector<uint16_t> { 0x7001, 0x8000, 0x8002, 0x7007 }));
-        EXPECT_TRUE(j.player->SendCode(0x1003, 301, CharacterReport(name)));
+        EXPECT_TRUE(j.player->SendCode(0x1003, 301, CharacterReport(name, block)));
         return j;
     }
     // What arrived by now, as "family:code" (the code of 0x1001 and 0x7023 only; keep-alives skipped).
@@ -213,6 +216,7 @@ TEST_F(JoinQueueTest, TwoAtOnceAreServedInOrder)
     EXPECT_EQ(a.log, (Codes { "1001:420", "1001:298", "1001:300", "1001:303" }));
     Take(b);
     EXPECT_EQ(b.log, (Codes { "1001:420", "1001:298" })) << "the second waits for the first";
+    EXPECT_TRUE(netServices.HasQueuedJoinOrLeave()) << "the party step holds a wipe back meanwhile";
     // Once the first is a member it is told of the second and acknowledges; the second's roster
     // lists the first.
     Join(b);
@@ -227,6 +231,7 @@ TEST_F(JoinQueueTest, TwoAtOnceAreServedInOrder)
     EXPECT_EQ(roster.U8(), 1);
     EXPECT_EQ(roster.U8(), a.id);
     EXPECT_EQ(clients.ActiveCount(), 2);
+    EXPECT_FALSE(netServices.HasQueuedJoinOrLeave());
 }
 
 TEST_F(JoinQueueTest, AMemberThatNeverAcknowledgesIsProbedPingedAndClosed)
@@ -303,6 +308,78 @@ TEST_F(JoinQueueTest, ALeaveIsAnnouncedAcknowledgedAndHeldDuringAPartyStep)
     EXPECT_TRUE(Logged(557));
     EXPECT_TRUE(realGame.Family().Requests().empty());
     EXPECT_EQ(clients.ActiveCount(), 1);
+}
+
+// The block of a member's record as the store keeps it, with the filler and the flag 0.
+std::vector<uint8_t> StoredBlock(int slot)
+{
+    plat::ByteWriter w;
+    WriteCharacterBlock(w, *g_pCharacterStore->GetCharacterRecord(slot));
+    return w.Bytes();
+}
+
+TEST_F(JoinQueueTest, AReportedCharacterReachesTheStoreCheckedAndTheMembersSeeTheStoresRecord)
+{
+    CCharacterStore store;
+    g_pCharacterStore = &store;
+    store.Init(true);
+    store.LoadDefaults();
+
+    Joiner& a = Report("Alice");
+    Join(a);
+    CPlayer& alice = *Player(a.id);
+    CharacterRecord& aliceRecord = *store.GetCharacterRecord(alice.slotIndex);
+    ASSERT_EQ(alice.unit, &alice.combatUnit);
+    EXPECT_EQ(alice.unit->PlayerRecord(), &aliceRecord);
+    EXPECT_STREQ(aliceRecord.name, "Alice");
+    EXPECT_EQ(aliceRecord.level, 12);
+    EXPECT_EQ(alice.unit->hp, 300);
+    EXPECT_EQ(alice.hpReported, 300);
+    EXPECT_EQ(alice.unit->eventHandler, &CPlayer::OnUnitEvent);
+    EXPECT_EQ(store.GetItemPage(alice.slotIndex)[0], (ItemSlot { 0x0201, 3, 4 }));
+    aliceRecord.level = 13; // grown since the report
+
+    // Out of every range: level 0, EXP 5000, head 5000, weapon class 40, form 30, temperament -1,
+    // affinity 9.
+    uint8_t wild[88] = {};
+    const std::pair<int, int16_t> fields[] = { { 4, 2 }, { 6, 0 }, { 8, 5000 }, { 24, 200 }, { 60, 5000 },
+        { 68, 3 }, { 76, 40 }, { 78, 30 }, { 80, -1 }, { 82, 9 } };
+    for (auto [at, value] : fields)
+        wild[at] = static_cast<uint8_t>(value), wild[at + 1] = static_cast<uint8_t>(value >> 8);
+    Joiner& b = Report("Bob", wild);
+    Join(b);
+    RunUntil(a, "1001:521");
+    const CharacterRecord& bob = *store.GetCharacterRecord(Player(b.id)->slotIndex);
+    EXPECT_EQ(bob.level, 1);
+    EXPECT_EQ(bob.exp, 999);
+    EXPECT_EQ(bob.equipment[kEquipHead], -1);
+    EXPECT_EQ(bob.equipment[kEquipWeapon], 3);
+    EXPECT_EQ(bob.weaponClass, 5);
+    EXPECT_EQ(bob.clientWords[0], 9);
+    EXPECT_EQ(bob.clientWords[1], 0);
+    EXPECT_EQ(bob.clientWords[2], 5);
+
+    // Alice hears of Bob with his checked block; Bob's roster lists Alice as the store keeps her.
+    const ClientMessage* announce = nullptr;
+    for (const ClientMessage& m : a.messages)
+        if (peers::BodyCode(m.body) == 299)
+            announce = &m;
+    ASSERT_NE(announce, nullptr);
+    constexpr size_t kAnnounceBlock = 2 + 2 + 1 + 4 + 1 + 6; // code, id, place, "Bob", "Title"
+    ASSERT_GE(announce->body.size(), kAnnounceBlock + 88);
+    std::vector<uint8_t> heard(announce->body.begin() + kAnnounceBlock, announce->body.begin() + kAnnounceBlock + 88);
+    EXPECT_EQ(heard, StoredBlock(Player(b.id)->slotIndex));
+    const ClientMessage& roster = b.messages[2];
+    ASSERT_EQ(peers::BodyCode(roster.body), 300);
+    constexpr size_t kRosterBlock = 2 + 1 + 2 + 16 + 1 + 6 + 1 + 6; // code, count, id, place, place, "Alice", "Title"
+    ASSERT_GE(roster.body.size(), kRosterBlock + 88);
+    std::vector<uint8_t> listed(roster.body.begin() + kRosterBlock, roster.body.begin() + kRosterBlock + 88);
+    EXPECT_EQ(listed, StoredBlock(alice.slotIndex));
+    EXPECT_EQ(listed[6], 13);
+
+    joiners.clear();
+    list.DeleteAll();
+    g_pCharacterStore = nullptr;
 }
 
 } // namespace

@@ -44,6 +44,9 @@ public:
     // wait value of one client's entry.
     virtual int32_t ClientEntryCount() { return -1; }
     virtual void SetClientEntryValue(uint16_t clientId, int32_t value) { (void)clientId, (void)value; }
+
+    // The party step's question: a join or leave request waits in the game-packet family's queue.
+    virtual bool HasQueuedJoinOrLeave() { return false; }
 };
 
 // Installed before the game thread starts and removed after it ended.

@@ -4,8 +4,10 @@
 // The party-wide steps of the message families are coordinated through each member's sync point
 // and the manager's pending party action.
 #include <cstdint>
+#include <vector>
 
 class CPlayer;
+class CUnit;
 
 class CViewerSlot {
 public:
@@ -61,6 +63,20 @@ public:
     // The per-player state of the party that a move of the party clears.
     void ClearPartyState();
 
+    // The party's units (ClientManagerUnits.cpp).
+    // Every active player back to full HP and SP with a clean status, as a town visit starts.
+    void ResetPlayersForTown();
+    // Active players whose unit is not in state 0, 2 or 5 / in state 0.
+    int32_t CountBusyPlayers() const;
+    int32_t CountIdlePlayers() const;
+    // At least one active player, and none in state 0, 2 or 5.
+    bool AreAllPlayersDown() const;
+    // A level for players above level 2, else half their EXP.
+    void ApplyDefeatPenalty();
+    // The active player's unit nearest to the point, wrapped; null when none.
+    CUnit* FindNearestPlayerUnit(const float* point) const;
+    CUnit* GetFirstActivePlayerUnit() const;
+
     void SetPlayerSyncPoint(int32_t family, int32_t code, uint16_t key);
     void SetAllSyncPoints(int32_t family, int32_t code);
     int32_t GetPlayerSyncFamily(uint16_t key) const;
@@ -90,6 +106,8 @@ public:
     int32_t lastGaugeSent = 0;
     int32_t firstRequestTime = 0;
     CPlayer* leader = nullptr;
+    // The party skills the members may start together, refilled by the skill rules.
+    std::vector<int16_t> partySkills;
 
 private:
     void SetTaskStates(uint8_t state, uint32_t inGame);

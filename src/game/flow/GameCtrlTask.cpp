@@ -1,9 +1,21 @@
 #include "game/flow/GameCtrlTask.h"
 
 #include "app/TaskList.h"
+#include "game/flow/PartyRules.h"
 #include "game/flow/TaskIds.h"
+#include "game/units/DelayedEvents.h"
 
 CTaskGameCtrl* g_pTaskGameCtrl = nullptr;
+
+namespace {
+
+// Each game frame: the area's per-frame rules first; the delivery of the queued texts follows them.
+void StepGameCtrl(CTask*)
+{
+    UpdatePartyRules();
+}
+
+} // namespace
 
 CTaskGameCtrl::CTaskGameCtrl()
 {
@@ -18,6 +30,7 @@ CTaskGameCtrl::~CTaskGameCtrl()
 
 void CTaskGameCtrl::OnCreate()
 {
+    ResetUnitRules();
     ++createCount;
 }
 
@@ -40,7 +53,7 @@ CTaskGameCtrl* CreateGameCtrlTask()
     task->name = "CTaskGameCtrl";
     task->id = kTaskIdGameCtrl;
     task->order = kTaskIdGameCtrl;
-    task->stateFunction = TaskNoop;
+    task->stateFunction = StepGameCtrl;
     task->state = TASK_RUN;
     g_pGameTaskList->AddTask(task);
     return task;

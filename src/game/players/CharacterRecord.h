@@ -61,3 +61,8 @@ void WriteCharacterBlock(plat::ByteWriter& writer, const CharacterRecord& record
 // tables stay) and its limited-growth flag into `limitedGrowth` when given. A short block leaves the
 // record unchanged, fails the reader and answers false.
 bool ReadCharacterBlock(plat::ByteReader& reader, CharacterRecord& record, uint8_t* limitedGrowth = nullptr);
+
+// A character block reported by a client, made safe before any rule indexes a table with it:
+// weapon class 0..5, level 1..99, EXP 0..999, form 0..9, temperament 0..8 and affinity 0..5 are
+// clamped into their ranges; an equipment index no table holds becomes -1.
+void ClampReportedCharacter(CharacterRecord& record);

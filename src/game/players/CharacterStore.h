@@ -3,7 +3,7 @@
 // and skill lists, the storage list, key-item counts, spawn masks, defeat counters, remembered keys,
 // the character gauges and the play time. Characters 0..17 live in the store, 18..20 in an
 // extension block of their own; every accessor takes the character number and picks the place.
-// This is the storage only: the item, experience and level rules come with the player rules.
+// Items, equipment and skills follow the rules below; experience and levels are the combat rules'.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -65,6 +65,34 @@ public:
     // Empties the page and fills it from `count` slots in order; more than 40 is refused and leaves
     // the page as it was.
     bool FillItemPage(int n, const ItemSlot* items, int count);
+
+    // Adds `count` of an item to character n: character 0's key items (category 14) are counted
+    // apart; everything else joins or fills a slot of the page, which is then put in the category
+    // order. False for a character, category or index no table holds (the page stays as it was).
+    bool AddItem(int n, int category, int index, int count);
+    // Takes `count` of an item away; more than a slot holds empties it. The page is not re-sorted.
+    bool RemoveItem(int n, int category, int index, int count);
+    // Puts item `index` of `category` into its equipment slot (-1 keeps the current item) and brings
+    // the skill list in line with what the equipment grants.
+    bool Equip(int n, int category, int index);
+    // Adds a skill id to an ascending list of kSkillListSize ids: 2..5 are one skill (2), a present
+    // id changes nothing, ids outside 0..339 fall off the end.
+    static void AddSkill(int16_t* list, int id);
+
+    // One bit of the current field's spawn mask: set while that spawn point is available. Fields
+    // 1..160 and bits below 192 only; any other answers false / changes nothing.
+    bool IsSpawnAvailable(int bit);
+    void MarkSpawnUsed(int bit);
+    // The ring of remembered values, each tagged with the last town number in its top three bits.
+    bool IsRemembered(uint32_t value, int* position = nullptr) const;
+    void Remember(uint32_t value);
+    // The first of the 32 keys equal to the four bytes.
+    bool FindKey(int8_t b0, int8_t b1, int8_t b2, int8_t b3, int* position = nullptr) const;
+    // An enemy of that id was defeated: the area's defeat score and the enemy's count (up to 99).
+    void RecordEnemyDefeat(int enemyId);
+    // The gauge of party slot 0..2 grows by a weight picked by `step` (-5..10) times `factor`, up to
+    // 100.
+    void RaiseCharacterGauge(int slot, int step, float factor);
 
     ItemSlot* Storage() { return m_storage.data(); }
     // One slot of the storage list, 0..98; others are refused.
@@ -148,6 +176,14 @@ inline CharacterStoreExtension* g_pCharacterStoreExtension = nullptr;
 
 // The game flow's deletion frees the extension of the current store.
 void FreeCharacterStoreExtension();
+
+// The item id of a four-character item code (letter in the top byte): (category << 16) | position
+// in its table; 0 for a letter no category has; (category << 16) | the low 24 bits of the code when
+// the table does not hold it.
+uint32_t ItemIdFromCode(uint32_t code);
+// Records in an item category, 320 for the key items (category 14) of character 0's counts.
+inline constexpr int kItemCategoryCount = 15;
+inline constexpr int kKeyItemCategory = 14;
 
 // The built-in default record of character n (0..20) with its name and title texts.
 struct DefaultCharacter {

@@ -18,21 +18,8 @@ namespace {
 
 void PlayerStep(CTask* task)
 {
-    static_cast<CPlayer*>(task)->SyncClientSlot();
+    static_cast<CPlayer*>(task)->Step();
 }
-
-struct TownStart {
-    float x, z, height, heading;
-};
-
-constexpr float kPi = 3.14159265f;
-constexpr TownStart kTownStarts[] = {
-    { 0.0f, 5600.0f, 600.0f, 0.0f },
-    { 0.0f, 3500.0f, 0.0f, 0.0f },
-    { 0.0f, 600.0f, 0.0f, 0.0f },
-    { 0.0f, 6000.0f, 0.0f, 0.0f },
-    { 600.0f, -3900.0f, 0.0f, kPi },
-};
 
 } // namespace
 
@@ -41,11 +28,13 @@ CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot
     Reset(slot);
     playerKey = static_cast<int16_t>(key);
     unitId = static_cast<uint8_t>(key);
+    combatUnit.idByte = unitId;
     member.clientId = key;
     member.partyIndex = static_cast<uint8_t>(slot);
     connectTime = plat::timeGetTime();
     address = addressValue;
     clientSlot = slotTaken;
+    combatUnit.SetOwner(this);
 }
 
 CPlayer::~CPlayer()
@@ -73,6 +62,7 @@ void CPlayer::Reset(uint16_t slot)
     lastRunMs = 0;
     intervalMs = 0;
     unitId = 255;
+    combatUnit.idByte = 255;
     playerKey = -1;
     playerName[0] = '\0';
     title[0] = '\0';
@@ -110,55 +100,121 @@ void CPlayer::SetTitle(const char* text, size_t length)
     title[length] = '\0';
 }
 
+void CPlayer::Step()
+{
+    // The pulse runs 01 -> 11 -> 00.
+    uint16_t pulseBits = combatUnit.pulse & 3u;
+    if (pulseBits == 1)
+        combatUnit.pulse |= 3u;
+    else if (pulseBits == 3)
+        combatUnit.pulse &= static_cast<uint16_t>(~3u);
+    combatUnit.RecomputeStats(combatUnit.state);
+    if (combatUnit.PlayerRecord())
+        combatUnit.ApplyLevelUps();
+    if (combatUnit.state == 2)
+        StepKnockDown();
+    else if (combatUnit.state == 5)
+        StepRevive();
+    UpdateReadyBit();
+    combatUnit.status.mark = 0;
+    ++combatUnit.randomSeed;
+    SyncClientSlot();
+}
+
+void CPlayer::StepKnockDown()
+{
+    int32_t before = combatUnit.stateCounter--;
+    if (before >= 0 || (combatUnit.noticeBits & kNoticeEnemyControl) == 0)
+        return;
+    combatUnit.noticeBits &= static_cast<uint8_t>(~kNoticeEnemyControl);
+    combatUnit.stateCounter = 0;
+    combatUnit.deathMarker = 1;
+    combatUnit.actionState = combatUnit.nextMotion = 10;
+    combatUnit.state = 3;
+}
+
+void CPlayer::StepRevive()
+{
+    constexpr int32_t kHidden = 18;
+    constexpr int32_t kRamp = 78;
+    if (combatUnit.stateCounter < kHidden) {
+        combatUnit.fadeFactor = 0.0f;
+        ++combatUnit.stateCounter;
+    } else if (combatUnit.stateCounter < kRamp) {
+        combatUnit.fadeFactor = static_cast<float>(combatUnit.stateCounter) * (1.0f / kRamp);
+        ++combatUnit.stateCounter;
+    } else {
+        combatUnit.state = 0;
+        combatUnit.fadeFactor = 1.0f;
+        combatUnit.flagByte &= static_cast<uint8_t>(~(CPlayerUnit::kFlagHit | CPlayerUnit::kFlagDown));
+        combatUnit.stateCounter = 0;
+    }
+}
+
+void CPlayer::UpdateReadyBit()
+{
+    if (combatUnit.status.mark != 0 || combatUnit.status.ailmentA != 0 || combatUnit.status.ailmentD != 0)
+        combatUnit.flagByte &= static_cast<uint8_t>(~CPlayerUnit::kFlagSlowSpRegen);
+}
+
 void CPlayer::SyncClientSlot()
 {
     if (!clientSlot)
         return;
     std::string shown = StripColourCodes(playerName);
+    const CharacterRecord* record = combatUnit.PlayerRecord();
+    uint32_t headingBits = 0;
+    std::memcpy(&headingBits, &combatUnit.heading, sizeof headingBits);
     CClientSlotTable& table = GetAreaStore()->clientSlots;
     table.Lock();
+    clientSlot->characterType = record ? static_cast<int16_t>(record->level) : 0;
     clientSlot->playerKey = playerKey;
-    clientSlot->position[0] = position[0];
-    clientSlot->position[1] = position[2];
-    clientSlot->position[2] = position[1];
+    clientSlot->position[0] = combatUnit.position[0];
+    clientSlot->position[1] = combatUnit.position[2];
+    clientSlot->position[2] = combatUnit.position[1];
+    clientSlot->stateWord = headingBits;
     clientSlot->inUse = 1;
     clientSlot->SetName(shown.c_str());
+    clientSlot->status[0] = combatUnit.maxHp;
+    clientSlot->status[1] = hpReported;
+    clientSlot->status[2] = combatUnit.maxSp;
+    clientSlot->status[3] = spReported;
+    clientSlot->statByte = record ? static_cast<uint8_t>(record->weaponClass) : 0;
     table.Unlock();
 }
 
-void CPlayer::SetSpawnPosition()
+bool CPlayer::AddItem(uint32_t code)
 {
-    const CAreaModeCtrl& mode = GetAreaModeCtrl();
-    float offsetX = 0.0f, offsetZ = 0.0f;
-    float side = partyPosition == 1 ? 1.0f : partyPosition == 2 ? -1.0f : 0.0f;
-    if (mode.kind == 0) {
-        if (mode.town >= 0 && mode.town < static_cast<int32_t>(std::size(kTownStarts))) {
-            const TownStart& start = kTownStarts[mode.town];
-            position[0] = start.x;
-            position[1] = start.z;
-            position[2] = start.height;
-            heading = start.heading;
+    return g_pCharacterStore
+        && g_pCharacterStore->AddItem(slotIndex, static_cast<int>((code >> 16) & 0xFF), static_cast<int>(code & 0xFFFF), static_cast<int>(code >> 24));
+}
+
+bool CPlayer::RemoveItem(uint32_t code)
+{
+    return g_pCharacterStore
+        && g_pCharacterStore->RemoveItem(slotIndex, static_cast<int>((code >> 16) & 0xFF), static_cast<int>(code & 0xFFFF), static_cast<int>(code >> 24));
+}
+
+int32_t CPlayer::ConsumeItem(uint32_t id)
+{
+    ItemSlot* page = g_pCharacterStore ? g_pCharacterStore->GetItemPage(slotIndex) : nullptr;
+    if (!page)
+        return -1;
+    int32_t category = static_cast<int32_t>(id >> 16);
+    int32_t index = static_cast<int32_t>(id & 0xFFFF);
+    for (int i = 0; i < kItemPageSlots; ++i) {
+        ItemSlot& slot = page[i];
+        if (slot.IsEmpty() || slot.category != category || static_cast<uint16_t>(slot.index) != index)
+            continue;
+        int32_t left = slot.count - 1;
+        if (left <= 0) {
+            slot = ItemSlot {};
+            return 0;
         }
-        offsetX = 200.0f * side;
-        offsetZ = side != 0.0f ? 100.0f : 0.0f;
-    } else if (g_pAreaCtrl && mode.kind == 1) {
-        AreaPos start = g_pAreaCtrl->GetFieldStartPosition();
-        position[0] = start.v[0];
-        position[1] = start.v[1];
-        position[2] = start.v[2];
-        offsetX = 200.0f * side;
-        offsetZ = side != 0.0f ? 100.0f : 0.0f;
-    } else if (g_pAreaCtrl && mode.kind == 2) {
-        AreaPos start = g_pAreaCtrl->GetEntryPosition();
-        position[0] = start.v[0];
-        position[1] = start.v[1];
-        position[2] = start.v[2];
-        heading = start.v[3];
-        offsetX = 300.0f * side;
-        offsetZ = side != 0.0f ? -150.0f : 0.0f;
+        slot.count = static_cast<uint8_t>(left);
+        return left;
     }
-    position[0] += offsetX;
-    position[1] += offsetZ;
+    return -1;
 }
 
 CPlayer* CreatePlayerTask(uint16_t slot, uint16_t key, CClientSlot* clientSlot)

@@ -69,6 +69,8 @@ struct SkillRecord {
     uint32_t flags;
     int16_t hits;
     int16_t percent;
+    // Not 0: the hit draws no special chances. The tables leave it 0; working copies may set it.
+    uint32_t specialsOff = 0;
 };
 
 // An enemy's attack entry has the layout of a skill record; its flags are all ones when absent.

@@ -31,8 +31,10 @@ std::string StripColourCodes(std::string_view text)
         size_t take = 1;
         std::string_view piece = text.substr(i, 1);
         if (IsShiftJisLeadByte(static_cast<uint8_t>(c))) {
-            // A lone lead byte at the end is copied alone.
-            take = i + 1 < text.size() ? 2 : 1;
+            // A lead byte without its second byte is half a character: it is dropped.
+            if (i + 1 >= text.size())
+                break;
+            take = 2;
             piece = text.substr(i, take);
         } else if (c == '#' && i + 1 < text.size()) {
             char next = text[i + 1];

@@ -10,7 +10,7 @@ bool IsShiftJisLeadByte(uint8_t b);
 
 // A player name as the operator screens show it: "##" becomes '#', "#B", "#G", "#R", "#W" and "#Y"
 // vanish, any other '#' stays. The copy holds at most kStrippedNameMax bytes (the name buffer's
-// room); the text ends at its first NUL.
+// room); the text ends at its first NUL, and a lead byte without its second byte is dropped.
 inline constexpr size_t kStrippedNameMax = 27;
 std::string StripColourCodes(std::string_view text);
 

@@ -175,6 +175,28 @@ public:
     // The 112-byte status reply: state, status block, modifiers, timers, points and icon.
     void CopyStatusSnapshot(plat::ByteWriter& out) const;
 
+    // Combat and growth rules (Damage*.cpp, Experience.cpp, Levels.cpp); see CombatRules.h.
+    // One hit of `skill` on `defender`: -1 a miss or a unit that cannot take part, 0 immune. A roll
+    // argument below 0 draws the roll, 0 is a sure hit with no stagger, specials or absorb, and a
+    // positive value is the roll itself.
+    int32_t ComputeDamage(CUnit* defender, const SkillRecord& skill, float multiplier, int32_t roll);
+    // The same with the skill record of the id; -1 for an id no record holds.
+    int32_t ComputeSkillDamage(CUnit* defender, int32_t skillId, float multiplier, int32_t roll);
+    // The first free of the three attacker slots takes the unit unless it is already there.
+    void AddAttacker(CUnit* unit);
+    bool IsAttacker(const CUnit* unit) const;
+    // Called on a defeated unit: EXP for the active players that attacked it and for the area.
+    void AwardExp(int32_t loserLevel, int32_t type);
+    // Player units: the levels the record's EXP pays for; the number gained.
+    int32_t ApplyLevelUps();
+    void LevelDown();
+    // 1 when a level was lost.
+    int32_t LoseExp(int32_t amount);
+
+    // Whether a heavy blow may cut this unit down to a quarter: a player unit with a random seed
+    // word, an actor played from a spawn record with a source. Others never.
+    virtual bool TakesHeavyBlows() const { return false; }
+
     // Wrapped-world geometry (see UnitGeometry.cpp); results are four floats.
     bool GetWrappedOffset(float* out, const float* point) const;
     bool AddWrappedOffset(float* out, const float* offset) const;

@@ -112,20 +112,33 @@ std::string AreaText(const std::string& text)
 
 // The reported block also becomes the character record of the player's party slot, with its item
 // page, for the game's rules.
-void StoreCharacter(const CPlayer& player, const uint8_t* block, const uint8_t (*items)[4], int32_t count)
+// The joiner's character goes into the store under its party slot: the record (checked, so no rule
+// indexes a table with client data) named by the player's texts, the item page, then the unit bound
+// to the record and set up with the block's maximum HP and SP.
+void HandOverCharacter(CPlayer& player, const uint8_t* block, const uint8_t (*items)[4], int32_t count)
 {
     CCharacterStore* store = g_pCharacterStore;
     CharacterRecord* record = store ? store->GetCharacterRecord(player.slotIndex) : nullptr;
     if (!record)
         return;
     plat::ByteReader reader(block, CGamePacketFamily::kBlockSize);
-    ReadCharacterBlock(reader, *record);
+    uint8_t limitedGrowth = 0;
+    ReadCharacterBlock(reader, *record, &limitedGrowth);
+    ClampReportedCharacter(*record);
+    record->name = player.playerName;
+    record->title = player.title;
     ItemSlot slots[CGamePacketFamily::kMaxItems];
     for (int32_t i = 0; i < count; ++i) {
         plat::ByteReader in(items[i], 4);
         slots[i] = ReadItemSlot(in);
     }
     store->FillItemPage(player.slotIndex, slots, count);
+    player.BindUnit(*record);
+    if (limitedGrowth == 1)
+        player.limitedGrowth = 1;
+    player.InitCombatState();
+    player.SetHp(record->maxHp);
+    player.SetSp(record->maxSp);
 }
 
 // Reads an i8 length and that many bytes; false when the length is negative or over the limit.
@@ -262,10 +275,10 @@ void CGamePacketFamily::OnCharacterReport(CClientPacket& packet, uint16_t client
     joiner->itemCount = itemCount;
     std::copy(&items[0][0], &items[0][0] + sizeof items, &joiner->itemSlots[0][0]);
     joiner->connectArg = plat::LoadLe16(block + 4);
+    HandOverCharacter(*joiner, block, items, itemCount);
     joiner->state = TASK_RUN;
 
     CAreaData* area = GetAreaStore()->GetArea();
-    StoreCharacter(*joiner, block, items, itemCount);
     std::string areaName = area ? AreaText(area->GetName()) : std::string();
     std::string comment = area ? AreaText(area->GetComment()) : std::string();
     SendTo(MSG_AD_KEEP_ALIVE, clientId, [&](CNetOutStream& out) {

@@ -20,8 +20,10 @@
 #include "game/flow/ClientManager.h"
 #include "game/flow/GameCtrlTask.h"
 #include "game/flow/TaskIds.h"
+#include "game/players/CharacterRecord.h"
 #include "game/players/Player.h"
 #include "net/link/ByteStream.h"
+#include "platform/ByteReader.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyTasks.h"
 #include "net/messages/HubLog.h"
@@ -53,10 +55,18 @@ bool IsLeaveHoldFamily(int32_t family)
     return IsPartySessionFamily(family);
 }
 
+// A member's character as the store keeps it (checked, levelled, equipped); the block as reported
+// only while no record holds it.
 void WriteBlock(CNetOutStream& out, const CPlayer& player)
 {
     uint8_t block[CGamePacketFamily::kBlockSize];
     std::copy(std::begin(player.characterBlock), std::end(player.characterBlock), block);
+    const CharacterRecord* record = player.unit ? player.unit->PlayerRecord() : nullptr;
+    if (record) {
+        plat::ByteWriter writer;
+        WriteCharacterBlock(writer, *record);
+        std::copy(writer.Bytes().begin(), writer.Bytes().end(), block);
+    }
     // The filler bytes and the growth flag are not the record's: they go out as 0.
     block[10] = block[11] = block[86] = block[87] = 0;
     for (uint8_t b : block)
@@ -261,7 +271,7 @@ void CGamePacketFamily::SendPartyRoster(CPlayer& joiner)
             out.WriteI16(kCodeRoster).WriteI8(static_cast<int8_t>(members.size()));
             for (CPlayer* m : members) {
                 out.WriteI8(static_cast<int8_t>(m->member.clientId)).WriteI8(static_cast<int8_t>(m->partyPosition));
-                out.WriteF32(m->position[0]).WriteF32(m->position[1]).WriteF32(m->position[2]).WriteF32(m->heading);
+                out.WriteF32(m->combatUnit.position[0]).WriteF32(m->combatUnit.position[1]).WriteF32(m->combatUnit.position[2]).WriteF32(m->combatUnit.heading);
                 WriteText(out, m->playerName);
                 WriteText(out, m->title);
                 WriteBlock(out, *m);

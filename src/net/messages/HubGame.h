@@ -62,6 +62,8 @@ public:
     // Replaces the client's leave requests by a new one and hands it back to be filled.
     virtual JoinRequestRecord* QueueLeaveRequest(uint8_t flag, uint16_t clientId) = 0;
     virtual void ClearJoinQueue() = 0;
+    // A join or leave request waits in the queue (the party step holds a wipe back meanwhile).
+    virtual bool HasQueuedJoinOrLeave() { return false; }
     // The game-packet party step (while the party sync family is 0x1003).
     virtual void StepJoin() = 0;
     // The leave step and the wait counters, every frame.

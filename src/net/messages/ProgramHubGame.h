@@ -34,6 +34,10 @@ public:
         return m_family.QueueLeaveRequest(flag, clientId);
     }
     void ClearJoinQueue() override { m_family.Clear(); }
+    bool HasQueuedJoinOrLeave() override
+    {
+        return m_family.CountRequests(kRequestJoin, true) + m_family.CountRequests(kRequestLeave, true) > 0;
+    }
     void StepJoin() override { m_family.StepJoin(); }
     void StepLeavesAndWaits() override;
     bool AreaMainTaskExists() override;

@@ -133,6 +133,11 @@ void CProgramNetServices::ClearJoinQueue()
     m_game->ClearJoinQueue();
 }
 
+bool CProgramNetServices::HasQueuedJoinOrLeave()
+{
+    return m_game->HasQueuedJoinOrLeave();
+}
+
 void CProgramNetServices::CreateLobbyLoginTask()
 {
     if (!g_pLobbyLoginTask)

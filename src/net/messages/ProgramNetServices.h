@@ -36,6 +36,7 @@ public:
     void SendStatusPair() override;
     int32_t ClientEntryCount() override;
     void SetClientEntryValue(uint16_t clientId, int32_t value) override;
+    bool HasQueuedJoinOrLeave() override;
 
     void BroadcastCode(uint16_t family, int16_t code) override;
     void BroadcastCodeByte(uint16_t family, int16_t code, int8_t value) override;

@@ -4,7 +4,8 @@
 // one event:
 //   op (u8: 0 message, 1 frames, 2 accept, 3 close), client id (u8), family (u16 big-endian),
 //   body length (u8), body.
-// The seeds admit a client and then send each code of the game-packet family.
+// The seeds admit a client and then send each code of the game-packet family; a reported character
+// goes into the character store and binds the player's unit.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
+#include "game/players/CharacterStore.h"
 #include "messages/HubDoubles.h"
 #include "net/link/ByteStream.h"
 #include "net/messages/MessageHub.h"
@@ -81,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     {
+        CCharacterStore characters;
+        g_pCharacterStore = &characters;
+        characters.Init(true);
+        characters.LoadDefaults();
         CClientManager clients;
         CAreaModeCtrl modes;
         g_pClientManager = &clients;
@@ -134,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mainTask.reset();
         g_pClientManager = nullptr;
         g_pAreaModeCtrl = nullptr;
+        g_pCharacterStore = nullptr;
     }
     g_pUiServices = nullptr;
     g_pEditorServices = nullptr;

@@ -1,0 +1,90 @@
+// The progress rules of the character store: spawn masks, remembered values, keys, defeat counts
+// and the character gauges.
+#include <algorithm>
+#include <cmath>
+
+#include "game/flow/AreaModeCtrl.h"
+#include "game/players/CharacterStore.h"
+#include "game/records/GameRecords.h"
+
+namespace {
+
+constexpr int kSpawnBits = CCharacterStore::kSpawnMaskWords * 32;
+constexpr int kGaugeMax = 100;
+constexpr int kGaugeWeights[16] = { 7, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 20 };
+
+uint32_t TagWithTown(uint32_t value)
+{
+    return value | (static_cast<uint32_t>(GetAreaModeCtrl().lastTown) << 29);
+}
+
+} // namespace
+
+bool CCharacterStore::IsSpawnAvailable(int bit)
+{
+    uint32_t* mask = SpawnMask(GetAreaModeCtrl().field);
+    if (!mask || bit < 0 || bit >= kSpawnBits)
+        return false;
+    return (mask[bit / 32] >> (bit % 32) & 1u) != 0;
+}
+
+void CCharacterStore::MarkSpawnUsed(int bit)
+{
+    uint32_t* mask = SpawnMask(GetAreaModeCtrl().field);
+    if (mask && bit >= 0 && bit < kSpawnBits)
+        mask[bit / 32] &= ~(1u << (bit % 32));
+}
+
+bool CCharacterStore::IsRemembered(uint32_t value, int* position) const
+{
+    uint32_t tagged = TagWithTown(value);
+    auto at = std::find(m_rememberedKeys.begin(), m_rememberedKeys.end(), tagged);
+    if (at == m_rememberedKeys.end())
+        return false;
+    if (position)
+        *position = static_cast<int>(at - m_rememberedKeys.begin());
+    return true;
+}
+
+void CCharacterStore::Remember(uint32_t value)
+{
+    if (IsRemembered(value))
+        return;
+    // A position out of the ring (never written so by the rules) starts it over.
+    if (m_ringPosition < 0 || m_ringPosition >= kRememberedKeyCount)
+        m_ringPosition = 0;
+    m_rememberedKeys[m_ringPosition] = TagWithTown(value);
+    m_ringPosition = static_cast<int16_t>((m_ringPosition + 1) % kRememberedKeyCount);
+}
+
+bool CCharacterStore::FindKey(int8_t b0, int8_t b1, int8_t b2, int8_t b3, int* position) const
+{
+    const int8_t wanted[4] = { b0, b1, b2, b3 };
+    for (int i = 0; i < kKeyListSize; ++i) {
+        const auto& key = m_keyList[i];
+        if (std::equal(key.begin(), key.end(), wanted, [](uint8_t a, int8_t b) { return static_cast<int8_t>(a) == b; })) {
+            if (position)
+                *position = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CCharacterStore::RecordEnemyDefeat(int enemyId)
+{
+    const EnemyRecord* enemy = GetEnemyRecord(enemyId);
+    if (!enemy || enemyId < 0 || enemyId >= kDefeatIds)
+        return;
+    GetAreaModeCtrl().killTally += 5 - static_cast<int32_t>(enemy->groupSize);
+    m_defeatCounts[enemyId] = static_cast<uint8_t>(std::min(m_defeatCounts[enemyId] + 1, 99));
+}
+
+void CCharacterStore::RaiseCharacterGauge(int slot, int step, float factor)
+{
+    if (slot < 0 || slot >= static_cast<int>(m_characterGauges.size()))
+        return;
+    int weight = kGaugeWeights[std::clamp(step, -5, 10) + 5];
+    int raised = m_characterGauges[slot] + static_cast<int>(std::trunc(static_cast<float>(weight) * factor));
+    m_characterGauges[slot] = static_cast<int16_t>(std::min(raised, kGaugeMax));
+}
