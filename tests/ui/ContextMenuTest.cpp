@@ -6,6 +6,7 @@
 #include "app/services/EditMenuClient.h"
 #include "data/TextTable.h"
 #include "platform/window/NullWindowSystem.h"
+#include "ui/common/PanelPosts.h"
 #include "ui/menus/ContextMenu.h"
 #include "ui/menus/EditContextMenu.h"
 #include "ui/window/WindowManager.h"
@@ -69,7 +70,7 @@ protected:
     template <typename Menu> Menu* Build(Menu* menu, const std::vector<MenuItemSpec>& items, int32_t value)
     {
         for (const MenuItemSpec& item : items)
-            menu->AddItem(item.id, texts.Get(item.text), value, 1);
+            menu->AddItem(item.id, item.text != 0 ? texts.Get(item.text) : "item", value, 1);
         manager->OpenWindow(menu, 1);
         return menu;
     }
@@ -273,3 +274,35 @@ TEST_F(Menus, ClipboardTextLength)
 }
 
 } // namespace
+
+namespace {
+
+const ContextMenuItem* FindItem(const CContextMenu& menu, uint8_t id)
+{
+    for (const ContextMenuItem& item : menu.items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+// While the game-status notice is up the area is changing: the map views' area-changing commands are
+// greyed out and their menus closed; the notice's end gives the commands back.
+TEST_F(Menus, TheGameStatusPostsHoldTheMapMenusAreaCommands)
+{
+    CFieldMapContextMenu* field = Build(CreateFieldMapContextMenu(view, view, 300, 300), { { 2, 0 }, { 4, 0 } }, 0);
+    ShowGameStatusPost("changing");
+    ASSERT_NE(FindItem(*field, 2), nullptr);
+    EXPECT_EQ(FindItem(*field, 2)->enabled, 0);
+    EXPECT_EQ(FindItem(*field, 4)->enabled, 1);
+    Frame(0, 0, false);
+    EXPECT_EQ(g_pFieldMapContextMenu, nullptr) << "closed by the post";
+
+    // A menu the view opens while the notice is up keeps its area command greyed out until it ends.
+    CFloorMapContextMenu* floor = Build(CreateFloorMapContextMenu(view, view, 300, 300), { { 3, 0 } }, 0);
+    floor->SetItemEnabled(3, 0);
+    CloseGameStatusPost();
+    EXPECT_EQ(FindItem(*floor, 3)->enabled, 1);
+    EXPECT_EQ(g_pFloorMapContextMenu, floor) << "the end of the notice closes nothing";
+}

@@ -6,6 +6,7 @@
 #include "ui/common/PanelHosts.h"
 #include "ui/common/StatusNotice.h"
 #include "ui/common/WaitBox.h"
+#include "ui/menus/ContextMenu.h"
 #include "ui/window/PanelContainer.h"
 #include "ui/window/WindowManager.h"
 
@@ -45,6 +46,22 @@ void RunHook(void (*hook)())
 {
     if (hook != nullptr)
         hook();
+}
+
+// The field-map and floor-map menus each hold a command that changes the area; it must wait while the
+// area's state changes, and a menu already open is closed rather than left offering it.
+void EnableAreaChangingMenuItems(uint8_t enabled)
+{
+    if (CFieldMapContextMenu* menu = g_pFieldMapContextMenu) {
+        menu->SetItemEnabled(2, enabled);
+        if (enabled == 0)
+            menu->Close();
+    }
+    if (CFloorMapContextMenu* menu = g_pFloorMapContextMenu) {
+        menu->SetItemEnabled(3, enabled);
+        if (enabled == 0)
+            menu->Close();
+    }
 }
 
 } // namespace
@@ -90,6 +107,7 @@ void ShowGameStatusPost(const char* text)
         ShowNotice<CGameStatusNotice>(GetControlWindow(), g_pGameStatusNotice, CreateGameStatusNotice, text);
     if (ViewerInArea())
         ShowNotice<CGameStateNotice>(GetEditorWindow(), g_pGameStateNotice, CreateGameStateNotice, text);
+    EnableAreaChangingMenuItems(0);
     RunHook(GetPanelPostHooks().gameStatusShown);
 }
 
@@ -99,6 +117,7 @@ void CloseGameStatusPost()
         g_pGameStatusNotice->state = WINDOW_HIDDEN;
     if (g_pGameStateNotice != nullptr)
         g_pGameStateNotice->state = WINDOW_HIDDEN;
+    EnableAreaChangingMenuItems(1);
     RunHook(GetPanelPostHooks().gameStatusClosed);
 }
 
