@@ -291,7 +291,8 @@ const ContextMenuItem* FindItem(const CContextMenu& menu, uint8_t id)
 // greyed out and their menus closed; the notice's end gives the commands back.
 TEST_F(Menus, TheGameStatusPostsHoldTheMapMenusAreaCommands)
 {
-    CFieldMapContextMenu* field = Build(CreateFieldMapContextMenu(view, view, 300, 300), { { 2, 0 }, { 4, 0 } }, 0);
+    CFieldMapContextMenu* field
+        = Build(CreateFieldMapContextMenu(view, view, 300, 300), { { 2, 0 }, { 4, 0 } }, 0);
     ShowGameStatusPost("changing");
     ASSERT_NE(FindItem(*field, 2), nullptr);
     EXPECT_EQ(FindItem(*field, 2)->enabled, 0);
