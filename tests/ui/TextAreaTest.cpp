@@ -218,7 +218,17 @@ TEST_F(TextAreas, CompositionStandsAtTheCaretInsteadOfIt)
     const int32_t caretX = static_cast<int32_t>(kCellX + 7.92f), caretY = static_cast<int32_t>(kCellY + 15.84f);
     EXPECT_EQ(GetImeContext().GetTextInputRect().x, caretX);
     EXPECT_EQ(GetImeContext().GetTextInputRect().y, caretY);
+    // The area's quads with and without a composition: the caret is the one left out.
+    auto quads = [&] {
+        env.batcher.Begin(500);
+        area->Draw();
+        const uint32_t n = env.batcher.Ring().GetQuadsWritten();
+        env.batcher.End();
+        return n;
+    };
+    const uint32_t withCaret = quads();
     GetImeContext().OnComposition("\xe3\x81\x82", 1);
+    EXPECT_EQ(quads() + 1, withCaret);
     Frame(0, 0, false);
     EXPECT_EQ(composition->state, WINDOW_SHOWN);
     EXPECT_EQ(static_cast<int32_t>(composition->x), caretX);

@@ -3,6 +3,8 @@
 
 #include "platform/Cp932.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kBackspace = 8;
