@@ -126,6 +126,9 @@ TEST_F(MultiSelect, ClickBelowTheLastRowAndClear)
     EXPECT_EQ(box->selectedRow, -1);
     box->AddItem("c", 3, 0);
     EXPECT_EQ(Selected(), ".");
+    static_cast<CListBox*>(box)->AddItem("d", 4, 0);
+    Idle();
+    EXPECT_EQ(Selected(), "..");
     // No cursor: the keys do nothing.
     Key(INPUT_KEY_DOWN);
     EXPECT_EQ(box->selectedRow, -1);

@@ -143,6 +143,8 @@ void CMultiSelectListBox::Draw()
 {
     if (hidden != 0)
         return;
+    // Rows added through the plain list box's AddItem still get their unselected byte.
+    selection.resize(rowTexts.size(), 0);
     // Unlike the plain list box, the read-only flag does not stop the input here.
     HandleClick();
     HandleKeys();
