@@ -334,8 +334,14 @@ TEST_F(SharesTest, TheShareReportAnnouncesOnlyToAParty)
 {
     plat::TestClock clock;
     plat::ScopedClock useClock(&clock);
-    // Two members stay: the report announces after the wait.
+    // Two members stay: the report announces after the wait, but only with the socket open.
     clients->RemovePlayer(3);
+    net.socket = false;
+    CreateShareReportTask();
+    clock.Advance(2001);
+    Frame();
+    EXPECT_TRUE(chat.lines.empty());
+    net.socket = true;
     CreateShareReportTask();
     CreateShareReportTask();
     clock.Advance(2001);

@@ -57,8 +57,8 @@ void CTaskPendingTimeout::OnCreate()
 
 void CTaskPendingTimeout::Add(uint16_t key, int32_t timeoutMs)
 {
-    plat::LockGuard hold(m_lock);
     PostMarkPendingDisconnect(key);
+    plat::LockGuard hold(m_lock);
     if (IsListed(key))
         return;
     m_entries.push_back({ key, timeoutMs, plat::timeGetTime() });

@@ -3,7 +3,6 @@
 #include "app/TaskList.h"
 #include "app/services/NetServices.h"
 #include "data/TextTable.h"
-#include "game/ChatSender.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/TaskIds.h"
 #include "platform/Time.h"
@@ -41,9 +40,10 @@ void CTaskShareReport::Step(CTask* base)
     if (plat::Elapsed(plat::timeGetTime(), task.startTime) <= kWaitMs && clients.ConnectedCount() > 0)
         return;
     task.state = TASK_KILL;
-    // Only a party hears shares; the hub's chat sender stands for the socket and the hub.
-    const bool socket = g_pNetServices != nullptr && g_pNetServices->HasServerSocketTask();
-    if (socket && g_pChatSender != nullptr && clients.ConnectedCount() > 1)
+    // A lone player has nobody to compare its share with.
+    INetServices* net = g_pNetServices;
+    const bool hub = net != nullptr && net->HasServerSocketTask() && net->HasMessageHub();
+    if (hub && clients.ConnectedCount() > 1)
         clients.AnnounceShares();
 }
 
