@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "area/AreaData.h"
 #include "data/TextTable.h"
 #include "game/ChatSender.h"
@@ -85,7 +87,9 @@ protected:
         texts[577] = "Shares:";
         texts[578] = "You failed.";
         texts[579] = "%s failed.";
-        const std::string path = ::testing::TempDir() + "shares_text.bin";
+        // ctest runs the tests of this file side by side: each writes its own table.
+        const std::string path = ::testing::TempDir() + "shares_text_" + std::to_string(getpid()) + "_"
+            + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
         ASSERT_EQ(WriteTextTable(path, texts), 1);
         ASSERT_EQ(table.Load(path), 1);
         std::remove(path.c_str());
