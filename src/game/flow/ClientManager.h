@@ -94,6 +94,14 @@ public:
     // Every member stops waiting for a reply, and the game-packet family's entry of each too.
     void CancelReplyMarks();
 
+    // Loot shares (ClientManagerShares.cpp).
+    // The player of the key took loot: its count starts again, every other active player's grows.
+    void AddShareCount(uint16_t key, int32_t amount);
+    // Each active player's share in percent from the counts and the area's grade.
+    void ComputeShares();
+    // The shares as one chat line from the system to every client.
+    void AnnounceShares();
+
     int32_t ConnectedCount() const { return m_connectedCount; }
     int32_t ActiveCount() const { return m_activeCount; }
     CViewerSlot& ViewerSlot() { return m_viewerSlot; }

@@ -10,6 +10,7 @@
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameCtrlTask.h"
+#include "game/flow/PendingTimeoutTask.h"
 #include "loader/LoaderState.h"
 
 namespace {
@@ -142,6 +143,11 @@ uint8_t CGameServices::GetViewerSlotState()
 bool CGameServices::ViewerAllowsSocketStop()
 {
     return GetClientManager().ViewerSlot().viewer == nullptr;
+}
+
+bool CGameServices::CreatePendingTimeoutTask()
+{
+    return ::CreatePendingTimeoutTask();
 }
 
 PartyLocation CGameServices::GetPartyLocation()

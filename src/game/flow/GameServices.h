@@ -40,7 +40,7 @@ public:
     void ViewerMove(const ViewerTarget&) override { }
     void ViewerJump(const ViewerTarget&) override { }
     void ResendViewerState() override { }
-    bool CreatePendingTimeoutTask() override { return false; }
+    bool CreatePendingTimeoutTask() override;
     // The boot loader's passes (BootSlotPasses.cpp).
     BootSlotResult ApplyBootSlotPass(int32_t slot, BootSlotPass pass) override;
     void RebuildHallOfFame() override;

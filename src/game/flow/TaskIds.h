@@ -22,5 +22,6 @@ enum : uint16_t {
     kTaskIdSkill = 10020,
     kTaskIdUnused21 = 10021,
     kTaskIdBossEffect = 10022,
+    kTaskIdShareReport = 10023,
     kTaskIdStopNotice = 10032,
 };

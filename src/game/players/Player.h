@@ -100,6 +100,9 @@ public:
     uint8_t limitedGrowth = 0; // 1: experience only below level 20
     int32_t lastExpAward = -1; // the EXP of the last award, -1 none
     int32_t combatWords[4] = {}; // zeroed by InitCombatState
+    // Loot shares: items taken by the others since this player last took some, and the share.
+    int32_t shareCount = 0;
+    float sharePercent = 100.0f;
     CClientSlot* clientSlot = nullptr;
     // The player's own combat unit; its position is the player's (ground x, ground z, height) and
     // its heading. `unit` points at it once it is bound to the character record of the party slot

@@ -3,6 +3,7 @@
 #include "app/ServerCore.h"
 #include "app/TaskList.h"
 #include "area/AreaStore.h"
+#include "game/flow/PendingTimeoutTask.h"
 #include "app/services/EditorServices.h"
 #include "net/link/Packet.h"
 #include "net/messages/HubLog.h"
@@ -295,6 +296,8 @@ bool CMessageHub::OnClientAccept(uint16_t clientId)
 void CMessageHub::OnClientClosed(uint16_t clientId)
 {
     --m_connections;
+    // The id may be given to the next client; the operator's pending disconnect was for this one.
+    DropPendingTimeout(clientId);
     bool viewer = false;
     HubMember* leaver = FindConnectedPlayer(clientId);
     if (!leaver) {
