@@ -40,6 +40,7 @@ protected:
         g_pAreaModeCtrl = &modes;
         plat::SetLogSink([this](std::string_view line) { logs.emplace_back(line); });
         hub.Init(5);
+        g_pGameMessageSender = &hub;
         for (uint16_t key = 1; key <= 3; ++key) {
             int32_t slot = clients.AddPlayer(-1, key);
             CPlayer* player = clients.GetConnectedPlayerBySlot(slot);
@@ -52,6 +53,7 @@ protected:
     ~PlayerControlTest() override
     {
         plat::SetLogSink({});
+        g_pGameMessageSender = nullptr;
         tasks.DeleteAll();
         g_pClientManager = nullptr;
         g_pAreaModeCtrl = nullptr;

@@ -4,6 +4,8 @@
 #include "messages/PlayerControlFixture.h"
 
 #include "app/UiCalls.h"
+#include "area/AreaData.h"
+#include "platform/CRand.h"
 #include "data/NGWordList.h"
 #include "game/players/CharacterRecord.h"
 #include "game/units/UnitRegistry.h"
@@ -39,20 +41,6 @@ peers::Bytes StatusReport(uint16_t hp, uint16_t sp)
     w.U16(0).U16(hp).U16(sp).Raw(peers::Bytes(8, 0));
     return w.Take();
 }
-
-class RecordingShareRoll : public IShareRoll {
-public:
-    bool RollShare(CPlayer& player, bool inclusive) override
-    {
-        rolls.push_back({ player.member.clientId, inclusive });
-        return succeed;
-    }
-    void StartShareReport() override { ++reports; }
-
-    bool succeed = false;
-    std::vector<std::pair<uint16_t, bool>> rolls;
-    int reports = 0;
-};
 
 } // namespace
 
@@ -321,12 +309,15 @@ TEST_F(PlayerControlTest, AnUndefinedCodeLogsItsLine)
     EXPECT_TRUE(net.sent.empty());
 }
 
-// A failed roll answers the sender, tells it and the others and starts the share report; the
-// boss's failure tells only the sender.
+// A failed roll answers the sender and tells it and the others (the boss's failure only the
+// sender); a passed roll without sources is refused; another player's key is not heard.
 TEST_F(PlayerControlTest, ItemEventFailuresAndRefusals)
 {
-    RecordingShareRoll roll;
-    CPlayerControlHandler::shareRoll = &roll;
+    GetAreaStore()->GetArea()->editorByte = 0;
+    players[1]->shareCount = 10; // player 2 holds the whole share, players 1 and 3 none
+    plat::srand(1);
+    ASSERT_NE(plat::rand() % 10000, 0); // share 0 fails even the boss's roll
+    plat::srand(1);
     peers::Bytes enemies = peers::WireWriter().U8(1).U16(3).U16(5).U8(2).U16(10).U16(10).Take();
     peers::Bytes boss = peers::WireWriter().U8(1).U16(3).U16(5).U16(40).Take();
 
@@ -339,32 +330,29 @@ TEST_F(PlayerControlTest, ItemEventFailuresAndRefusals)
     EXPECT_EQ(Body(texts[0]), peers::WireWriter().U8(255).U8(8).Text("text578").Take());
     EXPECT_EQ(texts[1].ids, (Ids { 2, 3 }));
     EXPECT_EQ(Body(texts[1]), peers::WireWriter().U8(255).U8(10).Text("P1 missed").Take());
-    EXPECT_EQ(roll.reports, 1);
 
     net.sent.clear();
-    Receive(2, kPcBossItemEvent, peers::WireWriter().U8(2).U16(3).U16(5).U16(40).Take());
-    EXPECT_EQ(Sent(kPcBossItemFailed).at(0).ids, (Ids { 2 }));
+    plat::srand(1);
+    Receive(1, kPcBossItemEvent, boss);
+    EXPECT_EQ(Sent(kPcBossItemFailed).at(0).ids, (Ids { 1 }));
     texts = Sent(kPcChat);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1].ids, (Ids { 2 }));
-    EXPECT_EQ(roll.rolls, (std::vector<std::pair<uint16_t, bool>> { { 1, false }, { 2, true } }));
+    EXPECT_EQ(texts[1].ids, (Ids { 1 }));
 
-    // A success without sources (or without the boss) is refused without texts.
-    roll.succeed = true;
+    // Player 2's share of 100 passes; without an enemy or a boss to take from it is refused.
     net.sent.clear();
-    Receive(1, kPcEnemyItemEvent, enemies);
-    Receive(1, kPcBossItemEvent, boss);
-    EXPECT_EQ(Sent(kPcEnemyItemFailed).size(), 1u);
-    EXPECT_EQ(Sent(kPcBossItemFailed).size(), 1u);
+    enemies[0] = boss[0] = 2;
+    Receive(2, kPcEnemyItemEvent, enemies);
+    Receive(2, kPcBossItemEvent, boss);
+    EXPECT_EQ(Sent(kPcEnemyItemFailed).at(0).ids, (Ids { 2 }));
+    EXPECT_EQ(Sent(kPcBossItemFailed).at(0).ids, (Ids { 2 }));
     EXPECT_TRUE(Sent(kPcChat).empty());
 
     // Another player's key: nothing at all.
     net.sent.clear();
-    Receive(2, kPcEnemyItemEvent, enemies);
-    Receive(2, kPcBossItemEvent, boss);
+    Receive(3, kPcEnemyItemEvent, enemies);
+    Receive(3, kPcBossItemEvent, boss);
     EXPECT_TRUE(net.sent.empty());
-    EXPECT_EQ(roll.rolls.size(), 4u);
-    CPlayerControlHandler::shareRoll = nullptr;
 }
 
 // The exact bytes (family, code, body) of the messages the game's rules and the operator send.

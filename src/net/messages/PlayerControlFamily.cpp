@@ -16,7 +16,6 @@
 #include "platform/ByteOrder.h"
 
 CPlayerControlHandler* g_pPlayerControlHandler = nullptr;
-IShareRoll* CPlayerControlHandler::shareRoll = nullptr;
 
 namespace {
 
@@ -64,6 +63,7 @@ CPlayerControlHandler::CPlayerControlHandler()
     std::fill(std::begin(m_pauseByte), std::end(m_pauseByte), uint8_t { 255 });
     g_pPlayerControlHandler = this;
     g_pPlayerControlSender = this;
+    g_pChatSender = this;
 }
 
 CPlayerControlHandler::~CPlayerControlHandler()
@@ -73,6 +73,8 @@ CPlayerControlHandler::~CPlayerControlHandler()
         g_pPlayerControlHandler = nullptr;
     if (g_pPlayerControlSender == this)
         g_pPlayerControlSender = nullptr;
+    if (g_pChatSender == this)
+        g_pChatSender = nullptr;
 }
 
 void CPlayerControlHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
@@ -215,6 +217,16 @@ void CPlayerControlHandler::SendChat(uint16_t target, const std::string& text, u
         pctl::SendToOthers(target, kPcChat, write);
     else
         pctl::SendToClient(target, kPcChat, write);
+}
+
+void CPlayerControlHandler::SendChat(uint8_t speaker, const char* text, ChatTarget target, uint16_t client)
+{
+    if (!text)
+        return;
+    if (target == ChatTarget::kParty)
+        SendChat(kAllClients, text, speaker, false);
+    else
+        SendChat(client, text, speaker, target == ChatTarget::kOthers);
 }
 
 void CPlayerControlHandler::OnKnockedDown(CClientPacket& packet, uint16_t clientId)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ChatSender.h"
 #include "game/PlayerControlSender.h"
 #include "net/messages/FamilyHandler.h"
 
@@ -14,22 +15,10 @@ class CClientPacket;
 class CNetOutStream;
 class CPlayer;
 
-// The share roll of an item-taking event: whether the player takes the item. `inclusive` is the
-// boss's rule, where a roll equal to the share still succeeds.
-class IShareRoll {
-public:
-    virtual ~IShareRoll() = default;
-    virtual bool RollShare(CPlayer& player, bool inclusive) = 0;
-    // A failed roll with more than one player connected starts the share report.
-    virtual void StartShareReport() = 0;
-};
-
-class CPlayerControlHandler : public CFamilyHandler, public IPlayerControlSender {
+class CPlayerControlHandler : public CFamilyHandler, public IPlayerControlSender, public IChatSender {
 public:
     // A chat line's length byte counts the NUL and is a signed byte.
     static constexpr size_t kMaxChatBytes = 126;
-    // 397 takes at most this many enemies as sources.
-    static constexpr size_t kMaxItemSources = 17;
     static constexpr uint16_t kAllClients = 0xFFFF;
 
     struct HitPair {
@@ -55,6 +44,8 @@ public:
     // to everybody but the target when `others` is set, else to the target alone. "#0" and "#1"
     // vanish and NG words are masked; an empty line is not sent.
     void SendChat(uint16_t target, const std::string& text, uint8_t speaker, bool others);
+    // IChatSender: the game's system lines (share announcements, item-event failures).
+    void SendChat(uint8_t speaker, const char* text, ChatTarget target, uint16_t client) override;
     // 419: the id of the party leader's unit, to one client or to the party.
     void SendCode419To(uint16_t clientId);
     void BroadcastCode419();
@@ -65,9 +56,6 @@ public:
     // The motion the player last reported and its pause byte (255 none).
     int32_t Motion(uint8_t key) const { return m_motion[key]; }
     uint8_t PauseByte(uint8_t key) const { return m_pauseByte[key]; }
-
-    // The share roll of 397 and 490; null refuses every item event.
-    static IShareRoll* shareRoll;
 
 private:
     void OnMove(CClientPacket& packet, uint16_t clientId);
@@ -85,10 +73,6 @@ private:
     void OnBossItemEvent(CClientPacket& packet, uint16_t clientId);
     void OnStatusReport(CClientPacket& packet, uint16_t clientId);
     void OnAttackTarget(CClientPacket& packet, uint16_t clientId);
-
-    // The failure texts of an item event: 578 to the sender, 579 with the player's name to the
-    // others, or both to the sender when `bothToSender`.
-    void SendItemFailureTexts(CPlayer& player, uint16_t clientId, bool bothToSender);
 
     std::vector<HitPair> m_hitPairs;
     int32_t m_motion[256] = {};
