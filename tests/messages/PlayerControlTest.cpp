@@ -101,6 +101,26 @@ TEST_F(PlayerControlTest, MoveStoresTheReportAndDropsDuringAPartyStep)
     EXPECT_TRUE(net.sent.empty());
 }
 
+// The viewer in the game is heard: its moves are kept but not relayed, its actions are.
+TEST_F(PlayerControlTest, TheViewersMoveIsKeptAndItsActionRelayed)
+{
+    CPlayer viewer(3, 0, 4, nullptr);
+    viewer.unitId = 255; // no character of the store to clear
+    CViewerSlot& slot = clients.ViewerSlot();
+    slot.viewer = &viewer;
+    slot.state = 3;
+    Receive(4, kPcMove, MoveBody(6.0f));
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_FLOAT_EQ(viewer.combatUnit.position[0], 6.0f);
+    Receive(4, kPcAction, ActionBody());
+    auto sent = Sent(kPcAction);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].ids, (Ids { 1, 2, 3 }));
+    EXPECT_EQ(Body(sent[0]).at(0), 4);
+    slot.viewer = nullptr;
+    slot.state = 0;
+}
+
 TEST_F(PlayerControlTest, ChatReachesThePartyStrippedMaskedAndCut)
 {
     const char ng[] = "1\r\nbad\r\n";
