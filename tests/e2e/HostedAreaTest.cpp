@@ -8,6 +8,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -410,3 +412,93 @@ TEST_F(HostedArea, ARefusedRegistrationEndsTheHost)
 }
 
 } // namespace
+
+namespace {
+
+using Party = std::vector<std::unique_ptr<peers::ScriptedGamePlayer>>;
+
+// Pumps every member (so each keeps its duties) until `done` holds; false when time ran out.
+bool PumpAll(Party& party, const std::function<bool()>& done, int ms = 5000)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        for (auto& member : party)
+            member->Pump(5);
+    }
+    return true;
+}
+
+size_t CountCode(const peers::ScriptedGamePlayer& p, int16_t code)
+{
+    const auto& codes = p.ReceivedCodes();
+    return std::count(codes.begin(), codes.end(), peers::ReceivedCode { peers::kPlayerControlFamily, code });
+}
+
+} // namespace
+
+// Three players in the hosted area: moves, chat, a hit and its answer, and a pause of two players.
+TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
+{
+    ServeLobby();
+    Start();
+    ASSERT_TRUE(WaitServed()) << Out();
+    std::vector<std::unique_ptr<Player>> links;
+    Party party;
+    for (const char* name : { "Ann", "Ben", "Cid" }) {
+        links.push_back(Connect());
+        ASSERT_EQ(links.back()->player.Admit(identifier[0], identifier[1]).back(), 0x7007);
+        party.push_back(std::make_unique<peers::ScriptedGamePlayer>(links.back()->client));
+        peers::ScriptedGamePlayer& joiner = *party.back();
+        joiner.Character().name = name;
+        ASSERT_TRUE(joiner.SendCharacterReport());
+        ASSERT_TRUE(PumpAll(party, [&] { return joiner.Received(0x1001, 300); })) << name << "\n" << Out();
+        ASSERT_TRUE(joiner.SendJoinReady());
+        ASSERT_TRUE(PumpAll(party, [&] { return joiner.Received(0x1001, 303); })) << name << "\n" << Out();
+    }
+    peers::ScriptedGamePlayer& a = *party[0];
+    peers::ScriptedGamePlayer& b = *party[1];
+    peers::ScriptedGamePlayer& c = *party[2];
+    const uint8_t keyA = a.Join().clientId;
+    const uint8_t keyB = b.Join().clientId;
+    auto has = [](const std::vector<uint8_t>& keys, uint8_t key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+
+    // The host may still move the party for the last joiner; a move sent meanwhile is dropped.
+    EXPECT_TRUE(PumpAll(party, [&] {
+        a.SendControl(peers::EncodeMove(100.0f, 200.0f, 0.0f, 1.0f, 3, 100, 20));
+        for (auto& member : party)
+            member->Pump(20);
+        return has(b.MovedKeys(), keyA) && has(c.MovedKeys(), keyA);
+    }, 8000)) << Out();
+    EXPECT_FALSE(has(a.MovedKeys(), keyA)) << "the mover does not hear itself";
+
+    ASSERT_TRUE(a.SendControl(peers::EncodeChat("Hello")));
+    auto heard = [&](const peers::ScriptedGamePlayer& p) {
+        return std::find(p.Chats().begin(), p.Chats().end(), std::make_pair(keyA, std::string("Hello"))) != p.Chats().end();
+    };
+    EXPECT_TRUE(PumpAll(party, [&] { return heard(a) && heard(b) && heard(c); })) << Out();
+
+    // B answers the hit notice with its status, which reaches the hitter.
+    ASSERT_TRUE(a.SendControl(peers::EncodeHitPlayers({ keyB })));
+    EXPECT_TRUE(PumpAll(party, [&] { return has(b.Hitters(), keyA) && CountCode(a, peers::kPcCodeHitStatus) > 0; }))
+        << Out();
+
+    ASSERT_TRUE(a.SendControl(peers::EncodePause(true, 1)));
+    ASSERT_TRUE(b.SendControl(peers::EncodePause(true, 1)));
+    EXPECT_TRUE(PumpAll(party, [&] { return CountCode(c, peers::kPcCodePauseBegin) == 2; })) << Out();
+    EXPECT_EQ(CountCode(c, peers::kPcCodePauseState), 1u) << "one pause starts";
+    ASSERT_TRUE(a.SendControl(peers::EncodePause(false)));
+    EXPECT_TRUE(PumpAll(party, [&] { return CountCode(c, peers::kPcCodePauseEnd) == 1; })) << Out();
+    PumpAll(party, [] { return false; }, 200);
+    EXPECT_EQ(CountCode(c, peers::kPcCodePauseState), 1u) << "B still pauses";
+    ASSERT_TRUE(b.SendControl(peers::EncodePause(false)));
+    EXPECT_TRUE(PumpAll(party, [&] { return CountCode(c, peers::kPcCodePauseState) == 2; })) << Out();
+    EXPECT_EQ(a.BadBodies() + b.BadBodies() + c.BadBodies(), 0);
+
+    kill(pid, SIGTERM);
+    std::chrono::milliseconds took {};
+    EXPECT_TRUE(WIFEXITED(WaitForExit(&took)));
+}

@@ -191,5 +191,30 @@ TEST_F(ScriptedGamePlayerTest, DutiesLeftUndoneOnCommandAndBadBodiesCounted)
     EXPECT_EQ(player.BadBodies(), 1);
 }
 
+// 373 is answered with the player's status; 254 asks for the final one (kind -2). Chat lines and
+// moves of the others are recorded.
+TEST_F(ScriptedGamePlayerTest, HitNoticesAreAnsweredWithTheStatus)
+{
+    player.Character().block.maxHp = 0x0150;
+    player.Character().block.maxSp = 30;
+    host.Send(kPlayerControlFamily, CodeByteBody(373, 5));
+    host.Send(kPlayerControlFamily, CodeByteBody(373, 254));
+    host.Send(kPlayerControlFamily, WireWriter().U16(311).U8(3).U8(3).Text("hi").Take());
+    host.Send(kPlayerControlFamily, WireWriter().U16(309).U8(7).Raw(Bytes(32, 0)).Take());
+    player.Pump(300);
+    host.Poll();
+    ASSERT_EQ(host.got.size(), 2u);
+    Bytes status = { 0x01, 0x76, 0, 0, 0x01, 0x50, 0, 30 };
+    status.resize(status.size() + 100, 0);
+    EXPECT_EQ(host.got[0], (std::pair<uint16_t, Bytes> { kPlayerControlFamily, status }));
+    status[2] = 0xFE;
+    EXPECT_EQ(host.got[1], (std::pair<uint16_t, Bytes> { kPlayerControlFamily, status }));
+    EXPECT_EQ(player.Hitters(), (std::vector<uint8_t> { 5, 254 }));
+    ASSERT_EQ(player.Chats().size(), 1u);
+    EXPECT_EQ(player.Chats()[0], (std::pair<uint8_t, std::string> { 3, "hi" }));
+    EXPECT_EQ(player.MovedKeys(), (std::vector<uint8_t> { 7 }));
+    EXPECT_EQ(player.BadBodies(), 0);
+}
+
 } // namespace
 } // namespace peers

@@ -10,6 +10,7 @@
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
 #include "game/MessageSender.h"
+#include "game/PlayerControlSender.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameCtrlTask.h"
@@ -180,6 +181,9 @@ void CAreaModeCtrl::ChangeArea(int32_t newKind, int32_t newTown, int32_t newFiel
     clients.partyFamily = kind == 0 ? kPartyFamilyTown : kind == 1 ? kPartyFamilyField : kPartyFamilyDungeon;
     clients.ClearPartyState();
     pauseBits &= static_cast<uint8_t>(~1u);
+    // A hit reported in the old area is never answered in the new one.
+    if (g_pPlayerControlSender)
+        g_pPlayerControlSender->ClearList();
 
     if (RunsWithoutWindows())
         return;

@@ -12,6 +12,7 @@
 #include "net/messages/FamilyHandler.h"
 #include "net/messages/HubGame.h"
 #include "net/messages/HubNetwork.h"
+#include "net/messages/PlayerControlFamily.h"
 
 class CClientPacket;
 class CNetOutStream;
@@ -82,6 +83,8 @@ public:
     void SendToConnected(CClientPacket& packet);
     void SendToOthers(uint16_t excluded, CClientPacket& packet);
     void SendToClient(uint16_t clientId, CClientPacket& packet);
+    // The ids SendToParty / SendToOthers reach (0xFFFF excludes nobody).
+    std::vector<uint16_t> PartyIds(uint16_t excluded = 0xFFFF);
 
     // The family's handler object; a family built later, or a test, may replace it.
     CFamilyHandler* FamilyHandler(uint16_t family) const;

@@ -72,6 +72,13 @@ void CMessageHub::SendToOthers(uint16_t excluded, CClientPacket& packet)
     SendIds(packet);
 }
 
+std::vector<uint16_t> CMessageHub::PartyIds(uint16_t excluded)
+{
+    m_ids.clear();
+    AddPartyIds(excluded);
+    return m_ids;
+}
+
 void CMessageHub::SendToClient(uint16_t clientId, CClientPacket& packet)
 {
     m_ids.clear();

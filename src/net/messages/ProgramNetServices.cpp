@@ -58,7 +58,12 @@ void CProgramNetServices::CloseClient(uint16_t clientId)
         g_netHub->CloseClient(clientId);
 }
 
-void CProgramNetServices::SendChat(uint8_t, const char*) { }
+// The operator's text: to the whole party, spoken by the target byte (255, the system).
+void CProgramNetServices::SendChat(uint8_t target, const char* text)
+{
+    if (g_pPlayerControlHandler && text)
+        g_pPlayerControlHandler->SendChat(CPlayerControlHandler::kAllClients, text, target, false);
+}
 
 void CProgramNetServices::PingClients()
 {

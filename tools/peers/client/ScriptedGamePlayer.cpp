@@ -113,6 +113,8 @@ void ScriptedGamePlayer::Take(const ClientMessage& message)
     m_received.push_back(ReceivedCode { message.family, code });
     if (message.family == kGameAnswerFamily)
         TakeGameAnswer(code, message.body);
+    else if (message.family == kPlayerControlFamily)
+        TakePlayerControl(code, message.body);
     else if (message.family == kInfoFamily && code == kCodeProbe && echoProbes) {
         WireReader r(message.body);
         r.U16();
@@ -164,6 +166,41 @@ void ScriptedGamePlayer::TakeGameAnswer(int16_t code, const Bytes& body)
         // request changes nothing on the host.
         if (answerWaitProbes)
             m_client.Send(kGameFamily, CodeBody(kCodeWordCountRequest));
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        ++m_badBodies;
+}
+
+void ScriptedGamePlayer::TakePlayerControl(int16_t code, const Bytes& body)
+{
+    bool ok = true;
+    uint8_t first = 0;
+    switch (code) {
+    case kPcCodeChat: {
+        std::string text;
+        ok = DecodeChat(body, first, text);
+        if (ok)
+            m_chats.emplace_back(first, text);
+        break;
+    }
+    case kPcCodeMove:
+        ok = DecodeFirstByte(body, first);
+        if (ok)
+            m_movedKeys.push_back(first);
+        break;
+    case kPcCodeHitPlayers:
+        ok = DecodeFirstByte(body, first);
+        if (!ok)
+            break;
+        m_hitters.push_back(first);
+        if (answerHits) {
+            PeerStatus status { m_joinInfo.clientId, static_cast<uint16_t>(m_character.block.maxHp),
+                                static_cast<uint16_t>(m_character.block.maxSp) };
+            SendControl(EncodeHitStatus(first == kFinalStatusRequest ? -2 : 0, status));
+        }
         break;
     default:
         break;

@@ -2,12 +2,15 @@
 // The scripted player in the game: it joins the party through the game-packet family (301, then
 // 420 and 298, the roster 300, 302, then 303) and, while it is pumped, does a member's duties:
 // 299 is acknowledged with 520, 385 with 539, an info probe 526 {v} is echoed, and the wait probe
-// 550 is answered with a party-step message. Every message taken is recorded.
+// 550 is answered with a party-step message; a hit notice 373 {hitter} is answered with its own
+// status 374, the final-status request 373 {254} with 374 of kind -2. Every message taken is
+// recorded.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "client/GameCodec.h"
+#include "client/PlayerControlCodec.h"
 #include "client/ScriptedClient.h"
 
 namespace peers {
@@ -54,6 +57,13 @@ public:
     const std::vector<PartyMember>& Announced() const { return m_announced; }
     const std::vector<uint8_t>& Leavers() const { return m_leavers; }
 
+    // A player-control message (0x7015) from this player.
+    bool SendControl(const Bytes& body) { return m_client.Send(kPlayerControlFamily, body); }
+    // Chat lines heard (speaker, text), hitters named by 373 and the key of every 309 heard.
+    const std::vector<std::pair<uint8_t, std::string>>& Chats() const { return m_chats; }
+    const std::vector<uint8_t>& Hitters() const { return m_hitters; }
+    const std::vector<uint8_t>& MovedKeys() const { return m_movedKeys; }
+
     bool Joined() const { return m_joined; }
     bool Closed() const { return m_closed; }
     int BadBodies() const { return m_badBodies; }
@@ -64,12 +74,14 @@ public:
     bool acknowledgeLeavers = true;
     bool echoProbes = true;
     bool answerWaitProbes = true;
+    bool answerHits = true;
 
     ScriptedClient& Client() { return m_client; }
 
 private:
     void Take(const ClientMessage& message);
     void TakeGameAnswer(int16_t code, const Bytes& body);
+    void TakePlayerControl(int16_t code, const Bytes& body);
 
     ScriptedClient& m_client;
     PeerCharacter m_character;
@@ -77,6 +89,9 @@ private:
     std::vector<PartyMember> m_roster;
     std::vector<PartyMember> m_announced;
     std::vector<uint8_t> m_leavers;
+    std::vector<std::pair<uint8_t, std::string>> m_chats;
+    std::vector<uint8_t> m_hitters;
+    std::vector<uint8_t> m_movedKeys;
     AreaInfo m_area;
     JoinInfo m_joinInfo;
     bool m_joined = false;

@@ -1,0 +1,162 @@
+// The player-control reports that touch the party: equipment, the party pause, warps, the status
+// report, the attack target and the plain relay.
+#include <algorithm>
+
+#include "game/flow/AreaModeCtrl.h"
+#include "game/flow/ClientManager.h"
+#include "game/flow/PartyRules.h"
+#include "game/players/CharacterStore.h"
+#include "game/players/Player.h"
+#include "game/units/UnitKind.h"
+#include "game/units/UnitRegistry.h"
+#include "net/link/Packet.h"
+#include "net/messages/MessageFamilies.h"
+#include "net/messages/MessageHub.h"
+#include "net/messages/PlayerControlFamily.h"
+#include "net/messages/PlayerControlWire.h"
+#include "platform/ByteOrder.h"
+
+namespace {
+
+constexpr uint8_t kPauseBit = 0x01;
+
+uint8_t KeyOf(uint16_t clientId)
+{
+    return static_cast<uint8_t>(clientId & 0xFF);
+}
+
+void AnswerPause(uint16_t clientId, int8_t accepted)
+{
+    if (CMessageHub* hub = g_pMessageHub)
+        hub->SendCodeByteTo(MSG_AD_PLAYER_CONTROL, kPcPauseAnswer, accepted, clientId);
+}
+
+} // namespace
+
+void CPlayerControlHandler::OnEquip(CClientPacket& packet, uint16_t clientId)
+{
+    uint8_t key = 0, slot = 0;
+    uint32_t item = 0;
+    packet.BeginRead().ReadU8(key).ReadU8(slot).ReadU32(item);
+    packet.EndRead();
+    (void)slot; // the item's own category names the equipment word
+    CClientManager& clients = GetClientManager();
+    CPlayer* player = clients.FindActivePlayer(clientId);
+    // Only the player may change its own equipment.
+    if (!player || key != KeyOf(clientId))
+        return;
+    bool done = false;
+    if (clients.partyFamily == -1 && g_pCharacterStore) {
+        int category = static_cast<int>((item >> 16) & 0xFF);
+        int index = static_cast<int16_t>(item & 0xFFFF);
+        done = g_pCharacterStore->Equip(player->slotIndex, category, index);
+    }
+    if (!done) {
+        SendEquipResult(key, 0);
+        return;
+    }
+    pctl::RelayToOthers(packet, clientId);
+    SendEquipResult(key, 1);
+    // The party-skill list (406) and a waiting party skill follow with the skill family.
+}
+
+void CPlayerControlHandler::OnPauseBegin(CClientPacket& packet, uint16_t clientId)
+{
+    uint8_t first = 0, pause = 0;
+    packet.BeginRead().ReadU8(first).ReadU8(pause);
+    packet.EndRead();
+    CClientManager& clients = GetClientManager();
+    if (!clients.FindActivePlayer(clientId))
+        return;
+    if (clients.partyFamily != -1) {
+        AnswerPause(clientId, 0);
+        return;
+    }
+    pctl::RelayToOthers(packet, clientId);
+    if (clients.CountPlayersAtSyncCode(kPauseSyncCode) == 0) {
+        BroadcastPauseState(0);
+        clients.pauseFlag = 1;
+    }
+    AnswerPause(clientId, 1);
+    clients.SetPlayerSyncCode(kPauseSyncCode, clientId);
+    m_pauseByte[KeyOf(clientId)] = pause;
+    GetAreaModeCtrl().pauseBits |= kPauseBit;
+}
+
+void CPlayerControlHandler::OnPauseEnd(CClientPacket& packet, uint16_t clientId)
+{
+    uint8_t unused = 0;
+    packet.BeginRead().ReadU8(unused);
+    packet.EndRead();
+    CClientManager& clients = GetClientManager();
+    if (!clients.FindActivePlayer(clientId))
+        return;
+    clients.SetPlayerSyncCode(-1, clientId);
+    m_pauseByte[KeyOf(clientId)] = 255;
+    pctl::RelayToOthers(packet, clientId);
+    if (clients.CountPlayersAtSyncCode(kPauseSyncCode) > 0)
+        return;
+    CAreaModeCtrl& modes = GetAreaModeCtrl();
+    modes.pauseBits &= static_cast<uint8_t>(~kPauseBit);
+    BroadcastPauseState(1);
+    clients.pauseFlag = 0;
+}
+
+void CPlayerControlHandler::OnWarp(CClientPacket& packet, uint16_t clientId)
+{
+    uint8_t unused = 0;
+    float x = 0.0f, y = 0.0f, z = 0.0f, heading = 0.0f;
+    int32_t unusedWord = 0;
+    packet.BeginRead().ReadU8(unused).ReadF32(x).ReadF32(y).ReadF32(z).ReadF32(heading).ReadI32(unusedWord);
+    packet.EndRead();
+    CPlayer* player = GetClientManager().FindActivePlayer(clientId);
+    if (!player)
+        return;
+    CPlayerUnit& unit = player->combatUnit;
+    unit.position[0] = x;
+    unit.position[1] = y;
+    unit.position[2] = z;
+    unit.heading = heading;
+    pctl::RelayToOthers(packet, clientId);
+}
+
+void CPlayerControlHandler::OnRelay405(CClientPacket& packet, uint16_t clientId)
+{
+    if (GetClientManager().FindActivePlayer(clientId))
+        pctl::RelayToOthers(packet, clientId);
+}
+
+void CPlayerControlHandler::OnStatusReport(CClientPacket& packet, uint16_t clientId)
+{
+    int16_t unused = 0;
+    uint16_t hp = 0, sp = 0;
+    uint8_t flags[8];
+    CNetInStream& in = packet.BeginRead();
+    in.ReadI16(unused).ReadU16(hp).ReadU16(sp);
+    pctl::ReadBlock(in, flags, sizeof flags);
+    packet.EndRead();
+    CClientManager& clients = GetClientManager();
+    CPlayer* player = clients.FindActivePlayerOrViewer(clientId);
+    if (!player)
+        return;
+    if (static_cast<int16_t>(hp) > 0)
+        player->SetHp(static_cast<int16_t>(hp));
+    player->SetSp(static_cast<int16_t>(sp));
+    pctl::RelayToOthers(packet, clientId);
+    if (clients.FindActivePlayer(clientId) != player)
+        return;
+    // The status and profile change notices come with the info family.
+    player->combatUnit.clientFlags = plat::LoadLe32(flags);
+    player->combatUnit.clientFlags2 = plat::LoadLe32(flags + 4);
+}
+
+void CPlayerControlHandler::OnAttackTarget(CClientPacket& packet, uint16_t clientId)
+{
+    uint8_t id = 0;
+    packet.BeginRead().ReadU8(id);
+    packet.EndRead();
+    CPlayer* player = GetClientManager().FindActivePlayer(clientId);
+    CUnit* target = FindRegisteredUnit(kUnitKindEnemiesAndBoss, id);
+    if (player && target)
+        target->AddAttacker(&player->combatUnit);
+}

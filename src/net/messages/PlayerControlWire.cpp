@@ -1,0 +1,58 @@
+#include "net/messages/PlayerControlWire.h"
+
+#include "net/link/Packet.h"
+#include "net/messages/MessageFamilies.h"
+#include "net/messages/MessageHub.h"
+
+namespace pctl {
+
+namespace {
+
+void SendToIds(const std::vector<uint16_t>& ids, int16_t code, const BodyWriter& write)
+{
+    if (CMessageHub* hub = g_pMessageHub)
+        hub->SendBody(MSG_AD_PLAYER_CONTROL, ids, [&](CNetOutStream& out) {
+            out.WriteI16(code);
+            if (write)
+                write(out);
+        });
+}
+
+} // namespace
+
+void SendToParty(int16_t code, const BodyWriter& write)
+{
+    if (CMessageHub* hub = g_pMessageHub)
+        SendToIds(hub->PartyIds(), code, write);
+}
+
+void SendToOthers(uint16_t excluded, int16_t code, const BodyWriter& write)
+{
+    if (CMessageHub* hub = g_pMessageHub)
+        SendToIds(hub->PartyIds(excluded), code, write);
+}
+
+void SendToClient(uint16_t clientId, int16_t code, const BodyWriter& write)
+{
+    SendToIds({ clientId }, code, write);
+}
+
+void RelayToOthers(CClientPacket& packet, uint16_t sender)
+{
+    if (CMessageHub* hub = g_pMessageHub)
+        hub->SendToOthers(sender, packet);
+}
+
+void ReadBlock(CNetInStream& in, uint8_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        in.ReadU8(out[i]);
+}
+
+void WriteBlock(CNetOutStream& out, const uint8_t* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out.WriteU8(bytes[i]);
+}
+
+} // namespace pctl

@@ -1,0 +1,28 @@
+#pragma once
+// Sending and reading helpers of the player-control family: the bodies go out through the message
+// hub, after the family's code.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "net/link/ByteStream.h"
+
+class CClientPacket;
+
+namespace pctl {
+
+using BodyWriter = std::function<void(CNetOutStream&)>;
+
+// A message of code `code` with the body, to the party (the active players and the viewer in
+// game), to the party but one client, or to one client. Nothing goes out without a hub.
+void SendToParty(int16_t code, const BodyWriter& write);
+void SendToOthers(uint16_t excluded, int16_t code, const BodyWriter& write);
+void SendToClient(uint16_t clientId, int16_t code, const BodyWriter& write);
+// The received packet itself to the party but its sender.
+void RelayToOthers(CClientPacket& packet, uint16_t sender);
+
+// `count` bytes as they come (a block keeps its own byte order).
+void ReadBlock(CNetInStream& in, uint8_t* out, size_t count);
+void WriteBlock(CNetOutStream& out, const uint8_t* bytes, size_t count);
+
+} // namespace pctl
