@@ -247,6 +247,13 @@ void CAreaStatusPanel::DrawPlayers() const
     table.Unlock();
 }
 
+void CAreaStatusPanel::DrawRows() const
+{
+    DrawRowFrames();
+    DrawHeaderLine();
+    DrawPlayers();
+}
+
 void CAreaStatusPanel::Draw()
 {
     CFontRenderer* font = g_pFontRenderer;
@@ -255,9 +262,7 @@ void CAreaStatusPanel::Draw()
     DrawClientGradient(0xBDB6AD, 0x9C928C, 0xA5A29C, 0x7B7573);
     DrawFrameWithMenu();
     font->ResetQueues();
-    DrawRowFrames();
-    DrawHeaderLine();
-    DrawPlayers();
+    DrawRows();
     font->Flush();
     DrawAllControls();
     ui::BindAtlas();

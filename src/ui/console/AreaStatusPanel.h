@@ -23,6 +23,8 @@ public:
     // The running phase's steps: hover and click over the names, then the four lines.
     void UpdateHover();
     void UpdateLines();
+    // The three row frames, the header line and the players, queued on the font without a flush.
+    void DrawRows() const;
     // The screen origin of row i (0..2).
     float RowX() const;
     float RowY(int32_t row) const;
