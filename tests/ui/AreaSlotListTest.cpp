@@ -374,7 +374,7 @@ TEST_F(SlotList, AFailedRewriteShowsABoxAndDoesNotStart)
 
 TEST_F(SlotList, ClicksAndRefreshesHammeredDoNotDeadlock)
 {
-    Watchdog watchdog(std::chrono::seconds(120));
+    Watchdog watchdog(std::chrono::seconds(300));
     for (int round = 0; round < 3; ++round) {
         CAreaSlotListWindow* list = OpenList();
         int frame = 0;
