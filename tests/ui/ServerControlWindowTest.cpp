@@ -17,6 +17,7 @@
 #include "ui/common/StatusNotice.h"
 #include "ui/common/WaitBox.h"
 #include "ui/console/MainMenuHooks.h"
+#include "ui/console/PlayerInfoDialog.h"
 #include "ui/console/ServerControlWindow.h"
 #include "ui/controls/MenuBar.h"
 #include "ui/window/WindowManager.h"
@@ -268,15 +269,6 @@ TEST_F(ServerControl, ExitWithoutAnAreaClosesOnlyWhenTheStopIsReported)
 
 TEST_F(ServerControl, BroadcastTitleFollowsTheClientsAndClosesAnOrphanDialog)
 {
-    static CWindowBase* dialog = nullptr;
-    ServerControlHooks hooks;
-    hooks.broadcastDialog = [] { return dialog; };
-    hooks.openBroadcastDialog = [](CWindowBase* owner) {
-        dialog = new TestWindow();
-        dialog->owner = owner;
-        g_pWindowManager->OpenWindow(dialog, 1);
-    };
-    SetServerControlHooks(hooks);
     Frames(25);
     EXPECT_EQ(window->broadcastTitle->enabled, 0);
     // In use but frozen (running word 0): left as it is.
@@ -288,15 +280,18 @@ TEST_F(ServerControl, BroadcastTitleFollowsTheClientsAndClosesAnOrphanDialog)
     Frames(1);
     EXPECT_EQ(window->broadcastTitle->enabled, 1);
     window->OnControl(window->broadcastTitle);
+    CWindowBase* dialog = g_pBroadcastDialog;
     ASSERT_NE(dialog, nullptr);
-    Frames(1);
+    window->OnControl(window->broadcastTitle);
+    EXPECT_EQ(g_pBroadcastDialog, dialog) << "one dialog at a time";
+    Frames(25);
     EXPECT_EQ(window->broadcastTitle->enabled, 0) << "disabled while the dialog is open";
     // The last client leaves: the open dialog closes.
     SetClients(0);
     Frames(1);
-    EXPECT_NE(dialog->state, WINDOW_SHOWN);
-    dialog = nullptr;
+    EXPECT_NE(dialog->currentPhase, dialog->runningPhase);
     Frames(30);
+    EXPECT_EQ(g_pBroadcastDialog, nullptr);
 }
 
 TEST_F(ServerControl, ViewerReturnTitleIsSavedAndRestoredAroundAGameStatusNotice)

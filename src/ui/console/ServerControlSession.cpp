@@ -8,6 +8,8 @@
 #include "net/lobby/LobbyTasks.h"
 #include "platform/Thread.h"
 #include "ui/boxes/MessageBox.h"
+#include "ui/console/AreaSlotListWindow.h"
+#include "ui/console/PlayerInfoDialog.h"
 #include "ui/common/InfoWindow.h"
 #include "ui/common/WaitBox.h"
 #include "ui/menus/EditContextMenu.h"
@@ -161,8 +163,8 @@ void CServerControlWindow::CloseSessionWindows()
 {
     const ServerControlHooks& hooks = GetServerControlHooks();
     CloseIfOpen(hooks.browserStatusWindow != nullptr ? hooks.browserStatusWindow() : nullptr);
-    CloseIfOpen(hooks.slotListWindow != nullptr ? hooks.slotListWindow() : nullptr);
-    CloseIfOpen(hooks.broadcastDialog != nullptr ? hooks.broadcastDialog() : nullptr);
+    CloseIfOpen(g_pAreaSlotListWindow);
+    CloseIfOpen(g_pBroadcastDialog);
     // Answered in the same frame, so that it posts no retry of the login.
     if (g_pCountdownInfoWindow != nullptr)
         g_pCountdownInfoWindow->Dismiss();

@@ -14,7 +14,11 @@
 #include "ui/common/PanelHosts.h"
 #include "ui/common/StatusNotice.h"
 #include "ui/common/WaitBox.h"
+#include "ui/console/AreaSlotListWindow.h"
+#include "ui/console/AreaStatusPanel.h"
 #include "ui/console/LogWindow.h"
+#include "ui/console/PlayerInfoDialog.h"
+#include "ui/controls/Button.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/controls/MenuBar.h"
@@ -38,9 +42,14 @@ enum : int32_t {
 
 ServerControlHooks g_hooks;
 
-CWindowBase* HookedWindow(CWindowBase* (*instance)())
+void OpenDialogChild(CWindowBase* dialog)
 {
-    return instance != nullptr ? instance() : nullptr;
+    if (dialog == nullptr)
+        return;
+    if (g_pWindowManager != nullptr)
+        g_pWindowManager->OpenWindow(dialog, 1);
+    else
+        dialog->Open();
 }
 
 void SetEnabled(CControl* control, int32_t flag)
@@ -170,8 +179,7 @@ void CServerControlWindow::AddPanels()
         AddChild(panel);
         panel->PlaceInParent(this, px, py);
     };
-    if (g_hooks.createStatusPanel != nullptr)
-        add(g_hooks.createStatusPanel(this), 0, 0);
+    add(CreateAreaStatusPanel(this, 0), 0, 0);
     add(CreateLogWindow(this, 0), 0, 220);
     if (g_hooks.createInfoPanel != nullptr)
         add(g_hooks.createInfoPanel(this), 300, 0);
@@ -213,8 +221,11 @@ void CServerControlWindow::EnableSlotListCommand(int32_t flag)
     if (areaRunning.load() != 0 || StopNoticeRuns())
         flag = 0;
     SetEnabled(openAreaItem, flag);
-    if (HookedWindow(g_hooks.slotListWindow) != nullptr && g_hooks.slotListCommandChanged != nullptr)
-        g_hooks.slotListCommandChanged(flag);
+    if (CAreaSlotListWindow* list = g_pAreaSlotListWindow) {
+        list->UpdateButtons();
+        if (flag == 0 && list->openButton != nullptr)
+            list->openButton->enabled = 0;
+    }
 }
 
 void CServerControlWindow::SetSecondTitleFlag(int32_t value)
@@ -244,7 +255,7 @@ void CServerControlWindow::UpdateBroadcastTitle()
             ++running;
     }
     store->clientSlots.Unlock();
-    CWindowBase* dialog = HookedWindow(g_hooks.broadcastDialog);
+    CWindowBase* dialog = g_pBroadcastDialog;
     if (used != 0 && dialog == nullptr) {
         if (running != 0)
             broadcastTitle->enabled = 1;
@@ -281,15 +292,14 @@ void CServerControlWindow::OnControl(CControl* control)
         if (g_hooks.openBrowserStatusWindow != nullptr)
             g_hooks.openBrowserStatusWindow(this);
     } else if (control == openAreaItem) {
-        if (g_hooks.openSlotListWindow != nullptr)
-            g_hooks.openSlotListWindow(this);
+        OpenDialogChild(CreateAreaSlotListWindow(this));
     } else if (control == stopItem) {
         AskStop(QUESTION_STOP);
     } else if (control == exitItem) {
         AskStop(QUESTION_EXIT);
     } else if (control == broadcastTitle) {
-        if (HookedWindow(g_hooks.broadcastDialog) == nullptr && g_hooks.openBroadcastDialog != nullptr)
-            g_hooks.openBroadcastDialog(this);
+        if (g_pBroadcastDialog == nullptr)
+            OpenDialogChild(CreateBroadcastDialog(this));
     } else if (control == viewerReturnTitle) {
         // The viewer's "Connected" Info window would outlive its reason.
         if (g_pInfoWindow != nullptr && g_pInfoWindow->currentPhase != g_pInfoWindow->closingPhase)
@@ -303,10 +313,9 @@ void CServerControlWindow::OnCloseBox()
     AskStop(QUESTION_EXIT);
 }
 
-void CServerControlWindow::OpenPlayerInfo(int32_t clientSlot)
+void CServerControlWindow::OpenPlayerInfo(CClientSlot* slot)
 {
-    if (g_hooks.openPlayerInfo != nullptr)
-        g_hooks.openPlayerInfo(this, clientSlot);
+    OpenDialogChild(CreatePlayerInfoDialog(this, slot));
 }
 
 // The frame.

@@ -4,6 +4,7 @@
 // hosting commands and turns the operator's answers into posts to the game thread; the game's
 // answers come back through the interface queue. Interface thread only, except the running mark,
 // which the game thread's stop handler clears.
+#include "ui/console/ControlWindowCalls.h"
 #include "ui/window/PanelContainer.h"
 
 #include <atomic>
@@ -18,20 +19,11 @@ class CPopupMenu;
 // or addresses; each installs its entry. A missing entry stands for a window that does not exist.
 struct ServerControlHooks {
     // Panels made at Open (the owner adds them).
-    CWindowBase* (*createStatusPanel)(CWindowBase* owner) = nullptr;
     CWindowBase* (*createInfoPanel)(CWindowBase* owner) = nullptr;
     CWindowBase* (*createAreaViewContainer)(CWindowBase* owner) = nullptr;
-    // Dialog children made and opened with the focus by the hook.
+    // The Browser status window: made as a dialog child and opened with the focus; its instance.
     void (*openBrowserStatusWindow)(CWindowBase* owner) = nullptr;
-    void (*openSlotListWindow)(CWindowBase* owner) = nullptr;
-    void (*openBroadcastDialog)(CWindowBase* owner) = nullptr;
-    void (*openPlayerInfo)(CWindowBase* owner, int32_t clientSlot) = nullptr;
-    // The live instances (null when none).
     CWindowBase* (*browserStatusWindow)() = nullptr;
-    CWindowBase* (*slotListWindow)() = nullptr;
-    CWindowBase* (*broadcastDialog)() = nullptr;
-    // The slot list re-evaluates its buttons; with 0 its open button is disabled.
-    void (*slotListCommandChanged)(int32_t flag) = nullptr;
     // The editor's save and load dialogs re-read the two slots.
     void (*refreshEditorSlots)(int32_t oldSlot, int32_t newSlot) = nullptr;
     // The info panel hides all its label groups; the area view container forgets its map subject.
@@ -41,7 +33,7 @@ struct ServerControlHooks {
 void SetServerControlHooks(const ServerControlHooks& hooks);
 const ServerControlHooks& GetServerControlHooks();
 
-class CServerControlWindow : public CPanelContainer {
+class CServerControlWindow : public CPanelContainer, public IControlWindowCalls {
 public:
     // The user values of the stop and exit questions.
     enum Question : int32_t {
@@ -65,12 +57,12 @@ public:
     void Draw() override;
     bool IsClosing() const override { return closing != 0; }
 
-    int32_t StartArea(int32_t slot, const char* password);
+    int32_t StartArea(int32_t slot, const char* password) override;
     void OnAreaStopped();
     void EndSession();
     void EndSessionAndClose();
     void EndSessionAfterClientWait();
-    void OpenPlayerInfo(int32_t clientSlot);
+    void OpenPlayerInfo(CClientSlot* slot) override;
     void UpdateMenuStates();
     void EnableSlotListCommand(int32_t flag);
     void SetSecondTitleFlag(int32_t value);
