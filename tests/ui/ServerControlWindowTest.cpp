@@ -335,3 +335,29 @@ TEST_F(ServerControl, MainMenuIconMakesOneWindowAndTheRunningMarkIsAtomic)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServerControl, AClickOnTheBackPanelRaisesItAndDragsStayInTheClientArea)
+{
+    // The window fades in, then its panels.
+    Frames(45);
+    ASSERT_GE(window->children.size(), 2u);
+    CWindowBase* back = window->children.front();
+    ASSERT_NE(window->activeChild, back);
+    env.Mouse(back->frameRect.left + 40, back->frameRect.top + 8, true);
+    manager->Step();
+    EXPECT_EQ(window->children.back(), back);
+    EXPECT_EQ(window->activeChild, back);
+    // Dragged by its title far to the left and up: it stops at the client area's edge.
+    for (int step = 1; step <= 10; ++step) {
+        env.Mouse(back->frameRect.left + 40 - 60 * step, back->frameRect.top + 8 - 60 * step, true);
+        manager->Step();
+    }
+    env.Mouse(0, 0, false);
+    manager->Step();
+    EXPECT_GE(back->frameRect.left, window->clientRect.left);
+    EXPECT_GE(back->frameRect.top, window->clientRect.top);
+}
+
+} // namespace

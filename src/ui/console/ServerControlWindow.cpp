@@ -160,8 +160,9 @@ void CServerControlWindow::Open()
     closeBoxShown = 1;
     closeBoxArmed = 0;
     closeBoxActive = 1;
-    MoveTo(0, 0);
+    // The size first: only a move brings the rectangles up to date.
     SetSize(628, 564);
+    MoveTo(0, 0);
     backgroundAlpha = 0.95f;
     backgroundAlphaByte = 242;
     caption = GetText(kTextCaption);
