@@ -148,7 +148,8 @@ CAreaSlotListWindow::CAreaSlotListWindow(CWindowBase* ownerWindow)
     for (int32_t c = 0; c < 4; ++c)
         slotList->AddColumn(widths[c], Text(kTextHeaders + c));
     for (int32_t i = 0; i < kSlotCount; ++i) {
-        std::snprintf(slots[i].numberText, sizeof slots[i].numberText, "%d", i + 1);
+        const auto number = static_cast<uint8_t>(i + 1);
+        std::snprintf(slots[i].numberText, sizeof slots[i].numberText, "%d", number);
         slotList->AddRow(slots[i].numberText, 0);
         slotList->SetRowSelectable(i, 0);
     }
