@@ -1,11 +1,12 @@
 // The server control window in the real operator start-up on the null window system: main menu
 // icon 0 opens it (once), its first menu's item 76 opens the area slot list, and the close box's
-// exit question followed by the game's stop report closes it.
+// exit question stops the area on the game thread, whose report closes the window.
 #include "UiBench.h"
 
-#include "app/UiCalls.h"
+#include "data/SystemSettings.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/console/AreaSlotListWindow.h"
+#include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/console/ServerControlWindow.h"
 #include "ui/controls/MenuBar.h"
@@ -74,10 +75,9 @@ TEST_F(ControlBench, IconZeroOpensTheWindowAndItsMenuOpensTheSlotList)
     auto* box = dynamic_cast<CMessageBox*>(window->messageBoxChild);
     ASSERT_NE(box, nullptr);
     window->OnMessageBoxResult(2, CServerControlWindow::QUESTION_EXIT);
-    RunFrames(30);
-    EXPECT_EQ(g_pServerControlWindow, window) << "open until the stop is reported";
-    PostControlWindowAreaStopped();
-    RunFrames(40);
+    EXPECT_EQ(window->closing, 0) << "open until the game thread reports the stop";
+    EXPECT_EQ(window->closeAfterStop, 1);
+    RunFrames(60);
     EXPECT_EQ(g_pServerControlWindow, nullptr);
     GetSystemSettings().SetServerName("");
 }
