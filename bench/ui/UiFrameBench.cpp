@@ -13,6 +13,11 @@
 #include "platform/Time.h"
 #include "platform/window/NullWindowSystem.h"
 #include "ui/ProgramUiServices.h"
+#include "app/LogText.h"
+#include "area/AreaStore.h"
+#include "ui/common/PanelPosts.h"
+#include "ui/console/ServerControlWindow.h"
+#include <string>
 #include "ui/controls/Label.h"
 #include "ui/window/TextureCache.h"
 #include "ui/window/WindowBase.h"
@@ -59,7 +64,7 @@ private:
 };
 
 struct Screen {
-    Screen()
+    explicit Screen(bool loadWindows = true)
     {
         namespace fs = std::filesystem;
         const std::string build = VELDRAN_BINARY_DIR;
@@ -96,7 +101,7 @@ struct Screen {
         for (CTask* t = g_pRenderTaskList->Head(); t != nullptr; t = t->next)
             if (t->id == CTaskLogo::kTaskId)
                 t->state = TASK_KILL;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; loadWindows && i < 10; ++i)
             g_pWindowManager->OpenWindow(new LoadWindow(20.0f + 50.0f * (i % 5), 20.0f + 40.0f * i, i), 1);
         Frame();
     }
@@ -142,5 +147,42 @@ void BM_InterfaceFrame(benchmark::State& state)
     state.SetLabel("10 windows, about 2,150 glyphs");
 }
 BENCHMARK(BM_InterfaceFrame)->Unit(benchmark::kMillisecond);
+
+// The hosting console as the operator watches an area: the control window with its panels, three
+// players, a full log, a game-status notice and the player info dialog open.
+void BM_ConsoleFrame(benchmark::State& state)
+{
+    Screen screen(false);
+    if (!screen.ready) {
+        state.SkipWithError("the operator start-up failed");
+        return;
+    }
+    CServerControlWindow* window = CreateServerControlWindow();
+    CClientSlotTable& slots = GetAreaStore()->clientSlots;
+    const char* names[] = { "Ann", "Ben", "Cid" };
+    for (int i = 0; i < CClientSlotTable::kPlayerSlots; ++i) {
+        CClientSlot& slot = slots.Player(i);
+        slot.inUse = slot.valid = slot.dataWord = 1;
+        slot.SetName(names[i]);
+        slot.characterType = static_cast<int16_t>(10 + i);
+        for (int k = 0; k < 4; ++k)
+            slot.status[k] = 100 * (k + 1);
+    }
+    for (int i = 0; i < 25; ++i)
+        LogText(("log line " + std::to_string(i) + " of the hosted area").c_str());
+    GetAreaStore()->mode.store(0);
+    ShowGameStatusPost("status");
+    for (int i = 0; i < 60; ++i)
+        screen.Frame();
+    window->OpenPlayerInfo(&slots.Player(0));
+    for (int i = 0; i < 60; ++i)
+        screen.Frame();
+    for (auto _ : state)
+        screen.Frame();
+    state.SetLabel("control window, 3 players, 25 log lines, a notice, player info");
+    GetAreaStore()->mode.store(2);
+    slots.ClearAll();
+}
+BENCHMARK(BM_ConsoleFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
