@@ -5,6 +5,7 @@
 #include "area/AreaBuilderTable.h"
 #include "area/AreaCtrl.h"
 #include "game/flow/GameServices.h"
+#include "game/flow/PendingTimeoutTask.h"
 #include "game/records/GameRecords.h"
 #include "loader/LoaderState.h"
 #include "net/messages/ProgramHubGame.h"
@@ -13,6 +14,7 @@
 #include "platform/window/NullWindowSystem.h"
 #include "ui/ProgramUiServices.h"
 #include "ui/console/HostingConsole.h"
+#include "ui/console/PlayerInfoDialog.h"
 #include "ui/window/TextureCache.h"
 
 #include <csignal>
@@ -25,6 +27,15 @@ namespace {
 void OnStopSignal(int)
 {
     CNullWindowSystem::RequestCloseFromSignal();
+}
+
+// The operator's disconnect from the player info dialog: the game's pending time-out closes the
+// client unless it leaves by itself first. The interface does not link the game, so the link is made
+// here.
+void AddPendingDisconnect(uint16_t clientId, uint32_t ms)
+{
+    if (CTaskPendingTimeout* task = g_pTaskPendingTimeout.load())
+        task->Add(clientId, static_cast<int32_t>(ms));
 }
 
 // The operator program: the window system (SDL, or null when VELDRAN_VIDEO=null), then the
@@ -52,6 +63,7 @@ int RunOperatorProgram()
     // texture cache the core makes at start-up.
     CProgramUiServices ui;
     g_makeTextureCache = MakeTextureCache;
+    SetPendingTimeoutAdd(AddPendingDisconnect);
 
     int exitCode;
     {
@@ -63,6 +75,7 @@ int RunOperatorProgram()
             exitCode = app.Run();
         }
     }
+    SetPendingTimeoutAdd(nullptr);
     g_makeTextureCache = nullptr;
     return exitCode;
 }
