@@ -10,6 +10,10 @@
 
 #include "ui/menus/EditContextMenu.h"
 
+#include "ui/console/NoticeQueueDialog.h"
+#include "ui/console/ScreenModeDialog.h"
+#include "ui/ime/ImeAndDialogHooks.h"
+
 CProgramUiServices::CProgramUiServices()
 {
     g_pUiServices = this;
@@ -49,6 +53,7 @@ void CProgramUiServices::SetSessionFlag(int32_t value)
 bool CProgramUiServices::CreateWindowManagerTask()
 {
     RegisterEditContextMenu();
+    InstallImeAndDialogHooks();
     return ::CreateWindowManagerTask() != nullptr;
 }
 
@@ -154,4 +159,24 @@ bool CProgramUiServices::IsMainMenuOpen()
 void CProgramUiServices::CreateMainMenuScreen()
 {
     ::CreateMainMenuScreen();
+}
+
+// The input-method windows, the screen mode dialog and the notice queue.
+
+void CProgramUiServices::ScreenModeFailed()
+{
+    ScreenModeDialogFailed();
+}
+
+void CProgramUiServices::ScreenModeApplied()
+{
+    ScreenModeDialogApplied();
+}
+
+void CProgramUiServices::PushNotice(const char* areaName, const char* line1, const char* line2)
+{
+    if (line2 != nullptr)
+        ::PushNotice(areaName, line1, line2);
+    else
+        PushNotice2(areaName, line1);
 }

@@ -57,8 +57,10 @@ public:
     bool CreateWindowManagerTask() override;
 
     // The screen-mode dialog takes these notes; without it they go nowhere.
-    void ScreenModeFailed() override { }
-    void ScreenModeApplied() override { }
+    void ScreenModeFailed() override;
+    void ScreenModeApplied() override;
+    // Into the notice queue the main menu shows after its intro.
+    void PushNotice(const char* areaName, const char* line1, const char* line2) override;
 
     // The viewer client's Info window.
     void ShowViewerInfo() override;
