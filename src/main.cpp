@@ -12,6 +12,7 @@
 #include "platform/sdl/SdlWindowSystem.h"
 #include "platform/window/NullWindowSystem.h"
 #include "ui/ProgramUiServices.h"
+#include "ui/console/HostingConsole.h"
 #include "ui/window/TextureCache.h"
 
 #include <csignal>
@@ -81,10 +82,13 @@ int main(int argc, char** argv)
     CProgramHubGame hubGame;
     CProgramNetServices network(&hubGame);
     int exitCode;
-    if (argc > 1)
-        exitCode = RunHeadlessHost(argv[1], [](int32_t slot) { OpenHostedArea(slot, nullptr); });
-    else
+    if (argc > 1) {
+        // The interface's hosting console plays the control window's part.
+        CHostingConsole console;
+        exitCode = RunHeadlessHost(argv[1], console, [](int32_t slot) { OpenHostedArea(slot, nullptr); });
+    } else {
         exitCode = RunOperatorProgram();
+    }
     ShutdownAreaCtrl();
     RemoveAreaBuilders();
     return exitCode;

@@ -2,7 +2,6 @@
 
 #include "app/CallQueue.h"
 #include "app/GameCalls.h"
-#include "app/HeadlessControlWindow.h"
 #include "app/ServerCore.h"
 #include "app/services/GameServices.h"
 
@@ -89,7 +88,7 @@ bool IsStopSignalled()
     return g_signals.load() > 0;
 }
 
-int RunHeadlessHost(const char* slotArgument, const OpenAreaFunction& openArea)
+int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const OpenAreaFunction& openArea)
 {
     int32_t slot = ParseSlotArgument(slotArgument);
     if (slot < 0) {
@@ -105,7 +104,12 @@ int RunHeadlessHost(const char* slotArgument, const OpenAreaFunction& openArea)
         return 1;
     }
 
-    CHeadlessControlWindow controlWindow;
+    IUiServices* previousUi = g_pUiServices;
+    g_pUiServices = &console;
+    struct RestoreUi {
+        IUiServices* previous;
+        ~RestoreUi() { g_pUiServices = previous; }
+    } restoreUi { previousUi };
     auto core = std::make_unique<CServerCore>();
     if (!core->StartHeadless(slot)) {
         LogError(core->GetErrorText());
@@ -120,11 +124,18 @@ int RunHeadlessHost(const char* slotArgument, const OpenAreaFunction& openArea)
         openArea(slot);
     // The interface queues carry texts and notices only: a look every 20 ms keeps an idle host
     // from waking the processor hundreds of times a second.
-    while (!IsStopSignalled() && !QuitRequested() && !controlWindow.SessionEnded()) {
+    bool stopBegun = false;
+    while (!QuitRequested() && !console.SessionOver()) {
+        if (IsStopSignalled() && !stopBegun) {
+            Log("Stopping the area");
+            console.BeginStop();
+            stopBegun = true;
+        }
         DrainInterfaceQueues();
+        console.Step();
         plat::Sleep(kIdlePollMs);
     }
-    int exitCode = controlWindow.SessionEnded() && !IsStopSignalled() ? 1 : 0;
+    int exitCode = console.SessionFailed() && !IsStopSignalled() ? 1 : 0;
     Log("Stopping the host");
 
     // An open area runs its own stop sequence (with its save) before the game thread ends.

@@ -6,6 +6,23 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/services/UiServices.h"
+
+// What stands in for the server control window on the headless road: the interface's hosting
+// console answers the core's interface calls, keeps its own timers and runs the stop sequence a
+// signal asks for. The host's thread stands in for the interface thread and calls all of it.
+class IHostingConsole : public IUiServices {
+public:
+    // One pass of the idle loop, after the interface queues were drained.
+    virtual void Step() = 0;
+    // A stop signal arrived: warn the clients, wait for them, then stop the area.
+    virtual void BeginStop() = 0;
+    // The area has stopped after BeginStop, or the session ended on its own.
+    virtual bool SessionOver() const = 0;
+    // The session ended without a stop request (a failure of the area or of the lobby).
+    virtual bool SessionFailed() const = 0;
+};
+
 // Parses a save-slot argument: decimal digits giving 0..99; -1 for anything else.
 int32_t ParseSlotArgument(const char* text);
 
@@ -15,7 +32,9 @@ using OpenAreaFunction = std::function<void(int32_t slot)>;
 // Runs the headless host for the save slot named by `slotArgument` (the program's first argument)
 // until a stop signal, a quit request or the end of the area session; returns the process exit
 // code: 0 after a signal or a quit, 1 when the start or the area session failed, 2 for a bad slot.
-int RunHeadlessHost(const char* slotArgument, const OpenAreaFunction& openArea = {});
+// The first signal runs the console's stop sequence (the clients are warned and waited for).
+// The console is installed as the interface services for the host's lifetime.
+int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const OpenAreaFunction& openArea = {});
 
 // Installs the SIGINT/SIGTERM handlers: the first signal asks for a stop, a second one ends the
 // process at once with 128 + the signal number.

@@ -11,6 +11,7 @@ void CClientSlot::Clear()
     reservedWord = 0;
     valid = 0;
     inUse = 0;
+    dataWord = 0;
     name[0] = '\0';
     status[1] = 0;
     status[3] = 0;

@@ -17,6 +17,11 @@ public:
     // Copies a name into the field, cut on a character boundary so that the terminator fits.
     void SetName(const char* text);
 
+    // The words the operator screens read: the running word (`valid`: 1 while the player's task
+    // runs, 0 while the players are frozen), the client id (`playerKey`), the level
+    // (`characterType`), the class byte 0..5 (`statByte`), the four numbers N1..N4 (`status`),
+    // the heading's bits (`stateWord`) and the being-disconnected word (`flagWord`, cleared when
+    // the slot is taken or released so a new occupant is never taken for the old one).
     uint32_t reservedWord = 0;
     uint32_t valid = 0;
     uint32_t inUse = 0;
@@ -31,6 +36,9 @@ public:
     uint32_t connectTime = 0;
     uint32_t ownerValue = 0;
     uint32_t flagWord = 0;
+    // Set by the player's every-frame copy once it has published its state; until then the
+    // operator screens leave the row empty.
+    uint32_t dataWord = 0;
 };
 
 class CClientSlotTable {

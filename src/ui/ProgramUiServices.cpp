@@ -3,9 +3,11 @@
 #include "app/LogText.h"
 #include "area/SessionStatus.h"
 #include "ui/common/InfoWindow.h"
+#include "ui/common/PanelHosts.h"
 #include "ui/common/PanelPosts.h"
 #include "ui/console/ExitDialogs.h"
 #include "ui/console/MainMenuScreen.h"
+#include "ui/console/ServerControlWindow.h"
 #include "ui/window/WindowManager.h"
 
 #include "ui/menus/EditContextMenu.h"
@@ -17,6 +19,7 @@
 CProgramUiServices::CProgramUiServices()
 {
     g_pUiServices = this;
+    InstallServerControlWindow();
 }
 
 CProgramUiServices::~CProgramUiServices()
@@ -159,6 +162,60 @@ bool CProgramUiServices::IsMainMenuOpen()
 void CProgramUiServices::CreateMainMenuScreen()
 {
     ::CreateMainMenuScreen();
+}
+
+// The server control window.
+
+void CProgramUiServices::ControlWindowAreaStopped()
+{
+    if (g_pServerControlWindow != nullptr)
+        g_pServerControlWindow->OnAreaStopped();
+}
+
+void CProgramUiServices::EndAreaSession(int32_t closeAfter)
+{
+    if (g_pServerControlWindow == nullptr)
+        return;
+    if (closeAfter == 0)
+        g_pServerControlWindow->EndSession();
+    else
+        g_pServerControlWindow->EndSessionAndClose();
+}
+
+void CProgramUiServices::SetControlMenuFlag(int32_t flag)
+{
+    if (g_pServerControlWindow != nullptr)
+        g_pServerControlWindow->EnableSlotListCommand(flag);
+}
+
+void CProgramUiServices::RefreshControlMenu()
+{
+    if (g_pServerControlWindow != nullptr)
+        g_pServerControlWindow->UpdateMenuStates();
+}
+
+void CProgramUiServices::ClearControlRunningMark()
+{
+    // The game thread: only the atomic word, never the window.
+    CServerControlWindow::areaRunning.store(0);
+}
+
+bool CProgramUiServices::ControlWindowExists()
+{
+    // Any thread: the registration is atomic, the window pointer is not.
+    return GetControlWindow() != nullptr;
+}
+
+void CProgramUiServices::ControlWindowQuerySuspend()
+{
+    if (g_pServerControlWindow != nullptr)
+        g_pServerControlWindow->OnSuspendRequest();
+}
+
+void CProgramUiServices::ControlWindowClientWaitOver()
+{
+    if (g_pServerControlWindow != nullptr)
+        g_pServerControlWindow->EndSessionAfterClientWait();
 }
 
 // The input-method windows, the screen mode dialog and the notice queue.

@@ -33,8 +33,9 @@ public:
     void SetBrowserStatus(int32_t) override { }
     void CloseBrowserStatusWindow() override { }
 
-    void ControlWindowAreaStopped() override { }
-    void EndAreaSession(int32_t) override { }
+    // The server control window's calls; nothing while it does not exist.
+    void ControlWindowAreaStopped() override;
+    void EndAreaSession(int32_t closeAfter) override;
     void ShowAreaMap() override { }
     void SetAreaMapSubject(const void*) override { }
     void SetSessionIds(int32_t kind, int32_t dungeon, int32_t floor, int32_t room, int32_t stage) override;
@@ -42,12 +43,14 @@ public:
     void SetSessionLevel(int32_t value) override;
     void SetSessionCounter(int32_t value) override;
     void SetSessionFlag(int32_t value) override;
-    void SetControlMenuFlag(int32_t) override { }
+    void SetControlMenuFlag(int32_t flag) override;
     void SetEditorCommandFlag(int32_t) override { }
-    void RefreshControlMenu() override { }
+    void RefreshControlMenu() override;
     void ShowLobbyFailureInfo() override;
-    void ClearControlRunningMark() override { }
-    bool ControlWindowExists() override { return false; }
+    void ClearControlRunningMark() override;
+    bool ControlWindowExists() override;
+    void ControlWindowQuerySuspend() override;
+    void ControlWindowClientWaitOver() override;
 
     bool IsExitWindowOpen() override;
     bool IsBusyNoticeOpen() override;

@@ -189,7 +189,7 @@ protected:
             lobbyThread.join();
         return served;
     }
-    int WaitForExit(std::chrono::milliseconds* took, int ms = 10000)
+    int WaitForExit(std::chrono::milliseconds* took, int ms = 15000)
     {
         auto start = Clock::now();
         int status = 0;
@@ -252,12 +252,14 @@ TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
     fourth->player.Send(peers::kJoin);
     EXPECT_EQ(fourth->player.ReceiveFamilies(1), Families { 0x7002 });
 
+    // The players ignore the warning: the stop waits its 5000 ms for them, then closes them.
     kill(pid, SIGTERM);
     std::chrono::milliseconds took {};
-    int status = WaitForExit(&took);
+    int status = WaitForExit(&took, 15000);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << Out();
-    EXPECT_LT(took.count(), 5000);
+    EXPECT_GE(took.count(), 4900);
+    EXPECT_LT(took.count(), 10000);
     for (auto& p : players)
         EXPECT_TRUE(p->client.WaitClosed(2000)) << "the stop closes the players";
     lobby.Collect(200);

@@ -174,6 +174,7 @@ void CPlayer::SyncClientSlot()
     clientSlot->position[2] = combatUnit.position[1];
     clientSlot->stateWord = headingBits;
     clientSlot->inUse = 1;
+    clientSlot->dataWord = 1;
     clientSlot->SetName(shown.c_str());
     clientSlot->status[0] = combatUnit.maxHp;
     clientSlot->status[1] = hpReported;

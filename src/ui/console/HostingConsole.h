@@ -1,22 +1,36 @@
 #pragma once
-// The headless host's stand-in for the server control window: it answers that the window is open
-// (so that clients are admitted as under the operator's window), prints the log lines, message
-// boxes, wait-box and status texts to standard output in UTF-8, and turns an ended area session
-// into the stop of the area. Everything else a window would show is dropped.
+// The headless host's stand-in for the server control window. It answers that the window is open
+// (so clients are admitted as under the operator's window), prints captions, notices, messages and
+// log lines to standard output in UTF-8, and plays the window's part in the session: an ended
+// session stops the area; a stop request warns the clients, waits up to 5000 ms for them to leave
+// and then stops; a lobby failure schedules one retry of the login 300-599 s later instead of the
+// countdown window. It runs on the host's thread, which drains the interface queues.
+#include "app/HeadlessHost.h"
+
 #include <atomic>
+#include <cstdint>
 #include <string>
 
-#include "app/services/UiServices.h"
-
-class CHeadlessControlWindow final : public IUiServices {
+class CHostingConsole final : public IHostingConsole {
 public:
-    CHeadlessControlWindow();
-    ~CHeadlessControlWindow() override;
-    CHeadlessControlWindow(const CHeadlessControlWindow&) = delete;
-    CHeadlessControlWindow& operator=(const CHeadlessControlWindow&) = delete;
+    static constexpr uint32_t kClientWaitMs = 5000;
+    static constexpr int32_t kRetryBaseSeconds = 300;
+    static constexpr int32_t kRetrySpreadSeconds = 300;
 
-    // The area session ended (a failure of the area or of the lobby): the host stops and fails.
-    bool SessionEnded() const { return m_ended.load(); }
+    CHostingConsole() = default;
+    CHostingConsole(const CHostingConsole&) = delete;
+    CHostingConsole& operator=(const CHostingConsole&) = delete;
+
+    // The host.
+    void Step() override;
+    void BeginStop() override;
+    bool SessionOver() const override { return m_failed.load() || m_stopped.load(); }
+    bool SessionFailed() const override { return m_failed.load(); }
+
+    // The client wait runs / a login retry is due at RetryDueTime (tests).
+    bool ClientWaitRuns() const { return m_waiting; }
+    bool RetryPending() const { return m_retryPending; }
+    uint32_t RetryDelayMs() const { return m_retryDelayMs; }
 
     void InfoPanelShowTown(int32_t) override { }
     void InfoPanelShowAreaName(const char*, const char*, const char*) override { }
@@ -33,10 +47,10 @@ public:
     void CloseGameStatus() override { }
     void ShowPublishStatus(const char* text) override { Print("lobby: ", text); }
     void ClosePublishStatus() override { }
-    void ClosePublishStatusWithResult(const char*) override { }
+    void ClosePublishStatusWithResult(const char* text) override { Print("lobby: ", text); }
     void SetBrowserStatus(int32_t) override { }
     void CloseBrowserStatusWindow() override { }
-    void ControlWindowAreaStopped() override { }
+    void ControlWindowAreaStopped() override;
     void EndAreaSession(int32_t closeAfter) override;
     void ShowAreaMap() override { }
     void SetAreaMapSubject(const void*) override { }
@@ -51,6 +65,7 @@ public:
     void ShowLobbyFailureInfo() override;
     void ClearControlRunningMark() override { }
     bool ControlWindowExists() override { return true; }
+    void ControlWindowClientWaitOver() override { }
     bool IsExitWindowOpen() override { return false; }
     bool IsBusyNoticeOpen() override { return false; }
     void OpenExitWindow() override { }
@@ -62,6 +77,15 @@ public:
 private:
     // One line of code page 932 text, printed in UTF-8.
     static void Print(const char* prefix, const char* cp932);
+    void StopArea();
 
-    std::atomic<bool> m_ended { false };
+    std::atomic<bool> m_failed { false };
+    std::atomic<bool> m_stopped { false };
+    bool m_stopRequested = false;
+    bool m_stopPosted = false;
+    bool m_waiting = false;
+    uint32_t m_waitStart = 0;
+    bool m_retryPending = false;
+    uint32_t m_retryStart = 0;
+    uint32_t m_retryDelayMs = 0;
 };

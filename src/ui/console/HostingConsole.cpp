@@ -1,0 +1,119 @@
+#include "ui/console/HostingConsole.h"
+
+#include "app/GameCalls.h"
+#include "area/AreaStore.h"
+#include "data/TextTable.h"
+#include "platform/CRand.h"
+#include "platform/Cp932.h"
+#include "platform/Time.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int32_t kTextStopMessage = 89;
+constexpr uint8_t kEveryClient = 255;
+
+// Player slots in use; with `mark` each is marked as being disconnected (a stop with clients).
+int32_t ClientsInUse(bool mark)
+{
+    CAreaStore* store = GetAreaStore();
+    if (store == nullptr)
+        return 0;
+    int32_t used = 0;
+    store->clientSlots.Lock();
+    for (int i = 0; i < CClientSlotTable::kPlayerSlots; ++i) {
+        CClientSlot& slot = store->clientSlots.Player(i);
+        if (slot.inUse == 0)
+            continue;
+        ++used;
+        if (mark)
+            slot.flagWord = 1;
+    }
+    store->clientSlots.Unlock();
+    return used;
+}
+
+} // namespace
+
+void CHostingConsole::Print(const char* prefix, const char* cp932)
+{
+    if (cp932 == nullptr || *cp932 == '\0')
+        return;
+    std::string utf8 = plat::ToUtf8(cp932);
+    std::printf("%s%s\n", prefix, utf8.c_str());
+    std::fflush(stdout);
+}
+
+void CHostingConsole::ShowMessageBox(CWindowBase*, const char* title, const char* text, uint8_t)
+{
+    std::string line = plat::ToUtf8(title ? title : "") + ": " + plat::ToUtf8(text ? text : "");
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void CHostingConsole::EndAreaSession(int32_t)
+{
+    // Without an operator to decide, an ended session stops the area and then the host; after a
+    // stop request it is the stop itself.
+    if (!m_stopRequested)
+        m_failed.store(true);
+    m_retryPending = false;
+    StopArea();
+}
+
+void CHostingConsole::ControlWindowAreaStopped()
+{
+    m_stopped.store(true);
+}
+
+void CHostingConsole::BeginStop()
+{
+    if (m_stopRequested)
+        return;
+    m_stopRequested = true;
+    // The session ends: a pending login retry would post into a stopping area.
+    m_retryPending = false;
+    if (ClientsInUse(true) == 0) {
+        StopArea();
+        return;
+    }
+    const char* warning = GetText(kTextStopMessage);
+    Print("to every client: ", warning);
+    PostSendText(warning, kEveryClient);
+    m_waiting = true;
+    m_waitStart = plat::timeGetTime();
+}
+
+void CHostingConsole::StopArea()
+{
+    if (m_stopPosted)
+        return;
+    m_stopPosted = true;
+    PostStopArea();
+}
+
+void CHostingConsole::ShowLobbyFailureInfo()
+{
+    if (m_retryPending || m_stopRequested)
+        return;
+    m_retryPending = true;
+    m_retryStart = plat::timeGetTime();
+    const int32_t seconds = plat::rand() % kRetrySpreadSeconds + kRetryBaseSeconds;
+    m_retryDelayMs = static_cast<uint32_t>(seconds) * 1000u;
+    std::printf("The lobby cannot be reached; the login is retried in %d seconds.\n", seconds);
+    std::fflush(stdout);
+}
+
+void CHostingConsole::Step()
+{
+    const uint32_t now = plat::timeGetTime();
+    if (m_waiting && (ClientsInUse(false) == 0 || plat::Elapsed(now, m_waitStart) > kClientWaitMs)) {
+        m_waiting = false;
+        StopArea();
+    }
+    if (m_retryPending && plat::Elapsed(now, m_retryStart) >= m_retryDelayMs) {
+        m_retryPending = false;
+        PostLobbyRetry();
+    }
+}
