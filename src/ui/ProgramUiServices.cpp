@@ -12,6 +12,7 @@
 
 #include "ui/menus/EditContextMenu.h"
 
+#include "ui/console/BrowserStatusWindow.h"
 #include "ui/console/NoticeQueueDialog.h"
 #include "ui/console/ScreenModeDialog.h"
 #include "ui/ime/ImeAndDialogHooks.h"
@@ -236,4 +237,21 @@ void CProgramUiServices::PushNotice(const char* areaName, const char* line1, con
         ::PushNotice(areaName, line1, line2);
     else
         PushNotice2(areaName, line1);
+}
+
+// The Browser status window.
+
+void CProgramUiServices::SetBrowserStatus(int32_t status)
+{
+    BrowserStatusPost(status);
+}
+
+void CProgramUiServices::CloseBrowserStatusWindow()
+{
+    CloseBrowserStatusPost();
+}
+
+bool CProgramUiServices::BrowserStatusWindowExists()
+{
+    return ::BrowserStatusWindowExists();
 }

@@ -30,8 +30,9 @@ public:
     void ShowPublishStatus(const char* text) override;
     void ClosePublishStatus() override;
     void ClosePublishStatusWithResult(const char* text) override;
-    void SetBrowserStatus(int32_t) override { }
-    void CloseBrowserStatusWindow() override { }
+    void SetBrowserStatus(int32_t status) override;
+    void CloseBrowserStatusWindow() override;
+    bool BrowserStatusWindowExists() override;
 
     // The server control window's calls; nothing while it does not exist.
     void ControlWindowAreaStopped() override;

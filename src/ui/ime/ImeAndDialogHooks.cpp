@@ -1,5 +1,6 @@
 #include "ui/ime/ImeAndDialogHooks.h"
 
+#include "ui/console/BrowserStatusWindow.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/NoticeQueueDialog.h"
 #include "ui/console/ScreenModeDialog.h"
@@ -41,4 +42,5 @@ void InstallImeAndDialogHooks()
     screenMode.instance = ScreenModeInstance;
     screenMode.create = OpenScreenMode;
     SetMainMenuWindowHook(MENU_ICON_SCREEN_MODE, screenMode);
+    InstallBrowserStatusWindow();
 }
