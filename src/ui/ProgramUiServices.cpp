@@ -12,6 +12,11 @@
 
 #include "ui/menus/EditContextMenu.h"
 
+#include "ui/console/BrowserStatusWindow.h"
+#include "ui/console/NoticeQueueDialog.h"
+#include "ui/console/ScreenModeDialog.h"
+#include "ui/ime/ImeAndDialogHooks.h"
+
 CProgramUiServices::CProgramUiServices()
 {
     g_pUiServices = this;
@@ -52,6 +57,7 @@ void CProgramUiServices::SetSessionFlag(int32_t value)
 bool CProgramUiServices::CreateWindowManagerTask()
 {
     RegisterEditContextMenu();
+    InstallImeAndDialogHooks();
     return ::CreateWindowManagerTask() != nullptr;
 }
 
@@ -211,4 +217,41 @@ void CProgramUiServices::ControlWindowClientWaitOver()
 {
     if (g_pServerControlWindow != nullptr)
         g_pServerControlWindow->EndSessionAfterClientWait();
+}
+
+// The input-method windows, the screen mode dialog and the notice queue.
+
+void CProgramUiServices::ScreenModeFailed()
+{
+    ScreenModeDialogFailed();
+}
+
+void CProgramUiServices::ScreenModeApplied()
+{
+    ScreenModeDialogApplied();
+}
+
+void CProgramUiServices::PushNotice(const char* areaName, const char* line1, const char* line2)
+{
+    if (line2 != nullptr)
+        ::PushNotice(areaName, line1, line2);
+    else
+        PushNotice2(areaName, line1);
+}
+
+// The Browser status window.
+
+void CProgramUiServices::SetBrowserStatus(int32_t status)
+{
+    BrowserStatusPost(status);
+}
+
+void CProgramUiServices::CloseBrowserStatusWindow()
+{
+    CloseBrowserStatusPost();
+}
+
+bool CProgramUiServices::BrowserStatusWindowExists()
+{
+    return ::BrowserStatusWindowExists();
 }

@@ -30,8 +30,9 @@ public:
     void ShowPublishStatus(const char* text) override;
     void ClosePublishStatus() override;
     void ClosePublishStatusWithResult(const char* text) override;
-    void SetBrowserStatus(int32_t) override { }
-    void CloseBrowserStatusWindow() override { }
+    void SetBrowserStatus(int32_t status) override;
+    void CloseBrowserStatusWindow() override;
+    bool BrowserStatusWindowExists() override;
 
     // The server control window's calls; nothing while it does not exist.
     void ControlWindowAreaStopped() override;
@@ -60,8 +61,10 @@ public:
     bool CreateWindowManagerTask() override;
 
     // The screen-mode dialog takes these notes; without it they go nowhere.
-    void ScreenModeFailed() override { }
-    void ScreenModeApplied() override { }
+    void ScreenModeFailed() override;
+    void ScreenModeApplied() override;
+    // Into the notice queue the main menu shows after its intro.
+    void PushNotice(const char* areaName, const char* line1, const char* line2) override;
 
     // The viewer client's Info window.
     void ShowViewerInfo() override;

@@ -40,6 +40,17 @@ TEST_F(SdlEvents, TextEventsFeedTheInputMethod)
     EXPECT_TRUE(plat::sdl::HandleInputEvent(event));
     EXPECT_EQ(GetImeContext().GetComposition(), "\x82\xc9\x82\xd9");
     EXPECT_EQ(GetImeContext().GetCursor(), 2);
+    int32_t begin = -1, end = -1;
+    GetImeContext().GetTargetRange(&begin, &end);
+    EXPECT_EQ(begin, end) << "no selected range, no target clause";
+
+    // The selected range (characters) becomes the target clause in code page 932 bytes.
+    event.edit.start = 0;
+    event.edit.length = 1;
+    EXPECT_TRUE(plat::sdl::HandleInputEvent(event));
+    GetImeContext().GetTargetRange(&begin, &end);
+    EXPECT_EQ(begin, 0);
+    EXPECT_EQ(end, 2);
 
     // A long composition arrives whole in the extended event, whose text the receiver frees.
     std::string longText;

@@ -55,6 +55,7 @@ void ImeContext::CommitLocked(std::string text, std::deque<ImeMessage>* out)
         m_results.pop_front();
     m_composition.clear();
     m_cursor = 0;
+    m_targetBegin = m_targetEnd = 0;
     out->push_back({ kMsgImeComposition, id, static_cast<intptr_t>(kGcsResultStr) });
 }
 
@@ -62,6 +63,7 @@ void ImeContext::EndLocked(std::deque<ImeMessage>* out)
 {
     m_composition.clear();
     m_cursor = 0;
+    m_targetBegin = m_targetEnd = 0;
     if (m_composing)
         out->push_back({ kMsgImeEndComposition, 0, 0 });
     m_composing = false;
@@ -83,7 +85,7 @@ void ImeContext::Post(std::deque<ImeMessage>& messages, bool resetSystem)
             sink(m);
 }
 
-void ImeContext::OnComposition(std::string_view utf8, int32_t cursor)
+void ImeContext::OnComposition(std::string_view utf8, int32_t cursor, int32_t length)
 {
     std::deque<ImeMessage> out;
     bool resetSystem = false;
@@ -97,6 +99,7 @@ void ImeContext::OnComposition(std::string_view utf8, int32_t cursor)
             if (m_composing) {
                 m_composition.clear();
                 m_cursor = 0;
+                m_targetBegin = m_targetEnd = 0;
                 out.push_back({ kMsgImeComposition, 0, static_cast<intptr_t>(kGcsCompStr | kGcsCursorPos) });
                 EndLocked(&out);
             }
@@ -111,7 +114,10 @@ void ImeContext::OnComposition(std::string_view utf8, int32_t cursor)
             size_t keep = plat::FitOnCharBoundary(text, kCompositionCap);
             bool over = keep < text.size();
             m_composition.assign(text, 0, keep);
-            m_cursor = std::min(CursorBytes(utf8, cursor), static_cast<int32_t>(m_composition.size()));
+            const auto kept = static_cast<int32_t>(m_composition.size());
+            m_cursor = std::min(CursorBytes(utf8, cursor), kept);
+            m_targetBegin = m_cursor;
+            m_targetEnd = length > 0 ? std::min(CursorBytes(utf8, cursor + length), kept) : m_cursor;
             out.push_back({ kMsgImeComposition, 0, static_cast<intptr_t>(kGcsCompStr | kGcsCursorPos) });
             if (over) {
                 // A composition that arrived past the cap at once is completed here: what fits
@@ -195,6 +201,13 @@ int32_t ImeContext::GetCursor() const
     return m_cursor;
 }
 
+void ImeContext::GetTargetRange(int32_t* begin, int32_t* end) const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    *begin = m_targetBegin;
+    *end = m_targetEnd;
+}
+
 std::string ImeContext::GetResult(uintptr_t id) const
 {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -249,6 +262,7 @@ void ImeContext::Reset()
     std::lock_guard<std::mutex> guard(m_mutex);
     m_composition.clear();
     m_cursor = 0;
+    m_targetBegin = m_targetEnd = 0;
     m_composing = false;
     m_ignoreSystem = false;
     m_ignoredText.clear();

@@ -63,8 +63,9 @@ public:
     void SetSystemReset(SystemReset reset);
 
     // From the system: the composition is now `utf8` with the cursor before character `cursor`
-    // (characters of `utf8`); empty text ends the composition without a result.
-    void OnComposition(std::string_view utf8, int32_t cursor);
+    // (characters of `utf8`); empty text ends the composition without a result. `length` characters
+    // from the cursor on are the part the system is converting (the target clause); 0 for none.
+    void OnComposition(std::string_view utf8, int32_t cursor, int32_t length = 0);
     // From the system: committed text. True when it became an input-method result (it ends a
     // composition or holds characters beyond ASCII); false leaves plain typing to the caller.
     bool OnTextInput(std::string_view utf8);
@@ -78,6 +79,8 @@ public:
     std::string GetComposition() const;
     size_t GetCompositionLength() const;
     int32_t GetCursor() const;
+    // The target clause as byte offsets [begin, end) of the composition; begin == end for none.
+    void GetTargetRange(int32_t* begin, int32_t* end) const;
     // The result a composition message carried: its wParam names it; 0 asks for the latest.
     std::string GetResult(uintptr_t id) const;
     // NI_COMPOSITIONSTR with CPS_COMPLETE commits the composition, CPS_CANCEL drops it; true when
@@ -117,6 +120,7 @@ private:
     SystemReset m_reset;
     std::string m_composition;
     int32_t m_cursor = 0;
+    int32_t m_targetBegin = 0, m_targetEnd = 0;
     bool m_composing = false;
     // The system's last composition text (UTF-8) as it sent it.
     std::string m_systemText;

@@ -221,11 +221,11 @@ bool HandleInputEvent(const SDL_Event& event)
     plat::input::ImeContext& ime = plat::input::GetImeContext();
     switch (event.type) {
     case SDL_TEXTEDITING:
-        ime.OnComposition(event.edit.text, event.edit.start);
+        ime.OnComposition(event.edit.text, event.edit.start, event.edit.length);
         return true;
     case SDL_TEXTEDITING_EXT:
         if (event.editExt.text != nullptr) {
-            ime.OnComposition(event.editExt.text, event.editExt.start);
+            ime.OnComposition(event.editExt.text, event.editExt.start, event.editExt.length);
             SDL_free(event.editExt.text);
         }
         return true;
