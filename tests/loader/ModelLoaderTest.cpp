@@ -61,11 +61,14 @@ public:
     void Parse(CModelFile* model) override { model->Parse(); }
     void Unload(CModelFile* model, bool) override { delete model; }
 
+    // Whether the run in progress is still one of the held ones (each run makes two streams).
+    bool Holding() const { return m_made.load() <= 2 * heldRuns; }
+
     uint32_t heldRuns = 0;
     std::atomic<bool> held{true};
 
 private:
-    uint32_t m_made = 0;
+    std::atomic<uint32_t> m_made{0};
 };
 
 std::vector<uint8_t> Qms(const std::string& name, int points)
@@ -228,11 +231,13 @@ TEST_F(ModelLoaderTest, TheBlockStreamsSeeAStallOnTheTestClockAndTheLoadIsRetrie
     AddLoadEntryByName(8, "s2");
     plat::Thread master;
     master.Start([&] { return RunLoaderMaster(backend); });
-    // Nothing happens while the clock stands still; each 5,001 ms step ends one stalled run.
+    // Nothing happens while the clock stands still; each 5,001 ms step ends one stalled run. The run
+    // that is not held sees the clock move no faster than real time, so a slow machine cannot make it
+    // look stalled.
     plat::Sleep(20);
     EXPECT_FALSE(master.HasEnded());
     while (!master.HasEnded()) {
-        clock.Advance(100);
+        clock.Advance(backend.Holding() ? 100 : 1);
         plat::Sleep(1);
     }
     master.Join();
