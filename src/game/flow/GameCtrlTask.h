@@ -39,4 +39,7 @@ public:
 };
 
 extern CTaskGameCtrl* g_pTaskGameCtrl;
+// A joined player's greeting, 30 frames after joining at the party's current place: the hosted
+// area's own greeting, else the standard welcome naming this program as the author.
+void QueueWelcomeText(uint8_t target);
 CTaskGameCtrl* CreateGameCtrlTask();
