@@ -9,12 +9,23 @@ CPrimitiveBatcher* g_pPrimitiveBatcher = nullptr;
 
 namespace {
 
-constexpr uint32_t kScreenVertexBytes = 32;
-
 using draw::PutVertexColour;
 using draw::PutVertexFloat;
 
 } // namespace
+
+uint8_t* SetScreenVertex(uint8_t* vertex, float x, float y, uint32_t colour, float u, float v)
+{
+    PutVertexFloat(vertex, x);
+    PutVertexFloat(vertex + 4, y);
+    PutVertexFloat(vertex + 8, 0.0f);
+    PutVertexFloat(vertex + 12, 1.0f);
+    PutVertexColour(vertex + 16, colour);
+    PutVertexColour(vertex + 20, 0);
+    PutVertexFloat(vertex + 24, u);
+    PutVertexFloat(vertex + 28, v);
+    return vertex;
+}
 
 CPrimitiveBatcher::CPrimitiveBatcher()
     : m_ring(kScreenVertexBytes, plat::gfx::kFvfScreenVertex)

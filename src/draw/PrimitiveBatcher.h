@@ -12,6 +12,12 @@
 constexpr float kSolidU = 0.48046875f;
 constexpr float kSolidV = 0.443359375f;
 
+inline constexpr uint32_t kScreenVertexBytes = 32;
+
+// Fills one pre-transformed, lit screen vertex (x, y, z 0, rhw 1, diffuse, specular 0, u, v) for
+// the 2D drawing that writes its own vertices; answers the vertex.
+uint8_t* SetScreenVertex(uint8_t* vertex, float x, float y, uint32_t colour, float u, float v);
+
 class CPrimitiveBatcher {
 public:
     CPrimitiveBatcher();

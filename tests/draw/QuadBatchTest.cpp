@@ -296,3 +296,22 @@ TEST_F(QuadBatchTest, ScreenBatcherLinesAndOutlineCoverTheirPixels)
 }
 
 } // namespace
+
+TEST(ScreenVertexTest, FillsEveryFieldOfThePreTransformedLayout)
+{
+    uint8_t vertex[kScreenVertexBytes];
+    std::memset(vertex, 0xCD, sizeof vertex);
+    EXPECT_EQ(SetScreenVertex(vertex, 12.5f, -3.0f, 0x80FF2010u, 0.25f, 0.75f), vertex);
+    float f[8];
+    uint32_t u[8];
+    std::memcpy(f, vertex, sizeof f);
+    std::memcpy(u, vertex, sizeof u);
+    EXPECT_EQ(f[0], 12.5f);
+    EXPECT_EQ(f[1], -3.0f);
+    EXPECT_EQ(f[2], 0.0f);
+    EXPECT_EQ(f[3], 1.0f);
+    EXPECT_EQ(u[4], 0x80FF2010u);
+    EXPECT_EQ(u[5], 0u);
+    EXPECT_EQ(f[6], 0.25f);
+    EXPECT_EQ(f[7], 0.75f);
+}

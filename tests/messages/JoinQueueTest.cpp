@@ -9,6 +9,8 @@
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
+#include "game/flow/GameCtrlTask.h"
+#include "area/AreaCtrl.h"
 #include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
 #include "link/Wire.h"
@@ -380,6 +382,29 @@ TEST_F(JoinQueueTest, AReportedCharacterReachesTheStoreCheckedAndTheMembersSeeTh
     joiners.clear();
     list.DeleteAll();
     g_pCharacterStore = nullptr;
+}
+
+TEST_F(JoinQueueTest, EachJoinerIsGreetedAtThePartysPlace)
+{
+    CAreaCtrl area;
+    area.SetLocation(AreaLocation { 0, 0, -1, -1 });
+    RemoveTask(10009);
+    ASSERT_NE(CreateGameCtrlTask(), nullptr);
+    GetAreaStore()->GetArea()->SetGreeting("Hello there");
+    Joiner& a = Report("Alice");
+    Joiner& b = Report("Bob");
+    Join(a);
+    Join(b);
+    ASSERT_EQ(g_pTaskGameCtrl->timed.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const CTaskGameCtrl::Entry& greeting = g_pTaskGameCtrl->timed[i];
+        EXPECT_EQ(greeting.target, joiners[i]->id);
+        EXPECT_EQ(greeting.text, "Hello there");
+        EXPECT_EQ(greeting.key.kind, 0);
+        EXPECT_EQ(static_cast<int16_t>(greeting.key.floor), -1);
+        EXPECT_LE(greeting.countdown, 30);
+        EXPECT_GT(greeting.countdown, 0);
+    }
 }
 
 } // namespace

@@ -10,8 +10,10 @@ class CUnit;
 class IUnitEntryNotices {
 public:
     virtual ~IUnitEntryNotices() = default;
-    // The unit's stagger gauge was refilled after its cooldown.
+    // A hit started the unit's stagger.
     virtual void QueueStaggerNotice(CUnit& unit) = 0;
+    // The unit's stagger cooldown ran out and its gauge was refilled.
+    virtual void QueueStaggerRecovery(CUnit& unit) { QueueStaggerNotice(unit); }
     // A modifier timer or a status timer is about to run out; each list keeps a unit once.
     virtual void AddModifierNotice(CUnit& unit) = 0;
     virtual void AddStatusNotice(CUnit& unit) = 0;

@@ -122,7 +122,7 @@ void CUnit::RecomputeEnemy(int32_t mode)
         b.staggerCooldown = 0;
         b.staggerGauge = static_cast<int16_t>(r.staggerMax / 2);
         if (g_pUnitEntryNotices != nullptr)
-            g_pUnitEntryNotices->QueueStaggerNotice(*this);
+            g_pUnitEntryNotices->QueueStaggerRecovery(*this);
     }
 }
 
@@ -151,7 +151,7 @@ void CUnit::RecomputeBoss(int32_t mode)
         b.staggerGauge = static_cast<int16_t>(maximum * 3 / 4);
     }
     if (g_pUnitEntryNotices != nullptr)
-        g_pUnitEntryNotices->QueueStaggerNotice(*this);
+        g_pUnitEntryNotices->QueueStaggerRecovery(*this);
 }
 
 void CUnit::RecomputeSpecialChances()

@@ -57,7 +57,6 @@ VELDRAN_FAMILY_HANDLER(CItemHandler, g_pItemHandler, MSG_AD_ITEM, nullptr)
 VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler, MSG_AD_ENTRY_OBJECT, "MSG_AD_ENTRY_OBJECT")
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler, MSG_AD_BROWSER_ENTRY, nullptr)
 VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler, MSG_AD_BROWSER_CONTROL, nullptr)
-VELDRAN_FAMILY_HANDLER(CEventHandler, g_pEventHandler, MSG_AD_EVENT, nullptr)
 VELDRAN_FAMILY_HANDLER(CWorldHandler, g_pWorldHandler, MSG_AD_WORLD, nullptr)
 VELDRAN_FAMILY_HANDLER(
     CClientPacketGameHandler, g_pClientPacketGameHandler, MSG_AD_CLIENT_PACKET_GAME, "MSG_AD_CLIENT_PACKET_GAME")

@@ -312,6 +312,7 @@ void CGamePacketFamily::CompleteJoin(JoinRequestRecord& request, CPlayer* joiner
         area->Milestones().AddVisitorNow(visitor, number);
         store->kifDirty = 1;
     }
+    QueueWelcomeText(static_cast<uint8_t>(joinerId));
 }
 
 void CGamePacketFamily::EndPartyStep()

@@ -10,6 +10,7 @@
 #include "game/MessageSender.h"
 #include "net/link/ServerSocketTask.h"
 #include "net/messages/FamilyHandler.h"
+#include "net/messages/EventFamily.h"
 #include "net/messages/HubGame.h"
 #include "net/messages/HubNetwork.h"
 #include "net/messages/PlayerControlFamily.h"

@@ -6,6 +6,7 @@
 
 #include "game/MessageSender.h"
 #include "app/services/NetServices.h"
+#include "net/messages/EntryBatchSend.h"
 
 class IHubGame;
 
@@ -51,4 +52,6 @@ public:
 
 private:
     IHubGame* m_game;
+    // The entry task's batches leave through the hub while these services exist.
+    CProgramEntryBatchSender m_entryBatches;
 };

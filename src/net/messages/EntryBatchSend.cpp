@@ -1,0 +1,59 @@
+#include "net/messages/EntryBatchSend.h"
+
+#include <algorithm>
+
+#include "net/link/ByteStream.h"
+#include "net/messages/MessageFamilies.h"
+#include "net/messages/MessageHub.h"
+#include "net/messages/PartyBody.h"
+
+namespace {
+
+constexpr int16_t kCodeActionFlags = 507;
+constexpr int16_t kCodeStatusFlags = 508;
+constexpr size_t kUnitFlagBytes = 5;
+constexpr size_t kCodeAndCountBytes = 3;
+
+// {u8 unit id, i32 flags} entries to the party. The count is one byte and a message has a largest
+// size, so a long batch leaves in several messages, each counting its own entries.
+void SendUnitFlags(int16_t code, const std::vector<EntryUnit>& units)
+{
+    CMessageHub* hub = g_pMessageHub;
+    if (!hub)
+        return;
+    const size_t fit = (MaxClientBody() - kCodeAndCountBytes) / kUnitFlagBytes;
+    const size_t perMessage = std::min<size_t>(fit, 255);
+    if (perMessage == 0)
+        return;
+    for (size_t first = 0; first < units.size(); first += perMessage) {
+        const size_t n = std::min(perMessage, units.size() - first);
+        SendBodyToParty(*hub, MSG_AD_PLAYER_CONTROL, [&](CNetOutStream& out) {
+            out.WriteI16(code).WriteU8(static_cast<uint8_t>(n));
+            for (size_t i = first; i < first + n; ++i)
+                out.WriteU8(units[i].id).WriteI32(units[i].kindBits);
+        });
+    }
+}
+
+} // namespace
+
+CProgramEntryBatchSender::CProgramEntryBatchSender()
+{
+    g_pEntryBatchSender = this;
+}
+
+CProgramEntryBatchSender::~CProgramEntryBatchSender()
+{
+    if (g_pEntryBatchSender == this)
+        g_pEntryBatchSender = nullptr;
+}
+
+void CProgramEntryBatchSender::SendActionFlagBatch(const std::vector<EntryUnit>& units)
+{
+    SendUnitFlags(kCodeActionFlags, units);
+}
+
+void CProgramEntryBatchSender::SendStatusFlagBatch(const std::vector<EntryUnit>& units)
+{
+    SendUnitFlags(kCodeStatusFlags, units);
+}
