@@ -1,5 +1,5 @@
 // One hit of a skill: the hit roll, immunities, the base and element damage, then the stagger
-// gauge, the special chances and the absorb heal (DamageStagger.cpp, DamageSpecials.cpp).
+// gauge, the special chances and the absorb heal (DamageStagger.cpp, DamageChances.cpp).
 #include <algorithm>
 #include <bit>
 #include <cmath>

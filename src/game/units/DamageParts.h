@@ -1,5 +1,5 @@
 #pragma once
-// What the steps of one hit share (Damage.cpp, DamageStagger.cpp, DamageSpecials.cpp). Internal to
+// What the steps of one hit share (Damage.cpp, DamageStagger.cpp, DamageChances.cpp). Internal to
 // the units.
 #include <cstdint>
 
