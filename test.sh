@@ -5,6 +5,10 @@ set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 "$ROOT/scripts/deps.sh"
 status=0
+# The tests that run threads against each other, and the executables that hold them.
+TSAN_TARGETS="tests_ui_lists tests_ui_panels tests_ui_slots"
+TSAN_TESTS='OtherThreadsLogWhileTheWindowDraws|ListViewThreads|ClicksAndRefreshesHammered'
+ASAN_UI_TESTS='APostedBoxOutlivesThePostersBuffers'
 
 echo "== build"
 configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRAN_WERROR=ON
@@ -18,6 +22,15 @@ configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELDRAN_WERROR=ON -DVELDRA
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" -L 'unit|fuzz') || status=1
+# Of the interface's bench tests, those whose point is memory safety run under the sanitizers too.
+(cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" -L ui -R "$ASAN_UI_TESTS" --no-tests=error) || status=1
+
+echo "== threaded tests under ThreadSanitizer"
+cmake -S "$ROOT" -B "$ROOT/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELDRAN_WERROR=ON -DVELDRAN_TSAN=ON \
+  -DVELDRAN_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1 >/dev/null
+cmake --build "$ROOT/build-tsan" -j "$JOBS" --target $TSAN_TARGETS
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+(cd "$ROOT/build-tsan" && ctest --output-on-failure -j "$JOBS" -R "$TSAN_TESTS" --no-tests=error) || status=1
 
 if command -v clang++ >/dev/null && [ -n "$(ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]; then
   echo "== libFuzzer harnesses"
