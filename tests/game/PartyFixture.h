@@ -4,7 +4,7 @@
 #include <array>
 
 #include "GameFixture.h"
-#include "app/services/NetServices.h"
+#include "StubNet.h"
 #include "game/players/CharacterRecord.h"
 #include "game/players/Player.h"
 #include "game/units/PlayerUnit.h"
@@ -12,22 +12,6 @@
 #include "units/CombatFixture.h"
 
 namespace game_test {
-
-class HubOnlyNet : public INetServices {
-public:
-    bool HasServerSocketTask() override { return true; }
-    bool HasMessageHub() override { return true; }
-    void CreateServerSocketTask() override { }
-    bool ListenForClients(uint16_t) override { return true; }
-    void CloseClient(uint16_t) override { }
-    void SendChat(uint8_t, const char*) override { }
-    void PingClients() override { }
-    void RetryLobbyLogin() override { }
-    void CancelLobbyLogin() override { }
-    bool HasQueuedJoinOrLeave() override { return joinQueued; }
-
-    bool joinQueued = false;
-};
 
 class PartyTest : public GameTest {
 protected:
@@ -69,7 +53,7 @@ protected:
             unit.state = state;
     }
 
-    HubOnlyNet net;
+    StubNet net;
     units_test::RecordingControlSender sender;
     std::array<CPlayer*, kMembers> members {};
     std::array<CharacterRecord, kMembers> records;

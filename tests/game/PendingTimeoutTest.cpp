@@ -1,10 +1,10 @@
 // The operator's delayed disconnections on the test clock, which starts just below the wrap.
 #include "GameFixture.h"
+#include "StubNet.h"
 
 #include <vector>
 
 #include "app/CallQueue.h"
-#include "app/services/NetServices.h"
 #include "game/flow/PendingTimeoutTask.h"
 #include "game/flow/TaskIds.h"
 #include "game/players/Player.h"
@@ -12,21 +12,6 @@
 
 namespace game_test {
 namespace {
-
-class ClosingNet : public INetServices {
-public:
-    bool HasServerSocketTask() override { return true; }
-    bool HasMessageHub() override { return true; }
-    void CreateServerSocketTask() override { }
-    bool ListenForClients(uint16_t) override { return true; }
-    void CloseClient(uint16_t id) override { closed.push_back(id); }
-    void SendChat(uint8_t, const char*) override { }
-    void PingClients() override { }
-    void RetryLobbyLogin() override { }
-    void CancelLobbyLogin() override { }
-    bool HasQueuedJoinOrLeave() override { return false; }
-    std::vector<uint16_t> closed;
-};
 
 class PendingTimeoutTest : public GameTest {
 protected:
@@ -60,7 +45,7 @@ protected:
     plat::ScopedClock useClock { &clock };
     CGameCallQueue gameQueue;
     CTaskList render;
-    ClosingNet net;
+    StubNet net;
     CTaskPendingTimeout* task = nullptr;
 };
 

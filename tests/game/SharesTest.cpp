@@ -1,6 +1,7 @@
 // Loot shares: the split of the shares, their announcement, the item events' share roll with the
 // runtime rand and the share report that follows a failed roll.
 #include "GameFixture.h"
+#include "StubNet.h"
 
 #include <array>
 #include <cstdio>
@@ -18,7 +19,6 @@
 #include "game/flow/ShareReportTask.h"
 #include "game/flow/TaskIds.h"
 #include "game/players/Player.h"
-#include "app/services/NetServices.h"
 #include "platform/CRand.h"
 #include "platform/Time.h"
 
@@ -59,21 +59,6 @@ public:
     void SendCodeByteTo(uint16_t, int16_t, int8_t, uint16_t) override { ADD_FAILURE(); }
     void SendCodeShortTo(uint16_t, int16_t, int16_t, uint16_t) override { ADD_FAILURE(); }
     std::vector<std::pair<int16_t, uint16_t>> sent;
-};
-
-class SocketNet : public INetServices {
-public:
-    bool HasServerSocketTask() override { return socket; }
-    bool HasMessageHub() override { return true; }
-    void CreateServerSocketTask() override { }
-    bool ListenForClients(uint16_t) override { return true; }
-    void CloseClient(uint16_t) override { }
-    void SendChat(uint8_t, const char*) override { }
-    void PingClients() override { }
-    void RetryLobbyLogin() override { }
-    void CancelLobbyLogin() override { }
-    bool HasQueuedJoinOrLeave() override { return false; }
-    bool socket = true;
 };
 
 // Three members with the keys 1, 2 and 3, named A, B and C, and a text table of the texts used.
@@ -143,7 +128,7 @@ protected:
     CTextTable table;
     RecordingChat chat;
     RecordingCodes codes;
-    SocketNet net;
+    StubNet net;
     std::array<CPlayer*, 3> members {};
 };
 
@@ -340,12 +325,12 @@ TEST_F(SharesTest, TheShareReportAnnouncesOnlyToAParty)
     plat::ScopedClock useClock(&clock);
     // Two members stay: the report announces after the wait, but only with the socket open.
     clients->RemovePlayer(3);
-    net.socket = false;
+    net.socketTask = false;
     CreateShareReportTask();
     clock.Advance(2001);
     Frame();
     EXPECT_TRUE(chat.lines.empty());
-    net.socket = true;
+    net.socketTask = true;
     CreateShareReportTask();
     CreateShareReportTask();
     clock.Advance(2001);

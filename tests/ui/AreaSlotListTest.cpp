@@ -2,6 +2,7 @@
 // of the data set and slots that are damaged, missing, not playable, password-protected, open in the
 // editor or refused by the slot check. The window manager runs the dialog on the null device.
 #include "UiTestEnv.h"
+#include "Watchdog.h"
 #include "support/TempDir.h"
 
 #include "area/AreaData.h"
@@ -19,7 +20,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,36 +60,6 @@ public:
     }
 
     std::vector<std::string> started;
-};
-
-// Ends the process when the test does not finish in time: a deadlock would otherwise hang the run.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : m_thread([this, limit] {
-            std::unique_lock<std::mutex> hold(m_mutex);
-            if (!m_done.wait_for(hold, limit, [this] { return m_finished; })) {
-                std::fprintf(stderr, "watchdog: the slot list and its worker deadlocked\n");
-                std::abort();
-            }
-        })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
 };
 
 std::atomic<int32_t> g_refusedSlot { -1 };
@@ -374,7 +344,7 @@ TEST_F(SlotList, AFailedRewriteShowsABoxAndDoesNotStart)
 
 TEST_F(SlotList, ClicksAndRefreshesHammeredDoNotDeadlock)
 {
-    Watchdog watchdog(std::chrono::seconds(300));
+    Watchdog watchdog(std::chrono::seconds(300), "the slot list and its worker");
     for (int round = 0; round < 3; ++round) {
         CAreaSlotListWindow* list = OpenList();
         int frame = 0;

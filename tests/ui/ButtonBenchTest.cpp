@@ -668,26 +668,7 @@ TEST_F(ButtonBench, ControlsDialogGolden)
     auto [x, y] = MenuPoint(d->open);
     MouseTo(x, y);
     RunFrames(2);
-    const uint32_t w = 360, h = 260;
-    std::vector<uint32_t> crop;
-    for (uint32_t py = 0; py < h; ++py)
-        for (uint32_t px = 0; px < w; ++px)
-            crop.push_back(0xFF000000u | Probe(static_cast<int32_t>(100 + px), static_cast<int32_t>(100 + py)));
-    const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/buttons_dialog.png";
-    const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
-    if (regenerate != nullptr && *regenerate == '1') {
-        ASSERT_TRUE(plat::gfx::WritePng(path, crop.data(), w, h, false));
-        GTEST_SKIP() << "regenerated " << path;
-    }
-    std::vector<uint32_t> golden;
-    uint32_t gw = 0, gh = 0;
-    ASSERT_TRUE(plat::gfx::ReadPng(path, golden, gw, gh)) << path;
-    ASSERT_EQ(gw, w);
-    ASSERT_EQ(gh, h);
-    int differing = 0;
-    for (size_t i = 0; i < crop.size(); ++i)
-        differing += (crop[i] & 0xFFFFFF) != (golden[i] & 0xFFFFFF);
-    EXPECT_EQ(differing, 0);
+    ExpectGolden("buttons_dialog.png", Crop(100, 100, 360, 260), 360, 260);
 }
 
 } // namespace

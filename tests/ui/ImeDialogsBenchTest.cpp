@@ -109,33 +109,6 @@ protected:
         EXPECT_EQ(s.Load(), 1);
         return { s.width, s.format, s.fullScreen, s.vsync };
     }
-
-    std::vector<uint32_t> Crop(int32_t x0, int32_t y0, uint32_t w, uint32_t h) const
-    {
-        std::vector<uint32_t> crop;
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x)
-                crop.push_back(0xFF000000u | Probe(x0 + static_cast<int32_t>(x), y0 + static_cast<int32_t>(y)));
-        return crop;
-    }
-    void CompareWithGolden(const std::string& name, const std::vector<uint32_t>& crop, uint32_t w, uint32_t h)
-    {
-        const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/" + name;
-        const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
-        if (regenerate != nullptr && *regenerate == '1') {
-            ASSERT_TRUE(plat::gfx::WritePng(path, crop.data(), w, h, false));
-            GTEST_SKIP() << "regenerated " << path;
-        }
-        std::vector<uint32_t> golden;
-        uint32_t gw = 0, gh = 0;
-        ASSERT_TRUE(plat::gfx::ReadPng(path, golden, gw, gh)) << path;
-        ASSERT_EQ(gw, w);
-        ASSERT_EQ(gh, h);
-        int differing = 0;
-        for (size_t i = 0; i < crop.size(); ++i)
-            differing += (crop[i] & 0xFFFFFF) != (golden[i] & 0xFFFFFF);
-        EXPECT_EQ(differing, 0);
-    }
 };
 
 TEST_F(ImeDialogsBench, QueuedNoticesHoldTheMenuUntilAcknowledged)
@@ -279,7 +252,7 @@ TEST_F(ImeDialogsBench, ScreenModeDialogLooksRight)
     ASSERT_NE(d, nullptr);
     MouseTo(799, 0);
     RunFrames(2);
-    CompareWithGolden("screen_mode_dialog.png", Crop(::ui::Trunc(d->x), ::ui::Trunc(d->y), 340, 385), 340, 385);
+    ExpectGolden("screen_mode_dialog.png", Crop(::ui::Trunc(d->x), ::ui::Trunc(d->y), 340, 385), 340, 385);
 }
 
 // A window with one focused edit box for the composition.
@@ -314,7 +287,7 @@ TEST_F(ImeDialogsBench, CompositionWindowLooksRight)
     ASSERT_NE(g_pImeCompositionWindow, nullptr);
     ASSERT_EQ(g_pImeCompositionWindow->state, WINDOW_SHOWN);
     EXPECT_EQ(::ui::Trunc(g_pImeCompositionWindow->x), ::ui::Trunc(200 + 2 + 10 + 3 + 3 * 8 * 0.99f));
-    CompareWithGolden("ime_composition.png", Crop(200, 200, 160, 60), 160, 60);
+    ExpectGolden("ime_composition.png", Crop(200, 200, 160, 60), 160, 60);
     plat::input::GetImeContext().OnComposition("", 0, 0);
     RunFrames(1);
     EXPECT_EQ(g_pImeCompositionWindow->state, WINDOW_HIDDEN);

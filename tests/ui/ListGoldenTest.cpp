@@ -78,35 +78,7 @@ public:
     CAlnumEditBox* masked = nullptr;
 };
 
-class ListGolden : public UiBench {
-protected:
-    std::vector<uint32_t> Crop(int32_t x0, int32_t y0, uint32_t w, uint32_t h) const
-    {
-        std::vector<uint32_t> crop;
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x)
-                crop.push_back(0xFF000000u | Probe(x0 + static_cast<int32_t>(x), y0 + static_cast<int32_t>(y)));
-        return crop;
-    }
-    void CompareWithGolden(const std::string& name, const std::vector<uint32_t>& crop, uint32_t w, uint32_t h)
-    {
-        const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/" + name;
-        const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
-        if (regenerate != nullptr && *regenerate == '1') {
-            ASSERT_TRUE(plat::gfx::WritePng(path, crop.data(), w, h, false));
-            GTEST_SKIP() << "regenerated " << path;
-        }
-        std::vector<uint32_t> golden;
-        uint32_t gw = 0, gh = 0;
-        ASSERT_TRUE(plat::gfx::ReadPng(path, golden, gw, gh)) << path;
-        ASSERT_EQ(gw, w);
-        ASSERT_EQ(gh, h);
-        int differing = 0;
-        for (size_t i = 0; i < crop.size(); ++i)
-            differing += (crop[i] & 0xFFFFFF) != (golden[i] & 0xFFFFFF);
-        EXPECT_EQ(differing, 0);
-    }
-};
+class ListGolden : public UiBench { };
 
 TEST_F(ListGolden, ADialogWithEachControlAnOpenDropDownAndTheEditMenu)
 {
@@ -135,7 +107,7 @@ TEST_F(ListGolden, ADialogWithEachControlAnOpenDropDownAndTheEditMenu)
     ASSERT_NE(dialog->combo->dropDown->scrollBar, nullptr);
     ASSERT_NE(dialog->list->scrollBar, nullptr);
     ASSERT_NE(dialog->view->scrollBar, nullptr);
-    CompareWithGolden("controls_dialog.png", Crop(100, 100, 360, 300), 360, 300);
+    ExpectGolden("controls_dialog.png", Crop(100, 100, 360, 300), 360, 300);
 }
 
 } // namespace

@@ -2,55 +2,23 @@
 // a lock of its own and then the view's, the window's report handler takes the worker's lock. The
 // reports come after the view's lock is left, so neither side waits on the other for long.
 #include "ListTestSupport.h"
+#include "Watchdog.h"
 
 #include "ui/controls/ListView.h"
 #include "ui/controls/ScrollBar.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// Ends the process when the test does not finish in time: a deadlock would otherwise hang the run.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : m_thread([this, limit] {
-            std::unique_lock<std::mutex> hold(m_mutex);
-            if (!m_done.wait_for(hold, limit, [this] { return m_finished; })) {
-                std::fprintf(stderr, "watchdog: the interface and the worker deadlocked\n");
-                std::abort();
-            }
-        })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-
 class ListViewThreads : public ListFixture { };
 
 TEST_F(ListViewThreads, AWorkerRewritesCellsWhileTheInterfaceDrawsAndClicks)
 {
-    Watchdog watchdog(std::chrono::seconds(60));
+    Watchdog watchdog(std::chrono::seconds(60), "the interface and the worker");
     CListView* view = CreateListView(&window, 10, 10, 5);
     view->AddColumn(30, "No");
     view->AddColumn(140, "Name");

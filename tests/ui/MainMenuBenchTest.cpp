@@ -85,24 +85,6 @@ protected:
                 out.push_back(0xFF000000u | Probe(x0 + x, y0 + y));
         return out;
     }
-    void CompareGolden(const std::string& name, const std::vector<uint32_t>& shot, uint32_t w, uint32_t h)
-    {
-        const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/" + name;
-        const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
-        if (regenerate != nullptr && *regenerate == '1') {
-            ASSERT_TRUE(plat::gfx::WritePng(path, shot.data(), w, h, false));
-            GTEST_SKIP() << "regenerated " << path;
-        }
-        std::vector<uint32_t> golden;
-        uint32_t gw = 0, gh = 0;
-        ASSERT_TRUE(plat::gfx::ReadPng(path, golden, gw, gh)) << path;
-        ASSERT_EQ(gw, w);
-        ASSERT_EQ(gh, h);
-        int differing = 0;
-        for (size_t i = 0; i < shot.size(); ++i)
-            differing += (shot[i] & 0xFFFFFF) != (golden[i] & 0xFFFFFF);
-        EXPECT_EQ(differing, 0) << name;
-    }
 
     static constexpr int32_t kExitIconX = 55, kExitIconY = 430;
 };
@@ -246,7 +228,7 @@ TEST_F(MenuBench, GoldenRunningMenuAtFrame200)
     ASSERT_NE(WaitForMenu(), nullptr);
     RunFrames(200);
     // The credit line at the foot pulses from the program's start, not the menu's: left out.
-    CompareGolden("main_menu_200.png", Snapshot(0, 0, 800, 584, 2), 400, 292);
+    ExpectGolden("main_menu_200.png", Snapshot(0, 0, 800, 584, 2), 400, 292);
 }
 
 TEST_F(MenuBench, GoldenExitConfirmation)
@@ -261,7 +243,7 @@ TEST_F(MenuBench, GoldenExitConfirmation)
     EXPECT_EQ(d->x, 200);
     EXPECT_EQ(d->y, 245);
     EXPECT_EQ(d->focusedControl, d->stayButton);
-    CompareGolden("exit_confirmation.png", Snapshot(200, 245, 400, 110, 1), 400, 110);
+    ExpectGolden("exit_confirmation.png", Snapshot(200, 245, 400, 110, 1), 400, 110);
 }
 
 } // namespace

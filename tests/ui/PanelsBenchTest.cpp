@@ -30,31 +30,6 @@ protected:
         RunFrames(2);
         return w;
     }
-
-    // The rectangle of the last frame against tests/ui/golden/<name>.png. After an intended change
-    // regenerate it with VELDRAN_REGENERATE_GOLDEN=1 and look at it.
-    void ExpectGolden(const std::string& name, int32_t left, int32_t top, uint32_t w, uint32_t h)
-    {
-        std::vector<uint32_t> crop;
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x)
-                crop.push_back(0xFF000000u | Probe(left + static_cast<int32_t>(x), top + static_cast<int32_t>(y)));
-        const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/" + name + ".png";
-        const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
-        if (regenerate != nullptr && *regenerate == '1') {
-            ASSERT_TRUE(plat::gfx::WritePng(path, crop.data(), w, h, false));
-            GTEST_SKIP() << "regenerated " << path;
-        }
-        std::vector<uint32_t> golden;
-        uint32_t gw = 0, gh = 0;
-        ASSERT_TRUE(plat::gfx::ReadPng(path, golden, gw, gh)) << path;
-        ASSERT_EQ(gw, w);
-        ASSERT_EQ(gh, h);
-        int differing = 0;
-        for (size_t i = 0; i < crop.size(); ++i)
-            differing += (crop[i] & 0xFFFFFF) != (golden[i] & 0xFFFFFF);
-        EXPECT_EQ(differing, 0);
-    }
 };
 
 TEST_F(PanelsBench, NoticeGolden)
@@ -65,7 +40,7 @@ TEST_F(PanelsBench, NoticeGolden)
     notice->SetCaption("Opening the area");
     // Past the fade-in, at a bright moment of the pulse.
     RunFrames(30);
-    ExpectGolden("status_notice", notice->frameRect.left, notice->frameRect.top, 320, 80);
+    ExpectGolden("status_notice.png", Crop(notice->frameRect.left, notice->frameRect.top, 320, 80), 320, 80);
 }
 
 TEST_F(PanelsBench, CountdownGolden)
@@ -75,7 +50,8 @@ TEST_F(PanelsBench, CountdownGolden)
     CCountdownInfoWindow* countdown = CreateCountdownInfoWindow(control);
     ASSERT_NE(countdown, nullptr);
     RunFrames(25);
-    ExpectGolden("countdown_window", countdown->frameRect.left, countdown->frameRect.top, 370, 103);
+    ExpectGolden("countdown_window.png", Crop(countdown->frameRect.left, countdown->frameRect.top, 370, 103), 370,
+                 103);
 }
 
 TEST_F(PanelsBench, LogLinesLandInOrderInTheStretchedClientArea)

@@ -56,29 +56,6 @@ protected:
     // The dialog's client area starts at (102, 121).
     static constexpr int32_t kClientX = 102, kClientY = 121;
 
-    void CompareWithGolden(const std::string& name, int32_t x0, int32_t y0, uint32_t w, uint32_t h)
-    {
-        std::vector<uint32_t> crop;
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x)
-                crop.push_back(0xFF000000u | Probe(x0 + static_cast<int32_t>(x), y0 + static_cast<int32_t>(y)));
-        const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/" + name;
-        const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
-        if (regenerate != nullptr && *regenerate == '1') {
-            ASSERT_TRUE(plat::gfx::WritePng(path, crop.data(), w, h, false));
-            return;
-        }
-        std::vector<uint32_t> golden;
-        uint32_t gw = 0, gh = 0;
-        ASSERT_TRUE(plat::gfx::ReadPng(path, golden, gw, gh)) << path;
-        ASSERT_EQ(gw, w);
-        ASSERT_EQ(gh, h);
-        int differing = 0;
-        for (size_t i = 0; i < crop.size(); ++i)
-            differing += (crop[i] & 0xFFFFFF) != (golden[i] & 0xFFFFFF);
-        EXPECT_EQ(differing, 0) << name;
-    }
-
     TabsDialog* Open()
     {
         auto* dialog = new TabsDialog();
@@ -106,7 +83,7 @@ TEST_F(TabTextAreaGolden, TabsJoinThePanelAndCutTheirCorners)
         EXPECT_TRUE(Near(Probe(x, row), Probe(x, row - 1))) << x;
     }
     EXPECT_EQ(Probe(258, row), 0xFFFFFFu) << "tab 2's light top edge";
-    CompareWithGolden("tabs_row.png", kClientX, kClientY, 340, 105);
+    ExpectGolden("tabs_row.png", Crop(kClientX, kClientY, 340, 105), 340, 105);
     // A click on tab 1 selects it and reports the tab; the disabled tab 2 takes no click.
     Click(230, row + 10);
     EXPECT_EQ(dialog->reported, dialog->tabs->tabs[1]);
@@ -130,7 +107,7 @@ TEST_F(TabTextAreaGolden, TextAreaWithASelection)
     MouseTo(790, 590);
     RunFrames(1);
     EXPECT_EQ(dialog->area->GetText(), "The north gate\nopens at dawn.");
-    CompareWithGolden("text_area_selection.png", kClientX, kClientY + 115, 335, 62);
+    ExpectGolden("text_area_selection.png", Crop(kClientX, kClientY + 115, 335, 62), 335, 62);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "app/services/TextureCacheServices.h"
 #include "data/SystemSettings.h"
 #include "platform/Time.h"
+#include "platform/gfx/ImageIo.h"
 #include "platform/gfx/NullBackend.h"
 #include "platform/input/InputBackend.h"
 #include "platform/window/NullWindowSystem.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -156,6 +158,37 @@ protected:
         if (x < 0 || y < 0 || x >= m_frameWidth || y >= m_frameHeight)
             return 0xDEADBEEF;
         return m_frame[static_cast<size_t>(y) * static_cast<size_t>(m_frameWidth) + static_cast<size_t>(x)] & 0xFFFFFF;
+    }
+
+    // A w x h rectangle of the last presented frame from (left, top), row by row, opaque.
+    std::vector<uint32_t> Crop(int32_t left, int32_t top, uint32_t w, uint32_t h) const
+    {
+        std::vector<uint32_t> crop;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                crop.push_back(0xFF000000u | Probe(left + static_cast<int32_t>(x), top + static_cast<int32_t>(y)));
+        return crop;
+    }
+
+    // The w x h pixels equal tests/ui/golden/<file> in every RGB value. After an intended change
+    // VELDRAN_REGENERATE_GOLDEN=1 writes them there instead (and skips), to be looked at.
+    void ExpectGolden(const std::string& file, const std::vector<uint32_t>& pixels, uint32_t w, uint32_t h)
+    {
+        const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/" + file;
+        const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
+        if (regenerate != nullptr && *regenerate == '1') {
+            ASSERT_TRUE(plat::gfx::WritePng(path, pixels.data(), w, h, false));
+            GTEST_SKIP() << "regenerated " << path;
+        }
+        std::vector<uint32_t> golden;
+        uint32_t gw = 0, gh = 0;
+        ASSERT_TRUE(plat::gfx::ReadPng(path, golden, gw, gh)) << path;
+        ASSERT_EQ(gw, w);
+        ASSERT_EQ(gh, h);
+        int differing = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            differing += (pixels[i] & 0xFFFFFF) != (golden[i] & 0xFFFFFF);
+        EXPECT_EQ(differing, 0) << file;
     }
 
     TempDir dir;

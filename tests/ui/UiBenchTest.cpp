@@ -168,26 +168,7 @@ TEST_F(Bench, FadesFollowTheFrameClock)
 TEST_F(Bench, StandardWindowGolden)
 {
     OpenBench(100, 100);
-    const uint32_t w = 300, h = 200;
-    std::vector<uint32_t> crop;
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x)
-            crop.push_back(0xFF000000u | Probe(static_cast<int32_t>(100 + x), static_cast<int32_t>(100 + y)));
-    const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/standard_window.png";
-    const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
-    if (regenerate != nullptr && *regenerate == '1') {
-        ASSERT_TRUE(plat::gfx::WritePng(path, crop.data(), w, h, false));
-        GTEST_SKIP() << "regenerated " << path;
-    }
-    std::vector<uint32_t> golden;
-    uint32_t gw = 0, gh = 0;
-    ASSERT_TRUE(plat::gfx::ReadPng(path, golden, gw, gh)) << path;
-    ASSERT_EQ(gw, w);
-    ASSERT_EQ(gh, h);
-    int differing = 0;
-    for (size_t i = 0; i < crop.size(); ++i)
-        differing += (crop[i] & 0xFFFFFF) != (golden[i] & 0xFFFFFF);
-    EXPECT_EQ(differing, 0);
+    ExpectGolden("standard_window.png", Crop(100, 100, 300, 200), 300, 200);
 }
 
 TEST_F(Bench, TheCaptionIsQueuedAtScaleZeroPointNine)

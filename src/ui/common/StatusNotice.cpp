@@ -1,15 +1,10 @@
 #include "ui/common/StatusNotice.h"
 
-#include "draw/FontRenderer.h"
-#include "draw/PrimitiveBatcher.h"
-#include "platform/Cp932.h"
 #include "ui/common/InfoWindow.h"
+#include "ui/common/PulsingLine.h"
 #include "ui/common/SharedPulse.h"
 #include "ui/window/PanelContainer.h"
 #include "ui/window/UiFrame.h"
-
-#include <cstring>
-#include <string_view>
 
 CGameStatusNotice* g_pGameStatusNotice = nullptr;
 CGameStateNotice* g_pGameStateNotice = nullptr;
@@ -89,38 +84,14 @@ void CStatusNotice::Open()
 
 void CStatusNotice::SetCaption(const char* text)
 {
-    const std::string_view view(text != nullptr ? text : "");
-    const size_t n = plat::FitOnCharBoundary(view, kMessageBytes);
-    std::memcpy(message, view.data(), n);
-    message[n] = '\0';
-    const CFontRenderer* font = g_pFontRenderer;
-    const float textWidth = font != nullptr ? font->MeasureWidth(message) : 0.0f;
-    const float lineHeight = font != nullptr ? font->GetLineHeight() : 0.0f;
-    messageX = ui::Trunc(clientWidth / 2.0f - textWidth / 2.0f);
-    messageY = ui::Trunc(clientHeight / 2.0f - lineHeight / 2.0f);
+    const SLineOrigin at = SetCentredLine(message, text, clientWidth, clientHeight);
+    messageX = at.x;
+    messageY = at.y;
 }
 
 void CStatusNotice::Draw()
 {
-    CPrimitiveBatcher* batcher = g_pPrimitiveBatcher;
-    CFontRenderer* font = g_pFontRenderer;
-    if (batcher == nullptr)
-        return;
-    if (font != nullptr)
-        font->ResetQueues();
-    batcher->Begin(130);
-    DrawClientBackground();
-    DrawFrame();
-    const uint32_t a = CSharedPulse::TextAlpha(g_noticePulse.Advance(), alpha);
-    if (font != nullptr) {
-        const float tx = clientX + static_cast<float>(messageX), ty = clientY + static_cast<float>(messageY);
-        font->QueueText(tx + 1.0f, ty + 1.0f, message, ui::WithAlpha(0x000000, a));
-        font->QueueText(tx, ty, message, ui::WithAlpha(0xFFFFFF, a));
-    }
-    batcher->End();
-    if (font != nullptr)
-        font->Flush();
-    ui::BindAtlas();
+    DrawPulsingLineWindow(*this, g_noticePulse, message, { messageX, messageY });
 }
 
 CGameStatusNotice::CGameStatusNotice()

@@ -1,17 +1,12 @@
 #include "ui/common/WaitBox.h"
 
 #include "data/TextTable.h"
-#include "draw/FontRenderer.h"
-#include "draw/PrimitiveBatcher.h"
-#include "platform/Cp932.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/common/PanelHosts.h"
+#include "ui/common/PulsingLine.h"
 #include "ui/common/SharedPulse.h"
 #include "ui/window/PanelContainer.h"
 #include "ui/window/UiFrame.h"
-
-#include <cstring>
-#include <string_view>
 
 CServerWaitBox* g_pServerWaitBox = nullptr;
 CEditorWaitBox* g_pEditorWaitBox = nullptr;
@@ -71,15 +66,9 @@ void CWaitBox::Open()
 
 void CWaitBox::SetCaption(const char* text)
 {
-    const std::string_view view(text != nullptr ? text : "");
-    const size_t n = plat::FitOnCharBoundary(view, kCaptionBytes);
-    std::memcpy(captionText, view.data(), n);
-    captionText[n] = '\0';
-    const CFontRenderer* font = g_pFontRenderer;
-    const float textWidth = font != nullptr ? font->MeasureWidth(captionText) : 0.0f;
-    const float lineHeight = font != nullptr ? font->GetLineHeight() : 0.0f;
-    captionX = ui::Trunc(clientWidth * 0.5f - textWidth * 0.5f);
-    captionY = ui::Trunc(clientHeight * 0.5f - lineHeight * 0.5f);
+    const SLineOrigin at = SetCentredLine(captionText, text, clientWidth, clientHeight);
+    captionX = at.x;
+    captionY = at.y;
 }
 
 void CWaitBox::SetMessage(const char* text)
@@ -90,25 +79,7 @@ void CWaitBox::SetMessage(const char* text)
 
 void CWaitBox::Draw()
 {
-    CPrimitiveBatcher* batcher = g_pPrimitiveBatcher;
-    CFontRenderer* font = g_pFontRenderer;
-    if (batcher == nullptr)
-        return;
-    if (font != nullptr)
-        font->ResetQueues();
-    batcher->Begin(130);
-    DrawClientBackground();
-    DrawFrame();
-    const uint32_t a = CSharedPulse::TextAlpha(g_waitPulse.Advance(), alpha);
-    if (font != nullptr) {
-        const float tx = clientX + static_cast<float>(captionX), ty = clientY + static_cast<float>(captionY);
-        font->QueueText(tx + 1.0f, ty + 1.0f, captionText, ui::WithAlpha(0x000000, a));
-        font->QueueText(tx, ty, captionText, ui::WithAlpha(0xFFFFFF, a));
-    }
-    batcher->End();
-    if (font != nullptr)
-        font->Flush();
-    ui::BindAtlas();
+    DrawPulsingLineWindow(*this, g_waitPulse, captionText, { captionX, captionY });
 }
 
 CServerWaitBox::CServerWaitBox()

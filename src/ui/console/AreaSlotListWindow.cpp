@@ -456,22 +456,11 @@ void CAreaSlotListWindow::RunningPhase(CWindowBase* window)
 
 void CAreaSlotListWindow::Open()
 {
-    openingPhase = WindowFadeIn;
-    runningPhase = RunningPhase;
-    closingPhase = WindowFadeOut;
-    CDialogWindow::Open();
-    interactive = 1;
-    state = WINDOW_SHOWN;
-    SetSize(450, 360);
-    caption = Text(kTextCaption);
-    CentreOnOwnerClient(this);
+    OpenCentredDialog(this, RunningPhase, 450, 360, Text(kTextCaption));
     FocusFirstControl();
 }
 
 CAreaSlotListWindow* CreateAreaSlotListWindow(CWindowBase* owner)
 {
-    auto* window = new CAreaSlotListWindow(owner);
-    if (owner != nullptr)
-        owner->dialogChild = window;
-    return window;
+    return MakeDialogChild<CAreaSlotListWindow>(owner);
 }

@@ -173,22 +173,11 @@ void CBroadcastDialog::Draw()
 
 void CBroadcastDialog::Open()
 {
-    openingPhase = WindowFadeIn;
-    runningPhase = RunningPhase;
-    closingPhase = WindowFadeOut;
-    CDialogWindow::Open();
-    interactive = 1;
-    state = WINDOW_SHOWN;
-    SetSize(385, 130);
-    caption = Text(kTextCaption);
-    CentreOnOwnerClient(this);
+    OpenCentredDialog(this, RunningPhase, 385, 130, Text(kTextCaption));
     FocusFirstControl();
 }
 
 CBroadcastDialog* CreateBroadcastDialog(CWindowBase* owner)
 {
-    auto* dialog = new CBroadcastDialog(owner);
-    if (owner != nullptr)
-        owner->dialogChild = dialog;
-    return dialog;
+    return MakeDialogChild<CBroadcastDialog>(owner);
 }

@@ -87,18 +87,10 @@ void CBrowserStatusWindow::OnControl(CControl* control)
 
 void CBrowserStatusWindow::Open()
 {
-    openingPhase = WindowFadeIn;
-    runningPhase = CloseBoxRunningPhase;
-    closingPhase = WindowFadeOut;
-    CDialogWindow::Open();
-    interactive = 1;
-    state = WINDOW_SHOWN;
-    SetSize(528, 120);
+    OpenCentredDialog(this, CloseBoxRunningPhase, 528, 120, Text(kCaption));
     backgroundAlpha = 0.2f;
     alpha = 0.0f;
     backgroundAlphaByte = 51;
-    caption = Text(kCaption);
-    CentreOnOwnerClient(this);
     FocusFirstControl();
 }
 
@@ -118,10 +110,7 @@ void CBrowserStatusWindow::ShowResult(int32_t result)
 
 CBrowserStatusWindow* CreateBrowserStatusWindow(CWindowBase* owner)
 {
-    auto* window = new CBrowserStatusWindow(owner);
-    if (owner != nullptr)
-        owner->dialogChild = window;
-    return window;
+    return MakeDialogChild<CBrowserStatusWindow>(owner);
 }
 
 bool BrowserStatusWindowExists()

@@ -23,3 +23,16 @@ void CentreOnOwnerClient(CWindowBase* window)
         py = bottom;
     window->MoveTo(px < 0.0f ? 0.0f : px, py < 0.0f ? 0.0f : py);
 }
+
+void OpenCentredDialog(CDialogWindow* dialog, WindowPhase running, float width, float height, const char* caption)
+{
+    dialog->openingPhase = WindowFadeIn;
+    dialog->runningPhase = running;
+    dialog->closingPhase = WindowFadeOut;
+    dialog->CDialogWindow::Open();
+    dialog->interactive = 1;
+    dialog->state = WINDOW_SHOWN;
+    dialog->SetSize(width, height);
+    dialog->caption = caption;
+    CentreOnOwnerClient(dialog);
+}

@@ -214,22 +214,11 @@ void CPlayerInfoDialog::Draw()
 
 void CPlayerInfoDialog::Open()
 {
-    openingPhase = WindowFadeIn;
-    runningPhase = RunningPhase;
-    closingPhase = WindowFadeOut;
-    CDialogWindow::Open();
-    interactive = 1;
-    state = WINDOW_SHOWN;
-    SetSize(240, 240);
-    caption = Text(kTextCaption);
-    CentreOnOwnerClient(this);
+    OpenCentredDialog(this, RunningPhase, 240, 240, Text(kTextCaption));
     SetFocusControl(closeButton);
 }
 
 CPlayerInfoDialog* CreatePlayerInfoDialog(CWindowBase* owner, CClientSlot* slot)
 {
-    auto* dialog = new CPlayerInfoDialog(owner, slot);
-    if (owner != nullptr)
-        owner->dialogChild = dialog;
-    return dialog;
+    return MakeDialogChild<CPlayerInfoDialog>(owner, slot);
 }

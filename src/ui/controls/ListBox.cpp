@@ -9,12 +9,6 @@
 
 using ui::Trunc;
 
-namespace {
-
-constexpr int32_t kRowHeight = 16;
-
-} // namespace
-
 CListBox::CListBox()
 {
     focusable = 1;
@@ -82,17 +76,23 @@ bool CListBox::BarBusy() const
     return scrollBar != nullptr && (scrollBar->grabbed != 0 || scrollBar->upHeld != 0 || scrollBar->downHeld != 0);
 }
 
-void CListBox::HandleClick()
+int32_t CListBox::ClickedRow() const
 {
     if (!ui::OwnerFocusedAndRunning(*this) || !ui::LeftPressed() || (scrollBar != nullptr && scrollBar->grabbed != 0))
-        return;
+        return -1;
     const int32_t rx = ui::MouseX() - Trunc(ui::ControlLeft(*this));
     const int32_t ry = ui::MouseY() - Trunc(ui::ControlTop(*this));
     const int32_t right = width - (scrollBar != nullptr ? 15 : 2);
     if (rx < 2 || rx >= right || ry < 2 || ry >= height - 2)
-        return;
+        return -1;
     const int32_t row = firstVisible + (ry - 2) / kRowHeight;
-    if (row >= RowCount())
+    return row < RowCount() ? row : -1;
+}
+
+void CListBox::HandleClick()
+{
+    const int32_t row = ClickedRow();
+    if (row < 0)
         return;
     selectedRow = row;
     owner->OnControl(this);
@@ -152,14 +152,19 @@ void CListBox::Draw()
     DrawRows();
 }
 
+void CListBox::PlaceIn(CWindowBase* window, float x, float y, int32_t width, int32_t rows)
+{
+    owner = window;
+    visibleRows = rows;
+    SetPosition(x, y);
+    SetControlSize(width, rows * kRowHeight + 4);
+    if (window != nullptr)
+        window->AddControl(this, 1);
+}
+
 CListBox* CreateListBox(CWindowBase* window, float x, float y, int32_t width, int32_t visibleRows)
 {
     auto* list = new CListBox();
-    list->owner = window;
-    list->visibleRows = visibleRows;
-    list->SetPosition(x, y);
-    list->SetControlSize(width, visibleRows * kRowHeight + 4);
-    if (window != nullptr)
-        window->AddControl(list, 1);
+    list->PlaceIn(window, x, y, width, visibleRows);
     return list;
 }

@@ -23,6 +23,9 @@ public:
     void SetFirstVisible(int32_t row);
     // The list box's hidden word and its scroll bar's.
     void SetHidden(int32_t flag);
+    // Owner, rows, position and size (width, rows x 16 + 4); the box goes at the end of the window's
+    // control list.
+    void PlaceIn(CWindowBase* window, float x, float y, int32_t width, int32_t rows);
     int32_t RowCount() const { return static_cast<int32_t>(rowTexts.size()); }
     // The selected row names an existing row.
     bool HasSelection() const { return selectedRow >= 0 && selectedRow < RowCount(); }
@@ -39,7 +42,12 @@ public:
     uint8_t readOnly = 0;
 
 protected:
+    static constexpr int32_t kRowHeight = 16;
+
     bool BarBusy() const;
+    // The row under this frame's left click, or -1: the owner must have the focus and run, the scroll
+    // bar must not be held, and the click must land on a row inside the frame and left of the bar.
+    int32_t ClickedRow() const;
     void HandleClick();
     void HandleKeys();
     void ScrollToSelected();

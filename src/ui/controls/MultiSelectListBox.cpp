@@ -16,8 +16,6 @@ using ui::WithAlpha;
 
 namespace {
 
-constexpr int32_t kRowHeight = 16;
-
 bool ShiftHeld()
 {
     return g_pInput != nullptr && g_pInput->IsShiftDown();
@@ -63,15 +61,8 @@ void CMultiSelectListBox::SelectRange(int32_t row)
 
 void CMultiSelectListBox::HandleClick()
 {
-    if (!ui::OwnerFocusedAndRunning(*this) || !ui::LeftPressed() || (scrollBar != nullptr && scrollBar->grabbed != 0))
-        return;
-    const int32_t rx = ui::MouseX() - Trunc(ui::ControlLeft(*this));
-    const int32_t ry = ui::MouseY() - Trunc(ui::ControlTop(*this));
-    const int32_t right = width - (scrollBar != nullptr ? 15 : 2);
-    if (rx < 2 || rx >= right || ry < 2 || ry >= height - 2)
-        return;
-    const int32_t row = firstVisible + (ry - 2) / kRowHeight;
-    if (row >= RowCount())
+    const int32_t row = ClickedRow();
+    if (row < 0)
         return;
     const bool shift = ShiftHeld(), ctrl = CtrlHeld();
     if (shift) {
@@ -155,11 +146,6 @@ void CMultiSelectListBox::Draw()
 CMultiSelectListBox* CreateMultiSelectListBox(CWindowBase* window, float x, float y, float width, int32_t visibleRows)
 {
     auto* list = new CMultiSelectListBox();
-    list->owner = window;
-    list->visibleRows = visibleRows;
-    list->SetPosition(x, y);
-    list->SetControlSize(Trunc(width), visibleRows * kRowHeight + 4);
-    if (window != nullptr)
-        window->AddControl(list, 1);
+    list->PlaceIn(window, x, y, Trunc(width), visibleRows);
     return list;
 }
