@@ -13,6 +13,7 @@
 #include "editor/EditorLinks.h"
 #include "editor/EditorServices.h"
 #include "ui/boxes/MessageBox.h"
+#include "ui/controls/Button.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
 
@@ -44,6 +45,8 @@ protected:
         RemoveAreaEditor();
         UiBench::TearDown();
     }
+
+public:
 
     // The main menu once its buttons take presses.
     CMainMenuScreen* RunningMenu()

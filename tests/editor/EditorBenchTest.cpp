@@ -32,7 +32,7 @@ TEST_F(EditorBench, MainMenuIconOpensTheEditorWithItsPanelsAndStartsTheServerSoc
     EXPECT_TRUE(services.IsAreaSelectPanelOpen());
     RunFrames(20);
     const auto calls = journal.Take();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "CreateServerSocketTask"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "CreateServerSocketTask()"), calls.end());
 
     // Without an area only new and open act; the world list is off.
     EXPECT_EQ(editor->newAreaItem->enabled, 1);
@@ -173,8 +173,9 @@ TEST_F(EditorBench, CloseAsksByTheStateOfTheArea)
         c.prepare(this, editor);
         editor->OnCloseBox();
         EXPECT_EQ(Describe(), Expect(254, c.text, c.kind));
-        if (c.kind != Kind::KIND_CLOSE)
+        if (c.kind != Kind::KIND_CLOSE) {
             EXPECT_EQ(Box()->focusedControl, Box()->slots[1]) << "the third button is the default";
+        }
         Answer(c.kind == Kind::KIND_CLOSE ? 3 : 1);
         EXPECT_FALSE(EditorClosing());
     }

@@ -3,6 +3,8 @@
 // and the result box of a save that started an event.
 #include "EditorBench.h"
 
+#include "../areactl/AreaCtrlDoubles.h"
+
 #include "area/AreaStore.h"
 #include "area/RankingList.h"
 #include "area/WorldEvents.h"
@@ -18,6 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Enemies of level 40: a low-level world, whose event chance is 2 x 40 in 1000 per roll.
+class LevelledGame : public areactl_test::FakeGame {
+public:
+    int32_t GetEnemyLevel(int32_t) override { return 40; }
+};
+
 class SaveBench : public EditorBench {
 protected:
     void SetUp() override
@@ -28,6 +36,7 @@ protected:
         editor = OpenEditor();
         ASSERT_NE(editor, nullptr);
         LoadSlot(editor);
+        g_pAreaGameServices = &levels;
         SetWorldEventClock([] { return 1000000u; });
         ResetEventRoll();
     }
@@ -36,6 +45,7 @@ protected:
         SetSaveFaultHook(nullptr);
         SetWorldEventClock(nullptr);
         EditorBench::TearDown();
+        g_pAreaGameServices = nullptr;
     }
     static void ResetEventRoll()
     {
@@ -75,6 +85,7 @@ protected:
     }
 
     CAreaEditorWindow* editor = nullptr;
+    LevelledGame levels;
 };
 
 TEST_F(SaveBench, RefusalsComeInOrderAndTouchNothing)

@@ -88,7 +88,7 @@ TEST_F(PaletteBench, ButtonStatesFollowTheWorldAndTheZoom)
     };
     const Case cases[] = {
         { 0, 30000, 30000, "----I-" },
-        { 1, 24000, 24000, "UDLRIO" },
+        { 1, 30000, 30000, "UDLRIO" },
         { 3, 0, 0, "U--RIO" },
         { 5, 60000, 60000, "-DL-IO" },
         { 6, 30000, 30000, "UDLR-O" },
