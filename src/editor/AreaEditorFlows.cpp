@@ -5,6 +5,11 @@
 #include "app/GameCalls.h"
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
+#include "area/DungeonFloor.h"
+#include "area/DungeonLayout.h"
+#include "area/DungeonRoom.h"
+#include "area/FieldLayout.h"
+#include "area/FieldObject.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
 #include "area/WorldEvents.h"
@@ -219,8 +224,20 @@ void CAreaEditorWindow::Answer(uint8_t button, int32_t kind)
     case KIND_SAVE:
         SaveToSlot(0);
         break;
+    case KIND_CLEAR_FIELD:
+        if (g_pAreaSelectPanel != nullptr && g_pAreaSelectPanel->mapMode == 0)
+            ClearFieldObjects();
+        break;
+    case KIND_CLEAR_FLOOR:
+        ClearCurrentFloor();
+        break;
+    case KIND_CLEAR_FLOORS_KIND8:
+    case KIND_CLEAR_FLOORS_FIRST:
+    case KIND_CLEAR_FLOORS_SECOND:
+        if (g_pAreaSelectPanel != nullptr && g_pAreaSelectPanel->mapMode == (kind == KIND_CLEAR_FLOORS_SECOND ? 2 : 1))
+            ClearAllFloors();
+        break;
     default:
-        // The clear commands belong to the map views, which act on their own confirmations.
         break;
     }
 }
@@ -296,6 +313,77 @@ void CAreaEditorWindow::DeleteSelectedWorld()
     panel->SelectWorld(nullptr);
     panel->UpdateButtonStates();
     UpdateCommandStates();
+}
+
+// Clearing. The map views open their context menus only without a held object or a lifted room,
+// so nothing is pending here.
+
+namespace {
+
+CDungeonLayout* DungeonOfMode(const CAreaSelectPanel* panel)
+{
+    if (panel == nullptr || panel->selectedWorld == nullptr)
+        return nullptr;
+    if (panel->mapMode == 1)
+        return panel->selectedWorld->Dungeon1();
+    if (panel->mapMode == 2)
+        return panel->selectedWorld->Dungeon2();
+    return nullptr;
+}
+
+// Deletes the floor's rooms without a room mark; rooms with one stay.
+void ClearFloor(CDungeonFloor* floor)
+{
+    if (floor == nullptr)
+        return;
+    while (floor->CountPlainRooms() != 0) {
+        CDungeonRoom* plain = nullptr;
+        for (CDungeonRoom* room : floor->Rooms())
+            if (room->mark == 0) {
+                plain = room;
+                break;
+            }
+        if (plain == nullptr)
+            break;
+        floor->DeleteRoom(plain);
+    }
+}
+
+} // namespace
+
+void CAreaEditorWindow::ClearFieldObjects()
+{
+    CAreaSelectPanel* panel = g_pAreaSelectPanel;
+    CFieldLayout* field = panel != nullptr && panel->selectedWorld != nullptr ? panel->selectedWorld->Field() : nullptr;
+    if (field == nullptr)
+        return;
+    for (int32_t z = 0; z < 40; ++z) {
+        for (int32_t x = 0; x < 40; ++x) {
+            CFieldObject* object = field->GetObjectAt(x, z);
+            if (object != nullptr && object->type != 0 && object->type != 7)
+                field->DeleteObject(object);
+        }
+    }
+    MarkEdited();
+}
+
+void CAreaEditorWindow::ClearCurrentFloor()
+{
+    CDungeonLayout* dungeon = DungeonOfMode(g_pAreaSelectPanel);
+    if (dungeon == nullptr)
+        return;
+    ClearFloor(dungeon->Floor(MapViewOf(g_pAreaSelectPanel->mapMode).floor));
+    MarkEdited();
+}
+
+void CAreaEditorWindow::ClearAllFloors()
+{
+    CDungeonLayout* dungeon = DungeonOfMode(g_pAreaSelectPanel);
+    if (dungeon == nullptr)
+        return;
+    for (int32_t f = 0; f < kDungeonFloorSlots; ++f)
+        ClearFloor(dungeon->Floor(f));
+    MarkEdited();
 }
 
 // The suspend answer: the clients are warned and the viewer let go before the system sleeps.

@@ -2,6 +2,7 @@
 
 #include "app/GameCalls.h"
 #include "area/AreaData.h"
+#include "area/RoomAttrMap.h"
 #include "area/WorldData.h"
 #include "data/TextTable.h"
 #include "draw/PrimitiveBatcher.h"
@@ -54,6 +55,7 @@ CAreaEditorWindow::~CAreaEditorWindow()
         }
     }
     ReleaseArea();
+    GetRoomAttrCache().Clear();
     PostViewerRefresh();
     PostStopServerSocket();
     UnregisterEditorWindow(this);

@@ -55,6 +55,10 @@ public:
     void CloseEditor();
     int32_t SaveToSlot(int32_t userValue);
     void DeleteSelectedWorld();
+    // The clear commands of the map views' context menus (kinds 8-12).
+    void ClearFieldObjects();
+    void ClearCurrentFloor();
+    void ClearAllFloors();
     void OnQuerySuspend();
     // Every edit command of every panel and dialog marks the area: the content digest does not see
     // every field, and an edit it misses must still count on close.

@@ -2,6 +2,8 @@
 
 #include "app/GameCalls.h"
 #include "area/AreaData.h"
+#include "area/DungeonLayout.h"
+#include "area/RoomAttrMap.h"
 #include "area/WorldData.h"
 #include "data/TextTable.h"
 #include "draw/FontRenderer.h"
@@ -173,6 +175,14 @@ void CAreaSelectPanel::SelectWorld(CWorldData* world)
     selectedWorld = world;
     if (editor != nullptr)
         editor->UpdateCommandStates();
+    // The rooms look up their attribute maps by the dungeon's kind.
+    GetRoomAttrCache().Clear();
+    for (CDungeonLayout* dungeon : { world->Dungeon1(), world->Dungeon2() }) {
+        if (dungeon == nullptr)
+            continue;
+        GetRoomAttrCache().PreloadKind(dungeon->Kind());
+        dungeon->AssignRoomModels();
+    }
     // A world without a field (field type 4) opens on its second dungeon's view.
     SetMapMode(world->Dungeon2() != nullptr ? 1 : 0);
     SetEditTool(0);

@@ -12,6 +12,8 @@ constexpr int32_t kMapModeCount = 3;
 struct MapViewLink {
     CWindowBase* window = nullptr;
     CMapViewCamera* camera = nullptr;
+    // The floor a floor-map view shows (its floor slot).
+    int32_t floor = 0;
 };
 MapViewLink& MapViewOf(int32_t mode);
 // The camera of the view the select panel's map mode names, or null.

@@ -6,6 +6,15 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/MenuBar.h"
+#include "area/AreaStore.h"
+#include "area/DungeonFloor.h"
+#include "area/DungeonLayout.h"
+#include "area/FieldLayout.h"
+#include "area/FieldObject.h"
+#include "platform/window/WindowMessages.h"
+
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 
@@ -318,6 +327,70 @@ TEST_F(EditorBench, CommandAndButtonStatesFollowAreaWorldsAndViewer)
     EXPECT_EQ(panel->buttons[CAreaSelectPanel::BUTTON_SAVE]->enabled, 0);
     EXPECT_EQ(panel->buttons[CAreaSelectPanel::BUTTON_OPEN]->enabled, 1);
     EXPECT_EQ(panel->worldList->enabled, 0);
+}
+
+TEST_F(EditorBench, SuspendQueryWarnsTheClientsThenLetsTheViewerGo)
+{
+    ASSERT_NE(OpenEditor(), nullptr);
+    CAreaStore* store = GetAreaStore();
+    ASSERT_NE(store, nullptr);
+    store->clientSlots.Viewer().playerKey = 9;
+    journal.Take();
+    window->PostMessage({ WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0 });
+    RunFrames(1);
+    // The posts run on the game thread: wait for the last one (a watchdog, not a timing check).
+    std::vector<std::string> seen;
+    for (int n = 0; n < 500; ++n) {
+        for (std::string& call : journal.Take())
+            if (call == "PingClients()" || call == "ClearTradeSessions()" || call.rfind("CloseClient(", 0) == 0)
+                seen.push_back(call);
+        if (!seen.empty() && seen.back().rfind("CloseClient(", 0) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string> { "PingClients()", "ClearTradeSessions()", "CloseClient(9)" }));
+    store->clientSlots.Viewer().playerKey = -1;
+}
+
+TEST_F(EditorBench, ClearCommandsActOnlyInTheirMapMode)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    LoadSlot(editor);
+    CWorldData* world = nullptr;
+    for (CWorldData* w : editor->area->Worlds())
+        if (w->Field() != nullptr && w->Dungeon1() != nullptr && w->Dungeon2() == nullptr)
+            world = w;
+    ASSERT_NE(world, nullptr);
+    CAreaSelectPanel* panel = g_pAreaSelectPanel;
+    panel->SelectWorld(world);
+    ASSERT_EQ(panel->mapMode, 0);
+    auto kept = [](const CFieldLayout& f) { return f.CountType0Objects() + f.CountType7Objects(); };
+    const int32_t keep = kept(*world->Field());
+    ASSERT_GT(world->Field()->CountObjects(), keep);
+    auto roomsWithoutMark = [](const CDungeonLayout& d) {
+        int32_t n = 0;
+        for (int32_t f = 0; f < kDungeonFloorSlots; ++f)
+            if (d.Floor(f) != nullptr)
+                n += d.Floor(f)->CountPlainRooms();
+        return n;
+    };
+    ASSERT_GT(roomsWithoutMark(*world->Dungeon1()), 0);
+
+    // All floors of the first dungeon: only in map mode 1.
+    editor->OnMessageBoxResult(2, CAreaEditorWindow::KIND_CLEAR_FLOORS_FIRST);
+    EXPECT_GT(roomsWithoutMark(*world->Dungeon1()), 0);
+    editor->OnMessageBoxResult(2, CAreaEditorWindow::KIND_CLEAR_FIELD);
+    EXPECT_EQ(world->Field()->CountObjects(), keep) << "types 0 and 7 stay";
+    EXPECT_EQ(kept(*world->Field()), keep);
+    panel->SetMapMode(1);
+    editor->OnMessageBoxResult(2, CAreaEditorWindow::KIND_CLEAR_FLOORS_SECOND);
+    EXPECT_GT(roomsWithoutMark(*world->Dungeon1()), 0) << "kind 12 belongs to mode 2";
+    editor->OnMessageBoxResult(2, CAreaEditorWindow::KIND_CLEAR_FLOORS_FIRST);
+    EXPECT_EQ(roomsWithoutMark(*world->Dungeon1()), 0);
+    // The area now counts as changed on close.
+    editor->OnCloseBox();
+    EXPECT_EQ(Describe(), Expect(254, 256, Kind::KIND_CLOSE_CHANGED));
 }
 
 } // namespace
