@@ -246,7 +246,7 @@ void CAreaEditorWindow::Answer(uint8_t button, int32_t kind)
 
 int32_t CAreaEditorWindow::SaveToSlot(int32_t userValue)
 {
-    if (area == nullptr)
+    if (area == nullptr || saveSlot < 0)
         return 0;
     auto refuse = [this](int32_t text) {
         Ask(kTitleRefusal, text, 0, MESSAGE_BOX_OK, -1);

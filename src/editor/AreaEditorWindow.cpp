@@ -322,8 +322,18 @@ void CAreaEditorWindow::AwaitSavePhase(CWindowBase* window)
     RunningPhase(window);
     auto* self = static_cast<CAreaEditorWindow*>(window);
     const EditorDialogHooks& hooks = GetEditorDialogHooks();
-    if (self->state == WINDOW_SHOWN && (hooks.saveDialogExists == nullptr || !hooks.saveDialogExists()))
+    if (self->state != WINDOW_SHOWN || (hooks.saveDialogExists != nullptr && hooks.saveDialogExists()))
+        return;
+    // The dialog is gone: the editor closes only when the area was really saved; a cancelled or
+    // failed save leaves it running with the edits.
+    CAreaData* area = self->area;
+    const bool saved = area != nullptr && self->saveSlot >= 0 && !area->IsContentDigestEmpty() && !self->IsAreaChanged();
+    if (saved) {
         self->CloseEditor();
+    } else {
+        self->runningPhase = RunningPhase;
+        self->currentPhase = RunningPhase;
+    }
 }
 
 void CAreaEditorWindow::ClosingPhase(CWindowBase* window)

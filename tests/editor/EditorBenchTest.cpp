@@ -329,6 +329,50 @@ TEST_F(EditorBench, CommandAndButtonStatesFollowAreaWorldsAndViewer)
     EXPECT_EQ(panel->worldList->enabled, 0);
 }
 
+// A close that sends the operator to the save dialog closes the editor only after a real save.
+struct SaveDialogStandIn {
+    static inline bool open = false;
+    static inline int opened = 0;
+};
+
+TEST_F(EditorBench, CloseThroughTheSaveDialogWaitsForARealSave)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    EditorDialogHooks hooks;
+    hooks.openSave = [](CWindowBase*) {
+        SaveDialogStandIn::open = true;
+        ++SaveDialogStandIn::opened;
+    };
+    hooks.saveDialogExists = [] { return SaveDialogStandIn::open; };
+    SetEditorDialogHooks(hooks);
+    SaveDialogStandIn::opened = 0;
+    ASSERT_EQ(editor->NewAreaRecord(), 1);
+
+    // Cancelled: back to running with the area.
+    editor->OnCloseBox();
+    EXPECT_EQ(Describe(), Expect(254, 248, Kind::KIND_CLOSE_NEVER_SAVED));
+    Answer(2);
+    EXPECT_EQ(SaveDialogStandIn::opened, 1);
+    RunFrames(3);
+    EXPECT_FALSE(EditorClosing()) << "open while the dialog is";
+    SaveDialogStandIn::open = false;
+    RunFrames(3);
+    EXPECT_FALSE(EditorClosing()) << "nothing was saved";
+    EXPECT_NE(editor->area, nullptr);
+
+    // Saved into slot 1 by the dialog: closed once it is gone.
+    editor->OnCloseBox();
+    Answer(2);
+    editor->SetSlot(1);
+    ASSERT_EQ(editor->SaveToSlot(0), 1);
+    Answer(0);
+    SaveDialogStandIn::open = false;
+    RunFrames(3);
+    EXPECT_TRUE(EditorClosing());
+    SetEditorDialogHooks({});
+}
+
 TEST_F(EditorBench, SuspendQueryWarnsTheClientsThenLetsTheViewerGo)
 {
     ASSERT_NE(OpenEditor(), nullptr);
