@@ -2,12 +2,15 @@
 // hosts that save slot headless.
 #include "app/HeadlessHost.h"
 #include "app/TarnServerApp.h"
+#include "editor/EditorLinks.h"
+#include "editor/EditorServices.h"
 #include "area/AreaBuilderTable.h"
 #include "area/AreaCtrl.h"
 #include "game/flow/GameServices.h"
 #include "game/flow/PendingTimeoutTask.h"
 #include "game/records/GameRecords.h"
 #include "loader/LoaderState.h"
+#include "net/messages/MessageHub.h"
 #include "net/messages/ProgramHubGame.h"
 #include "net/messages/ProgramNetServices.h"
 #include "platform/sdl/SdlWindowSystem.h"
@@ -62,6 +65,14 @@ int RunOperatorProgram()
     // The operator interface: its services (the window manager and the session setters) and the
     // texture cache the core makes at start-up.
     CProgramUiServices ui;
+    // The area editor: the main menu's icon, its halves of the interface queue and its services.
+    // Whether the viewer is in the game is the message hub's to say.
+    CEditorServices editor;
+    InstallAreaEditor(editor);
+    SetViewerInGameQuery([] {
+        CMessageHub* hub = g_pMessageHub;
+        return hub != nullptr && hub->IsViewerInGame(0);
+    });
     g_makeTextureCache = MakeTextureCache;
     SetPendingTimeoutAdd(AddPendingDisconnect);
 
@@ -77,6 +88,8 @@ int RunOperatorProgram()
     }
     SetPendingTimeoutAdd(nullptr);
     g_makeTextureCache = nullptr;
+    SetViewerInGameQuery(nullptr);
+    RemoveAreaEditor();
     return exitCode;
 }
 

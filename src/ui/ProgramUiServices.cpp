@@ -16,6 +16,7 @@
 #include "ui/console/NoticeQueueDialog.h"
 #include "ui/console/ScreenModeDialog.h"
 #include "ui/ime/ImeAndDialogHooks.h"
+#include "ui/EditorUiHooks.h"
 
 CProgramUiServices::CProgramUiServices()
 {
@@ -254,4 +255,10 @@ void CProgramUiServices::CloseBrowserStatusWindow()
 bool CProgramUiServices::BrowserStatusWindowExists()
 {
     return ::BrowserStatusWindowExists();
+}
+
+void CProgramUiServices::SetEditorCommandFlag(int32_t flag)
+{
+    if (GetEditorUiHooks().setViewerReady != nullptr)
+        GetEditorUiHooks().setViewerReady(flag);
 }

@@ -45,7 +45,7 @@ public:
     void SetSessionCounter(int32_t value) override;
     void SetSessionFlag(int32_t value) override;
     void SetControlMenuFlag(int32_t flag) override;
-    void SetEditorCommandFlag(int32_t) override { }
+    void SetEditorCommandFlag(int32_t flag) override;
     void RefreshControlMenu() override;
     void ShowLobbyFailureInfo() override;
     void ClearControlRunningMark() override;

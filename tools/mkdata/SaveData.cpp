@@ -9,6 +9,7 @@
 #include "area/RoomFiles.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
+#include "SaveDescribe.h"
 #include "data/SystemSettings.h"
 #include "game/records/GameRecords.h"
 #include "platform/CRand.h"
@@ -178,6 +179,7 @@ void DumpWorlds(FILE* f, const std::vector<CWorldData*>& worlds)
             w->Id1(), w->Id2(), w->Id3(), s.fieldType, s.size, s.subKind, s.hills, s.density, s.level,
             s.offset1, s.offset2, s.spawnClass, w->Seed(), w->EventFlag(), w->Field() ? "yes" : "no",
             w->Dungeon1() ? 1 : 0, w->Dungeon2() ? 1 : 0, w->IsPlayable() ? 1 : 0);
+        std::fputs(DescribeWorld(*w).c_str(), f);
     }
 }
 

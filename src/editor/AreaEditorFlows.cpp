@@ -1,0 +1,404 @@
+// The editor's flows over the whole area: the menu commands, the confirmations and their answers,
+// closing, saving to the slot, deleting a world and the suspend answer.
+#include "editor/AreaEditorWindow.h"
+
+#include "app/GameCalls.h"
+#include "area/AreaData.h"
+#include "area/AreaStore.h"
+#include "area/DungeonFloor.h"
+#include "area/DungeonLayout.h"
+#include "area/DungeonRoom.h"
+#include "area/FieldLayout.h"
+#include "area/FieldObject.h"
+#include "area/SaveFiles.h"
+#include "area/WorldData.h"
+#include "area/WorldEvents.h"
+#include "data/SystemSettings.h"
+#include "data/TextTable.h"
+#include "editor/AreaSelectPanel.h"
+#include "editor/EditorLinks.h"
+#include "platform/Thread.h"
+#include "ui/boxes/MessageBox.h"
+#include "ui/console/ServerControlWindow.h"
+#include "ui/console/AreaSlotListWindow.h"
+#include "ui/controls/MenuBar.h"
+#include "ui/window/BoundedFormat.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kTitleRefusal = 113;
+constexpr int32_t kTitleSaved = 235;
+
+void OpenDialog(void (*open)(CWindowBase*), CWindowBase* owner)
+{
+    if (open != nullptr)
+        open(owner);
+}
+
+// The slot's AreaData file exists and its owner may not write it. The mode bits are read rather
+// than asked of access(), which grants everything to the superuser.
+bool IsWriteProtected(int32_t slot)
+{
+    struct stat st;
+    return ::stat(GetAreaDataPath(slot).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+// The ranking boards a save removes, kept until the write is known to have succeeded.
+struct RemovedBoards {
+    std::vector<std::unique_ptr<CRankingBoard>> boards;
+
+    void Take(CRankingList& list, int32_t key1, int32_t key2)
+    {
+        CRankingBoard* board = list.Find(key1, key2);
+        if (board == nullptr)
+            return;
+        boards.push_back(std::make_unique<CRankingBoard>(*board));
+        list.Remove(key1, key2);
+    }
+    void PutBack(CRankingList& list)
+    {
+        for (auto& board : boards)
+            list.Add(board.release());
+        boards.clear();
+    }
+};
+
+} // namespace
+
+void CAreaEditorWindow::Ask(int32_t title, int32_t text, int32_t kind, uint32_t layout, int32_t defaultButton)
+{
+    CMessageBox* box = ShowMessageBox(this, GetText(title), GetText(text), kind, layout);
+    if (box != nullptr && defaultButton >= 0)
+        box->FocusButton(defaultButton);
+}
+
+// The commands.
+
+void CAreaEditorWindow::CommandNewArea()
+{
+    if (area == nullptr)
+        OpenDialog(GetEditorDialogHooks().openNewArea, this);
+    else
+        Ask(244, 245, KIND_NEW_AREA, MESSAGE_BOX_YES_NO, 3);
+}
+
+void CAreaEditorWindow::CommandOpen(int32_t title, int32_t text)
+{
+    if (area == nullptr)
+        OpenDialog(GetEditorDialogHooks().openLoad, this);
+    else
+        Ask(title, text, KIND_OPEN, MESSAGE_BOX_YES_NO, 3);
+}
+
+void CAreaEditorWindow::CommandSave()
+{
+    if (area == nullptr)
+        return;
+    if (saveSlot < 0)
+        OpenDialog(GetEditorDialogHooks().openSave, this);
+    else
+        Ask(247, 248, KIND_SAVE, MESSAGE_BOX_YES_NO, 3);
+}
+
+void CAreaEditorWindow::CommandNewWorld()
+{
+    if (area != nullptr)
+        OpenDialog(GetEditorDialogHooks().openNewWorld, this);
+}
+
+void CAreaEditorWindow::AskDeleteWorld()
+{
+    if (area != nullptr)
+        Ask(252, 253, KIND_DELETE_WORLD, MESSAGE_BOX_YES_NO, 3);
+}
+
+void CAreaEditorWindow::CommandAreaWords()
+{
+    if (area != nullptr)
+        OpenDialog(GetEditorDialogHooks().openAreaWords, this);
+}
+
+void CAreaEditorWindow::OnControl(CControl* control)
+{
+    if (control == newAreaItem)
+        CommandNewArea();
+    else if (control == saveItem)
+        CommandSave();
+    else if (control == openItem)
+        CommandOpen(250, 251);
+    else if (control == closeItem)
+        OnCloseBox();
+    else if (control == wordsTitle)
+        CommandAreaWords();
+    else if (control == newWorldItem)
+        CommandNewWorld();
+    else if (control == deleteWorldItem)
+        AskDeleteWorld();
+    else if (control == settingsItem && area != nullptr)
+        OpenDialog(GetEditorDialogHooks().openSettings, this);
+    else if (control == freeTextItem && area != nullptr)
+        OpenDialog(GetEditorDialogHooks().openFreeText, this);
+}
+
+// Closing.
+
+bool CAreaEditorWindow::IsAreaChanged() const
+{
+    return area != nullptr && (editMark != 0 || area->IsContentChanged());
+}
+
+void CAreaEditorWindow::OnCloseBox()
+{
+    if (area != nullptr && area->IsContentDigestEmpty())
+        Ask(254, 248, KIND_CLOSE_NEVER_SAVED, MESSAGE_BOX_YES_NO_CANCEL, 1);
+    else if (IsAreaChanged())
+        Ask(254, 256, KIND_CLOSE_CHANGED, MESSAGE_BOX_YES_NO_CANCEL, 1);
+    else
+        Ask(254, 255, KIND_CLOSE, MESSAGE_BOX_YES_NO, 3);
+}
+
+// The answers.
+
+void CAreaEditorWindow::OnMessageBoxResult(uint8_t button, int32_t kind)
+{
+    if (button == 2 && IsViewerInGame()) {
+        if (kind != KIND_VIEWER_IN_GAME)
+            Ask(60, 537, KIND_VIEWER_IN_GAME, MESSAGE_BOX_OK, -1);
+        return;
+    }
+    if (kind < 0 || kind > KIND_VIEWER_IN_GAME)
+        return;
+    Answer(button, kind);
+}
+
+void CAreaEditorWindow::Answer(uint8_t button, int32_t kind)
+{
+    const EditorDialogHooks& dialogs = GetEditorDialogHooks();
+    if (kind == KIND_SAVED_ON_CLOSE) {
+        CloseEditor();
+        return;
+    }
+    if (kind == KIND_CLOSE_NEVER_SAVED || kind == KIND_CLOSE_CHANGED) {
+        if (button == 3) {
+            CloseEditor();
+        } else if (button == 2) {
+            if (saveSlot >= 0) {
+                // Closed only once the area is safely written: the result box (kind 7) closes.
+                SaveToSlot(KIND_SAVED_ON_CLOSE);
+            } else if (dialogs.openSave != nullptr) {
+                dialogs.openSave(this);
+                runningPhase = AwaitSavePhase;
+                currentPhase = AwaitSavePhase;
+            }
+        }
+        return;
+    }
+    if (button != 2) {
+        if (kind == KIND_DELETE_WORLD && g_pAreaSelectPanel != nullptr)
+            g_pAreaSelectPanel->DropDisabledFocus();
+        return;
+    }
+    switch (kind) {
+    case KIND_DELETE_WORLD:
+        DeleteSelectedWorld();
+        if (g_pAreaSelectPanel != nullptr)
+            g_pAreaSelectPanel->DropDisabledFocus();
+        break;
+    case KIND_NEW_AREA:
+        CloseArea();
+        OpenDialog(dialogs.openNewArea, this);
+        break;
+    case KIND_OPEN:
+        CloseArea();
+        OpenDialog(dialogs.openLoad, this);
+        break;
+    case KIND_CLOSE:
+        CloseEditor();
+        break;
+    case KIND_SAVE:
+        SaveToSlot(0);
+        break;
+    case KIND_CLEAR_FIELD:
+        if (g_pAreaSelectPanel != nullptr && g_pAreaSelectPanel->mapMode == 0)
+            ClearFieldObjects();
+        break;
+    case KIND_CLEAR_FLOOR:
+        ClearCurrentFloor();
+        break;
+    case KIND_CLEAR_FLOORS_KIND8:
+    case KIND_CLEAR_FLOORS_FIRST:
+    case KIND_CLEAR_FLOORS_SECOND:
+        if (g_pAreaSelectPanel != nullptr && g_pAreaSelectPanel->mapMode == (kind == KIND_CLEAR_FLOORS_SECOND ? 2 : 1))
+            ClearAllFloors();
+        break;
+    default:
+        break;
+    }
+}
+
+// Saving.
+
+int32_t CAreaEditorWindow::SaveToSlot(int32_t userValue)
+{
+    if (area == nullptr || saveSlot < 0)
+        return 0;
+    auto refuse = [this](int32_t text) {
+        Ask(kTitleRefusal, text, 0, MESSAGE_BOX_OK, -1);
+        return 0;
+    };
+    CServerControlWindow* control = g_pServerControlWindow;
+    if (control != nullptr && control->areaSlot == saveSlot)
+        return refuse(257);
+    if (!SaveDirExists() && !CreateSaveDir())
+        return refuse(258);
+    if (IsWriteProtected(saveSlot))
+        return refuse(259);
+    {
+        CSystemSettings& settings = GetSystemSettings();
+        plat::LockGuard guard(settings.lock);
+        if (!IsSystemDataValid())
+            return refuse(260);
+    }
+    RemovedBoards removed;
+    for (CWorldData* world : area->Worlds())
+        if (world->IsContentChanged() && world->Id1() == 131)
+            removed.Take(area->Rankings(), world->Id2(), world->Id3());
+    const int32_t eventIndex = RollWorldEvent(*area);
+    CWorldData* eventWorld = eventIndex >= 0 && static_cast<size_t>(eventIndex) < area->Worlds().size()
+        ? area->Worlds()[static_cast<size_t>(eventIndex)]
+        : nullptr;
+    if (!area->SaveAreaData(saveSlot)) {
+        // Nothing of the attempt stays behind: the boards come back and the event is withdrawn.
+        removed.PutBack(area->Rankings());
+        if (eventWorld != nullptr)
+            eventWorld->SetEventFlag(0);
+        Ask(kTitleRefusal, 246, 0, MESSAGE_BOX_OK, -1);
+        return 0;
+    }
+    area->StoreContentDigest();
+    editMark = 0;
+    if (CAreaSlotListWindow* list = g_pAreaSlotListWindow)
+        list->QueueSlotRefresh(saveSlot);
+    if (eventWorld == nullptr) {
+        Ask(kTitleSaved, 262, userValue, MESSAGE_BOX_OK, -1);
+        return 1;
+    }
+    const AreaWord* w1 = area->FindWorldWord(0, eventWorld->Id1());
+    const AreaWord* w2 = area->FindWorldWord(1, eventWorld->Id2());
+    const AreaWord* w3 = area->FindWorldWord(2, eventWorld->Id3());
+    char text[256];
+    ui::FormatBounded(text, sizeof text, GetText(261), w1 != nullptr ? w1->text.c_str() : "",
+                      w2 != nullptr ? w2->text.c_str() : "", w3 != nullptr ? w3->text.c_str() : "");
+    ShowMessageBox(this, GetText(kTitleSaved), text, userValue, MESSAGE_BOX_OK);
+    if (g_pAreaSelectPanel != nullptr)
+        g_pAreaSelectPanel->RefreshWorldAfterSave(eventWorld);
+    return 1;
+}
+
+// Worlds.
+
+void CAreaEditorWindow::DeleteSelectedWorld()
+{
+    CAreaSelectPanel* panel = g_pAreaSelectPanel;
+    if (area == nullptr || panel == nullptr || panel->selectedWorld == nullptr)
+        return;
+    area->DeleteWorld(panel->selectedWorld);
+    MarkEdited();
+    panel->SelectWorld(nullptr);
+    panel->UpdateButtonStates();
+    UpdateCommandStates();
+}
+
+// Clearing. The map views open their context menus only without a held object or a lifted room,
+// so nothing is pending here.
+
+namespace {
+
+CDungeonLayout* DungeonOfMode(const CAreaSelectPanel* panel)
+{
+    if (panel == nullptr || panel->selectedWorld == nullptr)
+        return nullptr;
+    if (panel->mapMode == 1)
+        return panel->selectedWorld->Dungeon1();
+    if (panel->mapMode == 2)
+        return panel->selectedWorld->Dungeon2();
+    return nullptr;
+}
+
+// Deletes the floor's rooms without a room mark; rooms with one stay.
+void ClearFloor(CDungeonFloor* floor)
+{
+    if (floor == nullptr)
+        return;
+    while (floor->CountPlainRooms() != 0) {
+        CDungeonRoom* plain = nullptr;
+        for (CDungeonRoom* room : floor->Rooms())
+            if (room->mark == 0) {
+                plain = room;
+                break;
+            }
+        if (plain == nullptr)
+            break;
+        floor->DeleteRoom(plain);
+    }
+}
+
+} // namespace
+
+void CAreaEditorWindow::ClearFieldObjects()
+{
+    CAreaSelectPanel* panel = g_pAreaSelectPanel;
+    CFieldLayout* field = panel != nullptr && panel->selectedWorld != nullptr ? panel->selectedWorld->Field() : nullptr;
+    if (field == nullptr)
+        return;
+    for (int32_t z = 0; z < 40; ++z) {
+        for (int32_t x = 0; x < 40; ++x) {
+            CFieldObject* object = field->GetObjectAt(x, z);
+            if (object != nullptr && object->type != 0 && object->type != 7)
+                field->DeleteObject(object);
+        }
+    }
+    MarkEdited();
+}
+
+void CAreaEditorWindow::ClearCurrentFloor()
+{
+    CDungeonLayout* dungeon = DungeonOfMode(g_pAreaSelectPanel);
+    if (dungeon == nullptr)
+        return;
+    ClearFloor(dungeon->Floor(MapViewOf(g_pAreaSelectPanel->mapMode).floor));
+    MarkEdited();
+}
+
+void CAreaEditorWindow::ClearAllFloors()
+{
+    CDungeonLayout* dungeon = DungeonOfMode(g_pAreaSelectPanel);
+    if (dungeon == nullptr)
+        return;
+    for (int32_t f = 0; f < kDungeonFloorSlots; ++f)
+        ClearFloor(dungeon->Floor(f));
+    MarkEdited();
+}
+
+// The suspend answer: the clients are warned and the viewer let go before the system sleeps.
+
+void CAreaEditorWindow::OnQuerySuspend()
+{
+    PostPingClients();
+    PostClearTradeSessions();
+    PostRefreshViewerCommandState(3);
+    plat::Sleep(300);
+    if (CAreaStore* store = GetAreaStore()) {
+        store->clientSlots.Lock();
+        const auto id = static_cast<uint16_t>(store->clientSlots.Viewer().playerKey);
+        PostDisconnectClient(id);
+        store->clientSlots.Unlock();
+    }
+    plat::Sleep(700);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The frame of the area editor: one window, opened from the main menu, that owns the edited area,
+// holds the editor's panels at fixed places, carries the editor's menu and runs every flow that
+// touches the whole area (new, open, save, close, delete a world, the clear commands) so that no
+// edit is lost unless the operator says so.
+#include "ui/window/PanelContainer.h"
+
+#include <cstdint>
+
+class CAreaData;
+class CMenuItem;
+class CMenuTitle;
+class CPopupMenu;
+
+class CAreaEditorWindow : public CPanelContainer {
+public:
+    // The user values of the editor's message boxes.
+    enum Kind : int32_t {
+        KIND_DELETE_WORLD = 0,
+        KIND_NEW_AREA = 1,
+        KIND_OPEN = 2,
+        KIND_CLOSE = 3,
+        KIND_SAVE = 4,
+        KIND_CLOSE_NEVER_SAVED = 5,
+        KIND_CLOSE_CHANGED = 6,
+        KIND_SAVED_ON_CLOSE = 7,
+        KIND_CLEAR_FIELD = 8,
+        KIND_CLEAR_FLOOR = 9,
+        KIND_CLEAR_FLOORS_KIND8 = 10,
+        KIND_CLEAR_FLOORS_FIRST = 11,
+        KIND_CLEAR_FLOORS_SECOND = 12,
+        KIND_VIEWER_IN_GAME = 13,
+    };
+    static constexpr int32_t kMaxWorlds = 100;
+
+    CAreaEditorWindow();
+    ~CAreaEditorWindow() override;
+
+    void OnControl(CControl* control) override;
+    void OnMessageBoxResult(uint8_t button, int32_t kind) override;
+    uint8_t OnActivate(uint8_t active) override;
+    void OnCloseBox() override;
+    void Close() override;
+    void Open() override;
+    void ReleaseControls() override { }
+    void Draw() override;
+
+    void AddPanel(CWindowBase* panel);
+    void ActivatePanelAfter(CWindowBase* after, CWindowBase* panel);
+    CWindowBase* FindChildById(int32_t id) const;
+    void UpdateCommandStates();
+    void SetSlot(int32_t slot);
+    int32_t NewAreaRecord();
+    void CloseArea();
+    void CloseEditor();
+    int32_t SaveToSlot(int32_t userValue);
+    void DeleteSelectedWorld();
+    // The clear commands of the map views' context menus (kinds 8-12).
+    void ClearFieldObjects();
+    void ClearCurrentFloor();
+    void ClearAllFloors();
+    void OnQuerySuspend();
+    // Every edit command of every panel and dialog marks the area: the content digest does not see
+    // every field, and an edit it misses must still count on close.
+    void MarkEdited() { editMark = 1; }
+    bool IsAreaChanged() const;
+    // The controls of the panels that edit the selected world follow the selection.
+    void EnableWorldPanels(bool on);
+
+    // The commands the menu and the select panel's buttons share.
+    void CommandNewArea();
+    void CommandOpen(int32_t title, int32_t text);
+    void CommandSave();
+    void CommandNewWorld();
+    void AskDeleteWorld();
+    void CommandAreaWords();
+
+    // A new world may be added: every word list holds a word and the area is not full.
+    static bool CanAddWorld(const CAreaData& area);
+
+    CAreaData* area = nullptr;
+    int32_t worldSelected = 0;
+    uint32_t backgroundColour = 0xFF555555;
+    CMenuTitle* fileTitle = nullptr;
+    CMenuTitle* wordsTitle = nullptr;
+    CMenuTitle* worldTitle = nullptr;
+    CMenuTitle* areaTitle = nullptr;
+    CPopupMenu* filePopup = nullptr;
+    CPopupMenu* worldPopup = nullptr;
+    CPopupMenu* areaPopup = nullptr;
+    CMenuItem* newAreaItem = nullptr;
+    CMenuItem* saveItem = nullptr;
+    CMenuItem* openItem = nullptr;
+    CMenuItem* closeItem = nullptr;
+    CMenuItem* newWorldItem = nullptr;
+    CMenuItem* deleteWorldItem = nullptr;
+    CMenuItem* settingsItem = nullptr;
+    CMenuItem* freeTextItem = nullptr;
+    int32_t saveSlot = -1;
+    int32_t viewerReady = 0;
+    uint8_t viewerSentFlags = 0;
+    uint8_t editMark = 0;
+
+private:
+    void BuildMenu();
+    void CreatePanels();
+    void Ask(int32_t title, int32_t text, int32_t kind, uint32_t layout, int32_t defaultButton);
+    void Answer(uint8_t button, int32_t kind);
+    void ReleaseArea();
+    void DispatchPanelMouse();
+    void DrawBackground();
+    static void RunningPhase(CWindowBase* window);
+    static void AwaitSavePhase(CWindowBase* window);
+    static void ClosingPhase(CWindowBase* window);
+};
+
+extern CAreaEditorWindow* g_pAreaEditorWindow;
+CAreaEditorWindow* CreateAreaEditorWindow();

@@ -1,0 +1,49 @@
+#include "editor/EditorLinks.h"
+
+#include "editor/AreaSelectPanel.h"
+
+namespace {
+
+MapViewLink g_views[kMapModeCount];
+EditorDialogHooks g_dialogs;
+bool (*g_viewerInGame)() = nullptr;
+
+} // namespace
+
+MapViewLink& MapViewOf(int32_t mode)
+{
+    static MapViewLink none;
+    if (mode < 0 || mode >= kMapModeCount) {
+        none = {};
+        return none;
+    }
+    return g_views[mode];
+}
+
+CMapViewCamera* CurrentCamera()
+{
+    CAreaSelectPanel* panel = g_pAreaSelectPanel;
+    if (panel == nullptr || panel->mapMode >= kMapModeCount)
+        return nullptr;
+    return g_views[panel->mapMode].camera;
+}
+
+void SetEditorDialogHooks(const EditorDialogHooks& hooks)
+{
+    g_dialogs = hooks;
+}
+
+const EditorDialogHooks& GetEditorDialogHooks()
+{
+    return g_dialogs;
+}
+
+void SetViewerInGameQuery(bool (*query)())
+{
+    g_viewerInGame = query;
+}
+
+bool IsViewerInGame()
+{
+    return g_viewerInGame != nullptr && g_viewerInGame();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// How the editor's parts find one another and what they ask of the rest of the program. Panels
+// that come later (the map views, the placement palette, the dialogs) fill their entries; an empty
+// entry stands for a part that does not exist, and a call into it does nothing.
+#include <cstdint>
+
+class CWindowBase;
+class CMapViewCamera;
+
+// The map views of the three map modes: 0 the field, 1 the first dungeon's floors, 2 the second's.
+constexpr int32_t kMapModeCount = 3;
+struct MapViewLink {
+    CWindowBase* window = nullptr;
+    CMapViewCamera* camera = nullptr;
+    // The floor a floor-map view shows (its floor slot).
+    int32_t floor = 0;
+};
+MapViewLink& MapViewOf(int32_t mode);
+// The camera of the view the select panel's map mode names, or null.
+CMapViewCamera* CurrentCamera();
+
+struct EditorDialogHooks {
+    void (*openNewArea)(CWindowBase* owner) = nullptr;
+    void (*openLoad)(CWindowBase* owner) = nullptr;
+    void (*openSave)(CWindowBase* owner) = nullptr;
+    // The save dialog exists (the editor waits for it to go when a close sent the operator there).
+    bool (*saveDialogExists)() = nullptr;
+    void (*openNewWorld)(CWindowBase* owner) = nullptr;
+    void (*openAreaWords)(CWindowBase* owner) = nullptr;
+    void (*openSettings)(CWindowBase* owner) = nullptr;
+    void (*openFreeText)(CWindowBase* owner) = nullptr;
+};
+void SetEditorDialogHooks(const EditorDialogHooks& hooks);
+const EditorDialogHooks& GetEditorDialogHooks();
+
+// The viewer client is in the game: the editor then refuses every change. The program links it to
+// the message hub; without it the viewer is never in the game.
+void SetViewerInGameQuery(bool (*query)());
+bool IsViewerInGame();

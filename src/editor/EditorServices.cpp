@@ -1,0 +1,130 @@
+#include "editor/EditorServices.h"
+
+#include "app/UiCalls.h"
+#include "app/services/UiServices.h"
+#include "area/WorldData.h"
+#include "editor/AreaEditorWindow.h"
+#include "editor/AreaSelectPanel.h"
+#include "editor/MapViewCamera.h"
+#include "ui/EditorUiHooks.h"
+#include "ui/common/PanelHosts.h"
+#include "ui/common/WaitBox.h"
+#include "ui/console/MainMenuHooks.h"
+
+namespace {
+
+PanelPostHooks g_consolePosts;
+
+void RefreshEditorCommands()
+{
+    if (CAreaEditorWindow* editor = g_pAreaEditorWindow)
+        editor->UpdateCommandStates();
+    if (CAreaSelectPanel* panel = g_pAreaSelectPanel)
+        panel->UpdateButtonStates();
+}
+
+} // namespace
+
+bool CEditorServices::AllocEditorScratch()
+{
+    return CreateMapScratchBuffer();
+}
+
+void CEditorServices::FreeEditorScratch()
+{
+    FreeMapScratchBuffer();
+}
+
+bool CEditorServices::IsEditorOpen()
+{
+    return g_pAreaEditorWindow != nullptr;
+}
+
+bool CEditorServices::IsViewerDialogFree()
+{
+    // A box already on its way out counts as gone.
+    CEditorWaitBox* box = g_pEditorWaitBox;
+    return box == nullptr || box->state == WINDOW_CLOSED || box->currentPhase == box->closingPhase;
+}
+
+void CEditorServices::CloseViewerDialog()
+{
+    // Called from the game thread too: the box itself is closed by the interface queue.
+    PostCloseEditorWaitBox();
+}
+
+void CEditorServices::ClearViewerRequestMark()
+{
+    if (CAreaEditorWindow* editor = g_pAreaEditorWindow)
+        editor->viewerSentFlags &= static_cast<uint8_t>(~1u);
+}
+
+void CEditorServices::EditorQuerySuspend()
+{
+    if (CAreaEditorWindow* editor = g_pAreaEditorWindow)
+        editor->OnQuerySuspend();
+}
+
+bool CEditorServices::IsAreaSelectPanelOpen()
+{
+    return g_pAreaSelectPanel != nullptr;
+}
+
+void InstallAreaEditor(CEditorServices& services)
+{
+    g_pEditorServices = &services;
+    MenuWindowHook hook;
+    hook.instance = [] { return static_cast<CWindowBase*>(g_pAreaEditorWindow); };
+    hook.create = [] { CreateAreaEditorWindow(); };
+    SetMainMenuWindowHook(MENU_ICON_EDITOR, hook);
+    EditorUiHooks ui;
+    ui.setViewerReady = [](int32_t flag) {
+        if (CAreaEditorWindow* editor = g_pAreaEditorWindow)
+            editor->viewerReady = flag;
+        RefreshEditorCommands();
+    };
+    SetEditorUiHooks(ui);
+    // The console's halves run first, then the editor's.
+    g_consolePosts = GetPanelPostHooks();
+    PanelPostHooks posts = g_consolePosts;
+    posts.gameStatusShown = [] {
+        if (g_consolePosts.gameStatusShown != nullptr)
+            g_consolePosts.gameStatusShown();
+        RefreshEditorCommands();
+    };
+    posts.gameStatusClosed = [] {
+        if (g_consolePosts.gameStatusClosed != nullptr)
+            g_consolePosts.gameStatusClosed();
+        RefreshEditorCommands();
+    };
+    SetPanelPostHooks(posts);
+}
+
+void RemoveAreaEditor()
+{
+    SetPanelPostHooks(g_consolePosts);
+    SetEditorUiHooks({});
+    SetMainMenuWindowHook(MENU_ICON_EDITOR, {});
+    g_pEditorServices = nullptr;
+}
+
+EditorPreview ReadEditorPreview()
+{
+    EditorPreview preview;
+    CInterfaceLock& lock = GetInterfaceLock();
+    lock.Lock();
+    CAreaEditorWindow* editor = g_pAreaEditorWindow;
+    CAreaSelectPanel* panel = g_pAreaSelectPanel;
+    preview.areaLoaded = editor != nullptr && editor->area != nullptr;
+    if (preview.areaLoaded && panel != nullptr && panel->selectedWorld != nullptr) {
+        const CWorldData* world = panel->selectedWorld;
+        preview.wordIds[0] = world->Id1();
+        preview.wordIds[1] = world->Id2();
+        preview.wordIds[2] = world->Id3();
+        preview.hasField = world->Field() != nullptr;
+        preview.hasDungeon[0] = world->Dungeon1() != nullptr;
+        preview.hasDungeon[1] = world->Dungeon2() != nullptr;
+    }
+    lock.Unlock();
+    return preview;
+}

@@ -1,0 +1,440 @@
+// The area editor window on the interface bench: opening from the main menu, the world list of
+// the fixture area, deleting a world and saving it, the close confirmations, the answers while
+// the viewer is in the game, and the command and button states.
+#include "EditorBench.h"
+
+#include "ui/controls/Button.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/MenuBar.h"
+#include "area/AreaStore.h"
+#include "area/DungeonFloor.h"
+#include "area/DungeonLayout.h"
+#include "area/FieldLayout.h"
+#include "area/FieldObject.h"
+#include "platform/window/WindowMessages.h"
+
+#include <chrono>
+#include <thread>
+
+#include <algorithm>
+
+namespace {
+
+using Kind = CAreaEditorWindow::Kind;
+
+TEST_F(EditorBench, MainMenuIconOpensTheEditorWithItsPanelsAndStartsTheServerSocket)
+{
+    net.socketTask = false;
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->x, 0.0f);
+    EXPECT_EQ(editor->y, 0.0f);
+    EXPECT_EQ(editor->width, 692.0f);
+    EXPECT_EQ(editor->height, 588.0f);
+    EXPECT_STREQ(editor->caption, GetText(243));
+    ASSERT_NE(editor->menuBar, nullptr);
+    ASSERT_NE(g_pAreaSelectPanel, nullptr);
+    EXPECT_EQ(g_pAreaSelectPanel->x, editor->clientX + 340);
+    EXPECT_EQ(g_pAreaSelectPanel->y, editor->clientY + 244);
+    EXPECT_EQ(editor->currentPhase, editor->runningPhase);
+    EXPECT_TRUE(services.IsEditorOpen());
+    EXPECT_TRUE(services.IsAreaSelectPanelOpen());
+    RunFrames(20);
+    const auto calls = journal.Take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "CreateServerSocketTask()"), calls.end());
+
+    // Without an area only new and open act; the world list is off.
+    EXPECT_EQ(editor->newAreaItem->enabled, 1);
+    EXPECT_EQ(editor->openItem->enabled, 1);
+    EXPECT_EQ(editor->saveItem->enabled, 0);
+    EXPECT_EQ(editor->worldTitle->enabled, 0);
+    EXPECT_EQ(g_pAreaSelectPanel->worldList->enabled, 0);
+
+    // Closing without an area asks kind 3; its first button closes.
+    editor->OnCloseBox();
+    EXPECT_EQ(Describe(), Expect(254, 255, Kind::KIND_CLOSE));
+    Answer(2);
+    EXPECT_TRUE(EditorClosing());
+    RunFrames(60);
+    EXPECT_EQ(g_pAreaEditorWindow, nullptr);
+    EXPECT_EQ(g_pAreaSelectPanel, nullptr);
+}
+
+TEST_F(EditorBench, WorldListShowsTheJoinedWordsAndReselectingChangesNothing)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    LoadSlot(editor);
+    CAreaData* area = editor->area;
+    ASSERT_FALSE(area->Worlds().empty());
+    CComboBox* list = g_pAreaSelectPanel->worldList;
+    ASSERT_EQ(list->ItemCount(), static_cast<int32_t>(area->Worlds().size()));
+    CWorldData* first = area->Worlds()[0];
+    std::string joined;
+    ASSERT_TRUE(area->Words().FormatWorldName(joined, first->Id1(), first->Id2(), first->Id3()));
+    EXPECT_EQ(std::string(list->itemTexts[0]), joined);
+    EXPECT_EQ(list->selectedIndex, -1);
+
+    g_pAreaSelectPanel->SelectWorld(first);
+    EXPECT_EQ(editor->worldSelected, 1);
+    EXPECT_EQ(list->selectedIndex, 0);
+    const uint8_t mode = g_pAreaSelectPanel->mapMode;
+    g_pAreaSelectPanel->SetEditTool(2);
+    g_pAreaSelectPanel->SelectWorld(first);
+    EXPECT_EQ(g_pAreaSelectPanel->editTool, 2) << "reselecting only refills the list";
+    EXPECT_EQ(g_pAreaSelectPanel->mapMode, mode);
+    EXPECT_EQ(list->selectedIndex, 0);
+    EXPECT_EQ(editor->deleteWorldItem->enabled, first->EventFlag() == 0 ? 1 : 0);
+}
+
+TEST_F(EditorBench, DeletedWorldIsSavedAndAReloadSavesTheSameBytes)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    LoadSlot(editor);
+    const size_t worlds = editor->area->Worlds().size();
+    ASSERT_GE(worlds, 2u);
+    const std::vector<std::string> before = DumpLines(GetAreaDataPath(0));
+    // The second world goes: its block of the dump is the whole difference.
+    const CWorldData* doomed = editor->area->Worlds()[1];
+    const std::string header = "  world " + std::to_string(doomed->Id1()) + " " + std::to_string(doomed->Id2()) + " "
+        + std::to_string(doomed->Id3()) + ":";
+    std::vector<std::string> expected;
+    bool inBlock = false;
+    for (const std::string& line : before) {
+        if (line.rfind("  world ", 0) == 0)
+            inBlock = line.rfind(header, 0) == 0;
+        if (line == "worlds: " + std::to_string(worlds))
+            expected.push_back("worlds: " + std::to_string(worlds - 1));
+        else if (!inBlock)
+            expected.push_back(line);
+    }
+    ASSERT_LT(expected.size() + 1, before.size()) << "the world has lines of its own";
+    g_pAreaSelectPanel->SelectWorld(editor->area->Worlds()[1]);
+
+    editor->AskDeleteWorld();
+    EXPECT_EQ(Describe(), Expect(252, 253, Kind::KIND_DELETE_WORLD));
+    EXPECT_EQ(Box()->focusedControl, Box()->slots[3]) << "the negative button is the default";
+    Answer(2);
+    EXPECT_EQ(editor->area->Worlds().size(), worlds - 1);
+    EXPECT_EQ(g_pAreaSelectPanel->selectedWorld, nullptr);
+
+    editor->CommandSave();
+    EXPECT_EQ(Describe(), Expect(247, 248, Kind::KIND_SAVE));
+    EXPECT_EQ(Box()->focusedControl, Box()->slots[3]);
+    Answer(2);
+    EXPECT_EQ(Describe(), Expect(235, 262, 0));
+    Answer(0);
+    EXPECT_EQ(DumpLines(GetAreaDataPath(0)), expected);
+    const std::vector<char> first = ReadFile(GetAreaDataPath(0));
+
+    // Save, load, save: the same bytes.
+    LoadSlot(editor);
+    EXPECT_EQ(editor->area->Worlds().size(), worlds - 1);
+    ASSERT_EQ(editor->SaveToSlot(0), 1);
+    Answer(0);
+    EXPECT_EQ(ReadFile(GetAreaDataPath(0)), first);
+
+    // Unchanged since the save: closing asks kind 3.
+    editor->OnCloseBox();
+    EXPECT_EQ(Describe(), Expect(254, 255, Kind::KIND_CLOSE));
+    Answer(2);
+    EXPECT_TRUE(EditorClosing());
+}
+
+// What closing asks, by the state of the area.
+TEST_F(EditorBench, CloseAsksByTheStateOfTheArea)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    struct Case {
+        const char* name;
+        void (*prepare)(EditorBench* bench, CAreaEditorWindow* editor);
+        int32_t text;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        { "no area", [](EditorBench*, CAreaEditorWindow* e) { e->CloseArea(); }, 255, Kind::KIND_CLOSE },
+        { "new, never saved",
+          [](EditorBench*, CAreaEditorWindow* e) {
+              e->CloseArea();
+              e->NewAreaRecord();
+          },
+          248, Kind::KIND_CLOSE_NEVER_SAVED },
+        { "loaded, unchanged", [](EditorBench* b, CAreaEditorWindow* e) { b->LoadSlot(e); }, 255, Kind::KIND_CLOSE },
+        { "world deleted",
+          [](EditorBench* b, CAreaEditorWindow* e) {
+              b->LoadSlot(e);
+              g_pAreaSelectPanel->SelectWorld(e->area->Worlds()[0]);
+              e->DeleteSelectedWorld();
+          },
+          256, Kind::KIND_CLOSE_CHANGED },
+        // An edit the content digest does not see still counts.
+        { "only marked",
+          [](EditorBench* b, CAreaEditorWindow* e) {
+              b->LoadSlot(e);
+              e->MarkEdited();
+          },
+          256, Kind::KIND_CLOSE_CHANGED },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare(this, editor);
+        editor->OnCloseBox();
+        EXPECT_EQ(Describe(), Expect(254, c.text, c.kind));
+        if (c.kind != Kind::KIND_CLOSE) {
+            EXPECT_EQ(Box()->focusedControl, Box()->slots[1]) << "the third button is the default";
+        }
+        Answer(c.kind == Kind::KIND_CLOSE ? 3 : 1);
+        EXPECT_FALSE(EditorClosing());
+    }
+}
+
+TEST_F(EditorBench, ChangedAreaKeepsClosesOrSavesByTheButton)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    const std::vector<char> original = ReadFile(GetAreaDataPath(0));
+
+    // Button 1 keeps everything.
+    LoadSlot(editor);
+    editor->MarkEdited();
+    editor->OnCloseBox();
+    Answer(1);
+    EXPECT_FALSE(EditorClosing());
+    EXPECT_EQ(Describe(), "none");
+
+    // Button 2 with a failing write: the edit and the editor stay.
+    g_pAreaSelectPanel->SelectWorld(editor->area->Worlds()[0]);
+    editor->DeleteSelectedWorld();
+    const size_t worlds = editor->area->Worlds().size();
+    std::filesystem::permissions(dir.File("save/AreaData00.dat"), std::filesystem::perms::owner_read);
+    editor->OnCloseBox();
+    Answer(2);
+    EXPECT_EQ(Describe(), Expect(113, 259, 0));
+    Answer(0);
+    EXPECT_FALSE(EditorClosing());
+    EXPECT_EQ(editor->area->Worlds().size(), worlds);
+    std::filesystem::permissions(dir.File("save/AreaData00.dat"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // Button 2 that saves: closed on the result box.
+    editor->OnCloseBox();
+    Answer(2);
+    EXPECT_EQ(Describe(), Expect(235, 262, Kind::KIND_SAVED_ON_CLOSE));
+    EXPECT_FALSE(EditorClosing()) << "open until the result is read";
+    Answer(0);
+    EXPECT_TRUE(EditorClosing());
+    EXPECT_NE(ReadFile(GetAreaDataPath(0)), original);
+}
+
+TEST_F(EditorBench, ChangedAreaClosedWithoutSavingLeavesTheFile)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    const std::vector<char> original = ReadFile(GetAreaDataPath(0));
+    LoadSlot(editor);
+    g_pAreaSelectPanel->SelectWorld(editor->area->Worlds()[0]);
+    editor->DeleteSelectedWorld();
+    editor->OnCloseBox();
+    EXPECT_EQ(Describe(), Expect(254, 256, Kind::KIND_CLOSE_CHANGED));
+    Answer(3);
+    EXPECT_TRUE(EditorClosing());
+    EXPECT_EQ(ReadFile(GetAreaDataPath(0)), original);
+}
+
+// Button 2 while the viewer is in the game only explains; the other buttons still act.
+TEST_F(EditorBench, AnswersWhileTheViewerIsInTheGame)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    LoadSlot(editor);
+    const size_t worlds = editor->area->Worlds().size();
+    g_pAreaSelectPanel->SelectWorld(editor->area->Worlds()[0]);
+    viewerInGame = true;
+    for (int32_t kind : { 0, 3, 4, 6 }) {
+        SCOPED_TRACE(kind);
+        editor->OnMessageBoxResult(2, kind);
+        EXPECT_EQ(Describe(), Expect(60, 537, Kind::KIND_VIEWER_IN_GAME));
+        Answer(0);
+        EXPECT_EQ(Describe(), "none") << "the refusal's own button asks nothing more";
+    }
+    EXPECT_EQ(editor->area->Worlds().size(), worlds);
+    EXPECT_FALSE(EditorClosing());
+    // Kinds past the table do nothing.
+    viewerInGame = false;
+    editor->OnMessageBoxResult(2, 14);
+    EXPECT_EQ(Describe(), "none");
+    EXPECT_FALSE(EditorClosing());
+    viewerInGame = true;
+    editor->OnMessageBoxResult(3, Kind::KIND_CLOSE_CHANGED);
+    EXPECT_TRUE(EditorClosing()) << "the negative button closes even now";
+}
+
+TEST_F(EditorBench, CommandAndButtonStatesFollowAreaWorldsAndViewer)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    LoadSlot(editor);
+    CAreaData* area = editor->area;
+    CAreaSelectPanel* panel = g_pAreaSelectPanel;
+    auto refresh = [&] {
+        editor->UpdateCommandStates();
+        panel->UpdateButtonStates();
+    };
+    refresh();
+    EXPECT_EQ(editor->saveItem->enabled, 1);
+    EXPECT_EQ(editor->deleteWorldItem->enabled, 0) << "no world selected";
+    EXPECT_EQ(panel->buttons[CAreaSelectPanel::BUTTON_DELETE_WORLD]->enabled, 0);
+
+    // 99 worlds allow one more, 100 do not.
+    ASSERT_TRUE(CAreaEditorWindow::CanAddWorld(*area));
+    while (area->Worlds().size() < 99)
+        ASSERT_NE(area->AddWorld(area->Worlds()[0]->Id1(), area->Worlds()[0]->Id2(),
+                                 static_cast<int32_t>(area->Worlds().size())), nullptr);
+    refresh();
+    EXPECT_EQ(editor->newWorldItem->enabled, 1);
+    EXPECT_EQ(panel->buttons[CAreaSelectPanel::BUTTON_NEW_WORLD]->enabled, 1);
+    area->AddWorld(area->Worlds()[0]->Id1(), area->Worlds()[0]->Id2(), 99);
+    refresh();
+    EXPECT_EQ(editor->newWorldItem->enabled, 0);
+    EXPECT_EQ(panel->buttons[CAreaSelectPanel::BUTTON_NEW_WORLD]->enabled, 0);
+
+    // A world with an event cannot be deleted.
+    CWorldData* world = area->Worlds()[0];
+    panel->SelectWorld(world);
+    refresh();
+    EXPECT_EQ(editor->deleteWorldItem->enabled, 1);
+    world->SetEventFlag(1);
+    refresh();
+    EXPECT_EQ(editor->deleteWorldItem->enabled, 0);
+    EXPECT_EQ(panel->buttons[CAreaSelectPanel::BUTTON_DELETE_WORLD]->enabled, 0);
+    world->SetEventFlag(0);
+
+    // The viewer in the game turns everything off but close.
+    viewerInGame = true;
+    refresh();
+    for (CControl* c : std::initializer_list<CControl*> { editor->newAreaItem, editor->openItem, editor->saveItem,
+                                                          editor->worldTitle, editor->deleteWorldItem, panel->worldList })
+        EXPECT_EQ(c->enabled, 0);
+    EXPECT_EQ(panel->buttons[CAreaSelectPanel::BUTTON_CLOSE]->enabled, 1);
+    viewerInGame = false;
+
+    // Without an area nothing but new and open.
+    editor->CloseArea();
+    EXPECT_EQ(editor->saveItem->enabled, 0);
+    EXPECT_EQ(editor->areaTitle->enabled, 0);
+    EXPECT_EQ(panel->buttons[CAreaSelectPanel::BUTTON_SAVE]->enabled, 0);
+    EXPECT_EQ(panel->buttons[CAreaSelectPanel::BUTTON_OPEN]->enabled, 1);
+    EXPECT_EQ(panel->worldList->enabled, 0);
+}
+
+// A close that sends the operator to the save dialog closes the editor only after a real save.
+struct SaveDialogStandIn {
+    static inline bool open = false;
+    static inline int opened = 0;
+};
+
+TEST_F(EditorBench, CloseThroughTheSaveDialogWaitsForARealSave)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    EditorDialogHooks hooks;
+    hooks.openSave = [](CWindowBase*) {
+        SaveDialogStandIn::open = true;
+        ++SaveDialogStandIn::opened;
+    };
+    hooks.saveDialogExists = [] { return SaveDialogStandIn::open; };
+    SetEditorDialogHooks(hooks);
+    SaveDialogStandIn::opened = 0;
+    ASSERT_EQ(editor->NewAreaRecord(), 1);
+
+    // Cancelled: back to running with the area.
+    editor->OnCloseBox();
+    EXPECT_EQ(Describe(), Expect(254, 248, Kind::KIND_CLOSE_NEVER_SAVED));
+    Answer(2);
+    EXPECT_EQ(SaveDialogStandIn::opened, 1);
+    RunFrames(3);
+    EXPECT_FALSE(EditorClosing()) << "open while the dialog is";
+    SaveDialogStandIn::open = false;
+    RunFrames(3);
+    EXPECT_FALSE(EditorClosing()) << "nothing was saved";
+    EXPECT_NE(editor->area, nullptr);
+
+    // Saved into slot 1 by the dialog: closed once it is gone.
+    editor->OnCloseBox();
+    Answer(2);
+    editor->SetSlot(1);
+    ASSERT_EQ(editor->SaveToSlot(0), 1);
+    Answer(0);
+    SaveDialogStandIn::open = false;
+    RunFrames(3);
+    EXPECT_TRUE(EditorClosing());
+    SetEditorDialogHooks({});
+}
+
+TEST_F(EditorBench, SuspendQueryWarnsTheClientsThenLetsTheViewerGo)
+{
+    ASSERT_NE(OpenEditor(), nullptr);
+    CAreaStore* store = GetAreaStore();
+    ASSERT_NE(store, nullptr);
+    store->clientSlots.Viewer().playerKey = 9;
+    journal.Take();
+    window->PostMessage({ WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0 });
+    RunFrames(1);
+    // The posts run on the game thread: wait for the last one (a watchdog, not a timing check).
+    std::vector<std::string> seen;
+    for (int n = 0; n < 500; ++n) {
+        for (std::string& call : journal.Take())
+            if (call == "PingClients()" || call == "ClearTradeSessions()" || call.rfind("CloseClient(", 0) == 0)
+                seen.push_back(call);
+        if (!seen.empty() && seen.back().rfind("CloseClient(", 0) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string> { "PingClients()", "ClearTradeSessions()", "CloseClient(9)" }));
+    store->clientSlots.Viewer().playerKey = -1;
+}
+
+TEST_F(EditorBench, ClearCommandsActOnlyInTheirMapMode)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    LoadSlot(editor);
+    CWorldData* world = nullptr;
+    for (CWorldData* w : editor->area->Worlds())
+        if (w->Field() != nullptr && w->Dungeon1() != nullptr && w->Dungeon2() == nullptr)
+            world = w;
+    ASSERT_NE(world, nullptr);
+    CAreaSelectPanel* panel = g_pAreaSelectPanel;
+    panel->SelectWorld(world);
+    ASSERT_EQ(panel->mapMode, 0);
+    auto kept = [](const CFieldLayout& f) { return f.CountType0Objects() + f.CountType7Objects(); };
+    const int32_t keep = kept(*world->Field());
+    ASSERT_GT(world->Field()->CountObjects(), keep);
+    auto roomsWithoutMark = [](const CDungeonLayout& d) {
+        int32_t n = 0;
+        for (int32_t f = 0; f < kDungeonFloorSlots; ++f)
+            if (d.Floor(f) != nullptr)
+                n += d.Floor(f)->CountPlainRooms();
+        return n;
+    };
+    ASSERT_GT(roomsWithoutMark(*world->Dungeon1()), 0);
+
+    // All floors of the first dungeon: only in map mode 1.
+    editor->OnMessageBoxResult(2, CAreaEditorWindow::KIND_CLEAR_FLOORS_FIRST);
+    EXPECT_GT(roomsWithoutMark(*world->Dungeon1()), 0);
+    editor->OnMessageBoxResult(2, CAreaEditorWindow::KIND_CLEAR_FIELD);
+    EXPECT_EQ(world->Field()->CountObjects(), keep) << "types 0 and 7 stay";
+    EXPECT_EQ(kept(*world->Field()), keep);
+    panel->SetMapMode(1);
+    editor->OnMessageBoxResult(2, CAreaEditorWindow::KIND_CLEAR_FLOORS_SECOND);
+    EXPECT_GT(roomsWithoutMark(*world->Dungeon1()), 0) << "kind 12 belongs to mode 2";
+    editor->OnMessageBoxResult(2, CAreaEditorWindow::KIND_CLEAR_FLOORS_FIRST);
+    EXPECT_EQ(roomsWithoutMark(*world->Dungeon1()), 0);
+    // The area now counts as changed on close.
+    editor->OnCloseBox();
+    EXPECT_EQ(Describe(), Expect(254, 256, Kind::KIND_CLOSE_CHANGED));
+}
+
+} // namespace
