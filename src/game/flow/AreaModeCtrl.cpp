@@ -15,6 +15,7 @@
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameCtrlTask.h"
 #include "game/flow/TaskIds.h"
+#include "game/trade/TradeTable.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 
@@ -184,6 +185,8 @@ void CAreaModeCtrl::ChangeArea(int32_t newKind, int32_t newTown, int32_t newFiel
     // A hit reported in the old area is never answered in the new one.
     if (g_pPlayerControlSender)
         g_pPlayerControlSender->ClearList();
+    // No trade or direct message of the old area carries over.
+    GetTradeTable().Clear();
 
     if (RunsWithoutWindows())
         return;

@@ -11,6 +11,7 @@
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameCtrlTask.h"
 #include "game/flow/PendingTimeoutTask.h"
+#include "game/trade/TradeTable.h"
 #include "loader/LoaderState.h"
 
 namespace {
@@ -211,6 +212,11 @@ void CGameServices::AddAnnouncement(const AnnouncementKey& key, const char* text
 {
     if (g_pTaskGameCtrl)
         g_pTaskGameCtrl->AddAnnouncement(key, text);
+}
+
+void CGameServices::ClearTradeSessions()
+{
+    GetTradeTable().Clear();
 }
 
 bool OpenHostedArea(int32_t slot, const char* password)

@@ -23,7 +23,8 @@ public:
     bool HasAreaMainTask() override;
     bool IsAreaRunning() override;
     void SetAreaPassword(const char* text) override;
-    void ClearTradeSessions() override { }
+    // The operator's clear: every trade is closed and every trade lock dropped.
+    void ClearTradeSessions() override;
     bool AnyClientSlotInUse() override;
     void SetAreaStatusLocation(const ViewerTarget& target) override;
     bool HasViewer() override;

@@ -5,6 +5,7 @@
 // items act on.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "app/Task.h"
 #include "model/Collision.h"
@@ -109,6 +110,9 @@ public:
     // (the client reported its character); null before.
     CPlayerUnit combatUnit;
     CPlayerUnit* unit = nullptr;
+    // The items this player puts on the table of its trade, in the order received (item codes as
+    // above).
+    std::vector<uint32_t> offers;
     // Cleared when the player goes but its client stays connected (a refused admission).
     bool closeOnDelete = true;
 

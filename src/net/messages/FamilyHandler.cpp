@@ -45,14 +45,12 @@ void CFamilyHandler::LogUndefinedCode(uint16_t clientId) const
             Pointer = nullptr;                                                                              \
     }
 
-VELDRAN_FAMILY_HANDLER(CInfoHandler, g_pInfoHandler, MSG_AD_INFO, "MSG_AD_INFO")
 VELDRAN_FAMILY_HANDLER(CPartyMoveHandler, g_pPartyMoveHandler, MSG_AD_SESSION, nullptr)
 VELDRAN_FAMILY_HANDLER(CFieldHandler, g_pFieldHandler, MSG_AD_FIELD, "MSG_AD_FIELD")
 VELDRAN_FAMILY_HANDLER(CTownHandler, g_pTownHandler, MSG_AD_TOWN, "MSG_AD_TOWN")
 VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler, MSG_AD_ENEMY_CONTROL, "MSG_AD_ENEMY_CONTROL")
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler, MSG_AD_BOSS, nullptr)
 VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler, MSG_AD_SKILL, nullptr)
-VELDRAN_FAMILY_HANDLER(CTradeHandler, g_pTradeHandler, MSG_AD_TRADE, "MSG_AD_TRADE")
 VELDRAN_FAMILY_HANDLER(CItemHandler, g_pItemHandler, MSG_AD_ITEM, nullptr)
 VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler, MSG_AD_ENTRY_OBJECT, "MSG_AD_ENTRY_OBJECT")
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler, MSG_AD_BROWSER_ENTRY, nullptr)

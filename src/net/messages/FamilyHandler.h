@@ -46,14 +46,12 @@ private:
     };                                                                                                      \
     extern Class* Pointer;
 
-VELDRAN_FAMILY_HANDLER(CInfoHandler, g_pInfoHandler)
 VELDRAN_FAMILY_HANDLER(CPartyMoveHandler, g_pPartyMoveHandler)
 VELDRAN_FAMILY_HANDLER(CFieldHandler, g_pFieldHandler)
 VELDRAN_FAMILY_HANDLER(CTownHandler, g_pTownHandler)
 VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler)
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler)
 VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler)
-VELDRAN_FAMILY_HANDLER(CTradeHandler, g_pTradeHandler)
 VELDRAN_FAMILY_HANDLER(CItemHandler, g_pItemHandler)
 VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler)

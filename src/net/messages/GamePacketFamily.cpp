@@ -18,10 +18,13 @@
 #include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
 #include "game/text/ColourCodes.h"
+#include "game/trade/TradeTable.h"
 #include "platform/ByteReader.h"
 #include "net/link/Packet.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/PlayerControlFamily.h"
+#include "net/messages/TradeFamily.h"
 #include "platform/ByteOrder.h"
 
 CGamePacketFamily* g_pGamePacketFamily = nullptr;
@@ -386,6 +389,27 @@ void CGamePacketFamily::OnClientValues(CClientPacket& packet, uint16_t clientId)
 void CGamePacketFamily::OnLeaveGame(uint16_t clientId)
 {
     CClientManager& clients = GetClientManager();
+    if (clients.FindActivePlayerOrViewer(clientId))
+        LeaveTrades(clientId);
     clients.RemovePlayer(clientId);
     clients.leader = clients.GetPlayerByOrder(0);
+}
+
+void CGamePacketFamily::LeaveTrades(uint16_t clientId)
+{
+    const int16_t key = static_cast<int16_t>(clientId);
+    CTradeTable& table = GetTradeTable();
+    if (g_pTradeHandler)
+        g_pTradeHandler->NotifyPartnerOfLeave(kTradePartnerAbsent, key);
+    table.CloseSessionOfClient(key);
+    for (int round = 0; round < kLockRounds; ++round) {
+        const TradeLock* found = table.FindLock(key);
+        if (!found)
+            break;
+        TradeLock lock = *found;
+        table.RemoveLocks(lock);
+        // A direct message the leaver never answered: its sender learns it was not delivered.
+        if (lock.receiver == key && g_pPlayerControlHandler)
+            g_pPlayerControlHandler->SendDirectMessageReply(lock.sender, 0);
+    }
 }

@@ -22,6 +22,8 @@ public:
     static constexpr int32_t kWaitProbe = 300;
     static constexpr int32_t kWaitPing = 600;
     static constexpr int32_t kWaitClose = 690;
+    // Trade locks a leaver gives up, at most.
+    static constexpr int32_t kLockRounds = 9;
 
     CGamePacketFamily();
     ~CGamePacketFamily() override;
@@ -64,6 +66,8 @@ private:
     void SendPartyRoster(CPlayer& joiner);
     void CompleteJoin(JoinRequestRecord& request, CPlayer* joiner);
     void CompleteLeave(uint16_t clientId);
+    // The leaver's partner hears 356 {leaver, 1}, its trade closes and its trade locks go.
+    void LeaveTrades(uint16_t clientId);
     void EndPartyStep();
     bool AnyMemberAwaited(const JoinRequestRecord& request) const;
 

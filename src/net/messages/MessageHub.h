@@ -13,7 +13,9 @@
 #include "net/messages/EventFamily.h"
 #include "net/messages/HubGame.h"
 #include "net/messages/HubNetwork.h"
+#include "net/messages/InfoFamily.h"
 #include "net/messages/PlayerControlFamily.h"
+#include "net/messages/TradeFamily.h"
 
 class CClientPacket;
 class CNetOutStream;

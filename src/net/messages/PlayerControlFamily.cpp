@@ -96,6 +96,8 @@ void CPlayerControlHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
         { kPcWarp, &CPlayerControlHandler::OnWarp },
         { kPcEnemyItemEvent, &CPlayerControlHandler::OnEnemyItemEvent },
         { kPcRelay405, &CPlayerControlHandler::OnRelay405 },
+        { kPcDirectMessage, &CPlayerControlHandler::OnDirectMessage },
+        { kPcDirectReply, &CPlayerControlHandler::OnDirectMessageReply },
         { kPcBossItemEvent, &CPlayerControlHandler::OnBossItemEvent },
         { kPcStatusReport, &CPlayerControlHandler::OnStatusReport },
         { kPcAttackTarget, &CPlayerControlHandler::OnAttackTarget },

@@ -51,6 +51,8 @@ public:
     void BroadcastCode419();
     // 512: the result of an equipment change, to the client of the key.
     void SendEquipResult(uint8_t key, uint8_t result);
+    // 468 {key, result} to the client of the key (0: the direct message was not delivered).
+    void SendDirectMessageReply(uint8_t key, uint8_t result);
 
     const std::vector<HitPair>& HitPairs() const { return m_hitPairs; }
     // The motion the player last reported and its pause byte (255 none).
@@ -73,6 +75,8 @@ private:
     void OnBossItemEvent(CClientPacket& packet, uint16_t clientId);
     void OnStatusReport(CClientPacket& packet, uint16_t clientId);
     void OnAttackTarget(CClientPacket& packet, uint16_t clientId);
+    void OnDirectMessage(CClientPacket& packet, uint16_t clientId);
+    void OnDirectMessageReply(CClientPacket& packet, uint16_t clientId);
 
     std::vector<HitPair> m_hitPairs;
     int32_t m_motion[256] = {};
@@ -98,6 +102,8 @@ enum PlayerControlCode : int16_t {
     kPcEnemyItemEvent = 397,
     kPcWipeOut = 399,
     kPcRelay405 = 405,
+    kPcDirectMessage = 467,
+    kPcDirectReply = 468,
     kPcLeader = 419,
     kPcBossItemEvent = 490,
     kPcEnemyItemFailed = 492,

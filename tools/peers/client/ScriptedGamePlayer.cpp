@@ -115,14 +115,22 @@ void ScriptedGamePlayer::Take(const ClientMessage& message)
         TakeGameAnswer(code, message.body);
     else if (message.family == kPlayerControlFamily)
         TakePlayerControl(code, message.body);
-    else if (message.family == kInfoFamily && code == kCodeProbe && echoProbes) {
+    else if (message.family == kTradeFamily) {
+        TradeMessage trade;
+        if (DecodeTradeMessage(message.body, trade))
+            m_trades.push_back(trade);
+        else
+            ++m_badBodies;
+    } else if (message.family == kInfoFamily && code == kCodeProbe) {
         WireReader r(message.body);
         r.U16();
         int16_t value = static_cast<int16_t>(r.U16());
-        if (r.ok())
-            m_client.Send(kInfoFamily, CodeShortBody(kCodeProbe, value));
-        else
+        if (!r.ok())
             ++m_badBodies;
+        else if (value == kTradeProbeValue)
+            ++m_tradeProbes;
+        else if (echoProbes)
+            m_client.Send(kInfoFamily, CodeShortBody(kCodeProbe, value));
     }
 }
 
@@ -191,6 +199,13 @@ void ScriptedGamePlayer::TakePlayerControl(int16_t code, const Bytes& body)
         if (ok)
             m_movedKeys.push_back(first);
         break;
+    case kPcCodeDirectReply: {
+        uint8_t result = 0;
+        ok = DecodeDirectReply(body, first, result);
+        if (ok)
+            m_directReplies.emplace_back(first, result);
+        break;
+    }
     case kPcCodeHitPlayers:
         ok = DecodeFirstByte(body, first);
         if (!ok)

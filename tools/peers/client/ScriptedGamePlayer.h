@@ -3,8 +3,8 @@
 // 420 and 298, the roster 300, 302, then 303) and, while it is pumped, does a member's duties:
 // 299 is acknowledged with 520, 385 with 539, an info probe 526 {v} is echoed, and the wait probe
 // 550 is answered with a party-step message; a hit notice 373 {hitter} is answered with its own
-// status 374, the final-status request 373 {254} with 374 of kind -2. Every message taken is
-// recorded.
+// status 374, the final-status request 373 {254} with 374 of kind -2. The trade probe 526 {360} is
+// not echoed: the script acknowledges it when it finishes a trade. Every message taken is recorded.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "client/GameCodec.h"
 #include "client/PlayerControlCodec.h"
 #include "client/ScriptedClient.h"
+#include "client/TradeCodec.h"
 
 namespace peers {
 
@@ -64,6 +65,14 @@ public:
     const std::vector<uint8_t>& Hitters() const { return m_hitters; }
     const std::vector<uint8_t>& MovedKeys() const { return m_movedKeys; }
 
+    // A trade message (0x701D) from this player; the trade's acknowledgement (info 526 {360}).
+    bool SendTrade(const Bytes& body) { return m_client.Send(kTradeFamily, body); }
+    bool AcknowledgeTrade() { return m_client.Send(kInfoFamily, CodeShortBody(kCodeProbe, kTradeProbeValue)); }
+    // Trade messages heard, in order; trade probes heard; direct-message replies heard {key, result}.
+    const std::vector<TradeMessage>& Trades() const { return m_trades; }
+    int TradeProbes() const { return m_tradeProbes; }
+    const std::vector<std::pair<uint8_t, uint8_t>>& DirectReplies() const { return m_directReplies; }
+
     bool Joined() const { return m_joined; }
     bool Closed() const { return m_closed; }
     int BadBodies() const { return m_badBodies; }
@@ -92,6 +101,9 @@ private:
     std::vector<std::pair<uint8_t, std::string>> m_chats;
     std::vector<uint8_t> m_hitters;
     std::vector<uint8_t> m_movedKeys;
+    std::vector<TradeMessage> m_trades;
+    std::vector<std::pair<uint8_t, uint8_t>> m_directReplies;
+    int m_tradeProbes = 0;
     AreaInfo m_area;
     JoinInfo m_joinInfo;
     bool m_joined = false;

@@ -1,0 +1,24 @@
+#pragma once
+// The info family (0x7023): for now the probe that asks a client to acknowledge a value, and the
+// acknowledgement that ends a trade. The other codes of the family are still undefined here.
+#include <cstdint>
+
+#include "net/messages/FamilyHandler.h"
+
+class CInfoHandler : public CFamilyHandler {
+public:
+    static constexpr int16_t kCodeAcknowledge = 526;
+    static constexpr int16_t kAcknowledgeTrade = 360;
+
+    CInfoHandler();
+    ~CInfoHandler() override;
+
+    void Dispatch(CClientPacket& packet, uint16_t clientId) override;
+    // 526 {value} to one client, which answers 526 with the same value.
+    void SendProbeTo(int16_t value, uint16_t clientId);
+
+private:
+    void OnAcknowledge(CClientPacket& packet, uint16_t clientId);
+};
+
+extern CInfoHandler* g_pInfoHandler;
