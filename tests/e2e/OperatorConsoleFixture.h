@@ -78,6 +78,12 @@ inline uint16_t FreeClientPort()
     return 20000;
 }
 
+// Gone, or on its way out (closed, or fading out).
+inline bool Closing(const CWindowBase* w)
+{
+    return w == nullptr || w->state == WINDOW_CLOSED || w->currentPhase == w->closingPhase;
+}
+
 // The operator's disconnect reaches the game's pending time-out, as main.cpp links it.
 inline void AddPendingDisconnect(uint16_t clientId, uint32_t ms)
 {

@@ -33,12 +33,6 @@ CMessageBox* BoxWith(const CWindowBase* owner, int32_t text)
     return box != nullptr && Running(box) && box->Text() == GetText(text) ? box : nullptr;
 }
 
-// Gone, or on its way out (closed, or fading out).
-bool Closing(const CWindowBase* w)
-{
-    return w == nullptr || w->state == WINDOW_CLOSED || w->currentPhase == w->closingPhase;
-}
-
 bool HeardText(const Member& m, const std::string& text)
 {
     const auto& chats = m.game->Chats();
