@@ -166,12 +166,13 @@ protected:
         SetPendingTimeoutAdd(nullptr);
         g_makeTextureCache = nullptr;
         ui.reset();
+        // main.cpp's order: the area controller leaves its area while the services still exist.
+        ShutdownAreaCtrl();
+        RemoveAreaBuilders();
         network.reset();
         hubGame.reset();
         game.reset();
         areaCtrl.reset();
-        ShutdownAreaCtrl();
-        RemoveAreaBuilders();
         plat::SetClock(nullptr);
         SetSaveDirectory("");
         GetSystemSettings().Reset();
