@@ -290,8 +290,20 @@ int32_t CServerCore::StartUpHeadless()
         return 0;
     if (!StartPackAndLists())
         return 0;
+    LoadStoredSettings();
     MakeQueues();
     return StartGameThread();
+}
+
+void CServerCore::LoadStoredSettings()
+{
+    // The area's visitor file (with its greeting) is read only once gamekif.dat says it was
+    // written, and the save rewrites both files from these settings: unread, it would lose the
+    // visitors and the other slots' digests.
+    CSystemSettings& settings = GetSystemSettings();
+    plat::LockGuard lock(settings.lock);
+    settings.SetDirectory(m_directory);
+    settings.Load();
 }
 
 int32_t CServerCore::MakeQueues()

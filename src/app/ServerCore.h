@@ -63,8 +63,10 @@ public:
     // The least a start needs: the render list, the game list (initialised here) and the UI queue.
     int32_t StartUpMinimal();
     // The headless host: the minimal start-up, then what hosting needs (text table, PORT, pack, item
-    // and enemy lists, NG words, the call queues and the game thread).
+    // and enemy lists, NG words, the stored settings, the call queues and the game thread).
     int32_t StartUpHeadless();
+    // system.dat and gamekif.dat of the run folder, when they read; otherwise the settings stay.
+    void LoadStoredSettings();
 
     // The start-up's drawing step on the drawing device: the font and its pages (never fails), the
     // primitive batcher and the quad batch (text 11), the quad index buffer (text 12).

@@ -235,6 +235,13 @@ protected:
 
 TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
 {
+    {
+        // A visitor of an earlier session, which the host must read and keep.
+        CAreaData area;
+        ASSERT_EQ(area.LoadAreaData(0), 1);
+        area.VisitorLog1().RecordVisitNow(VisitorInfo {});
+        ASSERT_EQ(area.SaveAreaData(0), 1);
+    }
     ServeLobby();
     Start();
     ASSERT_TRUE(WaitServed()) << Out();
@@ -267,11 +274,13 @@ TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
     lobby.Collect(200);
     Families families = lobby.Families();
     EXPECT_NE(std::find(families.begin(), families.end(), 0x7019), families.end()) << "the lobby is told";
-    // The visitor file counts only with the digest the program wrote to gamekif.dat.
+    // The visitor file counts only with the digest the program wrote to gamekif.dat; the save kept
+    // what system.dat held besides the digests.
     LoadSettings();
+    EXPECT_STREQ(GetSystemSettings().serverName, "Veldran demo host");
     CAreaData saved;
     ASSERT_EQ(saved.LoadAreaData(0), 1) << saved.GetLoadFailure();
-    EXPECT_EQ(saved.VisitorLog1().RecordVisitNow(VisitorInfo {}), 4u) << "three visitors were saved";
+    EXPECT_EQ(saved.VisitorLog1().RecordVisitNow(VisitorInfo {}), 5u) << "three visitors were added to the earlier one";
 }
 
 TEST_F(HostedArea, AJoinersOutOfRangeCharacterReachesTheOthersClamped)
@@ -467,6 +476,20 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
     auto has = [](const std::vector<uint8_t>& keys, uint8_t key) {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     };
+
+    // Each joiner's greeting (the demo area's own) leaves about 30 frames after its join, to the
+    // whole party with the joiner's key as the speaker.
+    const std::string greeting = "Welcome to the Veldran demo area!";
+    auto greeted = [&](const peers::ScriptedGamePlayer& p, uint8_t key) {
+        return std::find(p.Chats().begin(), p.Chats().end(), std::make_pair(key, greeting)) != p.Chats().end();
+    };
+    EXPECT_TRUE(PumpAll(party, [&] {
+        for (auto& listener : party)
+            for (auto& joiner : party)
+                if (!greeted(*listener, joiner->Join().clientId))
+                    return false;
+        return true;
+    }, 8000)) << Out();
 
     // The host may still move the party for the last joiner; a move sent meanwhile is dropped.
     EXPECT_TRUE(PumpAll(party, [&] {

@@ -106,6 +106,16 @@ TEST_F(GameCtrlTaskTest, TimedTextsForOnePlaceAndTargetLeaveThirtyFramesApart)
     EXPECT_EQ(ChatFrames(211), (std::vector<int> { 31, 31, 91, 211 }));
 }
 
+TEST_F(GameCtrlTaskTest, TextsLeaveWithTheProgramsOwnClientManager)
+{
+    // The program installs no replacement manager: its own one always exists.
+    g_pClientManager = nullptr;
+    task->AddAnnouncement(Key(kHere), "room");
+    task->AddTimedAnnouncement(Key(kHere), "welcome", 1, 4);
+    EXPECT_EQ(Frames(2), std::vector<std::string> { "SendChat(4,'welcome')" });
+    EXPECT_EQ(notices.sent, std::vector<std::string> { "room" });
+}
+
 TEST_F(GameCtrlTaskTest, TimedTextsCountOnlyAtTheirPlaceAndNotWhileFrozen)
 {
     task->AddTimedAnnouncement(Key(kElsewhere), "later", 2, 255);

@@ -39,11 +39,12 @@ bool SameKey(const AnnouncementKey& a, const AnnouncementKey& b)
     return a.kind == b.kind && a.number == b.number && a.floor == b.floor && a.room == b.room;
 }
 
-// Each game frame: the area's per-frame rules first, then the texts of the party's place.
+// Each game frame: the area's per-frame rules first, then the texts of the party's place. The
+// client manager always exists (GetClientManager); g_pClientManager is only a test's replacement.
 void StepGameCtrl(CTask* task)
 {
     UpdatePartyRules();
-    if (g_pNetServices && g_pNetServices->HasMessageHub() && g_pClientManager && g_pAreaCtrl)
+    if (g_pNetServices && g_pNetServices->HasMessageHub() && g_pAreaCtrl)
         static_cast<CTaskGameCtrl*>(task)->DeliverTexts();
 }
 

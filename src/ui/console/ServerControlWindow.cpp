@@ -52,6 +52,11 @@ void OpenDialogChild(CWindowBase* dialog)
         dialog->Open();
 }
 
+bool IsShown(const CWindowBase* window)
+{
+    return window != nullptr && window->state == WINDOW_SHOWN;
+}
+
 void SetEnabled(CControl* control, int32_t flag)
 {
     if (control != nullptr)
@@ -213,7 +218,9 @@ void CServerControlWindow::UpdateMenuStates()
         SetEnabled(openAreaItem, 1);
         SetEnabled(stopItem, 0);
     }
-    if (g_pGameStatusNotice != nullptr || g_pGameStateNotice != nullptr || g_pEditorWaitBox != nullptr)
+    // A closed game-status notice is only hidden (it is shown again the next time), so what counts
+    // is whether it shows.
+    if (IsShown(g_pGameStatusNotice) || IsShown(g_pGameStateNotice) || g_pEditorWaitBox != nullptr)
         SetEnabled(openAreaItem, 0);
 }
 

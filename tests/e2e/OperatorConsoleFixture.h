@@ -1,0 +1,343 @@
+#pragma once
+// The operator program in process, wired as main.cpp wires it (the program's game, area controller,
+// network and interface services), on a window system the test chooses, with the stepped test clock,
+// the test lobby on a loopback port and scripted players joining over loopback. The interface is
+// driven through the scripted input devices; every frame moves the clock one frame step and lets
+// each player do its duties.
+#include "support/TempDir.h"
+
+#include "app/Input.h"
+#include "app/TarnServerApp.h"
+#include "app/ServerCore.h"
+#include "area/AreaBuilderTable.h"
+#include "area/AreaCtrl.h"
+#include "area/AreaData.h"
+#include "area/AreaStore.h"
+#include "area/SaveFiles.h"
+#include "data/SystemSettings.h"
+#include "data/TextTable.h"
+#include "game/flow/GameServices.h"
+#include "game/flow/PendingTimeoutTask.h"
+#include "game/records/GameRecords.h"
+#include "loader/LoaderState.h"
+#include "net/messages/ProgramHubGame.h"
+#include "net/messages/ProgramNetServices.h"
+#include "platform/Time.h"
+#include "platform/input/InputBackend.h"
+#include "platform/window/WindowMessages.h"
+#include "platform/window/WindowSystem.h"
+#include "ui/ProgramUiServices.h"
+#include "ui/console/MainMenuHooks.h"
+#include "ui/console/MainMenuScreen.h"
+#include "ui/console/PlayerInfoDialog.h"
+#include "ui/window/TextureCache.h"
+#include "ui/window/UiFrame.h"
+#include "ui/window/WindowBase.h"
+
+#include "client/ScriptedGamePlayer.h"
+#include "client/ScriptedPlayer.h"
+#include "lobby/LoginLobby.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace operator_e2e {
+
+using Clock = std::chrono::steady_clock;
+
+// A client port the profile accepts (20000-20100) that no one listens on now.
+inline uint16_t FreeClientPort()
+{
+    const int start = 20000 + static_cast<int>((getpid() + 37) % 101);
+    for (int i = 0; i <= 100; ++i) {
+        const auto port = static_cast<uint16_t>(20000 + (start - 20000 + i) % 101);
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (free)
+            return port;
+    }
+    return 20000;
+}
+
+// Gone, or on its way out (closed, or fading out).
+inline bool Closing(const CWindowBase* w)
+{
+    return w == nullptr || w->state == WINDOW_CLOSED || w->currentPhase == w->closingPhase;
+}
+
+// The operator's disconnect reaches the game's pending time-out, as main.cpp links it.
+inline void AddPendingDisconnect(uint16_t clientId, uint32_t ms)
+{
+    if (CTaskPendingTimeout* task = g_pTaskPendingTimeout.load())
+        task->Add(clientId, static_cast<int32_t>(ms));
+}
+
+// One scripted player: its link and the game-side script over it.
+struct Member {
+    std::string name;
+    peers::ScriptedClient client;
+    peers::ScriptedPlayer admission { client };
+    std::unique_ptr<peers::ScriptedGamePlayer> game;
+
+    bool Heard(uint8_t speaker, const std::string& text) const
+    {
+        const auto& chats = game->Chats();
+        return std::find(chats.begin(), chats.end(), std::make_pair(speaker, text)) != chats.end();
+    }
+};
+
+class OperatorConsole : public ::testing::Test {
+protected:
+    static constexpr uint32_t kFrameMs = 17;
+
+    // The window system the program runs on; null when it cannot be made (the test skips).
+    virtual std::unique_ptr<IWindowSystem> MakeWindowSystem() = 0;
+
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        const std::string build = VELDRAN_BINARY_DIR;
+        fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive);
+        fs::copy(build + "/data", dir.File("data"), fs::copy_options::recursive);
+        ASSERT_TRUE(lobby.Listen());
+        clientPort = FreeClientPort();
+        std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=" << clientPort << "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT="
+                                               << lobby.Port() << "\n";
+        previousDirectory = fs::current_path();
+        fs::current_path(dir.Path());
+        SetSaveDirectory(dir.File("save"));
+        ReadIdentifier();
+        plat::SetClock(&clock);
+        plat::input::GetScriptedInput().ReleaseAllKeys();
+        for (int b = 0; b < 3; ++b)
+            plat::input::GetScriptedInput().SetButton(b, false);
+
+        InstallLoaderServices();
+        InstallAreaBuilders();
+        InstallGameRecordLookups();
+        areaCtrl = std::make_unique<CAreaCtrl>();
+        game = std::make_unique<CGameServices>();
+        hubGame = std::make_unique<CProgramHubGame>();
+        network = std::make_unique<CProgramNetServices>(hubGame.get());
+        ui = std::make_unique<CProgramUiServices>();
+        g_makeTextureCache = MakeTextureCache;
+        SetPendingTimeoutAdd(AddPendingDisconnect);
+        window = MakeWindowSystem();
+        if (!window)
+            GTEST_SKIP() << skipReason;
+        app = std::make_unique<CTarnServerApp>(window.get());
+        app->SetLockDirectory(dir.Path());
+        app->SetIdleSleep(0);
+        const std::string path = dir.Path();
+        app->SetCoreSetup([path](CServerCore& core) {
+            core.SetDirectory(path);
+            core.SetShutDownPause(0);
+        });
+        ASSERT_TRUE(app->InitInstance());
+        UseScriptedInput();
+    }
+
+    void TearDown() override
+    {
+        if (lobbyThread.joinable())
+            lobbyThread.join();
+        members.clear();
+        app.reset();
+        window.reset();
+        SetPendingTimeoutAdd(nullptr);
+        g_makeTextureCache = nullptr;
+        ui.reset();
+        // main.cpp's order: the area controller leaves its area while the services still exist.
+        ShutdownAreaCtrl();
+        RemoveAreaBuilders();
+        network.reset();
+        hubGame.reset();
+        game.reset();
+        areaCtrl.reset();
+        plat::SetClock(nullptr);
+        SetSaveDirectory("");
+        GetSystemSettings().Reset();
+        GetSystemSettings().SetDirectory("");
+        std::filesystem::current_path(previousDirectory);
+    }
+
+    // The program reads the scripted devices whatever window system shows its frames.
+    void UseScriptedInput()
+    {
+        if (g_pInput != nullptr)
+            g_pInput->Init(std::shared_ptr<plat::input::InputBackend>(&plat::input::GetScriptedInput(),
+                                                                    [](plat::input::InputBackend*) { }));
+    }
+
+    void ReadIdentifier()
+    {
+        CSystemSettings& settings = GetSystemSettings();
+        {
+            plat::LockGuard lock(settings.lock);
+            settings.SetDirectory(dir.Path());
+            settings.Load();
+        }
+        CAreaData area;
+        ASSERT_EQ(area.LoadAreaData(0), 1) << area.GetLoadFailure();
+        identifier[0] = area.identifier[0];
+        identifier[1] = area.identifier[1];
+    }
+
+    // One loop pass with the clock `stepMs` further, then each player takes what came.
+    void Frame(uint32_t stepMs = kFrameMs)
+    {
+        clock.Advance(stepMs);
+        int code = -1;
+        ASSERT_TRUE(app->RunOnce(&code)) << "the loop ended with " << code;
+        for (auto& m : members)
+            if (m->game)
+                m->game->Pump(0);
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+    // Frames until `done` holds; false after `realMs` of real time (a generous bound for a loaded
+    // machine: the condition, not the time, is what the tests check).
+    bool Until(const std::function<bool()>& done, int realMs = 60000, uint32_t stepMs = kFrameMs)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(realMs);
+        while (!done()) {
+            if (Clock::now() > end || HasFatalFailure())
+                return false;
+            Frame(stepMs);
+            // The network and game threads get their turn between the frames.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // The running main menu after the logos and the boot screen.
+    CMainMenuScreen* RunningMenu()
+    {
+        Until([] { return g_pMainMenuScreen != nullptr; }, 120000, 250);
+        CMainMenuScreen* s = g_pMainMenuScreen;
+        Until([s] { return s == nullptr || s->currentPhase == MainMenuRunningPhase; }, 60000);
+        return s;
+    }
+
+    void MouseTo(int32_t x, int32_t y) { plat::input::GetScriptedInput().SetCursor(x, y); }
+    // The left button goes down for a frame and up for the next.
+    void Click(int32_t x, int32_t y)
+    {
+        MouseTo(x, y);
+        plat::input::GetScriptedInput().SetButton(0, true);
+        Frame();
+        plat::input::GetScriptedInput().SetButton(0, false);
+        Frame();
+    }
+    void ClickControl(const CWindowBase* w, const CControl* c)
+    {
+        Click(::ui::Trunc(w->clientX + c->x) + c->width / 2, ::ui::Trunc(w->clientY + c->y) + c->height / 2);
+    }
+    // Controls of a window's menu bar sit at (window x + 2, window y + 21).
+    void ClickMenuControl(const CWindowBase* w, const CControl* c)
+    {
+        Click(::ui::Trunc(w->x + 2 + c->x) + c->width / 2, ::ui::Trunc(w->y + 21 + c->y) + c->height / 2);
+    }
+    // The middle of main menu icon k on screen (the scene's 512 x 384 space, y up).
+    void ClickIcon(const CMainMenuScreen* s, int32_t k)
+    {
+        const MainMenuSprite& sprite = s->sprites[CMainMenuScreen::kFirstIcon + k];
+        const float sx = (sprite.v[0].x + sprite.v[5].x) / 2, sy = (sprite.v[0].y + sprite.v[5].y) / 2;
+        Click(static_cast<int32_t>((sx - 256.0f) * 800.0f / 512.0f + 400.0f),
+              static_cast<int32_t>(300.0f - (sy - 192.0f) * 600.0f / 384.0f));
+    }
+    // Characters as the frame window receives them.
+    void Type(const std::string& text)
+    {
+        for (unsigned char c : text)
+            window->PostMessage({ WM_CHAR, c, 0 });
+        Frame();
+    }
+
+    void ServeLobby()
+    {
+        lobbyThread = std::thread([this] { served = lobby.ServeLogin({}, 60000); });
+    }
+
+    // A player admitted and joined through the game-packet family, the others doing their duties
+    // meanwhile.
+    Member& Join(const std::string& name)
+    {
+        members.push_back(std::make_unique<Member>());
+        Member& m = *members.back();
+        m.name = name;
+        EXPECT_TRUE(m.client.Connect(clientPort, 5000)) << name;
+        EXPECT_TRUE(m.client.Handshake(5000)) << name;
+        const std::vector<uint16_t> admitted = m.admission.Admit(identifier[0], identifier[1]);
+        EXPECT_FALSE(admitted.empty());
+        if (!admitted.empty()) {
+            EXPECT_EQ(admitted.back(), 0x7007) << name;
+        }
+        m.game = std::make_unique<peers::ScriptedGamePlayer>(m.client);
+        m.game->Character().name = name;
+        EXPECT_TRUE(m.game->SendCharacterReport());
+        EXPECT_TRUE(Until([&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeRoster); })) << name;
+        EXPECT_TRUE(m.game->SendJoinReady());
+        EXPECT_TRUE(Until([&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeJoinAccepted); })) << name;
+        return m;
+    }
+
+    // The names in the area's player slots, in slot order, empty for a free slot.
+    std::vector<std::string> SlotNames()
+    {
+        std::vector<std::string> names;
+        CClientSlotTable& table = GetAreaStore()->clientSlots;
+        table.Lock();
+        for (int i = 0; i < CClientSlotTable::kPlayerSlots; ++i) {
+            const CClientSlot& slot = table.Player(i);
+            names.push_back(slot.inUse != 0 ? std::string(slot.name) : std::string());
+        }
+        table.Unlock();
+        return names;
+    }
+
+    TempDir dir;
+    std::string skipReason = "no window system";
+    plat::TestClock clock { 0xFFFF0000u };
+    peers::LoginLobby lobby;
+    std::thread lobbyThread;
+    bool served = false;
+    uint16_t clientPort = 0;
+    uint32_t identifier[2] = {};
+    std::vector<std::unique_ptr<Member>> members;
+
+    std::unique_ptr<CAreaCtrl> areaCtrl;
+    std::unique_ptr<CGameServices> game;
+    std::unique_ptr<CProgramHubGame> hubGame;
+    std::unique_ptr<CProgramNetServices> network;
+    std::unique_ptr<CProgramUiServices> ui;
+    std::unique_ptr<IWindowSystem> window;
+    std::unique_ptr<CTarnServerApp> app;
+
+private:
+    std::filesystem::path previousDirectory;
+};
+
+} // namespace operator_e2e
