@@ -239,6 +239,12 @@ void CFontRenderer::DrawQueue(
     }
 }
 
+Texture* CFontRenderer::DrawnTexture(int page) const
+{
+    Texture* texture = page < kFontPages ? m_pageTextures[page] : m_emojiTexture;
+    return m_source != nullptr ? m_source->Current(texture) : texture;
+}
+
 void CFontRenderer::FlushPages()
 {
     for (int p = 0; p < kFontPages; ++p)

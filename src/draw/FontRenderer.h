@@ -82,6 +82,9 @@ public:
     const FontGlyph* GetEmojiQueue() const { return m_emojiQueue.data(); }
     plat::gfx::Texture* GetPageTexture(int page) const { return m_pageTextures[page]; }
     plat::gfx::Texture* GetEmojiTexture() const { return m_emojiTexture; }
+    // The texture the glyphs of a page (0-11) or, with kFontPages, of the emoji sheet are drawn
+    // from now (the source may have re-made it since the load).
+    plat::gfx::Texture* DrawnTexture(int page) const;
 
     // Read by every operation when it is called; the interface changes them around small text.
     float scaleX = 0.99f;

@@ -109,6 +109,10 @@ TEST(Raster, QuadPathGivesTheSamePixelsAsTheTrianglePath)
                 t.device->SetTexture(0, tex4);
                 t.DrawQuad(base + 2.25f, 34.75f, base + 19.6f, 47.1f, 0xFF80FF80u);
             }
+            // A blended picture wider than a glyph row, twice over itself (the second from kept texels).
+            t.device->SetTexture(0, tex);
+            for (int twice = 0; twice < 2; ++twice)
+                t.DrawQuad(0.5f, 48, 100.5f, 58, 0x80FFFFFFu, 0.05f, 0.1f, 0.9f, 0.8f);
             t.device->SetTexture(0, nullptr);
             // Gradients along one axis, four-corner gradients and solid shapes.
             ScreenVertex v[4];
@@ -175,6 +179,7 @@ TEST(Raster, RepeatedTextFollowsItsTextureWhenTheTexelsChange)
         t.DrawQuad(2, 2, 17, 17, 0xFFFFFFFFu, 0, 0, 0.96f, 0.96f);
         t.DrawQuad(30, 2, 45, 17, 0xFF80C0FFu, 0, 0, 0.96f, 0.96f);
         t.DrawQuad(50, 2, 60, 12, 0xFFFFFFFFu, 0.3f, 0.3f, 0.3f, 0.3f); // one texel, as solid fills use
+        t.DrawQuad(2, 20, 122, 40, 0xC0FFFFFFu, 0, 0, 0.96f, 0.96f);     // a picture stretched over a panel
     };
     auto setup = [](TestDevice& t) {
         t.device->Clear(0, nullptr, kClearTarget, 0xFF204060u, 1.0f, 0);
@@ -184,7 +189,7 @@ TEST(Raster, RepeatedTextFollowsItsTextureWhenTheTexelsChange)
         t.device->SetSamplerState(0, SamplerState::MagFilter, kFilterLinear);
         t.device->SetSamplerState(0, SamplerState::MinFilter, kFilterLinear);
     };
-    TestDevice kept;
+    TestDevice kept(128, 64);
     setup(kept);
     Texture* tex = kept.MakeTexture(8, 8, before);
     draw(kept, tex);
@@ -198,7 +203,7 @@ TEST(Raster, RepeatedTextFollowsItsTextureWhenTheTexelsChange)
     draw(kept, tex);
     tex->Release();
 
-    TestDevice fresh;
+    TestDevice fresh(128, 64);
     fresh.device->SetFastPathsEnabled(false);
     setup(fresh);
     Texture* other = fresh.MakeTexture(8, 8, after);

@@ -4,7 +4,9 @@
 #include "PanelTestWindow.h"
 #include "UiBench.h"
 
+#include "app/DisplayDevice.h"
 #include "app/LogText.h"
+#include "platform/gfx/Device.h"
 #include "platform/gfx/ImageIo.h"
 #include "ui/common/InfoWindow.h"
 #include "ui/common/StatusNotice.h"
@@ -88,6 +90,45 @@ TEST_F(PanelsBench, LogLinesLandInOrderInTheStretchedClientArea)
         RunFrames(22);
         EXPECT_EQ(g_pLogWindow, nullptr);
     }
+    CLogWindow::SetCalendarClock(nullptr);
+}
+
+// The off-screen lines are drawn again when anything else drew into the target or the lines changed.
+TEST_F(PanelsBench, LogTargetIsRedrawnWhenItWasOverwrittenOrTheLinesChanged)
+{
+    CLogWindow::SetCalendarClock(FixedClock);
+    PanelTestWindow* control = OpenControl();
+    CLogWindow* log = CreateLogWindow(control, 0);
+    control->AddChild(log);
+    for (int i = 0; i < 5; ++i)
+        LogText(("line " + std::to_string(i)).c_str());
+    RunFrames(25);
+    auto client = [&] {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = log->clientRect.top; y < log->clientRect.bottom; ++y)
+            for (int32_t x = log->clientRect.left; x < log->clientRect.right; ++x)
+                pixels.push_back(Probe(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> settled = client();
+    RunFrames(1);
+    EXPECT_EQ(client(), settled);
+
+    plat::gfx::Device* device = g_pD3DDevice;
+    plat::gfx::Viewport saved {};
+    device->GetViewport(&saved);
+    g_pDisplayDevice->SelectOffscreenTarget();
+    device->Clear(0, nullptr, plat::gfx::kClearTarget, 0xFFFF0000u, 1.0f, 0);
+    g_pDisplayDevice->SelectBackBuffer();
+    device->SetViewport(&saved);
+    RunFrames(1);
+    EXPECT_EQ(client(), settled);
+
+    LogText("one more");
+    RunFrames(1);
+    EXPECT_NE(client(), settled);
+    log->Close();
+    RunFrames(22);
     CLogWindow::SetCalendarClock(nullptr);
 }
 

@@ -292,8 +292,9 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
                 Gather(t, tex, row0, u);
             return DrawSpan(dst, n, tex, row0, u, du, col, c, dc, blend);
         }
-        // Text: blended, one colour, the same rows of the same glyphs again and again.
-        if (blend && col != kColGouraud && du > 0 && n <= SpanTexels::kWidth && st.textureId != 0) {
+        // Text: blended, one colour, the same rows of the same glyphs again and again; and so is
+        // a picture stretched over a panel, frame after frame.
+        if (blend && col != kColGouraud && du > 0 && n <= kLongSpanWidth && st.textureId != 0) {
             TextSpan(t, dst, n, col, c);
             return true;
         }
@@ -309,17 +310,35 @@ void Rasterizer::TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col,
     const int64_t dc[4] = {0, 0, 0, 0};
     const uint32_t mode = (t.linear ? 1u : 0u) | (st.addressU & 0xFFu) << 1 | (st.addressV & 0xFFu) << 9;
     const SpanKey key{st.textureId, static_cast<uint32_t>(n), st.textureVersion, t.u, t.du, t.v, mode};
-    if (const SpanTexels* hit = m_spanCache.Find(key)) {
-        DrawSpanTexels(*hit, dst, n, col, c, dc);
+    if (n <= SpanTexels::kWidth) {
+        if (const SpanTexels* hit = m_spanCache.Find(key)) {
+            DrawSpanTexels(hit->texels, hit->first, hit->count, dst, n, col, c, dc);
+            return;
+        }
+    } else if (const LongSpanCache::Span* hit = m_longSpans.Find(key)) {
+        DrawSpanTexels(hit->texels.data(), hit->first, hit->count, dst, n, col, c, dc);
         return;
     }
     int tex = kTexNone;
     const uint32_t* row0 = nullptr;
     int64_t u = 0;
     Gather(t, tex, row0, u);
-    SpanTexels& entry = m_spanCache.Add(key);
-    FillSpanTexels(entry, tex, row0, u, t.du, n);
-    DrawSpanTexels(entry, dst, n, col, c, dc);
+    int32_t first = 0, count = 0;
+    uint32_t* texels;
+    if (n <= SpanTexels::kWidth) {
+        SpanTexels& entry = m_spanCache.Add(key);
+        texels = entry.texels;
+        FillSpanTexels(texels, first, count, tex, row0, u, t.du, n);
+        entry.first = first;
+        entry.count = count;
+    } else {
+        LongSpanCache::Span& entry = m_longSpans.Add(key, n);
+        texels = entry.texels.data();
+        FillSpanTexels(texels, first, count, tex, row0, u, t.du, n);
+        entry.first = first;
+        entry.count = count;
+    }
+    DrawSpanTexels(texels, first, count, dst, n, col, c, dc);
 }
 
 // Glyph quads: every row is a text span of the same colour and the same u, so the colour and the
@@ -477,35 +496,36 @@ void Rasterizer::MarkOpaque(uint8_t* dst, int32_t n) const
         dst[static_cast<size_t>(k) * 4 + 3] = 0xFF;
 }
 
-// What the kernels would read for each pixel left after trimming, filtered already.
-void Rasterizer::FillSpanTexels(SpanTexels& out, int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n)
+// What the kernels would read for each pixel left after trimming, filtered already: texels
+// [0, count) are the pixels from `first` on.
+void Rasterizer::FillSpanTexels(uint32_t* texels, int32_t& first, int32_t& count, int tex, const uint32_t* row0,
+                                int64_t u, int64_t du, int32_t n)
 {
-    int32_t first = 0, last = n;
+    int32_t last = n;
     ClearEnds(tex, row0, u, du, n, first, last);
-    out.first = first;
-    out.count = last - first;
+    count = last - first;
     for (int32_t k = first; k < last; ++k) {
         const int64_t at = u + du * k;
         if (tex == kTexPoint) {
-            out.texels[k - first] = row0[at >> 16];
+            texels[k - first] = row0[at >> 16];
         } else {
             const int64_t t = at - 32768;
-            out.texels[k - first] = Lerp8(row0[t >> 16], row0[(t >> 16) + 1], static_cast<uint32_t>((t >> 8) & 255));
+            texels[k - first] = Lerp8(row0[t >> 16], row0[(t >> 16) + 1], static_cast<uint32_t>((t >> 8) & 255));
         }
     }
 }
 
 // A kept span: its filtered texels go through the point kernel, one texel a pixel.
-void Rasterizer::DrawSpanTexels(const SpanTexels& span, uint8_t* dst, int32_t n, int col, const int64_t* c,
-                                const int64_t* dc) const
+void Rasterizer::DrawSpanTexels(const uint32_t* texels, int32_t first, int32_t count, uint8_t* dst, int32_t n, int col,
+                                const int64_t* c, const int64_t* dc) const
 {
-    if (span.count < n)
+    if (count < n)
         MarkOpaque(dst, n);
-    if (span.count == 0)
+    if (count == 0)
         return;
     const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
-    PickKernel(m_fastFormat, true, kTexPoint, col, true)(dst + static_cast<size_t>(span.first) * bpp, span.count,
-                                                         span.texels, 0, 65536, c, dc);
+    PickKernel(m_fastFormat, true, kTexPoint, col, true)(dst + static_cast<size_t>(first) * bpp, count, texels, 0, 65536,
+                                                         c, dc);
 }
 
 // Every pixel of a span along which u does not move samples the same texel (solid fills and

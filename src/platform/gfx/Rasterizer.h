@@ -80,9 +80,10 @@ private:
     void Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, int64_t& u);
     static void ClearEnds(int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n, int32_t& first, int32_t& last);
     void MarkOpaque(uint8_t* dst, int32_t n) const;
-    static void FillSpanTexels(raster::SpanTexels& out, int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n);
-    void DrawSpanTexels(const raster::SpanTexels& span, uint8_t* dst, int32_t n, int col, const int64_t* c,
-                        const int64_t* dc) const;
+    static void FillSpanTexels(uint32_t* texels, int32_t& first, int32_t& count, int tex, const uint32_t* row0,
+                               int64_t u, int64_t du, int32_t n);
+    void DrawSpanTexels(const uint32_t* texels, int32_t first, int32_t count, uint8_t* dst, int32_t n, int col,
+                        const int64_t* c, const int64_t* dc) const;
     uint32_t UniformTexel(const SpanCoords& t);
     static void FoldTexel(uint32_t texel, int& col, int64_t* c, bool& blend);
     void TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col, const int64_t* c);
@@ -99,6 +100,8 @@ private:
     uint64_t m_quadPixels = 0;
     std::vector<uint32_t> m_columns; // a span's texel columns blended between two rows
     raster::SpanCache m_spanCache;
+    raster::LongSpanCache m_longSpans;
+    static constexpr int32_t kLongSpanWidth = 4096; // wider blended spans are filtered every time
     struct UniformMemo {
         bool valid;
         uint32_t textureId;

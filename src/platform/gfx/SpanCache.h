@@ -5,6 +5,7 @@
 // clear pixels at the ends. Internal to the rasteriser.
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace plat::gfx::raster {
@@ -70,6 +71,39 @@ private:
     };
     std::size_t SlotOf(const SpanKey& key) const { return SpanKeyHash{}(key) & (kSlots - 1); }
     std::vector<Slot> m_slots;
+};
+
+// Longer spans (a texture stretched over a panel) by the same key, each with its own row of texels.
+// Spans of texels that changed since are never asked for again; they are dropped all at once when
+// the kept texels pass a bound.
+class LongSpanCache {
+public:
+    struct Span {
+        int32_t first = 0, count = 0;
+        std::vector<uint32_t> texels;
+    };
+    static constexpr size_t kMaxTexels = size_t(1) << 20;
+
+    const Span* Find(const SpanKey& key) const
+    {
+        auto it = m_spans.find(key);
+        return it == m_spans.end() ? nullptr : &it->second;
+    }
+    Span& Add(const SpanKey& key, int32_t n)
+    {
+        if (m_texels + static_cast<size_t>(n) > kMaxTexels) {
+            m_spans.clear();
+            m_texels = 0;
+        }
+        Span& span = m_spans[key];
+        m_texels += static_cast<size_t>(n) - span.texels.size();
+        span.texels.resize(static_cast<size_t>(n));
+        return span;
+    }
+
+private:
+    std::unordered_map<SpanKey, Span, SpanKeyHash> m_spans;
+    size_t m_texels = 0;
 };
 
 } // namespace plat::gfx::raster

@@ -8,6 +8,9 @@
 #include "platform/Log.h"
 #include "ui/window/UiFrame.h"
 
+#include "platform/gfx/Device.h"
+
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +40,42 @@ struct TexturedVertex {
 };
 
 } // namespace
+
+// Everything the pixels of the off-screen target follow from, besides the lines: the target and
+// its version after the drawing (anyone else drawing into it changes that), the glyph textures
+// and their versions, and the device's states when the drawing starts.
+struct CLogWindow::TargetStamp {
+    const Device* device = nullptr;
+    uint32_t targetId = 0;
+    uint64_t targetVersion = 0;
+    bool font = false;
+    std::array<std::pair<uint32_t, uint64_t>, kFontPages + 1> glyphTextures {};
+    DeviceStates states;
+
+    bool SameAs(const TargetStamp& o) const
+    {
+        const DeviceStates& a = states;
+        const DeviceStates& b = o.states;
+        return device == o.device && targetId == o.targetId && targetVersion == o.targetVersion && font == o.font &&
+               glyphTextures == o.glyphTextures && a.render == b.render && a.sampler == b.sampler &&
+               a.stage == b.stage && a.fvf == b.fvf &&
+               std::memcmp(a.transform.data(), b.transform.data(), sizeof a.transform) == 0;
+    }
+};
+
+CLogWindow::TargetStamp CLogWindow::StampNow(const Device* device, const Surface* target, const CFontRenderer* font)
+{
+    CLogWindow::TargetStamp stamp;
+    stamp.device = device;
+    stamp.targetId = target->Id();
+    stamp.targetVersion = target->Version();
+    stamp.font = font != nullptr;
+    for (int page = 0; font != nullptr && page <= kFontPages; ++page)
+        if (const Texture* t = font->DrawnTexture(page))
+            stamp.glyphTextures[static_cast<size_t>(page)] = { t->Id(), t->Level(0)->Version() };
+    stamp.states = device->States();
+    return stamp;
+}
 
 CLogWindow::CLogWindow()
 {
@@ -139,6 +178,13 @@ void CLogWindow::Draw()
     DrawTargetOverClient();
 }
 
+bool CLogWindow::TargetIsCurrent(const TargetStamp& stamp, const std::vector<std::string>& shown) const
+{
+    // With the depth test on, the depth surface would decide pixels too: always draw then.
+    return m_drawnStamp != nullptr && stamp.states.Get(RenderState::ZEnable) == kZFalse &&
+           stamp.SameAs(*m_drawnStamp) && shown == m_drawnLines;
+}
+
 void CLogWindow::DrawLinesToTarget(const std::vector<std::string>& shown)
 {
     Device* device = g_pD3DDevice;
@@ -148,21 +194,34 @@ void CLogWindow::DrawLinesToTarget(const std::vector<std::string>& shown)
         return;
     Viewport saved {};
     device->GetViewport(&saved);
-    display->SelectOffscreenTarget();
-    device->Clear(0, nullptr, kClearTarget, kTargetBackground, 1.0f, 0);
+    // The log changes seldom: a target that would come out the same is left as it is, which spares
+    // the clear, the text and the conversion of its texels for the stretch.
+    TargetStamp stamp = StampNow(device, display->offscreenSurface, font);
+    const bool current = TargetIsCurrent(stamp, shown);
+    if (!current) {
+        display->SelectOffscreenTarget();
+        device->Clear(0, nullptr, kClearTarget, kTargetBackground, 1.0f, 0);
+    }
     if (font != nullptr) {
+        // Queued either way: the font's queues and scale are left as the drawing leaves them.
         font->ResetQueues();
         font->scaleX = font->scaleY = 0.99f;
         // 25 lines reach y = 394; the next would start at 410.
         for (size_t k = 0; k < shown.size(); ++k)
             if (!shown[k].empty())
                 font->QueueText(2.0f, 10.0f + 16.0f * static_cast<float>(k), shown[k].c_str(), 0xFFFFFFFF);
-        font->Flush();
+        if (!current)
+            font->Flush();
     }
     display->SelectBackBuffer();
     device->SetSamplerState(0, SamplerState::AddressU, kAddressClamp);
     device->SetSamplerState(0, SamplerState::AddressV, kAddressClamp);
     device->SetViewport(&saved);
+    if (!current) {
+        stamp.targetVersion = display->offscreenSurface->Version();
+        m_drawnStamp = std::make_unique<TargetStamp>(stamp);
+        m_drawnLines = shown;
+    }
 }
 
 void CLogWindow::DrawTargetOverClient()

@@ -7,9 +7,16 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class CFontRenderer;
+namespace plat::gfx {
+class Device;
+class Surface;
+}
 
 class CLogWindow : public CPanelWindow {
 public:
@@ -34,6 +41,14 @@ private:
     void EmptyRing();
     void DrawLinesToTarget(const std::vector<std::string>& shown);
     void DrawTargetOverClient();
+    // What the off-screen target was last drawn from; the same again leaves it as it is.
+    struct TargetStamp;
+    static TargetStamp StampNow(const plat::gfx::Device* device, const plat::gfx::Surface* target,
+                                const CFontRenderer* font);
+    bool TargetIsCurrent(const TargetStamp& stamp, const std::vector<std::string>& shown) const;
+
+    std::vector<std::string> m_drawnLines;
+    std::unique_ptr<TargetStamp> m_drawnStamp;
 
     mutable std::mutex m_ringLock;
     uint8_t m_firstLine = 0;
