@@ -63,6 +63,15 @@ void CActor::Retire(int32_t deleteIt)
     SetFlag(kFlagRetiredDelete, deleteIt != 0);
 }
 
+void CActor::Rejoin()
+{
+    if ((flags & kFlagRetiredDelete) != 0) {
+        return;
+    }
+    RegisterUnit(this);
+    m_retired = false;
+}
+
 void CActor::PublishAreaEntry(int32_t list)
 {
     CActorSnapshotLists& lists = GetAreaStore()->snapshots;

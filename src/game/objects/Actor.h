@@ -53,6 +53,8 @@ public:
     // delete bit.
     void Retire(int32_t deleteIt);
     bool IsRetired() const { return m_retired; }
+    // Back into the unit registry after a retirement without deletion.
+    void Rejoin();
     int32_t RetiredFlag() const { return (flags & kFlagRetiredDelete) != 0 ? 1 : 0; }
     bool IsDistant() const { return (flags & kFlagDistant) != 0; }
     void SetDistant(bool on) { SetFlag(kFlagDistant, on); }
