@@ -6,6 +6,11 @@
 
 #include "area/ActorSnapshot.h"
 #include "area/AreaStore.h"
+#include "area/AreaCtrl.h"
+#include "area/AreaSpawnLayout.h"
+#include "game/actors/AreaPools.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyFactory.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/EntryTask.h"
 #include "game/objects/Actor.h"
@@ -24,8 +29,10 @@ constexpr int32_t kPhaseAreaChange = 5;
 
 CActorManager& TheActorManager()
 {
-    static CActorManager manager;
-    return manager;
+    // Never destroyed: its actors' snapshot entries live in the area store, whose own lifetime ends
+    // at exit in an order the manager cannot know.
+    static CActorManager* manager = new CActorManager;
+    return *manager;
 }
 
 CActorManager::CActorManager()
@@ -34,6 +41,7 @@ CActorManager::CActorManager()
         c = kFirstAreaId;
     }
     RefillFreeIds();
+    m_enemyMaker = [](const ActorSpawnRecord& record) -> CActor* { return CreateEnemyFromRecord(record); };
     g_pActorManager = this;
 }
 
@@ -382,6 +390,27 @@ void CActorManager::SetAllEnemiesWord(int32_t value)
 {
     for (CActor* a = m_enemies.head; a != nullptr; a = a->listNext) {
         a->baseWord = value & 0xFF;
+    }
+}
+
+void CActorManager::PrepareArea()
+{
+    RefillFreeIds();
+    if (const CAreaModeCtrl* mode = g_pAreaModeCtrl) {
+        const int32_t id = mode->kind == 0 ? mode->town : mode->kind == 1 ? mode->field : mode->dungeon;
+        SetLocation(mode->kind, id, mode->floor, mode->room);
+    }
+    if (!m_firstEntry) {
+        for (const ActorList* list : { &m_enemies, &m_portals, &m_objects }) {
+            for (CActor* a = list->head; a != nullptr; a = a->listNext) {
+                AssignLocation(*a);
+            }
+        }
+    }
+    m_firstEntry = false;
+    ResolveAreaModels();
+    if (g_pAreaCtrl != nullptr && (m_location[0] == 1 || m_location[0] == 2)) {
+        PopulateFromSpawnLayout(TheAreaSpawnLayout(), *g_pAreaCtrl);
     }
 }
 
