@@ -216,7 +216,7 @@ bool CEnemy::ChooseAttack()
 
 void CEnemy::ResetCooldown()
 {
-    const int32_t active = g_pEnemyActors != nullptr ? g_pEnemyActors->CountActiveEnemies() : 0;
+    const int32_t active = EnemyActors() != nullptr ? EnemyActors()->CountActiveEnemies() : 0;
     attackCooldown = static_cast<int16_t>(8 * active + Ai().cooldownBase);
 }
 

@@ -100,7 +100,8 @@ void CEnemy::RecordDefeat()
 
 void CEnemy::DropBox()
 {
-    if (spawn.extra[1] == 0 || (MtRandom() & 3) != 0 || g_pEnemyActors == nullptr) {
+    IEnemyActors* manager = EnemyActors();
+    if (spawn.extra[1] == 0 || (MtRandom() & 3) != 0 || manager == nullptr) {
         return;
     }
     ActorSpawnRecord box {};
@@ -115,7 +116,7 @@ void CEnemy::DropBox()
     box.extra[0] = -1;
     box.extra[1] = -1;
     box.extra[2] = -1;
-    CActor* made = g_pEnemyActors->SpawnFromRecord(box);
+    CActor* made = manager->SpawnFromRecord(box);
     if (made != nullptr && g_pTaskEntry != nullptr) {
         g_pTaskEntry->AddObjectState(ActorReference { box.kind, box.type, made->idByte });
     }
@@ -125,7 +126,8 @@ CEnemy* CEnemy::ReleaseChild()
 {
     const int32_t childId = m_record->unitKind == kUnitKindLinkedEnemy ? m_record->linkedEnemyId
                                                                         : GetModelBaseId(enemyId);
-    if (g_pEnemyActors == nullptr || GetEnemyRecord(childId) == nullptr) {
+    IEnemyActors* manager = EnemyActors();
+    if (manager == nullptr || GetEnemyRecord(childId) == nullptr) {
         return nullptr;
     }
     ActorSpawnRecord record {};
@@ -134,7 +136,7 @@ CEnemy* CEnemy::ReleaseChild()
     std::copy(std::begin(orientation), std::end(orientation), std::begin(record.orientation));
     record.kind = kSpawnKindEnemy;
     record.type = childId;
-    auto* child = dynamic_cast<CEnemy*>(g_pEnemyActors->SpawnGroup(record, 1));
+    auto* child = dynamic_cast<CEnemy*>(manager->SpawnGroup(record, 1));
     if (child == nullptr) {
         return nullptr;
     }

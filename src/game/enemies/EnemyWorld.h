@@ -1,8 +1,9 @@
 #pragma once
 // What an enemy asks of the actor manager and of the viewer, declared here where the enemy calls
-// it. The manager installs its implementation while it exists; without one the enemy counts no
-// other active enemy, drops no box and releases no child. The viewer's object mirror is installed
-// by the viewer's task when it exists.
+// it. EnemyActors() answers the installed implementation (tests install their own), else the
+// actor manager while it exists, else null: the enemy then counts no other active enemy, drops no
+// box and releases no child. The viewer's object mirror is installed by the viewer's task when it
+// exists.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,7 @@ public:
 };
 
 inline IEnemyActors* g_pEnemyActors = nullptr;
+IEnemyActors* EnemyActors();
 
 inline constexpr size_t kViewerObjectRecordBytes = 76;
 
