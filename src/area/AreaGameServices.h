@@ -9,6 +9,7 @@
 struct AreaDefinition;
 struct ActorSpawnRecord;
 class CActor;
+class CUnit;
 
 // A 12-byte reference to a spawned actor, as the entry task hands it to the clients.
 struct ActorReference {
@@ -107,8 +108,8 @@ public:
     // Appends a reference to the entry task's object-state batch (no duplicate check).
     virtual void AddEntryObjectState(const ActorReference& /*reference*/) {}
     // A trap's damage event from the chest to the player who opened it.
-    virtual void ApplyTrapDamage(CActor* /*chest*/, CActor* /*player*/, int32_t /*effectId*/, int32_t /*strength*/) {}
-    virtual void ApplyStatusTrap(CActor* /*chest*/, CActor* /*player*/, int32_t /*effectId*/) {}
+    virtual void ApplyTrapDamage(CActor* /*chest*/, CUnit* /*player*/, int32_t /*effectId*/, int32_t /*strength*/) {}
+    virtual void ApplyStatusTrap(CActor* /*chest*/, CUnit* /*player*/, int32_t /*effectId*/) {}
     // While set, portals stay closed.
     virtual bool IsPortalHoldFlagSet() { return false; }
     // The wrapped distance from the actor to its nearest player when that player is live and idle;

@@ -34,19 +34,19 @@ public:
         request.record = &record;
         CActor* actor = CreatePlacedObject(request);
         if (actor != nullptr) {
-            actor->id = static_cast<int32_t>(made.size()) + 100;
+            actor->idByte = static_cast<uint8_t>(made.size() + 100);
             made.emplace_back(actor);
         }
         return actor;
     }
     bool IsChestHoldFlagSet() override { return chestHold; }
     void AddEntryObjectState(const ActorReference& reference) override { objectStates.push_back(reference); }
-    void ApplyTrapDamage(CActor*, CActor* player, int32_t effectId, int32_t strength) override
+    void ApplyTrapDamage(CActor*, CUnit* player, int32_t effectId, int32_t strength) override
     {
         traps.push_back("damage " + std::to_string(effectId) + " " + std::to_string(strength)
             + (player != nullptr ? " to player" : ""));
     }
-    void ApplyStatusTrap(CActor*, CActor*, int32_t effectId) override
+    void ApplyStatusTrap(CActor*, CUnit*, int32_t effectId) override
     {
         traps.push_back("status " + std::to_string(effectId));
     }

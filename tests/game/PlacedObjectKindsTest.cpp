@@ -50,7 +50,7 @@ TEST(PlacedPortal, OpensOnlyForALivePlayerWithin3000)
         game.playerDistance = c.distance;
         game.portalHold = c.hold;
         auto portal = MakeObject(ObjectRecord(15));
-        portal->distant = c.distant;
+        portal->SetDistant(c.distant);
         EXPECT_TRUE(portal->IsRetired());
         EXPECT_TRUE(portal->HasAreaEntry());
         EXPECT_FALSE(portal->Update());
@@ -81,7 +81,7 @@ TEST(PlacedPortal, ReleasesThroughTheOpenRecordAndShowsItsEnemies)
         game.recordMode = c.mode;
         game.recordItems = { { 1, 41, 41 }, { 1, 42, 42 } };
         auto portal = MakeObject(ObjectRecord(15));
-        portal->id = 9;
+        portal->idByte = 9;
         const uint8_t choices[6] = { 5, 6, 7, 8, 9, 10 };
         AsPortal(portal)->SetEnemyChoices(choices, c.choices == 0 ? 0 : 6);
         EXPECT_EQ(AsPortal(portal)->ChoiceCount(), c.choices == 0 ? 0 : 4);
@@ -169,7 +169,7 @@ TEST(PlacedFountain, FourUsesBringItToRestAndItNeverDeletesItself)
     auto fountain = MakeObject(ObjectRecord(20));
     EXPECT_EQ(ctrl.fountainActor, fountain.get());
     EXPECT_FALSE(fountain->IsRetired());
-    fountain->nearestDirection = 1.0f;
+    fountain->referenceBearing = 1.0f;
     // The state in which each use arrives: 0, 3, 5 and 7 move on, others ignore it.
     std::vector<int32_t> usedIn;
     for (int32_t u = 0; u < 2000 && fountain->State() != CPlacedMarker::kFountainRestState; ++u) {
@@ -284,7 +284,7 @@ TEST(PlacedFood, DrawsFollowTheNearestPlayer)
 
         // Near: one pulse draw (a second when it is 0), one tilt draw (two more when it is 0).
         auto near = MakeObject(ObjectRecord(23));
-        near->nearestDistance = 999.0f;
+        near->referenceDistance = 999.0f;
         CMtGenerator reference;
         reference.Seed(seed);
         const uint32_t d = reference.Next() & 3;
@@ -297,7 +297,7 @@ TEST(PlacedFood, DrawsFollowTheNearestPlayer)
 
         // A distant food draws nothing.
         auto distant = MakeObject(ObjectRecord(24));
-        distant->distant = true;
+        distant->SetDistant(true);
         EXPECT_EQ(CountDraws(seed, [&] { EXPECT_FALSE(distant->Update()); }), 0);
     }
 }
@@ -323,7 +323,7 @@ TEST(PlacedSymbol, SparklesDrawThreeTimesWhileTaken)
     }
     EXPECT_EQ(symbol->State(), 2);
     // A distant symbol does nothing at all.
-    object->distant = true;
+    object->SetDistant(true);
     EXPECT_EQ(CountDraws(3, [&] { object->Update(); }), 0);
 }
 

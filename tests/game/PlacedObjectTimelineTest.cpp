@@ -246,7 +246,7 @@ TEST(PlacedChest, DisarmedTrapChestIsReplacedInTheSameFrame)
     EXPECT_EQ(game.made[0]->displayValues[0], 1.0f);
     EXPECT_EQ(game.made[0]->displayValues[1], 1.0f);
     ASSERT_EQ(game.objectStates.size(), 1u);
-    EXPECT_EQ(game.objectStates[0].id, game.made[0]->id);
+    EXPECT_EQ(game.objectStates[0].id, game.made[0]->idByte);
     EXPECT_TRUE(game.traps.empty());
 
     // A trapped box becomes a box and a trapped barrel a barrel.
@@ -276,7 +276,7 @@ TEST(PlacedChest, DistantPooledObjectsOfAFieldAreDeletedAtOnce)
              Case { 1, -1, false }, Case { 2, 2, false } }) {
         SCOPED_TRACE(c.areaKind * 10 + c.source);
         auto chest = MakeObject(ObjectRecord(0, c.source, c.areaKind));
-        chest->distant = true;
+        chest->SetDistant(true);
         chest->DeliverEvent(11);
         EXPECT_EQ(chest->Update(), c.deleted);
         // A distant object takes no event.

@@ -211,6 +211,9 @@ TEST(ModelNames, MkdataRefusesAModelThatStoresAnotherName)
         { "a manifest name without .QMS", "XNOTE", "$NAME", "ends in .QMS" },
         { "a manifest name with another extension", "XNOTE.BIN", "$NAME", "ends in .QMS" },
         { "a manifest name with two extensions", "XNOTE.QMS.QMS", "$NAME", "ends in .QMS" },
+        // $CODE is the stored name's first four characters: the whole name of a four-character model.
+        { "a four-character name through $CODE", "E1X1.QMS", "$CODE", "" },
+        { "a longer name through $CODE", "XNOTE.QMS", "$CODE", "must store \"xnote\"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -191,6 +191,11 @@ bool BuildModelPacks(const std::string& modelsDir, const std::string& outDir, co
         }
         for (size_t at; (at = description.find("$NAME")) != std::string::npos;)
             description.replace(at, 5, stored);
+        // $CODE: the model code, the stored name's first four characters ("e1x1" of E1X1.QMS); the
+        // shared enemy description names its animations with it.
+        const std::string code = stored.substr(0, 4);
+        for (size_t at; (at = description.find("$CODE")) != std::string::npos;)
+            description.replace(at, 5, code);
         std::vector<uint8_t> image;
         std::string qmsError;
         if (!qms::WriteQms(description, image, qmsError)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/TaskList.h"
+#include "game/actors/ActorManager.h"
 #include "area/AreaStore.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
@@ -64,6 +65,7 @@ void CTaskEntry::OnCreate()
     else
         recordItems.clear();
     SetFps(30);
+    TheActorManager().PrepareArea();
     ResetArrivals();
     removalNotices.clear();
 }
@@ -81,6 +83,7 @@ void CTaskEntry::OnDelete()
     // Staying on the same place during an area change keeps the actors; only those the actor
     // manager marked for it go (its partial removal runs here once it exists). Any other change
     // removes every actor, with the viewer's mirrored lists, once those exist.
+    TheActorManager().ClearOnAreaChange();
     if (!mode->IsLocationChanged() && mode->phase == kPhaseAreaChange)
         return;
     CActorSnapshotLists& snapshots = GetAreaStore()->snapshots;

@@ -1,5 +1,6 @@
 // The entry task's frame: the per-frame batches start empty, the actors fill them, and the flush
 // sends them in the order the clients expect the messages of one frame.
+#include "game/actors/ActorManager.h"
 #include "app/services/NetServices.h"
 #include "game/flow/EntryTask.h"
 #include "game/units/UnitLookup.h"
@@ -7,7 +8,7 @@
 void CTaskEntry::Step()
 {
     ClearFrameBatches();
-    // The actor manager's per-frame update (moves, thoughts, removals) runs here once it exists.
+    TheActorManager().UpdateAll();
     Flush();
 }
 

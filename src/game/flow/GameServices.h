@@ -61,10 +61,20 @@ public:
     bool UpdateEventGroups(int32_t) override { return false; }
     void ClearGameCtrlAnnouncements() override;
     void SetNewAreaFlag() override;
-    bool HasActorManager() override { return false; }
+    bool HasActorManager() override { return true; }
     int32_t GetMagicCircleCount() override { return 0; }
     int32_t GetAreaTopEnemyLevel(const AreaDefinition*) override { return 0; }
-    CActor* SpawnFromRecord(const ActorSpawnRecord&) override { return nullptr; }
+    // The actor manager's operations (GameServicesActors.cpp).
+    CActor* SpawnFromRecord(const ActorSpawnRecord& record) override;
+    CActor* SpawnGroup(const ActorSpawnRecord& record, int32_t count) override;
+    CActor* SpawnPlacedObject(const ActorSpawnRecord& record) override;
+    int32_t CountCirclesInRoom(int32_t floor, int32_t room) override;
+    bool IsRoomClear(int32_t floor, int32_t room) override;
+    CActor* FindPlacedObjectByKind(uint32_t mask, int16_t location[4]) override;
+    void ClearSpawnBit(const ActorSpawnRecord& record) override;
+    void ResetAreaPools() override;
+    void AddEnemyToAreaPool(int32_t enemyId) override;
+    void AddObjectTypeToArea(int32_t objectType) override;
     bool HasGameCtrlTask() override;
     void AddAnnouncement(const AnnouncementKey& key, const char* text) override;
 

@@ -3,25 +3,43 @@
 #include "area/ActorSnapshot.h"
 #include "area/AreaStore.h"
 #include "game/objects/ObjectTypes.h"
+#include "game/units/UnitRegistry.h"
 
 CActor::CActor()
 {
     InitSpawnRecord(spawn);
+    referenceDistance = kNoPlayerDistance;
+    eventHandler = &CActor::HandleUnitEvent;
 }
 
 CActor::~CActor()
 {
+    UnregisterUnit(this);
+    if (ownerCallback != nullptr) {
+        ownerCallback(this);
+    }
+    // The model instances and scene nodes belong to the scene; the actor only drops its hold.
+    modelInstance2 = nullptr;
+    sceneNode2 = nullptr;
     RemoveAreaEntry();
+    collider.Unregister();
 }
 
-void CActor::DeliverEvent(uint16_t kind, CActor* source)
+bool CActor::HandleUnitEvent(CUnit& unit)
 {
-    m_eventKind = kind;
-    m_eventSource = source;
+    auto& actor = static_cast<CActor&>(unit);
+    actor.OnEvent(actor.lastEvent.kind);
+    return true;
+}
+
+void CActor::DeliverEvent(int16_t kind, CUnit* source)
+{
+    lastEvent.kind = kind;
+    lastEvent.source = source;
     OnEvent(kind);
 }
 
-void CActor::OnEvent(uint16_t /*kind*/)
+void CActor::OnEvent(int16_t /*kind*/)
 {
     flags |= kFlagEventPending;
 }
@@ -31,17 +49,27 @@ bool CActor::TakeEvent()
     if ((flags & kFlagEventPending) == 0) {
         return false;
     }
-    flags &= ~kFlagEventPending;
+    flags &= static_cast<uint8_t>(~kFlagEventPending);
     return true;
 }
 
-void CActor::Retire(int32_t flag)
+void CActor::Retire(int32_t deleteIt)
 {
-    if (m_retired) {
+    if ((flags & kFlagRetiredDelete) != 0) {
         return;
     }
+    UnregisterUnit(this);
     m_retired = true;
-    m_retiredFlag = flag;
+    SetFlag(kFlagRetiredDelete, deleteIt != 0);
+}
+
+void CActor::Rejoin()
+{
+    if ((flags & kFlagRetiredDelete) != 0) {
+        return;
+    }
+    RegisterUnit(this);
+    m_retired = false;
 }
 
 void CActor::PublishAreaEntry(int32_t list)
@@ -55,7 +83,7 @@ void CActor::PublishAreaEntry(int32_t list)
     m_snapshot->x = position[0];
     m_snapshot->y = position[1];
     m_snapshot->z = position[2];
-    m_snapshot->id = id;
+    m_snapshot->id = idByte;
     m_snapshot->type = m_typeRecord != nullptr ? static_cast<int32_t>(m_typeRecord->typeIndex) : spawn.type;
     m_snapshot->location = spawn.location[1];
     m_snapshot->subLocation = spawn.location[2];

@@ -52,7 +52,7 @@ CPlacedChest::CPlacedChest(const ActorSpawnRecord& record)
 
 bool CPlacedChest::Update()
 {
-    if (distant) {
+    if (IsDistant()) {
         // Pooled objects of a field are not kept once every player has left them behind.
         return InField() && spawn.source != -1 && spawn.source != 0;
     }
@@ -127,7 +127,7 @@ bool CPlacedChest::UpdateChest()
             CActor* made = SpawnReplacement(0, spawn.extra[2], -1);
             if (made != nullptr) {
                 AreaGame().AddEntryObjectState(
-                    ActorReference { made->spawn.kind, made->id, static_cast<uint8_t>(made->id) });
+                    ActorReference { made->spawn.kind, made->idByte, made->idByte });
             }
             motion[0] = 0;
             Retire(1);

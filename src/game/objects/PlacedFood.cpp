@@ -48,14 +48,14 @@ void CPlacedFood::TurnHeading(bool near)
 {
     if (near) {
         TurnToward(&orientation[2], m_initialHeading, kTurnControl);
-        TurnToward(&orientation[2], HalfTurned(nearestDirection), kTurnControl);
+        TurnToward(&orientation[2], HalfTurned(referenceBearing), kTurnControl);
         m_far = false;
         return;
     }
     if (!m_far) {
         StopMotion();
     }
-    TurnToward(&orientation[2], nearestDirection, kTurnControl);
+    TurnToward(&orientation[2], referenceBearing, kTurnControl);
     m_far = true;
 }
 
@@ -166,10 +166,10 @@ bool CPlacedFood::StepState()
 
 bool CPlacedFood::Update()
 {
-    if (distant) {
+    if (IsDistant()) {
         return false;
     }
-    const bool near = nearestDistance < kNearDistance;
+    const bool near = referenceDistance < kNearDistance;
     TurnHeading(near);
     StepPulse(near);
     StepTilt(near);

@@ -32,7 +32,7 @@ CPlacedGate::~CPlacedGate()
     AreaGame().ClearCurrentGate(this);
 }
 
-void CPlacedGate::OnEvent(uint16_t kind)
+void CPlacedGate::OnEvent(int16_t kind)
 {
     if (kind == kEventReset) {
         m_gateState = 5;

@@ -16,7 +16,7 @@ public:
     bool Request() const { return m_request; }
 
 protected:
-    void OnEvent(uint16_t kind) override;
+    void OnEvent(int16_t kind) override;
 
 private:
     int32_t m_gateState = 0;

@@ -73,7 +73,7 @@ void CPlacedMarker::BuildFountainModel(CModelFile* model)
 
 bool CPlacedMarker::Update()
 {
-    if (m_objectType == kFountainType && !distant) {
+    if (m_objectType == kFountainType && !IsDistant()) {
         UpdateFountain();
     }
     // The fountain is removed by the game, never by its own update.
@@ -98,7 +98,7 @@ void CPlacedMarker::UpdateFountain()
         if (c == 0) {
             SetDisplayMotion(1, 10);
             orientation[2]
-                = Angle16ToRadians(static_cast<int16_t>(RadiansToAngle16(nearestDirection) - 0x8000));
+                = Angle16ToRadians(static_cast<int16_t>(RadiansToAngle16(referenceBearing) - 0x8000));
             position[2] = -400.0f;
             m_swayPhase = 0.0f;
         }
@@ -112,7 +112,7 @@ void CPlacedMarker::UpdateFountain()
         break;
     case 3:
         ApproachValue(&position[2], 150.0f, 0.1f);
-        TurnToward(&orientation[2], nearestDirection, kTurnControl);
+        TurnToward(&orientation[2], referenceBearing, kTurnControl);
         break;
     case 4:
     case 8:

@@ -24,7 +24,7 @@ public:
     // Copies the record, takes its position, orientation and type, and looks up the type record.
     explicit CPlacedObject(const ActorSpawnRecord& record);
 
-    virtual bool Update() { return false; }
+    bool Update() override { return false; }
 
     int32_t ObjectType() const { return m_objectType; }
     int32_t State() const { return m_state; }

@@ -29,7 +29,7 @@ void CPlacedPortal::Open()
     IAreaGameServices& game = AreaGame();
     EnterState(1);
     game.AddOpenPortals(1);
-    m_recordId = static_cast<uint8_t>(id);
+    m_recordId = idByte;
     game.BeginEntryRecord(m_recordId);
     const bool byChoices = m_choiceCount > 0 && (game.GetEventGroupFlags() & 1) == 0;
     game.ReleasePortal(this, byChoices);
@@ -75,7 +75,7 @@ bool CPlacedPortal::Update()
     IAreaGameServices& game = AreaGame();
     switch (m_state) {
     case 0: {
-        if (distant || game.IsPortalHoldFlagSet()) {
+        if (IsDistant() || game.IsPortalHoldFlagSet()) {
             return false;
         }
         float distance = 0.0f;

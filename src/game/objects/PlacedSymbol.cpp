@@ -44,7 +44,7 @@ void CPlacedSymbol::Sparkle()
 
 bool CPlacedSymbol::Update()
 {
-    if (distant) {
+    if (IsDistant()) {
         return false;
     }
     if (m_objectType == kSymbolType) {

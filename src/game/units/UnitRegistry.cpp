@@ -185,3 +185,12 @@ int32_t CountUnitsNear(CUnit* self, uint32_t mask, float radius, int32_t mode)
     });
     return count;
 }
+
+CUnit* FirstRegisteredUnit(uint32_t mask)
+{
+    for (const UnitList& list : g_lists) {
+        if ((list.mask & mask) != 0)
+            return list.head;
+    }
+    return nullptr;
+}

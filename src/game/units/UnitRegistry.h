@@ -29,3 +29,6 @@ CUnit* FindNearestUnit(CUnit* self, uint32_t mask, int32_t mode, float radius);
 // A unit strictly inside the radius exists (any distance when the radius is negative).
 bool AnyUnitNear(CUnit* self, uint32_t mask, int32_t mode, float radius);
 int32_t CountUnitsNear(CUnit* self, uint32_t mask, float radius, int32_t mode);
+// The head of the first list the mask selects (players, enemies with the boss, placed objects);
+// walk on through registryNext. Null when that list is empty.
+CUnit* FirstRegisteredUnit(uint32_t mask);

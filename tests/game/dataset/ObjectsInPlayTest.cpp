@@ -51,7 +51,7 @@ public:
         }
         CActor* actor = CreatePlacedObject(request);
         if (actor != nullptr) {
-            actor->id = static_cast<int32_t>(made.size()) + 1;
+            actor->idByte = static_cast<uint8_t>(made.size() + 1);
             made.emplace_back(actor);
         }
         return actor;

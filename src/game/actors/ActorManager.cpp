@@ -1,0 +1,420 @@
+#include "game/actors/ActorManager.h"
+
+#include <cmath>
+
+#include "app/Angle.h"
+
+#include "area/ActorSnapshot.h"
+#include "area/AreaStore.h"
+#include "area/AreaCtrl.h"
+#include "area/AreaSpawnLayout.h"
+#include "game/actors/AreaPools.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyFactory.h"
+#include "game/flow/AreaModeCtrl.h"
+#include "game/flow/EntryTask.h"
+#include "game/objects/Actor.h"
+#include "game/objects/ObjectTypes.h"
+#include "game/units/UnitKind.h"
+#include "game/units/UnitRegistry.h"
+
+CActorManager* g_pActorManager = nullptr;
+
+namespace {
+
+// The area mode controller's phase of an area change (the first entry is 4).
+constexpr int32_t kPhaseAreaChange = 5;
+
+} // namespace
+
+CActorManager& TheActorManager()
+{
+    // Never destroyed: its actors' snapshot entries live in the area store, whose own lifetime ends
+    // at exit in an order the manager cannot know.
+    static CActorManager* manager = new CActorManager;
+    return *manager;
+}
+
+CActorManager::CActorManager()
+{
+    for (int16_t& c : m_areaCounters) {
+        c = kFirstAreaId;
+    }
+    RefillFreeIds();
+    m_enemyMaker = [](const ActorSpawnRecord& record) -> CActor* { return CreateEnemyFromRecord(record); };
+    g_pActorManager = this;
+}
+
+CActorManager::~CActorManager()
+{
+    ClearAll();
+    if (g_pActorManager == this) {
+        g_pActorManager = nullptr;
+    }
+}
+
+void CActorManager::RefillFreeIds()
+{
+    m_freeIds.clear();
+    for (int32_t i = 0; i < kPooledIds; ++i) {
+        m_freeIds.push_back(static_cast<uint8_t>(i));
+    }
+}
+
+int16_t CActorManager::AreaCounter(int32_t areaId) const
+{
+    return areaId >= 0 && areaId < kAreaCounters ? m_areaCounters[areaId] : -1;
+}
+
+void CActorManager::SetLocation(int32_t kind, int32_t areaId, int32_t floor, int32_t room)
+{
+    m_location[0] = kind;
+    m_location[1] = areaId;
+    m_location[2] = floor;
+    m_location[3] = room;
+}
+
+void CActorManager::Append(ActorList& list, CActor* actor)
+{
+    actor->listPrev = list.tail;
+    actor->listNext = nullptr;
+    if (list.tail != nullptr) {
+        list.tail->listNext = actor;
+    } else {
+        list.head = actor;
+    }
+    list.tail = actor;
+    ++list.count;
+}
+
+void CActorManager::Unlink(ActorList& list, CActor* actor)
+{
+    (actor->listPrev != nullptr ? actor->listPrev->listNext : list.head) = actor->listNext;
+    (actor->listNext != nullptr ? actor->listNext->listPrev : list.tail) = actor->listPrev;
+    actor->listPrev = actor->listNext = nullptr;
+    --list.count;
+}
+
+void CActorManager::Remove(ActorList& list, CActor* actor)
+{
+    if (actor == nullptr) {
+        return;
+    }
+    Unlink(list, actor);
+    delete actor;
+}
+
+void CActorManager::RemoveEnemy(CActor* enemy)
+{
+    Remove(m_enemies, enemy);
+}
+
+void CActorManager::RemovePortal(CActor* portal)
+{
+    Remove(m_portals, portal);
+}
+
+void CActorManager::RemovePlacedObject(CActor* object)
+{
+    if (object == nullptr) {
+        return;
+    }
+    const int32_t source = object->spawn.source;
+    const uint8_t id = object->idByte;
+    Remove(m_objects, object);
+    if (source == 1 || source == 2) {
+        m_freeIds.push_back(id);
+    }
+}
+
+int32_t CActorManager::TakeId(uint8_t& counter, const ActorList& list, bool withBoss)
+{
+    for (int32_t tries = 0; tries < 256; ++tries) {
+        const uint8_t id = counter++;
+        bool held = withBoss && FindRegisteredUnit(kUnitKindBoss, id) != nullptr;
+        for (const CActor* a = list.head; a != nullptr && !held; a = a->listNext) {
+            held = a->idByte == id;
+        }
+        if (!held) {
+            return id;
+        }
+    }
+    return -1;
+}
+
+void CActorManager::ReportSpawned(CActor& actor)
+{
+    if (g_pTaskEntry != nullptr) {
+        g_pTaskEntry->AddSpawnedActor(ActorReference { actor.spawn.kind, actor.spawn.type, actor.idByte });
+    }
+}
+
+void CActorManager::AssignLocation(CActor& actor)
+{
+    bool same = true;
+    for (int i = 0; i < 4; ++i) {
+        same = same && static_cast<int16_t>(actor.spawn.location[i]) == static_cast<int16_t>(m_location[i]);
+    }
+    if (!same) {
+        actor.flags &= static_cast<uint8_t>(~(CActor::kFlagActive | CActor::kFlagShown));
+        actor.collider.SetEnabled(false);
+        actor.Retire(0);
+        return;
+    }
+    actor.flags |= CActor::kFlagActive | CActor::kFlagShown;
+    actor.collider.SetEnabled(true);
+    if (actor.spawn.source >= 1 && actor.spawn.source <= 3) {
+        ReportSpawned(actor);
+    }
+}
+
+void CActorManager::UpdateCommon(CActor& actor)
+{
+    if (actor.turnStep != 0) {
+        const float target = Angle16ToRadians(actor.targetAngle);
+        TurnToward(&actor.orientation[2], target, static_cast<uint32_t>(static_cast<uint16_t>(actor.turnStep)));
+        if (std::fabs(actor.orientation[2] - target) < 0.003f) {
+            actor.turnStep = 0;
+        }
+    }
+    CUnit* player = FindNearestUnit(&actor, kUnitKindPlayers, kSearchAnyState, 1.0e30f);
+    if (player == &actor) {
+        player = nullptr;
+    }
+    actor.referencePlayer = player;
+    if (player != nullptr) {
+        for (int i = 0; i < 3; ++i) {
+            actor.playerOffset[i] = actor.position[i] - player->position[i];
+        }
+        actor.referenceDistance
+            = std::sqrt(actor.playerOffset[0] * actor.playerOffset[0] + actor.playerOffset[1] * actor.playerOffset[1]);
+        float bearing = std::atan2(actor.playerOffset[1], actor.playerOffset[0]) + 1.5707964f;
+        if (bearing > 3.1415927f) {
+            bearing -= 6.2831855f;
+        }
+        actor.referenceBearing = bearing;
+    } else {
+        actor.referenceDistance = CActor::kNoPlayerDistance;
+    }
+    actor.SetFlag(CActor::kFlagNear, actor.referenceDistance <= CActor::kNearDistance);
+    if (actor.referenceDistance > CActor::kDistantDistance) {
+        actor.SetDistant(true);
+        actor.Retire(actor.spawn.source != -1 && actor.spawn.source != 0 ? 1 : 0);
+    } else {
+        actor.SetDistant(false);
+        if ((actor.flags & CActor::kFlagRetiredDelete) == 0) {
+            actor.Rejoin();
+        }
+    }
+}
+
+void CActorManager::UpdateAll()
+{
+    for (CActor* a = m_enemies.head; a != nullptr;) {
+        CActor* next = a->listNext;
+        if (a->IsActive()) {
+            UpdateCommon(*a);
+            if (a->Update()) {
+                if (g_pTaskEntry != nullptr && (a->IsDistant() || a->state == 3)) {
+                    g_pTaskEntry->AddRemovalNotice(EntryUnit { a->idByte, static_cast<int32_t>(a->Kind()) },
+                        static_cast<int8_t>(a->IsDistant() ? 0 : 30));
+                }
+                RemoveEnemy(a);
+            }
+        }
+        a = next;
+    }
+    for (CActor* a = m_portals.head; a != nullptr;) {
+        CActor* next = a->listNext;
+        if (a->IsActive()) {
+            UpdateCommon(*a);
+            if (a->Update()) {
+                RemovePortal(a);
+            }
+        } else if ((a->flags & CActor::kFlagFinished) != 0) {
+            RemovePortal(a);
+        }
+        a = next;
+    }
+    for (CActor* a = m_objects.head; a != nullptr;) {
+        CActor* next = a->listNext;
+        if (a->IsActive()) {
+            UpdateCommon(*a);
+            if (a->Update()) {
+                if (g_pTaskEntry != nullptr) {
+                    g_pTaskEntry->AddRemovalNotice(EntryUnit { a->idByte, static_cast<int32_t>(a->Kind()) }, 75);
+                }
+                RemovePlacedObject(a);
+            }
+        }
+        a = next;
+    }
+}
+
+void CActorManager::RemoveWhere(ActorList& list, bool (*test)(const CActor&))
+{
+    for (CActor* a = list.head; a != nullptr;) {
+        CActor* next = a->listNext;
+        if (test == nullptr || test(*a)) {
+            if (&list == &m_objects) {
+                RemovePlacedObject(a);
+            } else {
+                Remove(list, a);
+            }
+        }
+        a = next;
+    }
+}
+
+void CActorManager::ClearAll()
+{
+    RemoveWhere(m_enemies, nullptr);
+    RemoveWhere(m_portals, nullptr);
+    RemoveWhere(m_objects, nullptr);
+    m_freeIds.clear();
+    CActorSnapshotLists& lists = GetAreaStore()->snapshots;
+    lists.Lock();
+    lists.Clear();
+    lists.Unlock();
+}
+
+void CActorManager::ClearDynamic()
+{
+    auto dynamicEnemy = [](const CActor& a) { return a.spawn.source != -1 && a.spawn.source != 0; };
+    auto dynamicObject = [](const CActor& a) { return (a.spawn.source != -1 && a.spawn.source != 0) || a.state == 2; };
+    RemoveWhere(m_enemies, dynamicEnemy);
+    RemoveWhere(m_objects, dynamicObject);
+    m_freeIds.clear();
+}
+
+void CActorManager::ClearOnAreaChange()
+{
+    const CAreaModeCtrl* mode = g_pAreaModeCtrl;
+    if (mode != nullptr && !mode->IsLocationChanged() && mode->phase == kPhaseAreaChange) {
+        ClearDynamic();
+    } else {
+        ClearAll();
+    }
+}
+
+CActor* CActorManager::FindEnemyById(int32_t id) const
+{
+    for (CActor* a = m_enemies.head; a != nullptr; a = a->listNext) {
+        if (a->idByte == id) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+CActor* CActorManager::FindPortalById(int32_t id) const
+{
+    for (CActor* a = m_portals.head; a != nullptr; a = a->listNext) {
+        if (a->idByte == id) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+CActor* CActorManager::FindPlacedObjectById(int32_t id) const
+{
+    for (CActor* a = m_objects.head; a != nullptr; a = a->listNext) {
+        if (a->idByte == id && a->IsActive()) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+CActor* CActorManager::FindActor(int32_t id, int32_t kind, int32_t type) const
+{
+    if (kind == 0) {
+        return FindEnemyById(id);
+    }
+    return type == 15 ? FindPortalById(id) : FindPlacedObjectById(id);
+}
+
+CActor* CActorManager::FindPlacedObjectByKind(uint32_t mask) const
+{
+    for (CActor* a = m_objects.head; a != nullptr; a = a->listNext) {
+        const ObjectTypeRecord* row = a->TypeRecord();
+        if (row != nullptr && (row->unitKind & mask) != 0) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+int32_t CActorManager::CountPortalsAt(int32_t areaId, int32_t floor) const
+{
+    int32_t n = 0;
+    for (const CActor* a = m_portals.head; a != nullptr; a = a->listNext) {
+        n += static_cast<int16_t>(a->spawn.location[1]) == areaId && static_cast<int16_t>(a->spawn.location[2]) == floor;
+    }
+    return n;
+}
+
+bool CActorManager::IsLocationEmpty(int32_t areaId, int32_t floor) const
+{
+    for (const CActor* a = m_enemies.head; a != nullptr; a = a->listNext) {
+        if (static_cast<int16_t>(a->spawn.location[1]) == areaId && static_cast<int16_t>(a->spawn.location[2]) == floor) {
+            return false;
+        }
+    }
+    return CountPortalsAt(areaId, floor) == 0;
+}
+
+int32_t CActorManager::CountActiveEnemies() const
+{
+    int32_t n = 0;
+    for (const CActor* a = m_enemies.head; a != nullptr; a = a->listNext) {
+        n += a->IsActive() && !a->IsDistant();
+    }
+    return n;
+}
+
+bool CActorManager::IsAreaClear() const
+{
+    for (const ActorList* list : { &m_enemies, &m_portals }) {
+        for (const CActor* a = list->head; a != nullptr; a = a->listNext) {
+            if (a->IsActive()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void CActorManager::SetAllEnemiesWord(int32_t value)
+{
+    for (CActor* a = m_enemies.head; a != nullptr; a = a->listNext) {
+        a->baseWord = value & 0xFF;
+    }
+}
+
+void CActorManager::PrepareArea()
+{
+    RefillFreeIds();
+    if (const CAreaModeCtrl* mode = g_pAreaModeCtrl) {
+        const int32_t id = mode->kind == 0 ? mode->town : mode->kind == 1 ? mode->field : mode->dungeon;
+        SetLocation(mode->kind, id, mode->floor, mode->room);
+    }
+    if (!m_firstEntry) {
+        for (const ActorList* list : { &m_enemies, &m_portals, &m_objects }) {
+            for (CActor* a = list->head; a != nullptr; a = a->listNext) {
+                AssignLocation(*a);
+            }
+        }
+    }
+    m_firstEntry = false;
+    ResolveAreaModels();
+    if (g_pAreaCtrl != nullptr && (m_location[0] == 1 || m_location[0] == 2)) {
+        PopulateFromSpawnLayout(TheAreaSpawnLayout(), *g_pAreaCtrl);
+    }
+}
+
+bool IsLiveAndIdle(const CUnit* unit)
+{
+    return IsLiveUnit(unit) && unit->state == 0;
+}

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "app/Random.h"
+#include "area/ActorSnapshot.h"
+#include "area/AreaCtrl.h"
+#include "area/AreaStore.h"
+#include "game/actors/ActorManager.h"
+#include "game/actors/AreaPools.h"
+#include "game/enemies/EnemyFactory.h"
+#include "game/enemies/EnemyFamilies.h"
+#include "game/enemies/Enemy.h"
+#include "game/flow/AreaModeCtrl.h"
+#include "game/players/CharacterRecord.h"
+#include "game/players/CharacterStore.h"
+#include "game/records/GameRecords.h"
+#include "game/units/UnitRegistry.h"
+#include "game/units/UnitWorld.h"
+
+namespace {
+
+CActor* MakeEnemy(const ActorSpawnRecord& record)
+{
+    return CreateEnemyFromRecord(record);
+}
+
+// An enemy with finished update: the manager removes it on its next pass.
+class CFinishingEnemy : public CActor {
+public:
+    bool Update() override { return finished; }
+    bool finished = false;
+};
+CActor* MakeFinishing(const ActorSpawnRecord& record)
+{
+    auto* e = new CFinishingEnemy;
+    CopySpawnRecord(e->spawn, record);
+    return e;
+}
+
+int32_t FirstEnemyOfGroupSize(uint32_t size)
+{
+    for (int32_t id = 0; id < 307; ++id) {
+        const EnemyRecord* r = GetEnemyRecord(id);
+        if (r != nullptr && r->groupSize == size && (r->unitKind & kUnitKindLinkedEnemy) == 0) {
+            return id;
+        }
+    }
+    return -1;
+}
+
+ActorSpawnRecord Record(int32_t kind, int32_t type, int32_t source)
+{
+    ActorSpawnRecord r;
+    InitSpawnRecord(r);
+    r.kind = kind;
+    r.type = type;
+    r.source = source;
+    r.groundSnap = 0;
+    r.location[0] = 1;
+    r.location[1] = 3;
+    r.location[2] = 0;
+    r.location[3] = 0;
+    return r;
+}
+
+class ActorManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SeedMtRandom(1234);
+        g_pUnitWorldRect = &rect;
+        manager = std::make_unique<CActorManager>();
+        manager->SetEnemyMaker(&MakeEnemy);
+        manager->SetLocation(1, 3, 0, 0);
+        ResetAreaPools();
+        record.unitKind = 1;
+        player.SetPlayerRecord(record);
+        RegisterUnit(&player);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        UnregisterUnit(&player);
+        ResetAreaPools();
+        g_pUnitWorldRect = nullptr;
+    }
+    std::vector<CActor*> List(const ActorList& list)
+    {
+        std::vector<CActor*> out;
+        for (CActor* a = list.head; a != nullptr; a = a->listNext) {
+            out.push_back(a);
+        }
+        return out;
+    }
+
+    WorldRect rect { -48000.0f, -48000.0f, 48000.0f, 48000.0f };
+    std::unique_ptr<CActorManager> manager;
+    CharacterRecord record {};
+    CUnit player;
+};
+
+TEST_F(ActorManagerTest, GroupSizesFromTheRecordsMaximum)
+{
+    // A size-4 enemy never spawns alone; a size-1 enemy always alone; size 3 gives 1 to 3.
+    struct Case {
+        uint32_t size;
+        int32_t min, max;
+    };
+    for (const Case c : { Case { 1, 1, 1 }, Case { 3, 1, 3 }, Case { 4, 2, 4 } }) {
+        SCOPED_TRACE(c.size);
+        const int32_t id = FirstEnemyOfGroupSize(c.size);
+        ASSERT_GE(id, 0);
+        std::vector<int32_t> seen;
+        for (int32_t i = 0; i < 200; ++i) {
+            const int32_t before = manager->Enemies().count;
+            manager->SpawnFromRecord(Record(0, id, 0));
+            const int32_t n = manager->Enemies().count - before;
+            EXPECT_GE(n, c.min);
+            EXPECT_LE(n, c.max);
+            seen.push_back(n);
+            manager->ClearAll();
+        }
+        EXPECT_NE(std::find(seen.begin(), seen.end(), c.max), seen.end());
+    }
+}
+
+TEST_F(ActorManagerTest, GroupOfThreeStandsOnTheRing)
+{
+    const int32_t id = FirstEnemyOfGroupSize(3);
+    ActorSpawnRecord r = Record(0, id, 0);
+    r.position[0] = 1000.0f;
+    r.position[1] = 2000.0f;
+    const float heading = 0.5f;
+    r.orientation[2] = heading;
+    manager->SpawnGroup(r, 3);
+    const std::vector<CActor*> members = List(manager->Enemies());
+    ASSERT_EQ(members.size(), 3u);
+    const float degrees[3] = { 60.0f, 180.0f, 300.0f };
+    for (size_t i = 0; i < 3; ++i) {
+        const float dx = members[i]->spawn.position[0] - 1000.0f;
+        const float dy = members[i]->spawn.position[1] - 2000.0f;
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 300.0f, 0.01f);
+        const float expected = heading - 1.5707964f + degrees[i] * 3.1415927f / 180.0f;
+        EXPECT_NEAR(std::remainder(std::atan2(dy, dx) - expected, 6.2831855f), 0.0f, 0.001f);
+        EXPECT_EQ(members[i]->spawn.extra[2], static_cast<int32_t>(i));
+        // The member faces a quarter turn on from its place on the ring.
+        EXPECT_NEAR(std::remainder(members[i]->spawn.orientation[2] - std::atan2(dy, dx) - 1.5707964f, 6.2831855f),
+            0.0f, 0.001f);
+    }
+    // A group of one stands on the record's position.
+    manager->ClearAll();
+    manager->SpawnGroup(r, 1);
+    ASSERT_EQ(manager->Enemies().count, 1);
+    EXPECT_EQ(manager->Enemies().head->spawn.position[0], 1000.0f);
+    EXPECT_EQ(manager->Enemies().head->spawn.position[1], 2000.0f);
+}
+
+TEST_F(ActorManagerTest, RecordsOutsideTheTablesSpawnNothing)
+{
+    for (const ActorSpawnRecord& r : { Record(0, 307, 0), Record(0, -5, 0), Record(1, 46, 0), Record(1, -2, 0),
+             Record(2, 0, 0) }) {
+        EXPECT_EQ(manager->SpawnFromRecord(r), nullptr);
+    }
+    EXPECT_EQ(manager->Enemies().count + manager->PlacedObjects().count + manager->Portals().count, 0);
+    // A random spawn from an empty pool makes nothing.
+    EXPECT_EQ(RandomPoolEnemy(), -1);
+    EXPECT_EQ(manager->SpawnFromRecord(Record(0, -1, 1)), nullptr);
+}
+
+TEST_F(ActorManagerTest, IdsPerSourceAndFreeIdsRecycled)
+{
+    // Area spawns count from 32 per area; pooled ones take the free ids, which come back on removal.
+    CActor* a = manager->SpawnPlacedObject(Record(1, 24, 0));
+    CActor* b = manager->SpawnPlacedObject(Record(1, 24, -1));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->idByte, 32);
+    EXPECT_EQ(b->idByte, 33);
+    EXPECT_EQ(manager->AreaCounter(3), 34);
+    CActor* p0 = manager->SpawnPlacedObject(Record(1, 24, 1));
+    CActor* p1 = manager->SpawnPlacedObject(Record(1, 24, 2));
+    ASSERT_NE(p1, nullptr);
+    EXPECT_EQ(p0->idByte, 0);
+    EXPECT_EQ(p1->idByte, 1);
+    manager->RemovePlacedObject(p0);
+    EXPECT_EQ(manager->FreeIds().back(), 0);
+    // With every pooled id taken, a pooled object is refused.
+    while (!manager->FreeIds().empty()) {
+        ASSERT_NE(manager->SpawnPlacedObject(Record(1, 24, 1)), nullptr);
+    }
+    EXPECT_EQ(manager->SpawnPlacedObject(Record(1, 24, 1)), nullptr);
+}
+
+TEST_F(ActorManagerTest, EnemyIdsSkipLiveOnesAndRefuseWhenAllAreTaken)
+{
+    const int32_t id = FirstEnemyOfGroupSize(1);
+    manager->SetNextEnemyId(255);
+    CActor* first = manager->SpawnEnemy(Record(0, id, 0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->idByte, 255);
+    manager->SetNextEnemyId(255);
+    CActor* second = manager->SpawnEnemy(Record(0, id, 0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->idByte, 0); // wrapped past the live 255
+    for (int32_t i = 0; i < 254; ++i) {
+        ASSERT_NE(manager->SpawnEnemy(Record(0, id, 0)), nullptr);
+    }
+    EXPECT_EQ(manager->SpawnEnemy(Record(0, id, 0)), nullptr);
+    EXPECT_EQ(manager->Enemies().count, 256);
+}
+
+TEST_F(ActorManagerTest, UsedSpawnsAreRefusedEmptiedOrUsed)
+{
+    CAreaModeCtrl modes;
+    modes.field = 3;
+    g_pAreaModeCtrl = &modes;
+    CCharacterStore store;
+    g_pCharacterStore = &store;
+    store.SpawnMask(3)[0] = 0xFFFFFFFFu;
+    store.MarkSpawnUsed(5);
+    struct Case {
+        int32_t type, source, bit;
+        bool done;
+        int32_t contents, parameter;
+    };
+    const Case cases[] = {
+        { 6, 0, 5, true, 7, 1 }, // used crystal: refused
+        { 6, 0, 4, false, 7, 1 }, // fresh crystal
+        { 6, 1, 5, false, 7, 1 }, // a pooled record has no spawn bit to check
+        { 0, 0, 5, false, -1, 1 }, // used chest: empty
+        { 0, 0, 4, false, 7, 1 },
+        { 40, 0, 5, false, 7, 0 }, // used idol: used
+        { 40, 0, -1, false, 7, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 100 + c.bit);
+        ActorSpawnRecord r = Record(1, c.type, c.source);
+        r.maskBit = c.bit;
+        r.extra[0] = 7;
+        r.extra[1] = 1;
+        EXPECT_EQ(manager->PreSpawnCheck(r), c.done);
+        EXPECT_EQ(r.extra[0], c.contents);
+        EXPECT_EQ(r.extra[1], c.parameter);
+    }
+    ClearSpawnBit(Record(1, 0, 0)); // no bit: nothing changes
+    ActorSpawnRecord used = Record(1, 0, 0);
+    used.maskBit = 4;
+    ClearSpawnBit(used);
+    EXPECT_FALSE(IsSpawnFresh(used));
+    g_pCharacterStore = nullptr;
+    g_pAreaModeCtrl = nullptr;
+}
+
+TEST_F(ActorManagerTest, DistantActorsLeaveTheRegistryAndDynamicOnesAreDeleted)
+{
+    manager->SetEnemyMaker(&MakeFinishing);
+    ActorSpawnRecord area = Record(0, FirstEnemyOfGroupSize(1), 0);
+    ActorSpawnRecord dynamic = Record(0, FirstEnemyOfGroupSize(1), 1);
+    CActor* a = manager->SpawnEnemy(area);
+    CActor* d = manager->SpawnEnemy(dynamic);
+    ASSERT_TRUE(a != nullptr && d != nullptr);
+    EXPECT_TRUE(a->IsActive());
+    manager->UpdateAll();
+    EXPECT_TRUE(IsLiveUnit(a));
+    EXPECT_TRUE((a->flags & CActor::kFlagNear) != 0);
+    // The player walks 10001 away: both leave the registry, the dynamic one for good.
+    player.position[0] = 10001.0f;
+    manager->UpdateAll();
+    EXPECT_FALSE(IsLiveUnit(a));
+    EXPECT_FALSE(IsLiveUnit(d));
+    EXPECT_TRUE(a->IsDistant());
+    EXPECT_EQ(a->RetiredFlag(), 0);
+    EXPECT_EQ(d->RetiredFlag(), 1);
+    player.position[0] = 9000.0f;
+    manager->UpdateAll();
+    EXPECT_TRUE(IsLiveUnit(a));
+    EXPECT_FALSE(IsLiveUnit(d));
+    EXPECT_FALSE((a->flags & CActor::kFlagNear) != 0);
+    // An actor of another location is kept in its list but leaves the registry.
+    manager->SetLocation(1, 4, 0, 0);
+    manager->AssignLocation(*a);
+    EXPECT_FALSE(a->IsActive());
+    EXPECT_FALSE(IsLiveUnit(a));
+    EXPECT_EQ(manager->Enemies().count, 2);
+}
+
+TEST_F(ActorManagerTest, ClearsKeepAreaActorsOnlyWhenAsked)
+{
+    manager->SpawnPlacedObject(Record(1, 24, 0));
+    manager->SpawnPlacedObject(Record(1, 24, 1));
+    manager->SpawnEnemy(Record(0, FirstEnemyOfGroupSize(1), 0));
+    manager->SpawnEnemy(Record(0, FirstEnemyOfGroupSize(1), 2));
+    manager->ClearDynamic();
+    EXPECT_EQ(manager->PlacedObjects().count, 1);
+    EXPECT_EQ(manager->Enemies().count, 1);
+    EXPECT_TRUE(manager->FreeIds().empty());
+    // An area change to another place removes everything, snapshots included.
+    CAreaModeCtrl modes;
+    modes.field = 3;
+    modes.prevField = 4;
+    g_pAreaModeCtrl = &modes;
+    manager->ClearOnAreaChange();
+    g_pAreaModeCtrl = nullptr;
+    EXPECT_EQ(manager->PlacedObjects().count + manager->Enemies().count, 0);
+    CActorSnapshotLists& lists = GetAreaStore()->snapshots;
+    lists.Lock();
+    EXPECT_TRUE(lists.List(0).empty() && lists.List(1).empty() && lists.List(2).empty());
+    lists.Unlock();
+}
+
+TEST_F(ActorManagerTest, PoolsAndModels)
+{
+    // Ids 207 to 210 all load the model of 207; the pool holds each id once.
+    for (int32_t id : { 208, 210, 208 }) {
+        AddEnemyToAreaPool(id);
+    }
+    const AreaPools& p = TheAreaPools();
+    EXPECT_EQ(SpawnPoolCount(), 2);
+    EXPECT_EQ(p.modelList[0], 207);
+    EXPECT_EQ(p.modelList[1], -1);
+    EXPECT_EQ(AddObjectTypeToArea(24), 0);
+    EXPECT_EQ(AddObjectTypeToArea(6), 1);
+    EXPECT_EQ(AddObjectTypeToArea(24), 0);
+    EXPECT_EQ(AddObjectTypeToArea(46), -1);
+    // A random spawn draws from the pool only.
+    for (int32_t i = 0; i < 20; ++i) {
+        const int32_t id = RandomPoolEnemy();
+        EXPECT_TRUE(id == 208 || id == 210);
+    }
+    // A linked record marks its linked enemy's base and its own family's base.
+    for (int32_t id = 0; id < 307; ++id) {
+        const EnemyRecord* r = GetEnemyRecord(id);
+        if (r == nullptr || (r->unitKind & kUnitKindLinkedEnemy) == 0) {
+            continue;
+        }
+        ResetAreaPools();
+        AddEnemyToAreaPool(id);
+        EXPECT_EQ(p.modelList[0], GetModelBaseId(r->linkedEnemyId));
+        EXPECT_EQ(p.enemyInUse[static_cast<size_t>(GetModelBaseId(id))], 1);
+        break;
+    }
+}
+
+} // namespace
