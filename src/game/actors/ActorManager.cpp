@@ -1,6 +1,7 @@
 #include "game/actors/ActorManager.h"
 
 #include <cmath>
+#include <memory>
 
 #include "app/Angle.h"
 
@@ -11,6 +12,7 @@
 #include "game/actors/AreaPools.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyFactory.h"
+#include "game/enemies/EnemyWorld.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/EntryTask.h"
 #include "game/objects/Actor.h"
@@ -24,6 +26,22 @@ namespace {
 
 // The area mode controller's phase of an area change (the first entry is 4).
 constexpr int32_t kPhaseAreaChange = 5;
+
+} // namespace
+
+namespace {
+
+// What the enemies ask of the manager while it exists.
+class CManagerEnemyActors : public IEnemyActors {
+public:
+    explicit CManagerEnemyActors(CActorManager& manager) : m_manager(manager) { }
+    int32_t CountActiveEnemies() override { return m_manager.CountActiveEnemies(); }
+    CActor* SpawnFromRecord(const ActorSpawnRecord& record) override { return m_manager.SpawnFromRecord(record); }
+    CActor* SpawnGroup(const ActorSpawnRecord& record, int32_t n) override { return m_manager.SpawnGroup(record, n); }
+
+private:
+    CActorManager& m_manager;
+};
 
 } // namespace
 
@@ -43,6 +61,8 @@ CActorManager::CActorManager()
     RefillFreeIds();
     m_enemyMaker = [](const ActorSpawnRecord& record) -> CActor* { return CreateEnemyFromRecord(record); };
     g_pActorManager = this;
+    m_enemySeam = std::make_unique<CManagerEnemyActors>(*this);
+    g_pEnemyActors = m_enemySeam.get();
 }
 
 CActorManager::~CActorManager()
@@ -50,6 +70,9 @@ CActorManager::~CActorManager()
     ClearAll();
     if (g_pActorManager == this) {
         g_pActorManager = nullptr;
+    }
+    if (g_pEnemyActors == m_enemySeam.get()) {
+        g_pEnemyActors = nullptr;
     }
 }
 

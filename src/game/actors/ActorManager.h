@@ -4,12 +4,14 @@
 // them once a frame, retires those that are finished or far from every player, and removes them
 // with a notice to the clients. Game thread only.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "area/ActorSpawnRecord.h"
 
 class CActor;
 class CUnit;
+class IEnemyActors;
 
 // Makes the enemy a spawn record names; null when it cannot be made.
 using EnemyMaker = CActor* (*)(const ActorSpawnRecord& record);
@@ -109,6 +111,8 @@ private:
     EnemyMaker m_enemyMaker = nullptr;
     // The portal a record of type 15 made in PreSpawnCheck.
     CActor* m_lastPortal = nullptr;
+    // Installed as the enemies' way to the manager while it exists.
+    std::unique_ptr<IEnemyActors> m_enemySeam;
 };
 
 // The static manager.

@@ -60,6 +60,7 @@ public:
     uint32_t previousTick = 0;
     uint8_t pauseBits = 0;
     int32_t killTally = 0;
+    int32_t itemBonus = 0; // read once by the next area item pick, then 0
 
     // Replaced by tests; the check the hosted area's data must pass before the party moves.
     static std::function<bool()> integrityCheck;

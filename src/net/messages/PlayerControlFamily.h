@@ -100,6 +100,7 @@ enum PlayerControlCode : int16_t {
     kPcPauseEnd = 389,
     kPcWarp = 390,
     kPcEnemyItemEvent = 397,
+    kPcEnemyItemResult = 398,
     kPcWipeOut = 399,
     kPcRelay405 = 405,
     kPcDirectMessage = 467,

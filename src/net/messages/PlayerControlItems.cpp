@@ -2,6 +2,9 @@
 // sender's own key only, then the share roll of the game's rules, which answers a failure itself.
 #include <vector>
 
+#include "game/actors/LootRoll.h"
+#include "game/flow/ClientManager.h"
+#include "game/flow/EnemyItemTaking.h"
 #include "game/flow/ItemEventShares.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitKind.h"
@@ -11,6 +14,18 @@
 #include "net/messages/PlayerControlWire.h"
 
 namespace {
+
+// Key, kind, side effect and its roll, the entries with their children, the side effect's outcome.
+void WriteEnemyItemResult(CNetOutStream& out, uint8_t key, const CLootRoll& roll)
+{
+    out.WriteU8(key).WriteU16(static_cast<uint16_t>(roll.kind)).WriteU8(roll.header.sideEffect);
+    out.WriteU32(static_cast<uint32_t>(roll.header.sideEffectRoll)).WriteU8(static_cast<uint8_t>(roll.entries.size()));
+    for (const LootResultEntry& e : roll.entries) {
+        out.WriteU16(static_cast<uint16_t>(e.sourceId)).WriteU16(static_cast<uint16_t>(e.child));
+        out.WriteU8(e.category).WriteU16(static_cast<uint16_t>(e.index));
+    }
+    out.WriteU8(roll.levelLost);
+}
 
 bool IsUsableEnemy(int16_t id)
 {
@@ -34,10 +49,18 @@ void CPlayerControlHandler::OnEnemyItemEvent(CClientPacket& packet, uint16_t cli
     if (key != static_cast<uint8_t>(clientId & 0xFF))
         return;
     std::vector<int16_t> sources = RollItemEventShare(ItemEventKind::kEnemies, clientId, ids, IsUsableEnemy);
-    // The sources' loot roll and its result (398) come with the actor manager; until then an
-    // event with sources is refused like one without, so that the client does not wait.
-    if (!sources.empty())
+    if (sources.empty())
+        return;
+    CLootRoll roll;
+    if (!TakeEnemyItems(key, lootKind, sources, roll)) {
         pctl::SendToClient(clientId, kPcEnemyItemFailed, {});
+        return;
+    }
+    pctl::SendToParty(kPcEnemyItemResult, [&](CNetOutStream& out) { WriteEnemyItemResult(out, key, roll); });
+    roll.header.sideEffect = kNoSideEffect;
+    roll.entries.clear();
+    if (GetClientManager().ConnectedCount() > 1)
+        GetClientManager().AnnounceShares();
 }
 
 void CPlayerControlHandler::OnBossItemEvent(CClientPacket& packet, uint16_t clientId)

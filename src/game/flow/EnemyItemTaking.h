@@ -1,0 +1,13 @@
+#pragma once
+// The success of the item-taking action on standing enemies: each source still standing takes the
+// event, the loot is rolled and every taken enemy leaves its child behind. The player-control
+// family sends the result.
+#include <cstdint>
+#include <span>
+
+class CLootRoll;
+
+// The active player of `key` takes items from the enemies `ids` (already chosen by the share roll)
+// with loot kind `lootKind`. False when no source is left (the caller refuses the event); true
+// with the roll's result and each entry's child id filled in.
+bool TakeEnemyItems(uint16_t key, uint16_t lootKind, std::span<const int16_t> ids, CLootRoll& roll);
