@@ -24,6 +24,7 @@
 #include "area/AreaData.h"
 #include "area/SaveFiles.h"
 #include "data/SystemSettings.h"
+#include "data/TextTable.h"
 #include "client/ScriptedGamePlayer.h"
 #include "client/ScriptedPlayer.h"
 #include "lobby/LoginLobby.h"
@@ -523,7 +524,16 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
     EXPECT_TRUE(PumpAll(party, [&] { return CountCode(c, peers::kPcCodePauseState) == 2; })) << Out();
     EXPECT_EQ(a.BadBodies() + b.BadBodies() + c.BadBodies(), 0);
 
+    // The stop tells every connected player that the area closes, as the host's own text 89.
+    CTextTable texts;
+    ASSERT_EQ(texts.Load(dir + "/data/text.bin"), 1);
+    const std::pair<uint8_t, std::string> closing { 255, texts.Get(89) };
+    ASSERT_FALSE(closing.second.empty());
     kill(pid, SIGTERM);
+    auto told = [&](const peers::ScriptedGamePlayer& p) {
+        return std::find(p.Chats().begin(), p.Chats().end(), closing) != p.Chats().end();
+    };
+    EXPECT_TRUE(PumpAll(party, [&] { return told(a) && told(b) && told(c); })) << Out();
     std::chrono::milliseconds took {};
     EXPECT_TRUE(WIFEXITED(WaitForExit(&took)));
 }
