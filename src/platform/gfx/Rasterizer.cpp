@@ -2,6 +2,7 @@
 #include "platform/gfx/Rasterizer.h"
 
 #include "platform/gfx/RasterKernels.h"
+#include "platform/gfx/RasterSetup.h"
 #include "platform/gfx/Resources.h"
 
 #include <algorithm>
@@ -24,17 +25,6 @@ int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 } // namespace
 
-struct Rasterizer::Setup {
-    int64_t X[3], Y[3];
-    int32_t ox, oy;
-    int32_t minX, maxX, minY, maxY;
-    bool perspective;
-    uint32_t filter;
-    int64_t A[kAttrCount], B[kAttrCount], C[kAttrCount];
-    double PA[kPerspAttrs], PB[kPerspAttrs], PC[kPerspAttrs];
-    double QA, QB, QC;
-    bool flatColour; // the diffuse colour has no slope: every span starts from A
-};
 
 namespace {
 
@@ -301,73 +291,6 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
         Gather(t, tex, row0, u);
     }
     return DrawSpan(dst, n, tex, row0, u, du, col, c, dc, blend);
-}
-
-// A blended span of one colour, drawn from its kept filtered texels (kept first when new).
-void Rasterizer::TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col, const int64_t* c)
-{
-    const RasterState& st = m_state;
-    const int64_t dc[4] = {0, 0, 0, 0};
-    const uint32_t mode = (t.linear ? 1u : 0u) | (st.addressU & 0xFFu) << 1 | (st.addressV & 0xFFu) << 9;
-    const SpanKey key{st.textureId, static_cast<uint32_t>(n), st.textureVersion, t.u, t.du, t.v, mode};
-    if (n <= SpanTexels::kWidth) {
-        if (const SpanTexels* hit = m_spanCache.Find(key)) {
-            DrawSpanTexels(hit->texels, hit->first, hit->count, dst, n, col, c, dc);
-            return;
-        }
-    } else if (const LongSpanCache::Span* hit = m_longSpans.Find(key)) {
-        DrawSpanTexels(hit->texels.data(), hit->first, hit->count, dst, n, col, c, dc);
-        return;
-    }
-    int tex = kTexNone;
-    const uint32_t* row0 = nullptr;
-    int64_t u = 0;
-    Gather(t, tex, row0, u);
-    int32_t first = 0, count = 0;
-    uint32_t* texels;
-    if (n <= SpanTexels::kWidth) {
-        SpanTexels& entry = m_spanCache.Add(key);
-        texels = entry.texels;
-        FillSpanTexels(texels, first, count, tex, row0, u, t.du, n);
-        entry.first = first;
-        entry.count = count;
-    } else {
-        LongSpanCache::Span& entry = m_longSpans.Add(key, n);
-        texels = entry.texels.data();
-        FillSpanTexels(texels, first, count, tex, row0, u, t.du, n);
-        entry.first = first;
-        entry.count = count;
-    }
-    DrawSpanTexels(texels, first, count, dst, n, col, c, dc);
-}
-
-// Glyph quads: every row is a text span of the same colour and the same u, so the colour and the
-// span's place are worked out once; a row the fast path cannot take goes the usual way.
-bool Rasterizer::TextQuad(const Setup& s, int32_t left, int32_t right, int32_t top, int32_t bottom)
-{
-    const RasterState& st = m_state;
-    const int32_t n = right - left;
-    if (!m_fastPaths || !m_fastState || s.perspective || !st.texels || !st.blend || !s.flatColour || s.B[kU] <= 0 ||
-        s.C[kU] != 0 || n > SpanTexels::kWidth || st.textureId == 0)
-        return false;
-    int64_t c[4];
-    bool white = true;
-    for (int k = 0; k < 4; ++k) {
-        c[k] = s.A[kR + k];
-        white = white && ClampChannel(c[k]) == 255;
-    }
-    const int col = white ? kColWhite : kColConst;
-    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
-    const int64_t dx = left - s.ox;
-    for (int32_t y = top; y < bottom; ++y) {
-        SpanCoords t;
-        if (TexCoords(s, dx, y - s.oy, n, t))
-            TextSpan(t, st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() + static_cast<size_t>(left) * bpp, n,
-                     col, c);
-        else
-            GenericSpan(s, y, left, right);
-    }
-    return true;
 }
 
 // The kernel part of a span once its texels and colours are known.

@@ -101,6 +101,9 @@ private:
     std::vector<uint32_t> m_columns; // a span's texel columns blended between two rows
     raster::SpanCache m_spanCache;
     raster::LongSpanCache m_longSpans;
+    raster::QuadTexelCache m_quadTexels;
+    static constexpr int32_t kMaxQuadRows = 64;     // taller glyph quads go row by row
+    static constexpr size_t kMaxQuadTexels = 4096; // and so do larger ones
     static constexpr int32_t kLongSpanWidth = 4096; // wider blended spans are filtered every time
     struct UniformMemo {
         bool valid;
