@@ -102,18 +102,26 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
     if (!SnapPositions(v, s, area))
         return false;
 
-    // Attribute values per vertex; flat shading takes the first vertex's colours.
-    double attr[3][kAttrCount];
+    // Attribute values per vertex; flat shading takes the first vertex's colours. Without
+    // perspective only the attributes some pixel reads are needed.
+    s.perspective = !(a.rhw == b.rhw && b.rhw == c.rhw);
+    const bool all = s.perspective;
+    const bool specular = all || m_attrUsed[kSr], texture = all || m_attrUsed[kU], depth = all || m_attrUsed[kZ];
+    double attr[3][kAttrCount] = {};
     const RasterVertex& first = *v[0];
     for (int i = 0; i < 3; ++i) {
         const RasterVertex& src = m_state.flat ? first : *v[i];
         for (int k = 0; k < 4; ++k)
             attr[i][kR + k] = Sanitize(src.color[k], 255.0);
-        for (int k = 0; k < 3; ++k)
-            attr[i][kSr + k] = Sanitize(src.specular[k], 255.0);
-        attr[i][kU] = Sanitize(static_cast<double>(v[i]->u) * m_state.texWidth, kMaxSlope);
-        attr[i][kV] = Sanitize(static_cast<double>(v[i]->v) * m_state.texHeight, kMaxSlope);
-        attr[i][kZ] = Sanitize(v[i]->z, 1.0) * 65535.0;
+        if (specular)
+            for (int k = 0; k < 3; ++k)
+                attr[i][kSr + k] = Sanitize(src.specular[k], 255.0);
+        if (texture) {
+            attr[i][kU] = Sanitize(static_cast<double>(v[i]->u) * m_state.texWidth, kMaxSlope);
+            attr[i][kV] = Sanitize(static_cast<double>(v[i]->v) * m_state.texHeight, kMaxSlope);
+        }
+        if (depth)
+            attr[i][kZ] = Sanitize(v[i]->z, 1.0) * 65535.0;
     }
     double rx[3], ry[3];
     for (int i = 0; i < 3; ++i) {
@@ -147,7 +155,6 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
     }
 
     // Perspective: interpolate attribute / w and 1 / w when w differs between the vertices.
-    s.perspective = !(a.rhw == b.rhw && b.rhw == c.rhw);
     if (s.perspective) {
         double q[3];
         for (int i = 0; i < 3; ++i)
