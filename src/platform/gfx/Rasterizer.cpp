@@ -14,14 +14,6 @@ using namespace raster;
 
 namespace {
 
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b, r = a % b;
-    if (r != 0 && ((r < 0) != (b < 0)))
-        --q;
-    return q;
-}
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 } // namespace
 
@@ -47,6 +39,9 @@ bool IsModulateOfTextureAndDiffuse(uint32_t op, uint32_t a1, uint32_t a2)
 }
 
 } // namespace
+
+Rasterizer::Rasterizer() = default;
+Rasterizer::~Rasterizer() = default;
 
 void Rasterizer::SetState(const RasterState& state)
 {
@@ -219,40 +214,6 @@ void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, cons
         if (x0 < x1)
             FillSpan(s, y, static_cast<int32_t>(x0), static_cast<int32_t>(x1));
     }
-}
-
-bool Rasterizer::DrawQuad(const RasterVertex* v)
-{
-    if (!m_fastPaths || !m_state.target)
-        return false;
-    Setup a, b;
-    int64_t areaA, areaB;
-    if (!PrepareTriangle(v[0], v[1], v[2], a, areaA) || !PrepareTriangle(v[2], v[1], v[3], b, areaB))
-        return false;
-    if (a.perspective || b.perspective || a.ox != b.ox || a.oy != b.oy || a.filter != b.filter)
-        return false;
-    // Corner order: 0 and 1 share x, 2 and 3 share x, 0 and 2 share y, 1 and 3 share y. The swaps
-    // made for the winding do not matter here: test the snapped positions of the vertices.
-    auto snap = [](float f) { return RoundHalfAway(static_cast<double>(f) * 16.0); };
-    int64_t x0 = snap(v[0].x), x1 = snap(v[1].x), x2 = snap(v[2].x), x3 = snap(v[3].x);
-    int64_t y0 = snap(v[0].y), y1 = snap(v[1].y), y2 = snap(v[2].y), y3 = snap(v[3].y);
-    if (x0 != x1 || x2 != x3 || y0 != y2 || y1 != y3)
-        return false;
-    for (int k = 0; k < kAttrCount; ++k)
-        if (m_attrUsed[k] && (a.A[k] != b.A[k] || a.B[k] != b.B[k] || a.C[k] != b.C[k]))
-            return false;
-    int64_t left = std::max<int64_t>(CeilDiv(std::min(x0, x2), 16), m_state.clipLeft);
-    int64_t right = std::min<int64_t>(CeilDiv(std::max(x0, x2), 16), m_state.clipRight);
-    int64_t top = std::max<int64_t>(CeilDiv(std::min(y0, y1), 16), m_state.clipTop);
-    int64_t bottom = std::min<int64_t>(CeilDiv(std::max(y0, y1), 16), m_state.clipBottom);
-    if (left < right && top < bottom &&
-        !TextQuad(a, static_cast<int32_t>(left), static_cast<int32_t>(right), static_cast<int32_t>(top),
-                  static_cast<int32_t>(bottom)))
-        for (int64_t y = top; y < bottom; ++y)
-            FillSpan(a, static_cast<int32_t>(y), static_cast<int32_t>(left), static_cast<int32_t>(right));
-    if (left < right && top < bottom)
-        m_quadPixels += static_cast<uint64_t>((right - left) * (bottom - top));
-    return true;
 }
 
 bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
