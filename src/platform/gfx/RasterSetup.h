@@ -44,7 +44,8 @@ struct QuadSetupKey {
 
 class QuadSetupMemo {
 public:
-    // The set-up's planes are relative to (ox, oy) = the quad's origin plus (dox, doy).
+    // The set-up's planes are relative to (ox, oy) = the quad's origin plus (dox, doy). Its snapped
+    // positions and bounds are those of the quad it was made for: the spans read only the planes.
     struct Entry {
         Rasterizer::Setup setup;
         int32_t dox, doy;
