@@ -106,6 +106,8 @@ TEST(Raster, QuadPathGivesTheSamePixelsAsTheTrianglePath)
                 t.DrawQuad(base + 10, 26, base + 15, 31, 0xFFFFFFFFu);               // shrunk
                 t.DrawQuad(base + 36, 0, base + 46, 10, 0xFFFFFFFFu, -1, -1, 2, 2);  // wrapped
                 t.DrawQuad(base + 30, 40, base + 20, 30, 0xFFFFFFFFu);               // mirrored corners
+                for (int k = 0; k < 2; ++k) // one glyph twice, overlapping: the second from its kept texels
+                    t.DrawQuad(base + 3.0f * k, 20, base + 3.0f * k + 6, 31, 0xE0FFC080u, 0.1f, 0.2f, 0.7f, 0.9f);
                 t.device->SetTexture(0, tex4);
                 t.DrawQuad(base + 2.25f, 34.75f, base + 19.6f, 47.1f, 0xFF80FF80u);
             }

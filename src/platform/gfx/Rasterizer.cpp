@@ -2,6 +2,7 @@
 #include "platform/gfx/Rasterizer.h"
 
 #include "platform/gfx/RasterKernels.h"
+#include "platform/gfx/RasterSetup.h"
 #include "platform/gfx/Resources.h"
 
 #include <algorithm>
@@ -13,28 +14,9 @@ using namespace raster;
 
 namespace {
 
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b, r = a % b;
-    if (r != 0 && ((r < 0) != (b < 0)))
-        --q;
-    return q;
-}
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 } // namespace
 
-struct Rasterizer::Setup {
-    int64_t X[3], Y[3];
-    int32_t ox, oy;
-    int32_t minX, maxX, minY, maxY;
-    bool perspective;
-    uint32_t filter;
-    int64_t A[kAttrCount], B[kAttrCount], C[kAttrCount];
-    double PA[kPerspAttrs], PB[kPerspAttrs], PC[kPerspAttrs];
-    double QA, QB, QC;
-    bool flatColour; // the diffuse colour has no slope: every span starts from A
-};
 
 namespace {
 
@@ -57,6 +39,9 @@ bool IsModulateOfTextureAndDiffuse(uint32_t op, uint32_t a1, uint32_t a2)
 }
 
 } // namespace
+
+Rasterizer::Rasterizer() = default;
+Rasterizer::~Rasterizer() = default;
 
 void Rasterizer::SetState(const RasterState& state)
 {
@@ -112,18 +97,26 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
     if (!SnapPositions(v, s, area))
         return false;
 
-    // Attribute values per vertex; flat shading takes the first vertex's colours.
-    double attr[3][kAttrCount];
+    // Attribute values per vertex; flat shading takes the first vertex's colours. Without
+    // perspective only the attributes some pixel reads are needed.
+    s.perspective = !(a.rhw == b.rhw && b.rhw == c.rhw);
+    const bool all = s.perspective;
+    const bool specular = all || m_attrUsed[kSr], texture = all || m_attrUsed[kU], depth = all || m_attrUsed[kZ];
+    double attr[3][kAttrCount] = {};
     const RasterVertex& first = *v[0];
     for (int i = 0; i < 3; ++i) {
         const RasterVertex& src = m_state.flat ? first : *v[i];
         for (int k = 0; k < 4; ++k)
             attr[i][kR + k] = Sanitize(src.color[k], 255.0);
-        for (int k = 0; k < 3; ++k)
-            attr[i][kSr + k] = Sanitize(src.specular[k], 255.0);
-        attr[i][kU] = Sanitize(static_cast<double>(v[i]->u) * m_state.texWidth, kMaxSlope);
-        attr[i][kV] = Sanitize(static_cast<double>(v[i]->v) * m_state.texHeight, kMaxSlope);
-        attr[i][kZ] = Sanitize(v[i]->z, 1.0) * 65535.0;
+        if (specular)
+            for (int k = 0; k < 3; ++k)
+                attr[i][kSr + k] = Sanitize(src.specular[k], 255.0);
+        if (texture) {
+            attr[i][kU] = Sanitize(static_cast<double>(v[i]->u) * m_state.texWidth, kMaxSlope);
+            attr[i][kV] = Sanitize(static_cast<double>(v[i]->v) * m_state.texHeight, kMaxSlope);
+        }
+        if (depth)
+            attr[i][kZ] = Sanitize(v[i]->z, 1.0) * 65535.0;
     }
     double rx[3], ry[3];
     for (int i = 0; i < 3; ++i) {
@@ -157,7 +150,6 @@ bool Rasterizer::PrepareTriangle(const RasterVertex& a, const RasterVertex& b, c
     }
 
     // Perspective: interpolate attribute / w and 1 / w when w differs between the vertices.
-    s.perspective = !(a.rhw == b.rhw && b.rhw == c.rhw);
     if (s.perspective) {
         double q[3];
         for (int i = 0; i < 3; ++i)
@@ -224,40 +216,6 @@ void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, cons
     }
 }
 
-bool Rasterizer::DrawQuad(const RasterVertex* v)
-{
-    if (!m_fastPaths || !m_state.target)
-        return false;
-    Setup a, b;
-    int64_t areaA, areaB;
-    if (!PrepareTriangle(v[0], v[1], v[2], a, areaA) || !PrepareTriangle(v[2], v[1], v[3], b, areaB))
-        return false;
-    if (a.perspective || b.perspective || a.ox != b.ox || a.oy != b.oy || a.filter != b.filter)
-        return false;
-    // Corner order: 0 and 1 share x, 2 and 3 share x, 0 and 2 share y, 1 and 3 share y. The swaps
-    // made for the winding do not matter here: test the snapped positions of the vertices.
-    auto snap = [](float f) { return RoundHalfAway(static_cast<double>(f) * 16.0); };
-    int64_t x0 = snap(v[0].x), x1 = snap(v[1].x), x2 = snap(v[2].x), x3 = snap(v[3].x);
-    int64_t y0 = snap(v[0].y), y1 = snap(v[1].y), y2 = snap(v[2].y), y3 = snap(v[3].y);
-    if (x0 != x1 || x2 != x3 || y0 != y2 || y1 != y3)
-        return false;
-    for (int k = 0; k < kAttrCount; ++k)
-        if (m_attrUsed[k] && (a.A[k] != b.A[k] || a.B[k] != b.B[k] || a.C[k] != b.C[k]))
-            return false;
-    int64_t left = std::max<int64_t>(CeilDiv(std::min(x0, x2), 16), m_state.clipLeft);
-    int64_t right = std::min<int64_t>(CeilDiv(std::max(x0, x2), 16), m_state.clipRight);
-    int64_t top = std::max<int64_t>(CeilDiv(std::min(y0, y1), 16), m_state.clipTop);
-    int64_t bottom = std::min<int64_t>(CeilDiv(std::max(y0, y1), 16), m_state.clipBottom);
-    if (left < right && top < bottom &&
-        !TextQuad(a, static_cast<int32_t>(left), static_cast<int32_t>(right), static_cast<int32_t>(top),
-                  static_cast<int32_t>(bottom)))
-        for (int64_t y = top; y < bottom; ++y)
-            FillSpan(a, static_cast<int32_t>(y), static_cast<int32_t>(left), static_cast<int32_t>(right));
-    if (left < right && top < bottom)
-        m_quadPixels += static_cast<uint64_t>((right - left) * (bottom - top));
-    return true;
-}
-
 bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
 {
     const RasterState& st = m_state;
@@ -301,73 +259,6 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
         Gather(t, tex, row0, u);
     }
     return DrawSpan(dst, n, tex, row0, u, du, col, c, dc, blend);
-}
-
-// A blended span of one colour, drawn from its kept filtered texels (kept first when new).
-void Rasterizer::TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col, const int64_t* c)
-{
-    const RasterState& st = m_state;
-    const int64_t dc[4] = {0, 0, 0, 0};
-    const uint32_t mode = (t.linear ? 1u : 0u) | (st.addressU & 0xFFu) << 1 | (st.addressV & 0xFFu) << 9;
-    const SpanKey key{st.textureId, static_cast<uint32_t>(n), st.textureVersion, t.u, t.du, t.v, mode};
-    if (n <= SpanTexels::kWidth) {
-        if (const SpanTexels* hit = m_spanCache.Find(key)) {
-            DrawSpanTexels(hit->texels, hit->first, hit->count, dst, n, col, c, dc);
-            return;
-        }
-    } else if (const LongSpanCache::Span* hit = m_longSpans.Find(key)) {
-        DrawSpanTexels(hit->texels.data(), hit->first, hit->count, dst, n, col, c, dc);
-        return;
-    }
-    int tex = kTexNone;
-    const uint32_t* row0 = nullptr;
-    int64_t u = 0;
-    Gather(t, tex, row0, u);
-    int32_t first = 0, count = 0;
-    uint32_t* texels;
-    if (n <= SpanTexels::kWidth) {
-        SpanTexels& entry = m_spanCache.Add(key);
-        texels = entry.texels;
-        FillSpanTexels(texels, first, count, tex, row0, u, t.du, n);
-        entry.first = first;
-        entry.count = count;
-    } else {
-        LongSpanCache::Span& entry = m_longSpans.Add(key, n);
-        texels = entry.texels.data();
-        FillSpanTexels(texels, first, count, tex, row0, u, t.du, n);
-        entry.first = first;
-        entry.count = count;
-    }
-    DrawSpanTexels(texels, first, count, dst, n, col, c, dc);
-}
-
-// Glyph quads: every row is a text span of the same colour and the same u, so the colour and the
-// span's place are worked out once; a row the fast path cannot take goes the usual way.
-bool Rasterizer::TextQuad(const Setup& s, int32_t left, int32_t right, int32_t top, int32_t bottom)
-{
-    const RasterState& st = m_state;
-    const int32_t n = right - left;
-    if (!m_fastPaths || !m_fastState || s.perspective || !st.texels || !st.blend || !s.flatColour || s.B[kU] <= 0 ||
-        s.C[kU] != 0 || n > SpanTexels::kWidth || st.textureId == 0)
-        return false;
-    int64_t c[4];
-    bool white = true;
-    for (int k = 0; k < 4; ++k) {
-        c[k] = s.A[kR + k];
-        white = white && ClampChannel(c[k]) == 255;
-    }
-    const int col = white ? kColWhite : kColConst;
-    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
-    const int64_t dx = left - s.ox;
-    for (int32_t y = top; y < bottom; ++y) {
-        SpanCoords t;
-        if (TexCoords(s, dx, y - s.oy, n, t))
-            TextSpan(t, st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() + static_cast<size_t>(left) * bpp, n,
-                     col, c);
-        else
-            GenericSpan(s, y, left, right);
-    }
-    return true;
 }
 
 // The kernel part of a span once its texels and colours are known.

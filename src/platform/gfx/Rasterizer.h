@@ -9,11 +9,13 @@
 #include "platform/gfx/SpanCache.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace plat::gfx {
 
 class Surface;
+class QuadSetupMemo;
 
 // A vertex in screen space: x, y in pixels, z in 0..1, rhw = 1 / w; colours 0..255 (r, g, b, a);
 // u, v the first texture coordinate.
@@ -53,6 +55,8 @@ struct RasterState {
 
 class Rasterizer {
 public:
+    Rasterizer();
+    ~Rasterizer();
     void SetState(const RasterState& state);
     void SetFastPaths(bool enabled) { m_fastPaths = enabled; }
 
@@ -69,6 +73,7 @@ public:
 
 private:
     bool SnapPositions(const RasterVertex* const* v, Setup& s, int64_t& area) const;
+    bool PrepareQuad(const RasterVertex* v, const int64_t* x, const int64_t* y, Setup& a);
     bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Setup& s, int64_t& area);
     void FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
     bool FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
@@ -101,6 +106,10 @@ private:
     std::vector<uint32_t> m_columns; // a span's texel columns blended between two rows
     raster::SpanCache m_spanCache;
     raster::LongSpanCache m_longSpans;
+    raster::QuadTexelCache m_quadTexels;
+    std::unique_ptr<QuadSetupMemo> m_quadSetups;
+    static constexpr int32_t kMaxQuadRows = 64;     // taller glyph quads go row by row
+    static constexpr size_t kMaxQuadTexels = 4096; // and so do larger ones
     static constexpr int32_t kLongSpanWidth = 4096; // wider blended spans are filtered every time
     struct UniformMemo {
         bool valid;

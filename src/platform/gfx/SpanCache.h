@@ -106,4 +106,69 @@ private:
     size_t m_texels = 0;
 };
 
+// Whole glyph quads: the filtered texels of every row, kept by the texture, the quad's size and its
+// texture coordinates (u and its step along a row, v at the top row and its step down), so a glyph
+// drawn again costs one look-up rather than one a row.
+struct QuadKey {
+    uint32_t textureId;
+    uint32_t n, rows;
+    uint64_t textureVersion;
+    int64_t u, du, v, dv;
+    uint32_t mode; // filter and addressing packed
+    bool operator==(const QuadKey&) const = default;
+};
+
+struct QuadKeyHash {
+    std::size_t operator()(const QuadKey& k) const
+    {
+        uint64_t h = 0;
+        auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x9E3779B97F4A7C15ull; };
+        mix(k.textureId);
+        mix(static_cast<uint64_t>(k.n) << 32 | k.rows);
+        mix(k.textureVersion);
+        mix(static_cast<uint64_t>(k.u));
+        mix(static_cast<uint64_t>(k.du));
+        mix(static_cast<uint64_t>(k.v));
+        mix(static_cast<uint64_t>(k.dv));
+        mix(k.mode);
+        return static_cast<std::size_t>(h >> 32);
+    }
+};
+
+class QuadTexelCache {
+public:
+    struct Row {
+        int32_t first = 0, count = 0; // as in SpanTexels
+    };
+    struct Quad {
+        std::vector<Row> rows;
+        std::vector<uint32_t> texels; // n a row
+    };
+    static constexpr size_t kMaxTexels = size_t(1) << 20;
+
+    const Quad* Find(const QuadKey& key) const
+    {
+        auto it = m_quads.find(key);
+        return it == m_quads.end() ? nullptr : &it->second;
+    }
+    // Quads of texels that changed since are never asked for again; all are dropped at a bound.
+    Quad& Add(const QuadKey& key)
+    {
+        const size_t size = static_cast<size_t>(key.n) * key.rows;
+        if (m_texels + size > kMaxTexels) {
+            m_quads.clear();
+            m_texels = 0;
+        }
+        Quad& quad = m_quads[key];
+        m_texels += size - quad.texels.size();
+        quad.rows.resize(key.rows);
+        quad.texels.resize(size);
+        return quad;
+    }
+
+private:
+    std::unordered_map<QuadKey, Quad, QuadKeyHash> m_quads;
+    size_t m_texels = 0;
+};
+
 } // namespace plat::gfx::raster

@@ -1,0 +1,101 @@
+// The quad path: an axis-aligned rectangle drawn span by span from one set-up.
+#include "platform/gfx/RasterKernels.h"
+#include "platform/gfx/RasterSetup.h"
+#include "platform/gfx/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat::gfx {
+
+using namespace raster;
+
+// The set-up of triangle (0, 1, 2) when the quad's two halves interpolate alike; false otherwise.
+bool Rasterizer::PrepareQuad(const RasterVertex* v, const int64_t* x, const int64_t* y, Setup& a)
+{
+    Setup b;
+    int64_t areaA, areaB;
+    if (!PrepareTriangle(v[0], v[1], v[2], a, areaA) || !PrepareTriangle(v[2], v[1], v[3], b, areaB))
+        return false;
+    if (a.perspective || b.perspective || a.ox != b.ox || a.oy != b.oy || a.filter != b.filter)
+        return false;
+    // Corner order: 0 and 1 share x, 2 and 3 share x, 0 and 2 share y, 1 and 3 share y. The swaps
+    // made for the winding do not matter here: test the snapped positions of the vertices.
+    if (x[0] != x[1] || x[2] != x[3] || y[0] != y[2] || y[1] != y[3])
+        return false;
+    for (int k = 0; k < kAttrCount; ++k)
+        if (m_attrUsed[k] && (a.A[k] != b.A[k] || a.B[k] != b.B[k] || a.C[k] != b.C[k]))
+            return false;
+    return true;
+}
+
+bool Rasterizer::DrawQuad(const RasterVertex* v)
+{
+    if (!m_fastPaths || !m_state.target)
+        return false;
+    const RasterState& st = m_state;
+    int64_t x[4], y[4];
+    bool inRange = true;
+    for (int i = 0; i < 4; ++i) {
+        inRange = inRange && std::isfinite(v[i].x) && std::isfinite(v[i].y) && std::fabs(v[i].x) <= kMaxCoord &&
+                  std::fabs(v[i].y) <= kMaxCoord;
+        x[i] = inRange ? RoundHalfAway(static_cast<double>(v[i].x) * 16.0) : 0;
+        y[i] = inRange ? RoundHalfAway(static_cast<double>(v[i].y) * 16.0) : 0;
+    }
+    Setup fresh;
+    const Setup* a = &fresh;
+    if (!inRange) {
+        if (!PrepareQuad(v, x, y, fresh))
+            return false;
+    } else {
+        // Moving a quad by whole pixels moves its set-up's origin and nothing else.
+        const int64_t qx = FloorDiv(*std::min_element(x, x + 4), 16), qy = FloorDiv(*std::min_element(y, y + 4), 16);
+        QuadSetupKey key;
+        uint32_t* w = key.w;
+        for (int i = 0; i < 4; ++i) {
+            *w++ = static_cast<uint32_t>(x[i] - qx * 16);
+            *w++ = static_cast<uint32_t>(y[i] - qy * 16);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const float f[11] = {v[i].color[0], v[i].color[1], v[i].color[2], v[i].color[3], v[i].specular[0], v[i].specular[1],
+                                 v[i].specular[2], v[i].u, v[i].v, v[i].z, v[i].rhw};
+            std::memcpy(w, f, sizeof f);
+            w += 11;
+        }
+        uint32_t used = 0;
+        for (int k = 0; k < kAttrCount; ++k)
+            used |= m_attrUsed[k] ? 1u << k : 0u;
+        const uint32_t states[7] = {st.flat ? 1u : 0u, st.cull, st.texWidth, st.texHeight, st.minFilter, st.magFilter, used};
+        std::memcpy(w, states, sizeof states);
+        static_assert(8 + 4 * 11 + 7 == QuadSetupKey::kWords);
+        if (!m_quadSetups)
+            m_quadSetups = std::make_unique<QuadSetupMemo>();
+        if (const QuadSetupMemo::Entry* kept = m_quadSetups->Find(key)) {
+            fresh = kept->setup;
+            fresh.ox = static_cast<int32_t>(qx + kept->dox);
+            fresh.oy = static_cast<int32_t>(qy + kept->doy);
+        } else {
+            if (!PrepareQuad(v, x, y, fresh))
+                return false;
+            QuadSetupMemo::Entry& entry = m_quadSetups->Add(key);
+            entry.setup = fresh;
+            entry.dox = static_cast<int32_t>(fresh.ox - qx);
+            entry.doy = static_cast<int32_t>(fresh.oy - qy);
+        }
+    }
+    int64_t left = std::max<int64_t>(CeilDiv(std::min(x[0], x[2]), 16), st.clipLeft);
+    int64_t right = std::min<int64_t>(CeilDiv(std::max(x[0], x[2]), 16), st.clipRight);
+    int64_t top = std::max<int64_t>(CeilDiv(std::min(y[0], y[1]), 16), st.clipTop);
+    int64_t bottom = std::min<int64_t>(CeilDiv(std::max(y[0], y[1]), 16), st.clipBottom);
+    if (left < right && top < bottom &&
+        !TextQuad(*a, static_cast<int32_t>(left), static_cast<int32_t>(right), static_cast<int32_t>(top),
+                  static_cast<int32_t>(bottom)))
+        for (int64_t row = top; row < bottom; ++row)
+            FillSpan(*a, static_cast<int32_t>(row), static_cast<int32_t>(left), static_cast<int32_t>(right));
+    if (left < right && top < bottom)
+        m_quadPixels += static_cast<uint64_t>((right - left) * (bottom - top));
+    return true;
+}
+
+} // namespace plat::gfx

@@ -1,0 +1,87 @@
+#pragma once
+// A triangle's set-up: snapped positions, pixel bounds and the attribute planes in fixed point.
+// Internal to the rasteriser.
+#include "platform/gfx/RasterKernels.h"
+#include "platform/gfx/Rasterizer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace plat::gfx {
+
+inline int64_t FloorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b, r = a % b;
+    if (r != 0 && ((r < 0) != (b < 0)))
+        --q;
+    return q;
+}
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+struct Rasterizer::Setup {
+    int64_t X[3], Y[3];
+    int32_t ox, oy;
+    int32_t minX, maxX, minY, maxY;
+    bool perspective;
+    uint32_t filter;
+    int64_t A[raster::kAttrCount], B[raster::kAttrCount], C[raster::kAttrCount];
+    double PA[raster::kPerspAttrs], PB[raster::kPerspAttrs], PC[raster::kPerspAttrs];
+    double QA, QB, QC;
+    bool flatColour; // the diffuse colour has no slope: every span starts from A
+};
+
+
+// The set-ups of quads the quad path took, kept by everything they are made of: the snapped corners
+// relative to the quad's whole-pixel origin, the vertices' attributes bit for bit and the states
+// the set-up reads. A set-up depends on nothing else, so text, whose glyph quads come again and
+// again at other places, skips the two triangles' set-up and their comparison.
+struct QuadSetupKey {
+    static constexpr int kWords = 8 + 4 * 11 + 7;
+    uint32_t w[kWords];
+    bool operator==(const QuadSetupKey& o) const { return std::memcmp(w, o.w, sizeof w) == 0; }
+};
+
+class QuadSetupMemo {
+public:
+    // The set-up's planes are relative to (ox, oy) = the quad's origin plus (dox, doy). Its snapped
+    // positions and bounds are those of the quad it was made for: the spans read only the planes.
+    struct Entry {
+        Rasterizer::Setup setup;
+        int32_t dox, doy;
+    };
+    const Entry* Find(const QuadSetupKey& key) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const Slot& slot = m_slots[SlotOf(key)];
+        return slot.used && slot.key == key ? &slot.entry : nullptr;
+    }
+    Entry& Add(const QuadSetupKey& key)
+    {
+        if (m_slots.empty())
+            m_slots.resize(kSlots);
+        Slot& slot = m_slots[SlotOf(key)];
+        slot.used = true;
+        slot.key = key;
+        return slot.entry;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 1024; // the glyphs of a screen of text, at a few sub-pixel places
+    struct Slot {
+        bool used = false;
+        QuadSetupKey key{};
+        Entry entry{};
+    };
+    static std::size_t SlotOf(const QuadSetupKey& key)
+    {
+        uint64_t h = 0;
+        for (int i = 0; i < QuadSetupKey::kWords; ++i)
+            h = (h ^ key.w[i]) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 40) & (kSlots - 1);
+    }
+    std::vector<Slot> m_slots;
+};
+
+} // namespace plat::gfx
