@@ -3,6 +3,9 @@
 // the viewer is in the game, and the command and button states.
 #include "EditorBench.h"
 
+#include "app/CallQueue.h"
+#include "app/Task.h"
+#include "app/TaskList.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/MenuBar.h"
@@ -13,6 +16,7 @@
 #include "area/FieldObject.h"
 #include "platform/window/WindowMessages.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -58,6 +62,61 @@ TEST_F(EditorBench, MainMenuIconOpensTheEditorWithItsPanelsAndStartsTheServerSoc
     RunFrames(60);
     EXPECT_EQ(g_pAreaEditorWindow, nullptr);
     EXPECT_EQ(g_pAreaSelectPanel, nullptr);
+}
+
+// A stand-in for the server socket task (id 10000) on the game list, and a probe that reads it on
+// the game thread: queued calls run in posting order, so the probe sees every post made before it.
+enum SocketSeen { SOCKET_UNKNOWN, SOCKET_RUNNING, SOCKET_STOPPED };
+std::atomic<int> g_socketSeen { SOCKET_UNKNOWN };
+
+void AddSocketStandIn(CallRecord*)
+{
+    auto* task = new CTask();
+    task->id = 10000;
+    task->order = 10000;
+    task->stateFunction = TaskNoop;
+    g_pGameTaskList->AddTask(task);
+}
+
+void ProbeSocket(CallRecord*)
+{
+    const CTask* task = g_pGameTaskList->FindTask(10000);
+    g_socketSeen.store(task != nullptr && task->state == TASK_RUN ? SOCKET_RUNNING : SOCKET_STOPPED);
+}
+
+int SocketAfterThePosts()
+{
+    g_socketSeen.store(SOCKET_UNKNOWN);
+    if (!g_pGameCallQueue.load()->Post(ProbeSocket, nullptr, 0))
+        return SOCKET_UNKNOWN;
+    // A watchdog for the game thread, not a timing check.
+    for (int n = 0; n < 2000 && g_socketSeen.load() == SOCKET_UNKNOWN; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return g_socketSeen.load();
+}
+
+TEST_F(EditorBench, ServerSocketStartsWithTheEditorAndStopsOnlyWhenItsWindowIsDeleted)
+{
+    net.socketTask = false;
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(g_pGameCallQueue.load()->Post(AddSocketStandIn, nullptr, 0));
+    ASSERT_EQ(SocketAfterThePosts(), SOCKET_RUNNING);
+    const auto calls = journal.Take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "CreateServerSocketTask()"), calls.end());
+
+    // Running, then closing: the socket stays while the window exists.
+    RunFrames(10);
+    EXPECT_EQ(SocketAfterThePosts(), SOCKET_RUNNING);
+    editor->OnCloseBox();
+    Answer(2);
+    ASSERT_TRUE(EditorClosing());
+    ASSERT_EQ(g_pAreaEditorWindow, editor) << "the closing window is deleted later";
+    EXPECT_EQ(SocketAfterThePosts(), SOCKET_RUNNING);
+    for (int n = 0; n < 200 && g_pAreaEditorWindow != nullptr; ++n)
+        RunFrames(1);
+    ASSERT_EQ(g_pAreaEditorWindow, nullptr);
+    EXPECT_EQ(SocketAfterThePosts(), SOCKET_STOPPED);
 }
 
 TEST_F(EditorBench, WorldListShowsTheJoinedWordsAndReselectingChangesNothing)

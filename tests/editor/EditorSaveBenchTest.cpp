@@ -10,11 +10,15 @@
 #include "area/WorldEvents.h"
 #include "data/CheckedFile.h"
 #include "platform/CRand.h"
+#include "ui/console/AreaSlotListWindow.h"
+#include "ui/controls/MenuBar.h"
 #include "ui/console/ServerControlWindow.h"
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -124,6 +128,33 @@ TEST_F(SaveBench, RefusalsComeInOrderAndTouchNothing)
     EXPECT_EQ(Describe(), Expect(113, 258, 0));
     Answer(0);
     EXPECT_EQ(Snapshot("kept"), before);
+    control->Close();
+}
+
+// The console's slot list, when it is open, reads the saved slot again; without it saving still works.
+TEST_F(SaveBench, SavedSlotIsReadAgainByAnOpenSlotList)
+{
+    ASSERT_EQ(g_pAreaSlotListWindow, nullptr);
+    editor->area->SetName("Before");
+    ASSERT_EQ(editor->SaveToSlot(0), 1);
+    EXPECT_STREQ(Box()->caption, GetText(235));
+    Answer(0);
+
+    CServerControlWindow* control = CreateServerControlWindow();
+    control->OnControl(control->openAreaItem);
+    RunFrames(2);
+    CAreaSlotListWindow* list = g_pAreaSlotListWindow;
+    ASSERT_NE(list, nullptr);
+    // A watchdog for the list's worker, not a timing check.
+    for (int n = 0; n < 2000 && list->IsWorkerRunning(); ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(list->IsWorkerRunning());
+    ASSERT_STREQ(list->GetEntry(0).name, "Before");
+
+    editor->area->SetName("After");
+    ASSERT_EQ(editor->SaveToSlot(0), 1);
+    Answer(0);
+    EXPECT_STREQ(list->GetEntry(0).name, "After");
     control->Close();
 }
 
