@@ -3,7 +3,9 @@
 // of the messages the game's rules send.
 #include "messages/PlayerControlFixture.h"
 
+#include "app/CallQueue.h"
 #include "app/UiCalls.h"
+#include "app/FakeServices.h"
 #include "area/AreaData.h"
 #include "platform/CRand.h"
 #include "data/NGWordList.h"
@@ -373,6 +375,16 @@ TEST_F(PlayerControlTest, ItemEventFailuresAndRefusals)
     Receive(3, kPcEnemyItemEvent, enemies);
     Receive(3, kPcBossItemEvent, boss);
     EXPECT_TRUE(net.sent.empty());
+}
+
+// A wiped party's 399 also tells the operator: the game status shows text 296.
+TEST_F(PlayerControlTest, AWipeShowsItsTextInTheGameStatus)
+{
+    CUiCallQueue ui;
+    InstalledFakes fakes;
+    Handler().LogAndBroadcast399();
+    ui.Drain();
+    EXPECT_EQ(fakes.journal.Take(), std::vector<std::string> { "ShowGameStatus('text296')" });
 }
 
 // The exact bytes (family, code, body) of the messages the game's rules and the operator send.
