@@ -186,6 +186,8 @@ void CActorManager::AssignLocation(CActor& actor)
     }
     actor.flags |= CActor::kFlagActive | CActor::kFlagShown;
     actor.collider.SetEnabled(true);
+    // In the registry from the start: an event or a lookup before the next frame must find it.
+    actor.Rejoin();
     if (actor.spawn.source >= 1 && actor.spawn.source <= 3) {
         ReportSpawned(actor);
     }

@@ -12,6 +12,7 @@
 #include "game/actors/ActorManager.h"
 #include "game/actors/AreaPools.h"
 #include "game/enemies/EnemyFactory.h"
+#include "game/flow/EntryTask.h"
 #include "game/enemies/EnemyFamilies.h"
 #include "game/enemies/Enemy.h"
 #include "game/flow/AreaModeCtrl.h"
@@ -343,6 +344,44 @@ TEST_F(ActorManagerTest, PoolsAndModels)
         EXPECT_EQ(p.enemyInUse[static_cast<size_t>(GetModelBaseId(id))], 1);
         break;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A finished enemy is announced for removal with the countdown of how it ended: a distant one at
+// once (0), a dead one after its fade (30); one that merely finished without either is not announced.
+TEST_F(ActorManagerTest, FinishedEnemiesAreAnnouncedWithTheirRemovalCountdown)
+{
+    CTaskEntry entry;
+    manager->SetEnemyMaker(&MakeFinishing);
+    struct Case {
+        float playerX;
+        int16_t state;
+        bool announced;
+        int8_t countdown;
+    };
+    for (const Case& c : { Case { 0.0f, 3, true, 30 }, Case { 10001.0f, 0, true, 0 }, Case { 0.0f, 0, false, 0 } }) {
+        SCOPED_TRACE(c.playerX + static_cast<float>(c.state));
+        entry.removalNotices.clear();
+        player.position[0] = c.playerX;
+        auto* e = static_cast<CFinishingEnemy*>(manager->SpawnEnemy(Record(0, FirstEnemyOfGroupSize(1), 0)));
+        ASSERT_NE(e, nullptr);
+        const int32_t id = e->idByte;
+        const auto kind = static_cast<int32_t>(e->Kind());
+        e->state = c.state;
+        e->finished = true;
+        manager->UpdateAll();
+        EXPECT_EQ(manager->Enemies().count, 0);
+        ASSERT_EQ(entry.removalNotices.size(), c.announced ? 1u : 0u);
+        if (c.announced) {
+            EXPECT_EQ(entry.removalNotices[0].id, id);
+            EXPECT_EQ(entry.removalNotices[0].kindBits, kind);
+            EXPECT_EQ(entry.removalNotices[0].countdown, c.countdown);
+        }
+    }
+    player.position[0] = 0.0f;
 }
 
 } // namespace
