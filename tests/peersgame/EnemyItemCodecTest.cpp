@@ -40,8 +40,9 @@ TEST(EnemyItemCodecTest, ResultDecodesAndEveryCutOrPaddedBodyIsRefused)
     EXPECT_EQ(result.entries, entries);
     EXPECT_EQ(result.sideEffectOutcome, 1);
 
-    for (size_t size = 0; size < HandResult().size(); ++size) {
-        Bytes cut(HandResult().begin(), HandResult().begin() + static_cast<long>(size));
+    const Bytes whole = HandResult();
+    for (size_t size = 0; size < whole.size(); ++size) {
+        Bytes cut(whole.begin(), whole.begin() + static_cast<long>(size));
         EnemyItemResult untouched;
         untouched.key = 99;
         EXPECT_FALSE(DecodeEnemyItemResult(cut, untouched)) << size;

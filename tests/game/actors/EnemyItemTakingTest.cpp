@@ -104,6 +104,11 @@ TEST_F(EnemyItemTakingTest, ATakenEnemyGivesAnItemOfItsDropsAndLeavesAWaitingChi
         EXPECT_EQ(child->state, CEnemy::kStateWaiting);
         EXPECT_EQ(child->wakeCountdown, IsFamilyBaseVariant(child->spawn.type) ? 60 : 30);
         EXPECT_EQ(child->spawn.type, GetModelBaseId(id));
+        // The taken enemy's next frame records the defeat and where it happened.
+        modes->town = 2;
+        manager->UpdateAll();
+        EXPECT_EQ(manager->FindEnemyById(enemyId), nullptr);
+        EXPECT_EQ(store->DefeatPlace(id)[0], 2);
         manager->ClearAll();
     }
 }
