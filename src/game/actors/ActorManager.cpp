@@ -331,8 +331,8 @@ void CActorManager::ClearDynamic()
 
 void CActorManager::ClearOnAreaChange()
 {
-    const CAreaModeCtrl* mode = g_pAreaModeCtrl;
-    if (mode != nullptr && !mode->IsLocationChanged() && mode->phase == kPhaseAreaChange) {
+    const CAreaModeCtrl& mode = GetAreaModeCtrl();
+    if (!mode.IsLocationChanged() && mode.phase == kPhaseAreaChange) {
         ClearDynamic();
     } else {
         ClearAll();
@@ -438,10 +438,10 @@ void CActorManager::SetAllEnemiesWord(int32_t value)
 void CActorManager::PrepareArea()
 {
     RefillFreeIds();
-    if (const CAreaModeCtrl* mode = g_pAreaModeCtrl) {
-        const int32_t id = mode->kind == 0 ? mode->town : mode->kind == 1 ? mode->field : mode->dungeon;
-        SetLocation(mode->kind, id, mode->floor, mode->room);
-    }
+    // The program's controller is the static one unless a test installs its own.
+    const CAreaModeCtrl& mode = GetAreaModeCtrl();
+    const int32_t id = mode.kind == 0 ? mode.town : mode.kind == 1 ? mode.field : mode.dungeon;
+    SetLocation(mode.kind, id, mode.floor, mode.room);
     if (!m_firstEntry) {
         for (const ActorList* list : { &m_enemies, &m_portals, &m_objects }) {
             for (CActor* a = list->head; a != nullptr; a = a->listNext) {

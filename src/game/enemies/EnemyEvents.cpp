@@ -101,9 +101,7 @@ void CEnemy::RecordDefeat()
     }
     g_pCharacterStore->RecordEnemyDefeat(enemyId);
     std::array<int16_t, 4> place {};
-    if (g_pAreaModeCtrl != nullptr) {
-        place[0] = static_cast<int16_t>(g_pAreaModeCtrl->town);
-    }
+    place[0] = static_cast<int16_t>(GetAreaModeCtrl().town);
     if (g_pAreaCtrl != nullptr) {
         for (int32_t i = 0; i < 3; ++i) {
             place[static_cast<size_t>(i) + 1] = static_cast<int16_t>(g_pAreaCtrl->GetWordId(i));
