@@ -223,7 +223,7 @@ void CActorManager::UpdateCommon(CActor& actor)
     actor.referencePlayer = player;
     if (player != nullptr) {
         // Across the world's edge the player is nearer than the plain difference says.
-        float offset[3];
+        float offset[4];
         player->GetWrappedOffset(offset, actor.position);
         actor.playerOffset[0] = offset[0];
         actor.playerOffset[1] = offset[1];
