@@ -16,9 +16,11 @@ public:
     float z = 0.0f;
     int32_t id = 0;
     int32_t type = 0;
-    int32_t location = 0;
-    int32_t subLocation = 0;
-    int32_t state[4] = {};
+    int32_t location = 0;    // area id
+    int32_t subLocation = 0; // floor
+    int32_t kind = 0;
+    // The spawn record's four parameters: spawn-mask bit, contents, parameter and group index.
+    int32_t parameters[4] = {};
 };
 
 class CActorSnapshotLists {

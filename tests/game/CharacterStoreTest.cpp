@@ -229,3 +229,20 @@ TEST_F(CharacterStoreTest, DefaultsFillEveryRecordWithNamesInTheProgramsBuffers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CharacterStoreDefeatPlaceTest, PlacesAreKeptPerEnemyIdAndIdsOutsideAreRefused)
+{
+    CCharacterStore store;
+    const std::array<int16_t, 4> place { 3, 120, -7, 41 };
+    ASSERT_TRUE(store.SetDefeatPlace(306, place));
+    EXPECT_EQ(store.DefeatPlace(306), place);
+    EXPECT_EQ(store.DefeatPlace(305), (std::array<int16_t, 4> {}));
+    for (int id : { -1, CCharacterStore::kDefeatPlaces }) {
+        EXPECT_FALSE(store.SetDefeatPlace(id, place)) << id;
+        EXPECT_EQ(store.DefeatPlace(id), (std::array<int16_t, 4> {})) << id;
+    }
+}
+
+} // namespace

@@ -12,11 +12,14 @@
 #include "game/actors/AreaPools.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyFactory.h"
+#include "game/enemies/EnemyFamilies.h"
 #include "game/enemies/EnemyWorld.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/EntryTask.h"
 #include "game/objects/Actor.h"
 #include "game/objects/ObjectTypes.h"
+#include "game/records/GameRecords.h"
+#include "game/units/CombatRules.h"
 #include "game/units/UnitKind.h"
 #include "game/units/UnitRegistry.h"
 
@@ -43,6 +46,12 @@ private:
     CActorManager& m_manager;
 };
 
+uint8_t EngagementByteOf(const CUnit& unit)
+{
+    const auto* enemy = dynamic_cast<const CEnemy*>(&unit);
+    return enemy != nullptr ? enemy->EngagementByte() : 0;
+}
+
 } // namespace
 
 CActorManager& TheActorManager()
@@ -63,6 +72,9 @@ CActorManager::CActorManager()
     g_pActorManager = this;
     m_enemySeam = std::make_unique<CManagerEnemyActors>(*this);
     g_pEnemyActors = m_enemySeam.get();
+    // The unit rules read the family table and the enemies' engagement byte through these.
+    g_pIsFamilyBaseVariant = &IsFamilyBaseVariant;
+    g_pEnemyEngagementByte = &EngagementByteOf;
 }
 
 CActorManager::~CActorManager()
@@ -74,6 +86,8 @@ CActorManager::~CActorManager()
     if (g_pEnemyActors == m_enemySeam.get()) {
         g_pEnemyActors = nullptr;
     }
+    g_pIsFamilyBaseVariant = nullptr;
+    g_pEnemyEngagementByte = nullptr;
 }
 
 void CActorManager::RefillFreeIds()
@@ -186,6 +200,8 @@ void CActorManager::AssignLocation(CActor& actor)
     }
     actor.flags |= CActor::kFlagActive | CActor::kFlagShown;
     actor.collider.SetEnabled(true);
+    // In the registry from the start: an event or a lookup before the next frame must find it.
+    actor.Rejoin();
     if (actor.spawn.source >= 1 && actor.spawn.source <= 3) {
         ReportSpawned(actor);
     }
@@ -206,9 +222,12 @@ void CActorManager::UpdateCommon(CActor& actor)
     }
     actor.referencePlayer = player;
     if (player != nullptr) {
-        for (int i = 0; i < 3; ++i) {
-            actor.playerOffset[i] = actor.position[i] - player->position[i];
-        }
+        // Across the world's edge the player is nearer than the plain difference says.
+        float offset[4];
+        player->GetWrappedOffset(offset, actor.position);
+        actor.playerOffset[0] = offset[0];
+        actor.playerOffset[1] = offset[1];
+        actor.playerOffset[2] = actor.position[2] - player->position[2];
         actor.referenceDistance
             = std::sqrt(actor.playerOffset[0] * actor.playerOffset[0] + actor.playerOffset[1] * actor.playerOffset[1]);
         float bearing = std::atan2(actor.playerOffset[1], actor.playerOffset[0]) + 1.5707964f;
@@ -312,8 +331,8 @@ void CActorManager::ClearDynamic()
 
 void CActorManager::ClearOnAreaChange()
 {
-    const CAreaModeCtrl* mode = g_pAreaModeCtrl;
-    if (mode != nullptr && !mode->IsLocationChanged() && mode->phase == kPhaseAreaChange) {
+    const CAreaModeCtrl& mode = GetAreaModeCtrl();
+    if (!mode.IsLocationChanged() && mode.phase == kPhaseAreaChange) {
         ClearDynamic();
     } else {
         ClearAll();
@@ -419,10 +438,10 @@ void CActorManager::SetAllEnemiesWord(int32_t value)
 void CActorManager::PrepareArea()
 {
     RefillFreeIds();
-    if (const CAreaModeCtrl* mode = g_pAreaModeCtrl) {
-        const int32_t id = mode->kind == 0 ? mode->town : mode->kind == 1 ? mode->field : mode->dungeon;
-        SetLocation(mode->kind, id, mode->floor, mode->room);
-    }
+    // The program's controller is the static one unless a test installs its own.
+    const CAreaModeCtrl& mode = GetAreaModeCtrl();
+    const int32_t id = mode.kind == 0 ? mode.town : mode.kind == 1 ? mode.field : mode.dungeon;
+    SetLocation(mode.kind, id, mode.floor, mode.room);
     if (!m_firstEntry) {
         for (const ActorList* list : { &m_enemies, &m_portals, &m_objects }) {
             for (CActor* a = list->head; a != nullptr; a = a->listNext) {
@@ -435,6 +454,12 @@ void CActorManager::PrepareArea()
     if (g_pAreaCtrl != nullptr && (m_location[0] == 1 || m_location[0] == 2)) {
         PopulateFromSpawnLayout(TheAreaSpawnLayout(), *g_pAreaCtrl);
     }
+}
+
+int32_t GetLinkedEnemyId(int32_t id)
+{
+    const EnemyRecord* record = GetEnemyRecord(id);
+    return record != nullptr && record->unitKind == kUnitKindLinkedEnemy ? record->linkedEnemyId : -1;
 }
 
 bool IsLiveAndIdle(const CUnit* unit)

@@ -46,6 +46,8 @@ public:
     CActor* CreatePortal(const ActorSpawnRecord& record);
     // A portal's release of one group.
     CActor* SpawnFromActor(CActor& portal);
+    // A portal's fixed group: its chosen members from the entry task's enemy pool; the last made.
+    CActor* ReleasePortalGroup(CActor& portal);
 
     // Per frame and removal.
     void UpdateAll();
@@ -89,7 +91,7 @@ public:
     int32_t word = 0;
 
 private:
-    CActor* PlaceGroup(ActorSpawnRecord record, int32_t n, bool varyTypes, const uint8_t* enemyIds);
+    CActor* PlaceGroup(ActorSpawnRecord record, int32_t n, bool varyTypes, const int32_t* enemyIds);
     void Append(ActorList& list, CActor* actor);
     void Unlink(ActorList& list, CActor* actor);
     void Remove(ActorList& list, CActor* actor);
@@ -126,5 +128,7 @@ bool IsSpawnFresh(const ActorSpawnRecord& record);
 void ClearSpawnBit(const ActorSpawnRecord& record);
 // The enemy record's maximum group size or the object type's spawn count; 1 without a record.
 int32_t GetGroupSize(const CActor& actor);
+// The linked enemy of a kind-0x40 record; -1 for any other id.
+int32_t GetLinkedEnemyId(int32_t id);
 // Live and state word 0.
 bool IsLiveAndIdle(const CUnit* unit);

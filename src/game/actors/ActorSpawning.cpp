@@ -9,6 +9,7 @@
 #include "game/flow/EntryTask.h"
 #include "game/objects/Actor.h"
 #include "game/objects/ObjectTypes.h"
+#include "game/objects/PlacedPortal.h"
 #include "game/players/CharacterStore.h"
 #include "game/records/GameRecords.h"
 #include "model/Collision.h"
@@ -161,7 +162,7 @@ CActor* CActorManager::SpawnGroup(const ActorSpawnRecord& in, int32_t n)
     return PlaceGroup(record, n, vary, nullptr);
 }
 
-CActor* CActorManager::PlaceGroup(ActorSpawnRecord record, int32_t n, bool varyTypes, const uint8_t* enemyIds)
+CActor* CActorManager::PlaceGroup(ActorSpawnRecord record, int32_t n, bool varyTypes, const int32_t* enemyIds)
 {
     const bool snap = record.groundSnap == -1;
     if (n <= 1) {
@@ -303,6 +304,30 @@ CActor* CActorManager::CreatePortal(const ActorSpawnRecord& in)
     return portal;
 }
 
+namespace {
+
+// What a portal releases: its own record copy with the kind and type given, turned to the portal's
+// heading, snapped to the ground, pooled (an area portal's enemies stay area enemies).
+ActorSpawnRecord PortalReleaseRecord(const CActor& portal, int32_t kind, int32_t type)
+{
+    ActorSpawnRecord record = portal.spawn;
+    record.kind = kind;
+    record.type = type;
+    record.orientation[0] = record.orientation[1] = 0.0f;
+    record.orientation[2] = portal.orientation[2];
+    record.orientation[3] = 1.0f;
+    record.source = 2;
+    record.groundSnap = -1;
+    record.maskBit = record.extra[0] = record.extra[1] = record.extra[2] = -1;
+    if (portal.spawn.source == 0 && kind == 0) {
+        record.source = 0;
+        record.extra[1] = 0;
+    }
+    return record;
+}
+
+} // namespace
+
 CActor* CActorManager::SpawnFromActor(CActor& portal)
 {
     int32_t c = portal.spawn.extra[0];
@@ -313,21 +338,33 @@ CActor* CActorManager::SpawnFromActor(CActor& portal)
     if (type == -1) {
         type = c == 0 ? RandomPoolEnemy() : static_cast<int32_t>(MtRandom() & 1);
     }
-    ActorSpawnRecord record = portal.spawn;
-    record.kind = c;
-    record.type = type;
-    record.orientation[0] = record.orientation[1] = 0.0f;
-    record.orientation[2] = portal.orientation[2];
-    record.orientation[3] = 1.0f;
-    record.source = 2;
-    record.groundSnap = -1;
-    record.maskBit = record.extra[0] = record.extra[1] = record.extra[2] = -1;
-    if (portal.spawn.source == 0 && c == 0) {
-        record.source = 0;
-        record.extra[1] = 0;
-    }
+    const ActorSpawnRecord record = PortalReleaseRecord(portal, c, type);
     if (portal.spawn.extra[2] == -1) {
         return SpawnFromRecord(record);
     }
     return SpawnGroup(record, portal.spawn.extra[2]);
+}
+
+CActor* CActorManager::ReleasePortalGroup(CActor& portal)
+{
+    int32_t type = portal.spawn.extra[1];
+    if (type == -1) {
+        type = RandomPoolEnemy();
+    }
+    ActorSpawnRecord record = PortalReleaseRecord(portal, kSpawnKindEnemy, type);
+    m_lastPortal = nullptr;
+    if (PreSpawnCheck(record)) {
+        return nullptr;
+    }
+    // Member i is the entry task's pool enemy at the portal's i-th index; an index outside the pool
+    // names no enemy and that member is not made.
+    const auto* circle = dynamic_cast<const CPlacedPortal*>(&portal);
+    const int32_t n = circle != nullptr ? circle->ChoiceCount() : 0;
+    int32_t ids[CPlacedPortal::kMaxChoices] = {};
+    for (int32_t i = 0; i < n; ++i) {
+        const size_t index = circle->Choice(i);
+        const bool known = g_pTaskEntry != nullptr && index < g_pTaskEntry->enemyPool.size();
+        ids[i] = known ? g_pTaskEntry->enemyPool[index] : -1;
+    }
+    return PlaceGroup(record, n, false, ids);
 }

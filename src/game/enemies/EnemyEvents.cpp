@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <array>
 
 #include "app/Random.h"
+#include "area/AreaCtrl.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyFamilies.h"
 #include "game/enemies/EnemyWorld.h"
 #include "game/flow/ClientManager.h"
+#include "game/flow/AreaModeCtrl.h"
 #include "game/flow/EntryTask.h"
 #include "game/players/CharacterStore.h"
 #include "game/units/PlayerUnit.h"
@@ -93,9 +96,18 @@ bool CEnemy::OnEvent()
 
 void CEnemy::RecordDefeat()
 {
-    if (g_pCharacterStore != nullptr) {
-        g_pCharacterStore->RecordEnemyDefeat(enemyId);
+    if (g_pCharacterStore == nullptr) {
+        return;
     }
+    g_pCharacterStore->RecordEnemyDefeat(enemyId);
+    std::array<int16_t, 4> place {};
+    place[0] = static_cast<int16_t>(GetAreaModeCtrl().town);
+    if (g_pAreaCtrl != nullptr) {
+        for (int32_t i = 0; i < 3; ++i) {
+            place[static_cast<size_t>(i) + 1] = static_cast<int16_t>(g_pAreaCtrl->GetWordId(i));
+        }
+    }
+    g_pCharacterStore->SetDefeatPlace(enemyId, place);
 }
 
 void CEnemy::DropBox()

@@ -27,7 +27,7 @@ constexpr int32_t kStaggerLevel = 30;
 // Fields 1 to 13 hold the boss battles: no box is left there.
 bool InBossField()
 {
-    const int32_t field = g_pAreaModeCtrl != nullptr ? g_pAreaModeCtrl->field : -1;
+    const int32_t field = GetAreaModeCtrl().field;
     return field >= 1 && field <= 13;
 }
 

@@ -77,9 +77,7 @@ void CTaskEntry::OnDelete()
     spawnedActors.clear();
     objectStates.clear();
     enemyPool.clear();
-    CAreaModeCtrl* mode = g_pAreaModeCtrl;
-    if (!mode)
-        return;
+    CAreaModeCtrl* mode = &GetAreaModeCtrl();
     // Staying on the same place during an area change keeps the actors; only those the actor
     // manager marked for it go (its partial removal runs here once it exists). Any other change
     // removes every actor, with the viewer's mirrored lists, once those exist.

@@ -66,6 +66,7 @@ public:
     int32_t GetAreaTopEnemyLevel(const AreaDefinition*) override { return 0; }
     // The actor manager's operations (GameServicesActors.cpp).
     CActor* SpawnFromRecord(const ActorSpawnRecord& record) override;
+    void ReleasePortal(CActor* portal, bool byChoices) override;
     CActor* SpawnGroup(const ActorSpawnRecord& record, int32_t count) override;
     CActor* SpawnPlacedObject(const ActorSpawnRecord& record) override;
     int32_t CountCirclesInRoom(int32_t floor, int32_t room) override;

@@ -18,6 +18,18 @@ CActor* CGameServices::SpawnFromRecord(const ActorSpawnRecord& record)
     return TheActorManager().SpawnFromRecord(record);
 }
 
+void CGameServices::ReleasePortal(CActor* portal, bool byChoices)
+{
+    if (portal == nullptr) {
+        return;
+    }
+    if (byChoices) {
+        TheActorManager().ReleasePortalGroup(*portal);
+    } else {
+        TheActorManager().SpawnFromActor(*portal);
+    }
+}
+
 CActor* CGameServices::SpawnGroup(const ActorSpawnRecord& record, int32_t count)
 {
     return TheActorManager().SpawnGroup(record, count);

@@ -87,6 +87,11 @@ void CActor::PublishAreaEntry(int32_t list)
     m_snapshot->type = m_typeRecord != nullptr ? static_cast<int32_t>(m_typeRecord->typeIndex) : spawn.type;
     m_snapshot->location = spawn.location[1];
     m_snapshot->subLocation = spawn.location[2];
+    m_snapshot->kind = spawn.kind;
+    m_snapshot->parameters[0] = spawn.maskBit;
+    for (int i = 0; i < 3; ++i) {
+        m_snapshot->parameters[i + 1] = spawn.extra[i];
+    }
     lists.Unlock();
 }
 

@@ -20,6 +20,7 @@ public:
     // The layout spawner's enemy choices (at most four kept).
     void SetEnemyChoices(const uint8_t* choices, int32_t count);
     int32_t ChoiceCount() const { return m_choiceCount; }
+    uint8_t Choice(int32_t i) const { return i >= 0 && i < m_choiceCount ? m_choices[i] : 0; }
     uint8_t ReleaseMode() const { return m_releaseMode; }
     const std::vector<ActorReference>& Released() const { return m_released; }
 

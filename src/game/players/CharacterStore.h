@@ -90,6 +90,10 @@ public:
     bool FindKey(int8_t b0, int8_t b1, int8_t b2, int8_t b3, int* position = nullptr) const;
     // An enemy of that id was defeated: the area's defeat score and the enemy's count (up to 99).
     void RecordEnemyDefeat(int enemyId);
+    // Where that kind of enemy was last defeated: the town number, then the three word ids of the
+    // world. An id outside the records is refused; an unwritten place is all zero.
+    bool SetDefeatPlace(int enemyId, const std::array<int16_t, 4>& place);
+    std::array<int16_t, 4> DefeatPlace(int enemyId) const;
     // The gauge of party slot 0..2 grows by a weight picked by `step` (-5..10) times `factor`, up to
     // 100.
     void RaiseCharacterGauge(int slot, int step, float factor);

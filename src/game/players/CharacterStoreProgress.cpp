@@ -80,6 +80,21 @@ void CCharacterStore::RecordEnemyDefeat(int enemyId)
     m_defeatCounts[enemyId] = static_cast<uint8_t>(std::min(m_defeatCounts[enemyId] + 1, 99));
 }
 
+bool CCharacterStore::SetDefeatPlace(int enemyId, const std::array<int16_t, 4>& place)
+{
+    if (enemyId < 0 || enemyId >= kDefeatPlaces)
+        return false;
+    m_defeatPlaces[static_cast<size_t>(enemyId)] = place;
+    return true;
+}
+
+std::array<int16_t, 4> CCharacterStore::DefeatPlace(int enemyId) const
+{
+    if (enemyId < 0 || enemyId >= kDefeatPlaces)
+        return {};
+    return m_defeatPlaces[static_cast<size_t>(enemyId)];
+}
+
 void CCharacterStore::RaiseCharacterGauge(int slot, int step, float factor)
 {
     if (slot < 0 || slot >= static_cast<int>(m_characterGauges.size()))

@@ -49,14 +49,19 @@ float DistanceTo(const CUnit& self, const CUnit& other)
 }
 
 // Calls visit(unit) for every unit other than self whose kind meets the mask and whose state fits,
-// in list order; stops when visit returns false.
-template <typename Visit> void ForEachCandidate(const CUnit* self, uint32_t mask, int32_t mode, Visit visit)
+// in list order; stops when visit returns false. With `engagedFit`, an engaged enemy fits whatever
+// its state.
+template <typename Visit>
+void ForEachCandidate(const CUnit* self, uint32_t mask, int32_t mode, Visit visit, bool engagedFit = false)
 {
     for (UnitList& list : g_lists) {
         if ((list.mask & mask) == 0)
             continue;
+        const bool enemies = &list == &g_lists[kEnemyList];
         for (CUnit* u = list.head; u != nullptr; u = u->registryNext) {
-            if (u == self || (u->Kind() & mask) == 0 || !StateFits(*u, mode))
+            if (u == self || (u->Kind() & mask) == 0)
+                continue;
+            if (!StateFits(*u, mode) && !(engagedFit && enemies && IsEnemyEngaged(*u)))
                 continue;
             if (!visit(u))
                 return;
@@ -166,11 +171,21 @@ bool AnyUnitNear(CUnit* self, uint32_t mask, int32_t mode, float radius)
     if (self == nullptr)
         return false;
     bool found = false;
-    ForEachCandidate(self, mask, mode, [&](CUnit* u) {
-        found = radius < 0.0f || DistanceTo(*self, *u) < radius;
-        return !found;
-    });
+    ForEachCandidate(
+        self, mask, mode,
+        [&](CUnit* u) {
+            found = radius < 0.0f || DistanceTo(*self, *u) < radius;
+            return !found;
+        },
+        true);
     return found;
+}
+
+bool IsEnemyEngaged(const CUnit& enemy)
+{
+    if (g_pEnemyEngagementByte == nullptr)
+        return false;
+    return (g_pEnemyEngagementByte(enemy) & enemy.Kind() & 0x60u) != 0;
 }
 
 int32_t CountUnitsNear(CUnit* self, uint32_t mask, float radius, int32_t mode)

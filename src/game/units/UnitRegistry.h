@@ -29,6 +29,10 @@ CUnit* FindNearestUnit(CUnit* self, uint32_t mask, int32_t mode, float radius);
 // A unit strictly inside the radius exists (any distance when the radius is negative).
 bool AnyUnitNear(CUnit* self, uint32_t mask, int32_t mode, float radius);
 int32_t CountUnitsNear(CUnit* self, uint32_t mask, float radius, int32_t mode);
+// The enemy's engagement byte ANDed with its kind has bit 0x20 or 0x40. The byte is the enemies'
+// own; the actor manager installs the way to read it (while none is installed, no enemy is engaged).
+bool IsEnemyEngaged(const CUnit& enemy);
+inline uint8_t (*g_pEnemyEngagementByte)(const CUnit& enemy) = nullptr;
 // The head of the first list the mask selects (players, enemies with the boss, placed objects);
 // walk on through registryNext. Null when that list is empty.
 CUnit* FirstRegisteredUnit(uint32_t mask);

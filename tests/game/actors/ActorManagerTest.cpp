@@ -12,12 +12,16 @@
 #include "game/actors/ActorManager.h"
 #include "game/actors/AreaPools.h"
 #include "game/enemies/EnemyFactory.h"
+#include "game/flow/EntryTask.h"
+#include "game/objects/PlacedPortal.h"
 #include "game/enemies/EnemyFamilies.h"
 #include "game/enemies/Enemy.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/players/CharacterRecord.h"
 #include "game/players/CharacterStore.h"
 #include "game/records/GameRecords.h"
+#include "game/units/CombatRules.h"
+#include "game/units/UnitKind.h"
 #include "game/units/UnitRegistry.h"
 #include "game/units/UnitWorld.h"
 
@@ -343,6 +347,198 @@ TEST_F(ActorManagerTest, PoolsAndModels)
         EXPECT_EQ(p.enemyInUse[static_cast<size_t>(GetModelBaseId(id))], 1);
         break;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A finished enemy is announced for removal with the countdown of how it ended: a distant one at
+// once (0), a dead one after its fade (30); one that merely finished without either is not announced.
+TEST_F(ActorManagerTest, FinishedEnemiesAreAnnouncedWithTheirRemovalCountdown)
+{
+    CTaskEntry entry;
+    manager->SetEnemyMaker(&MakeFinishing);
+    struct Case {
+        float playerX;
+        int16_t state;
+        bool announced;
+        int8_t countdown;
+    };
+    for (const Case& c : { Case { 0.0f, 3, true, 30 }, Case { 10001.0f, 0, true, 0 }, Case { 0.0f, 0, false, 0 } }) {
+        SCOPED_TRACE(c.playerX + static_cast<float>(c.state));
+        entry.removalNotices.clear();
+        player.position[0] = c.playerX;
+        auto* e = static_cast<CFinishingEnemy*>(manager->SpawnEnemy(Record(0, FirstEnemyOfGroupSize(1), 0)));
+        ASSERT_NE(e, nullptr);
+        const int32_t id = e->idByte;
+        const auto kind = static_cast<int32_t>(e->Kind());
+        e->state = c.state;
+        e->finished = true;
+        manager->UpdateAll();
+        EXPECT_EQ(manager->Enemies().count, 0);
+        ASSERT_EQ(entry.removalNotices.size(), c.announced ? 1u : 0u);
+        if (c.announced) {
+            EXPECT_EQ(entry.removalNotices[0].id, id);
+            EXPECT_EQ(entry.removalNotices[0].kindBits, kind);
+            EXPECT_EQ(entry.removalNotices[0].countdown, c.countdown);
+        }
+    }
+    player.position[0] = 0.0f;
+}
+
+} // namespace
+
+namespace {
+
+// A real enemy's entry in the enemy list of the snapshots carries its record's place and parameters.
+TEST_F(ActorManagerTest, AnEnemyPublishesItsRecordInTheEnemySnapshotList)
+{
+    ActorSpawnRecord r = Record(0, FirstEnemyOfGroupSize(1), 0);
+    r.position[0] = 120.0f;
+    r.position[1] = -40.0f;
+    r.maskBit = 5;
+    r.extra[0] = 7;
+    r.extra[1] = 8;
+    r.extra[2] = 0;
+    CActor* e = manager->SpawnEnemy(r);
+    ASSERT_NE(e, nullptr);
+    CActorSnapshotLists& lists = GetAreaStore()->snapshots;
+    lists.Lock();
+    ASSERT_EQ(lists.List(1).size(), 1u);
+    const CActorSnapshot s = *lists.List(1)[0];
+    const bool othersEmpty = lists.List(0).empty() && lists.List(2).empty();
+    lists.Unlock();
+    EXPECT_TRUE(othersEmpty);
+    EXPECT_EQ(s.x, 120.0f);
+    EXPECT_EQ(s.y, -40.0f);
+    EXPECT_EQ(s.kind, kSpawnKindEnemy);
+    EXPECT_EQ(s.type, r.type);
+    EXPECT_EQ(s.location, 3);
+    EXPECT_EQ(s.subLocation, 0);
+    const int32_t parameters[4] = { 5, 7, 8, 0 };
+    EXPECT_TRUE(std::equal(std::begin(parameters), std::end(parameters), std::begin(s.parameters)));
+    manager->ClearAll();
+    lists.Lock();
+    EXPECT_TRUE(lists.List(1).empty());
+    lists.Unlock();
+}
+
+} // namespace
+
+namespace {
+
+// While the manager exists the unit rules read the enemies through it: an enemy whose engagement
+// byte shares bit 0x20 or 0x40 with its kind counts as near in any state; the family table answers
+// the base-variant question.
+TEST_F(ActorManagerTest, TheUnitRulesReadEngagementAndBaseVariantsThroughTheManager)
+{
+    auto* e = dynamic_cast<CEnemy*>(manager->SpawnEnemy(Record(0, FirstEnemyOfGroupSize(1), 0)));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(IsLiveUnit(e));
+    e->state = CEnemy::kStateDown;
+    const uint32_t kind = e->Kind() & kUnitKindEnemies;
+    ASSERT_NE(kind, 0u);
+    const uint16_t other = static_cast<uint16_t>(kUnitKindEnemies & ~kind);
+    struct Case {
+        uint16_t flags;
+        bool engaged;
+    };
+    for (const Case& c : { Case { 0, false }, Case { static_cast<uint16_t>(kind), true }, Case { other, false } }) {
+        SCOPED_TRACE(c.flags);
+        e->enemyFlags = c.flags;
+        EXPECT_EQ(IsEnemyEngaged(*e), c.engaged);
+        // Not in state 0, yet found by the state-0 search when engaged.
+        EXPECT_EQ(AnyUnitNear(&player, kUnitKindEnemies, kSearchStateNormal, -1.0f), c.engaged);
+    }
+    e->enemyFlags = 0;
+    ASSERT_NE(g_pIsFamilyBaseVariant, nullptr);
+    for (int32_t id : { 0, FirstEnemyOfGroupSize(1), 200, 306 }) {
+        EXPECT_EQ(g_pIsFamilyBaseVariant(id), IsFamilyBaseVariant(id)) << id;
+    }
+    manager.reset();
+    EXPECT_EQ(g_pIsFamilyBaseVariant, nullptr);
+    EXPECT_FALSE(IsEnemyEngaged(player));
+}
+
+} // namespace
+
+namespace {
+
+// A player just across the world's edge is 1000 away, not 95000: the actor stays near and registered.
+TEST_F(ActorManagerTest, ThePlayerOffsetWrapsAcrossTheWorldEdge)
+{
+    manager->SetEnemyMaker(&MakeFinishing);
+    ActorSpawnRecord r = Record(0, FirstEnemyOfGroupSize(1), 0);
+    r.position[0] = 47500.0f;
+    CActor* a = manager->SpawnEnemy(r);
+    ASSERT_NE(a, nullptr);
+    a->position[0] = 47500.0f;
+    a->position[1] = 0.0f;
+    player.position[0] = -47500.0f;
+    player.position[1] = 0.0f;
+    manager->UpdateAll();
+    EXPECT_FLOAT_EQ(a->playerOffset[0], -1000.0f);
+    EXPECT_FLOAT_EQ(a->referenceDistance, 1000.0f);
+    EXPECT_FALSE(a->IsDistant());
+    EXPECT_TRUE(IsLiveUnit(a));
+    EXPECT_TRUE((a->flags & CActor::kFlagNear) != 0);
+    player.position[0] = 0.0f;
+}
+
+} // namespace
+
+namespace {
+
+// A portal's fixed group: its chosen indices into the entry task's enemy pool, on the ring around it,
+// member i with group index i; an index outside the pool makes no member.
+TEST_F(ActorManagerTest, APortalReleasesItsChosenGroupFromTheEnemyPool)
+{
+    CTaskEntry entry;
+    const int32_t first = FirstEnemyOfGroupSize(1), second = FirstEnemyOfGroupSize(3);
+    entry.enemyPool = { second, 0, first };
+    ActorSpawnRecord r = Record(1, 15, 0);
+    r.position[0] = 1000.0f;
+    r.position[1] = 2000.0f;
+    r.extra[0] = -1;
+    r.extra[1] = -1;
+    r.extra[2] = -1;
+    CPlacedPortal portal(r);
+    const uint8_t choices[] = { 2, 7, 0 };
+    portal.SetEnemyChoices(choices, 3);
+    ASSERT_NE(manager->ReleasePortalGroup(portal), nullptr);
+    const std::vector<CActor*> made = List(manager->Enemies());
+    ASSERT_EQ(made.size(), 2u);
+    const int32_t types[] = { first, second };
+    const int32_t groups[] = { 0, 2 };
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(made[i]->spawn.type, types[i]);
+        EXPECT_EQ(made[i]->spawn.extra[2], groups[i]);
+        // An area portal's enemies stay area enemies.
+        EXPECT_EQ(made[i]->spawn.source, 0);
+        const float dx = made[i]->spawn.position[0] - 1000.0f, dy = made[i]->spawn.position[1] - 2000.0f;
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), CActorManager::kRingRadius, 0.01f);
+    }
+    // Without choices nothing is released.
+    portal.SetEnemyChoices(nullptr, 0);
+    EXPECT_EQ(manager->ReleasePortalGroup(portal), nullptr);
+    EXPECT_EQ(manager->Enemies().count, 2);
+}
+
+TEST(LinkedEnemyIdTest, OnlyLinkedRecordsNameAnEnemy)
+{
+    int32_t linked = -1;
+    for (int32_t id = 0; id < CActorManager::kEnemyIdCount && linked < 0; ++id) {
+        const EnemyRecord* r = GetEnemyRecord(id);
+        if (r != nullptr && r->unitKind == kUnitKindLinkedEnemy && r->linkedEnemyId > 0)
+            linked = id;
+    }
+    ASSERT_GE(linked, 0);
+    EXPECT_EQ(GetLinkedEnemyId(linked), GetEnemyRecord(linked)->linkedEnemyId);
+    EXPECT_EQ(GetLinkedEnemyId(FirstEnemyOfGroupSize(1)), -1);
+    EXPECT_EQ(GetLinkedEnemyId(-1), -1);
+    EXPECT_EQ(GetLinkedEnemyId(CActorManager::kEnemyIdCount), -1);
 }
 
 } // namespace

@@ -81,12 +81,16 @@ TEST_F(EnemyItemTakingTest, ATakenEnemyGivesAnItemOfItsDropsAndLeavesAWaitingChi
         ASSERT_NE(enemy, nullptr);
         const int16_t enemyId = enemy->idByte;
         const EnemyRecord* record = GetEnemyRecord(id);
+        // Taken before any frame ran: the fresh enemy is already in the registry and takes event 13.
+        EXPECT_TRUE(IsLiveUnit(enemy));
 
         CLootRoll roll;
         const int16_t ids[] = { enemyId, enemyId };
         ASSERT_TRUE(TakeEnemyItems(1, 2, ids, roll));
         // The second listing of the same enemy finds it taken: one source, one item.
         ASSERT_EQ(roll.entries.size(), 1u);
+        EXPECT_EQ(enemy->lastEvent.kind, kEventTakeItem);
+        EXPECT_EQ(enemy->lastEvent.source, &units[0]);
         EXPECT_EQ(roll.itemCount, 1);
         const uint32_t item = roll.items[0];
         EXPECT_TRUE(item == record->drops[0] || item == record->drops[1] || item == record->drops[2]);
@@ -95,10 +99,16 @@ TEST_F(EnemyItemTakingTest, ATakenEnemyGivesAnItemOfItsDropsAndLeavesAWaitingChi
 
         auto* child = dynamic_cast<CEnemy*>(manager->FindEnemyById(roll.entries[0].child));
         ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(IsLiveUnit(child));
         EXPECT_NE(child, enemy);
         EXPECT_EQ(child->state, CEnemy::kStateWaiting);
         EXPECT_EQ(child->wakeCountdown, IsFamilyBaseVariant(child->spawn.type) ? 60 : 30);
         EXPECT_EQ(child->spawn.type, GetModelBaseId(id));
+        // The taken enemy's next frame records the defeat and where it happened.
+        modes->town = 2;
+        manager->UpdateAll();
+        EXPECT_EQ(manager->FindEnemyById(enemyId), nullptr);
+        EXPECT_EQ(store->DefeatPlace(id)[0], 2);
         manager->ClearAll();
     }
 }

@@ -115,6 +115,8 @@ void ScriptedGamePlayer::Take(const ClientMessage& message)
         TakeGameAnswer(code, message.body);
     else if (message.family == kPlayerControlFamily)
         TakePlayerControl(code, message.body);
+    else if (message.family == kEnemyControlFamily)
+        TakeEnemyControl(code, message.body);
     else if (message.family == kTradeFamily) {
         TradeMessage trade;
         if (DecodeTradeMessage(message.body, trade))
@@ -206,6 +208,17 @@ void ScriptedGamePlayer::TakePlayerControl(int16_t code, const Bytes& body)
             m_directReplies.emplace_back(first, result);
         break;
     }
+    case kPcCodeEnemyItemResult: {
+        EnemyItemResult result;
+        ok = DecodeEnemyItemResult(body, result);
+        if (ok)
+            m_enemyItemResults.push_back(std::move(result));
+        break;
+    }
+    case kPcCodeEnemyItemFailed:
+        ok = IsEnemyItemFailed(body);
+        m_enemyItemFailures += ok ? 1 : 0;
+        break;
     case kPcCodeHitPlayers:
         ok = DecodeFirstByte(body, first);
         if (!ok)
@@ -221,6 +234,17 @@ void ScriptedGamePlayer::TakePlayerControl(int16_t code, const Bytes& body)
         break;
     }
     if (!ok)
+        ++m_badBodies;
+}
+
+void ScriptedGamePlayer::TakeEnemyControl(int16_t code, const Bytes& body)
+{
+    if (code != kEcCodeEnemyWoke)
+        return;
+    uint8_t id = 0;
+    if (DecodeEnemyWoke(body, id))
+        m_wokenEnemies.push_back(id);
+    else
         ++m_badBodies;
 }
 

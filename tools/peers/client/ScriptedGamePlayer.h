@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/EnemyItemCodec.h"
 #include "client/GameCodec.h"
 #include "client/PlayerControlCodec.h"
 #include "client/ScriptedClient.h"
@@ -72,6 +73,10 @@ public:
     const std::vector<TradeMessage>& Trades() const { return m_trades; }
     int TradeProbes() const { return m_tradeProbes; }
     const std::vector<std::pair<uint8_t, uint8_t>>& DirectReplies() const { return m_directReplies; }
+    // Loot results (398) heard, refusals (492) heard, ids of woken enemies (552), in order.
+    const std::vector<EnemyItemResult>& EnemyItemResults() const { return m_enemyItemResults; }
+    int EnemyItemFailures() const { return m_enemyItemFailures; }
+    const std::vector<uint8_t>& WokenEnemies() const { return m_wokenEnemies; }
 
     bool Joined() const { return m_joined; }
     bool Closed() const { return m_closed; }
@@ -91,6 +96,7 @@ private:
     void Take(const ClientMessage& message);
     void TakeGameAnswer(int16_t code, const Bytes& body);
     void TakePlayerControl(int16_t code, const Bytes& body);
+    void TakeEnemyControl(int16_t code, const Bytes& body);
 
     ScriptedClient& m_client;
     PeerCharacter m_character;
@@ -103,6 +109,9 @@ private:
     std::vector<uint8_t> m_movedKeys;
     std::vector<TradeMessage> m_trades;
     std::vector<std::pair<uint8_t, uint8_t>> m_directReplies;
+    std::vector<EnemyItemResult> m_enemyItemResults;
+    std::vector<uint8_t> m_wokenEnemies;
+    int m_enemyItemFailures = 0;
     int m_tradeProbes = 0;
     AreaInfo m_area;
     JoinInfo m_joinInfo;
