@@ -4,7 +4,10 @@
 #include "app/services/UiServices.h"
 #include "area/WorldData.h"
 #include "editor/AreaEditorWindow.h"
+#include "editor/AreaNameDialogs.h"
+#include "editor/AreaPropertiesPanel.h"
 #include "editor/AreaSelectPanel.h"
+#include "editor/EditorLinks.h"
 #include "editor/MapViewCamera.h"
 #include "ui/EditorUiHooks.h"
 #include "ui/common/PanelHosts.h"
@@ -81,9 +84,19 @@ void InstallAreaEditor(CEditorServices& services)
     ui.setViewerReady = [](int32_t flag) {
         if (CAreaEditorWindow* editor = g_pAreaEditorWindow)
             editor->viewerReady = flag;
+        if (CAreaPropertiesPanel* properties = g_pAreaPropertiesPanel) {
+            properties->Refresh();
+            properties->ApplyViewerState();
+        }
         RefreshEditorCommands();
     };
     SetEditorUiHooks(ui);
+    EditorDialogHooks dialogs = GetEditorDialogHooks();
+    dialogs.openNewArea = OpenNewAreaDialog;
+    dialogs.openNewWorld = OpenNewWorldDialog;
+    dialogs.openSettings = OpenAreaSettingsDialog;
+    dialogs.openFreeText = OpenAreaFreeTextDialog;
+    SetEditorDialogHooks(dialogs);
     // The console's halves run first, then the editor's.
     g_consolePosts = GetPanelPostHooks();
     PanelPostHooks posts = g_consolePosts;
@@ -104,6 +117,7 @@ void RemoveAreaEditor()
 {
     SetPanelPostHooks(g_consolePosts);
     SetEditorUiHooks({});
+    SetEditorDialogHooks({});
     SetMainMenuWindowHook(MENU_ICON_EDITOR, {});
     g_pEditorServices = nullptr;
 }
