@@ -7,12 +7,14 @@
 #include "editor/AreaNameDialogs.h"
 #include "editor/AreaPropertiesPanel.h"
 #include "editor/AreaSelectPanel.h"
+#include "editor/AreaSlotDialogs.h"
 #include "editor/EditorLinks.h"
 #include "editor/MapViewCamera.h"
 #include "ui/EditorUiHooks.h"
 #include "ui/common/PanelHosts.h"
 #include "ui/common/WaitBox.h"
 #include "ui/console/MainMenuHooks.h"
+#include "ui/console/ServerControlWindow.h"
 
 namespace {
 
@@ -96,7 +98,13 @@ void InstallAreaEditor(CEditorServices& services)
     dialogs.openNewWorld = OpenNewWorldDialog;
     dialogs.openSettings = OpenAreaSettingsDialog;
     dialogs.openFreeText = OpenAreaFreeTextDialog;
+    dialogs.openLoad = OpenAreaLoadDialog;
+    dialogs.openSave = OpenAreaSaveDialog;
+    dialogs.saveDialogExists = AreaSaveDialogExists;
     SetEditorDialogHooks(dialogs);
+    ServerControlHooks control = GetServerControlHooks();
+    control.refreshEditorSlots = RefreshEditorSlotDialogs;
+    SetServerControlHooks(control);
     // The console's halves run first, then the editor's.
     g_consolePosts = GetPanelPostHooks();
     PanelPostHooks posts = g_consolePosts;
@@ -118,6 +126,9 @@ void RemoveAreaEditor()
     SetPanelPostHooks(g_consolePosts);
     SetEditorUiHooks({});
     SetEditorDialogHooks({});
+    ServerControlHooks control = GetServerControlHooks();
+    control.refreshEditorSlots = nullptr;
+    SetServerControlHooks(control);
     SetMainMenuWindowHook(MENU_ICON_EDITOR, {});
     g_pEditorServices = nullptr;
 }
