@@ -130,7 +130,7 @@ CAreaSlotDialog::CAreaSlotDialog(CWindowBase* ownerWindow)
     for (int32_t c = 0; c < 4; ++c)
         slotList->AddColumn(widths[c], Text(98 + c));
     for (int32_t i = 0; i < kSlotCount; ++i) {
-        std::snprintf(rowNumbers[i], sizeof rowNumbers[i], "%d", i + 1);
+        std::snprintf(rowNumbers[i], sizeof rowNumbers[i], "%d", static_cast<uint8_t>(i + 1));
         slotList->AddRow(rowNumbers[i], 0);
         slotList->SetRowSelectable(i, 0);
     }
