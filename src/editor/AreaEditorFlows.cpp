@@ -41,14 +41,6 @@ void OpenDialog(void (*open)(CWindowBase*), CWindowBase* owner)
         open(owner);
 }
 
-// The slot's AreaData file exists and its owner may not write it. The mode bits are read rather
-// than asked of access(), which grants everything to the superuser.
-bool IsWriteProtected(int32_t slot)
-{
-    struct stat st;
-    return ::stat(GetAreaDataPath(slot).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
-}
-
 // The ranking boards a save removes, kept until the write is known to have succeeded.
 struct RemovedBoards {
     std::vector<std::unique_ptr<CRankingBoard>> boards;
@@ -70,6 +62,13 @@ struct RemovedBoards {
 };
 
 } // namespace
+
+// The mode bits are read rather than asked of access(), which grants everything to the superuser.
+bool IsWriteProtected(int32_t slot)
+{
+    struct stat st;
+    return ::stat(GetAreaDataPath(slot).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
 
 void CAreaEditorWindow::Ask(int32_t title, int32_t text, int32_t kind, uint32_t layout, int32_t defaultButton)
 {
@@ -265,6 +264,26 @@ int32_t CAreaEditorWindow::SaveToSlot(int32_t userValue)
         if (!IsSystemDataValid())
             return refuse(260);
     }
+    CWorldData* eventWorld = nullptr;
+    if (!WriteAreaToSlot(saveSlot, &eventWorld)) {
+        Ask(kTitleRefusal, 246, 0, MESSAGE_BOX_OK, -1);
+        return 0;
+    }
+    if (eventWorld == nullptr) {
+        Ask(kTitleSaved, 262, userValue, MESSAGE_BOX_OK, -1);
+        return 1;
+    }
+    char text[256];
+    FormatEventSavedText(eventWorld, text, sizeof text);
+    ShowMessageBox(this, GetText(kTitleSaved), text, userValue, MESSAGE_BOX_OK);
+    if (g_pAreaSelectPanel != nullptr)
+        g_pAreaSelectPanel->RefreshWorldAfterSave(eventWorld);
+    return 1;
+}
+
+int32_t CAreaEditorWindow::WriteAreaToSlot(int32_t slot, CWorldData** eventWorldOut)
+{
+    *eventWorldOut = nullptr;
     RemovedBoards removed;
     for (CWorldData* world : area->Worlds())
         if (world->IsContentChanged() && world->Id1() == 131)
@@ -273,32 +292,28 @@ int32_t CAreaEditorWindow::SaveToSlot(int32_t userValue)
     CWorldData* eventWorld = eventIndex >= 0 && static_cast<size_t>(eventIndex) < area->Worlds().size()
         ? area->Worlds()[static_cast<size_t>(eventIndex)]
         : nullptr;
-    if (!area->SaveAreaData(saveSlot)) {
+    if (!area->SaveAreaData(slot)) {
         // Nothing of the attempt stays behind: the boards come back and the event is withdrawn.
         removed.PutBack(area->Rankings());
         if (eventWorld != nullptr)
             eventWorld->SetEventFlag(0);
-        Ask(kTitleRefusal, 246, 0, MESSAGE_BOX_OK, -1);
         return 0;
     }
     area->StoreContentDigest();
     editMark = 0;
     if (CAreaSlotListWindow* list = g_pAreaSlotListWindow)
-        list->QueueSlotRefresh(saveSlot);
-    if (eventWorld == nullptr) {
-        Ask(kTitleSaved, 262, userValue, MESSAGE_BOX_OK, -1);
-        return 1;
-    }
+        list->QueueSlotRefresh(slot);
+    *eventWorldOut = eventWorld;
+    return 1;
+}
+
+void CAreaEditorWindow::FormatEventSavedText(const CWorldData* eventWorld, char* text, size_t size) const
+{
     const AreaWord* w1 = area->FindWorldWord(0, eventWorld->Id1());
     const AreaWord* w2 = area->FindWorldWord(1, eventWorld->Id2());
     const AreaWord* w3 = area->FindWorldWord(2, eventWorld->Id3());
-    char text[256];
-    ui::FormatBounded(text, sizeof text, GetText(261), w1 != nullptr ? w1->text.c_str() : "",
+    ui::FormatBounded(text, size, GetText(261), w1 != nullptr ? w1->text.c_str() : "",
                       w2 != nullptr ? w2->text.c_str() : "", w3 != nullptr ? w3->text.c_str() : "");
-    ShowMessageBox(this, GetText(kTitleSaved), text, userValue, MESSAGE_BOX_OK);
-    if (g_pAreaSelectPanel != nullptr)
-        g_pAreaSelectPanel->RefreshWorldAfterSave(eventWorld);
-    return 1;
 }
 
 // Worlds.

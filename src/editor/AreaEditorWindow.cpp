@@ -6,6 +6,7 @@
 #include "area/WorldData.h"
 #include "data/TextTable.h"
 #include "draw/PrimitiveBatcher.h"
+#include "editor/AreaPropertiesPanel.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
 #include "editor/MapToolPalette.h"
@@ -144,6 +145,8 @@ void CAreaEditorWindow::CreatePanels()
         AddPanel(CreateMapToolPalette(this));
     if (g_pAreaSelectPanel == nullptr)
         AddPanel(CreateAreaSelectPanel(this));
+    if (g_pAreaPropertiesPanel == nullptr)
+        AddPanel(CreateAreaPropertiesPanel(this));
     struct Place {
         CWindowBase* panel;
         float x, y;
@@ -265,6 +268,7 @@ void CAreaEditorWindow::CloseArea()
     if (g_pAreaSelectPanel != nullptr)
         g_pAreaSelectPanel->SelectWorld(nullptr);
     SetSlot(-1);
+    RefreshAreaPropertiesPanel();
     UpdateCommandStates();
     if (g_pAreaSelectPanel != nullptr)
         g_pAreaSelectPanel->UpdateButtonStates();

@@ -5,9 +5,11 @@
 // edit is lost unless the operator says so.
 #include "ui/window/PanelContainer.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CAreaData;
+class CWorldData;
 class CMenuItem;
 class CMenuTitle;
 class CPopupMenu;
@@ -54,6 +56,12 @@ public:
     void CloseArea();
     void CloseEditor();
     int32_t SaveToSlot(int32_t userValue);
+    // The write of a save (the editor's own and the save dialog's): ranking boards of changed
+    // worlds taken out, the event rolled, the file written and the digest stored; a failed write
+    // puts everything back (0). The world whose event the save started, or null.
+    int32_t WriteAreaToSlot(int32_t slot, CWorldData** eventWorld);
+    // Text 261 with the event world's three words.
+    void FormatEventSavedText(const CWorldData* eventWorld, char* text, size_t size) const;
     void DeleteSelectedWorld();
     // The clear commands of the map views' context menus (kinds 8-12).
     void ClearFieldObjects();
@@ -115,4 +123,6 @@ private:
 };
 
 extern CAreaEditorWindow* g_pAreaEditorWindow;
+// The slot's AreaData file exists and its owner may not write it (a failed stat counts as writable).
+bool IsWriteProtected(int32_t slot);
 CAreaEditorWindow* CreateAreaEditorWindow();

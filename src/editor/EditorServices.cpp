@@ -4,12 +4,17 @@
 #include "app/services/UiServices.h"
 #include "area/WorldData.h"
 #include "editor/AreaEditorWindow.h"
+#include "editor/AreaNameDialogs.h"
+#include "editor/AreaPropertiesPanel.h"
 #include "editor/AreaSelectPanel.h"
+#include "editor/AreaSlotDialogs.h"
+#include "editor/EditorLinks.h"
 #include "editor/MapViewCamera.h"
 #include "ui/EditorUiHooks.h"
 #include "ui/common/PanelHosts.h"
 #include "ui/common/WaitBox.h"
 #include "ui/console/MainMenuHooks.h"
+#include "ui/console/ServerControlWindow.h"
 
 namespace {
 
@@ -81,9 +86,25 @@ void InstallAreaEditor(CEditorServices& services)
     ui.setViewerReady = [](int32_t flag) {
         if (CAreaEditorWindow* editor = g_pAreaEditorWindow)
             editor->viewerReady = flag;
+        if (CAreaPropertiesPanel* properties = g_pAreaPropertiesPanel) {
+            properties->Refresh();
+            properties->ApplyViewerState();
+        }
         RefreshEditorCommands();
     };
     SetEditorUiHooks(ui);
+    EditorDialogHooks dialogs = GetEditorDialogHooks();
+    dialogs.openNewArea = OpenNewAreaDialog;
+    dialogs.openNewWorld = OpenNewWorldDialog;
+    dialogs.openSettings = OpenAreaSettingsDialog;
+    dialogs.openFreeText = OpenAreaFreeTextDialog;
+    dialogs.openLoad = OpenAreaLoadDialog;
+    dialogs.openSave = OpenAreaSaveDialog;
+    dialogs.saveDialogExists = AreaSaveDialogExists;
+    SetEditorDialogHooks(dialogs);
+    ServerControlHooks control = GetServerControlHooks();
+    control.refreshEditorSlots = RefreshEditorSlotDialogs;
+    SetServerControlHooks(control);
     // The console's halves run first, then the editor's.
     g_consolePosts = GetPanelPostHooks();
     PanelPostHooks posts = g_consolePosts;
@@ -104,6 +125,10 @@ void RemoveAreaEditor()
 {
     SetPanelPostHooks(g_consolePosts);
     SetEditorUiHooks({});
+    SetEditorDialogHooks({});
+    ServerControlHooks control = GetServerControlHooks();
+    control.refreshEditorSlots = nullptr;
+    SetServerControlHooks(control);
     SetMainMenuWindowHook(MENU_ICON_EDITOR, {});
     g_pEditorServices = nullptr;
 }
