@@ -23,12 +23,12 @@ CAreaSelectPanel* g_pAreaSelectPanel = nullptr;
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonLayout {
     float x;
     float u0, v0, u1, v1;
     int32_t tooltip;
 };
-const ButtonSpec kButtons[CAreaSelectPanel::BUTTON_COUNT] = {
+const ButtonLayout kButtons[CAreaSelectPanel::BUTTON_COUNT] = {
     { 10, 0.25f, 0.75f, 0.3125f, 0.8125f, 234 },    { 42, 0.3125f, 0.75f, 0.375f, 0.8125f, 106 },
     { 74, 0.375f, 0.75f, 0.4375f, 0.8125f, 423 },   { 116, 0.4375f, 0.75f, 0.5f, 0.8125f, 240 },
     { 148, 0.0f, 0.8125f, 0.0625f, 0.875f, 241 },   { 180, 0.0625f, 0.8125f, 0.125f, 0.875f, 238 },
@@ -85,7 +85,7 @@ void CAreaSelectPanel::Open()
     backgroundAlphaByte = 255;
     caption = GetText(422);
     for (int32_t i = 0; i < BUTTON_COUNT; ++i) {
-        const ButtonSpec& s = kButtons[i];
+        const ButtonLayout& s = kButtons[i];
         CImageButton* button = CreateImageButton(this, s.x, 5, 32, 32);
         button->SetImageRect(s.u0, s.v0, s.u1, s.v1);
         button->tooltip = GetText(s.tooltip);

@@ -82,18 +82,18 @@ void CMapToolPalette::Open()
     alphaByte = 0;
     backgroundAlphaByte = 51;
     caption = GetText(273);
-    struct Spec {
+    struct ButtonLayout {
         CButton** slot;
         float x, y;
         int32_t caption, tooltip;
         int32_t repeat;
     };
-    const Spec specs[] = {
+    const ButtonLayout layouts[] = {
         { &scrollUp, 28, 5, 274, 278, kScrollRepeatMs },   { &scrollDown, 28, 25, 275, 279, kScrollRepeatMs },
         { &scrollLeft, 7, 15, 276, 280, kScrollRepeatMs }, { &scrollRight, 49, 15, 277, 281, kScrollRepeatMs },
         { &zoomIn, 74, 15, 282, 284, kZoomRepeatMs },      { &zoomOut, 94, 15, 283, 285, kZoomRepeatMs },
     };
-    for (const Spec& s : specs) {
+    for (const ButtonLayout& s : layouts) {
         CButton* button = CreateButton(this, s.x, s.y, 20, 20);
         button->caption = GetText(s.caption);
         button->tooltip = GetText(s.tooltip);
