@@ -7,9 +7,12 @@
 #include "game/actors/LootRoll.h"
 #include "game/enemies/Enemy.h"
 #include "game/flow/ClientManager.h"
+#include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
 
-bool TakeEnemyItems(uint16_t key, uint16_t lootKind, std::span<const int16_t> ids, CLootRoll& roll)
+namespace {
+
+bool TakeItems(uint16_t key, uint16_t lootKind, const uint16_t* lootLevel, std::span<const int16_t> ids, CLootRoll& roll)
 {
     CPlayer* player = GetClientManager().FindActivePlayer(key);
     if (player == nullptr || player->unit == nullptr)
@@ -32,10 +35,24 @@ bool TakeEnemyItems(uint16_t key, uint16_t lootKind, std::span<const int16_t> id
     }
     if (taken.empty())
         return false;
+    if (lootLevel != nullptr && g_pCharacterStore != nullptr)
+        g_pCharacterStore->SetLootLevel(player->slotIndex, *lootLevel);
     roll.RollEventLoot();
     for (size_t i = 0; i < taken.size() && i < roll.entries.size(); ++i) {
         CEnemy* child = taken[i]->ReleaseChild();
         roll.entries[i].child = child ? static_cast<int16_t>(child->idByte) : -1;
     }
     return true;
+}
+
+} // namespace
+
+bool TakeEnemyItems(uint16_t key, uint16_t lootKind, uint16_t lootLevel, std::span<const int16_t> ids, CLootRoll& roll)
+{
+    return TakeItems(key, lootKind, &lootLevel, ids, roll);
+}
+
+bool TakeEnemyItems(uint16_t key, uint16_t lootKind, std::span<const int16_t> ids, CLootRoll& roll)
+{
+    return TakeItems(key, lootKind, nullptr, ids, roll);
 }
