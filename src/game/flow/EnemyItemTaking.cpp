@@ -10,9 +10,7 @@
 #include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
 
-namespace {
-
-bool TakeItems(uint16_t key, uint16_t lootKind, const uint16_t* lootLevel, std::span<const int16_t> ids, CLootRoll& roll)
+bool TakeEnemyItems(uint16_t key, uint16_t lootKind, uint16_t lootLevel, std::span<const int16_t> ids, CLootRoll& roll)
 {
     CPlayer* player = GetClientManager().FindActivePlayer(key);
     if (player == nullptr || player->unit == nullptr)
@@ -35,24 +33,12 @@ bool TakeItems(uint16_t key, uint16_t lootKind, const uint16_t* lootLevel, std::
     }
     if (taken.empty())
         return false;
-    if (lootLevel != nullptr && g_pCharacterStore != nullptr)
-        g_pCharacterStore->SetLootLevel(player->slotIndex, *lootLevel);
+    if (g_pCharacterStore != nullptr)
+        g_pCharacterStore->SetLootLevel(player->slotIndex, lootLevel);
     roll.RollEventLoot();
     for (size_t i = 0; i < taken.size() && i < roll.entries.size(); ++i) {
         CEnemy* child = taken[i]->ReleaseChild();
         roll.entries[i].child = child ? static_cast<int16_t>(child->idByte) : -1;
     }
     return true;
-}
-
-} // namespace
-
-bool TakeEnemyItems(uint16_t key, uint16_t lootKind, uint16_t lootLevel, std::span<const int16_t> ids, CLootRoll& roll)
-{
-    return TakeItems(key, lootKind, &lootLevel, ids, roll);
-}
-
-bool TakeEnemyItems(uint16_t key, uint16_t lootKind, std::span<const int16_t> ids, CLootRoll& roll)
-{
-    return TakeItems(key, lootKind, nullptr, ids, roll);
 }

@@ -12,5 +12,3 @@ class CLootRoll;
 // with the roll's result and each entry's child id filled in, and `lootLevel` kept as the
 // character's loot level in the character store.
 bool TakeEnemyItems(uint16_t key, uint16_t lootKind, uint16_t lootLevel, std::span<const int16_t> ids, CLootRoll& roll);
-// The same for a caller that does not pass the client's loot level: the stored one is left as it was.
-bool TakeEnemyItems(uint16_t key, uint16_t lootKind, std::span<const int16_t> ids, CLootRoll& roll);
