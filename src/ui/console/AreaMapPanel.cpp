@@ -6,6 +6,7 @@
 #include "area/FieldMapCopy.h"
 #include "data/TextTable.h"
 #include "platform/gfx/Device.h"
+#include "ui/console/DungeonMapView.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/window/UiFrame.h"
 #include "ui/window/UiRandom.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int32_t kTextCaption = 129;
 constexpr float kFieldWidth = 48000.0f, kFieldDepth = 48000.0f;
-constexpr float kPulseStep = 0.10471976f; // pi / 30 a tick
 
 void RunPulse(CWindowBase* window)
 {
@@ -39,13 +39,6 @@ void DrawGroundQuad(float x, float z, float half, float u0, float v0, float u1, 
         { x + half, 0.0f, z + half, 0xFFFFFFFF, 0, u1, v1 },
     };
     g_pD3DDevice->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
-}
-
-float HeadingOf(const CClientSlot& slot)
-{
-    float heading = 0.0f;
-    std::memcpy(&heading, &slot.stateWord, sizeof heading);
-    return heading;
 }
 
 } // namespace
@@ -144,11 +137,17 @@ void CAreaMapPanel::RebuildIfReady()
     shown = 1;
 }
 
+void CAreaMapPanel::RequestShow()
+{
+    flashAlpha = 1.0f;
+    flashActive = 1;
+    rebuildRequested = 1;
+}
+
 void CAreaMapPanel::PulseMarkers()
 {
-    AddWrappedAngle(&pulsePhase, static_cast<float>(ui::FrameStep()) * kPulseStep);
-    const int32_t a = ui::Trunc(std::cos(pulsePhase) * -64.0f);
-    const uint32_t pulse = static_cast<uint32_t>(std::min(2 * (80 - a), 255));
+    pulsePhase = AdvanceMarkerPhase(pulsePhase, ui::FrameStep());
+    const uint32_t pulse = MarkerPulseAlpha(pulsePhase);
     for (mapview::WorldVertex& v : markerQuad)
         v.diffuse = ui::WithAlpha(v.diffuse, pulse);
 }
@@ -264,20 +263,16 @@ void CAreaMapPanel::DrawPlayerArrows()
 {
     Device* device = g_pD3DDevice;
     ui::BindAtlas();
-    CClientSlotTable& slots = GetAreaStore()->clientSlots;
-    slots.Lock();
-    for (int32_t i = 0; i < CClientSlotTable::kPlayerSlots; ++i) {
-        const CClientSlot& slot = slots.Player(i);
-        if (slot.inUse == 0 || slot.dataWord == 0)
-            continue;
+    PlayerMarker players[CClientSlotTable::kPlayerSlots];
+    const int32_t count = ReadPlayerMarkers(players);
+    for (int32_t i = 0; i < count; ++i) {
         markerMatrix.SetIdentity();
-        markerMatrix.SetTranslation(slot.position[0], 0.0f, slot.position[2]);
+        markerMatrix.SetTranslation(players[i].x, 0.0f, players[i].z);
         markerMatrix.RotateZ(kAnglePi);
-        markerMatrix.RotateY(HeadingOf(slot));
+        markerMatrix.RotateY(players[i].heading);
         device->SetTransform(TransformType::World, &markerMatrix.Get());
         device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, markerQuad, sizeof markerQuad[0]);
     }
-    slots.Unlock();
     device->SetTransform(TransformType::World, &IdentityMatrix());
 }
 
@@ -293,4 +288,24 @@ void RenderAreaMapView()
 {
     if (g_pAreaMapPanel != nullptr && g_pAreaMapPanel->rebuildRequested)
         g_pAreaMapPanel->RebuildIfReady();
+}
+
+namespace {
+
+IAreaMapView* MakeFieldMap(CWindowBase* owner)
+{
+    return CreateAreaMapPanel(owner, 0);
+}
+
+IAreaMapView* MakeDungeonMap(CWindowBase* owner)
+{
+    return CreateDungeonMapView(owner, 0);
+}
+
+} // namespace
+
+void InstallFieldAndDungeonMapViews()
+{
+    SetAreaMapViewMaker(AREA_MAP_FIELD, MakeFieldMap);
+    SetAreaMapViewMaker(AREA_MAP_DUNGEON, MakeDungeonMap);
 }

@@ -6,6 +6,7 @@
 // field's map copy, the actor snapshots and the client slots under their locks.
 #include "app/Matrix.h"
 #include "app/ViewTransform.h"
+#include "ui/console/AreaMapView.h"
 #include "ui/console/MapViewDraw.h"
 #include "ui/window/WindowBase.h"
 
@@ -36,10 +37,17 @@ uint32_t TerrainShade(float height);
 void BuildTerrainMapMesh(const float heights[80][80], std::vector<TerrainMapVertex>& vertices,
                          std::vector<uint16_t>& indices);
 
-class CAreaMapPanel : public CPanelWindow {
+class CAreaMapPanel : public CPanelWindow, public IAreaMapView {
 public:
     CAreaMapPanel();
     ~CAreaMapPanel() override;
+
+    // What the area view container asks of its views.
+    CWindowBase* Window() override { return this; }
+    void SetShown(int32_t value) override { shown = value; }
+    int32_t IsShown() const override { return shown; }
+    void RequestShow() override;
+    void Step() override { PulseMarkers(); }
 
     void Open() override;
     void ReleaseControls() override;
@@ -87,3 +95,5 @@ extern CAreaMapPanel* g_pAreaMapPanel;
 CAreaMapPanel* CreateAreaMapPanel(CWindowBase* owner, int32_t openDelay);
 // Runs the panel's rebuild when it asked for one (the main menu's off-screen views).
 void RenderAreaMapView();
+// Registers the field and dungeon maps' makers with the area view container.
+void InstallFieldAndDungeonMapViews();

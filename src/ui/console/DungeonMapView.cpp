@@ -128,6 +128,13 @@ void CDungeonMapView::ReleaseControls()
     CWindowBase::ReleaseControls();
 }
 
+void CDungeonMapView::RequestShow()
+{
+    flashAlpha = 1.0f;
+    flashActive = 1;
+    rebuildRequested = 1;
+}
+
 void CDungeonMapView::StepPulse()
 {
     pulseAngle += static_cast<float>(ui::FrameStep()) * kPulseStep;

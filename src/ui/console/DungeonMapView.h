@@ -6,6 +6,7 @@
 // map copy; snapshots and client slots are read under their locks.
 #include "app/Matrix.h"
 #include "app/ViewTransform.h"
+#include "ui/console/AreaMapView.h"
 #include "ui/console/MapViewDraw.h"
 #include "ui/window/WindowBase.h"
 
@@ -44,10 +45,21 @@ struct DungeonMarkerPlace {
 // The markers of this frame from the published floor, the snapshot lists and the client slots.
 std::vector<DungeonMarkerPlace> CollectDungeonMarkers();
 
-class CDungeonMapView : public CPanelWindow {
+class CDungeonMapView : public CPanelWindow, public IAreaMapView {
 public:
     CDungeonMapView();
     ~CDungeonMapView() override;
+
+    // What the area view container asks of its views.
+    CWindowBase* Window() override { return this; }
+    void SetShown(int32_t value) override { shown = value; }
+    int32_t IsShown() const override { return shown; }
+    void RequestShow() override;
+    void Step() override
+    {
+        StepPulse();
+        StepCamera();
+    }
 
     void OnRButtonDown(float x, float y) override;
     void Open() override;

@@ -1,12 +1,10 @@
 #include "ui/console/MapViewDraw.h"
 
 #include "app/DisplayDevice.h"
-#include "app/SystemTextures.h"
-#include "app/services/TextureCacheServices.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/PixelFormat.h"
 #include "ui/window/UiFrame.h"
-#include "ui/window/UiRandom.h"
+#include "ui/console/AreaMapView.h"
 
 #include <cstring>
 
@@ -73,12 +71,7 @@ void SetClamp(bool clamp)
 
 void DrawNoise(const ScreenRect& rect, uint32_t alphaByte)
 {
-    if (g_pD3DDevice == nullptr)
-        return;
-    Texture* noise = g_pTextureCache != nullptr ? g_pTextureCache->GetTexture(GetSystemTextures().noise) : nullptr;
-    const float a = static_cast<float>(ui::Rand() % 1000) * 0.001f;
-    const float b = static_cast<float>(ui::Rand() % 1000) * 0.001f;
-    DrawScreenStrip(noise, rect, ui::WithAlpha(0xFFFFFF, alphaByte), a, b, a + 3.0f, b + 3.0f);
+    DrawMapNoise(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0, alphaByte);
 }
 
 void DrawTargetCorner(const ScreenRect& rect, uint32_t alphaByte)
