@@ -47,6 +47,11 @@ protected:
             SetAreaMapViewMaker(kind, nullptr);
         GetAreaStore()->status.areaKind = -1;
     }
+    // As the container that holds it would: its labels go with it.
+    struct OpenedInfoPanel : CInfoPanel {
+        OpenedInfoPanel() { Open(); }
+        ~OpenedInfoPanel() override { ReleaseControls(); }
+    };
     static FakeView* Fake(CAreaViewContainer* c, int32_t kind) { return static_cast<FakeView*>(c->View(kind)); }
 
     UiTestEnv env;
@@ -128,8 +133,7 @@ TEST_F(AreaMaps, InfoPanelLinesPerPlace)
         { "dungeon 8", [](CInfoPanel& p) { p.ShowDungeon(8, 5, 1); }, { 1, 3, 5, 6 }, 129 },
         { "dungeon 9", [](CInfoPanel& p) { p.ShowDungeon(9, 5, 1); }, { 1, 3, 5, 6 }, 131 },
     };
-    CInfoPanel panel;
-    panel.Open();
+    OpenedInfoPanel panel;
     for (int32_t line = 1; line <= 7; ++line)
         EXPECT_FALSE(panel.LineShown(line)) << "after Open, line " << line;
     for (const InfoCase& c : cases) {
@@ -149,8 +153,7 @@ TEST_F(AreaMaps, InfoPanelLinesPerPlace)
 
 TEST_F(AreaMaps, InfoPanelTexts)
 {
-    CInfoPanel panel;
-    panel.Open();
+    OpenedInfoPanel panel;
     panel.ShowTown(1);
     EXPECT_STREQ(panel.townText, AreaTownName(1));
     panel.ShowField(2, 1, 0);
@@ -167,8 +170,7 @@ TEST_F(AreaMaps, InfoPanelTexts)
 TEST_F(AreaMaps, InfoPanelCountLine)
 {
     CAreaStore* store = GetAreaStore();
-    CInfoPanel panel;
-    panel.Open();
+    OpenedInfoPanel panel;
     store->status.areaKind = 1;
     panel.UpdateCount();
     EXPECT_STREQ(panel.countText, GetText(133)) << "no total yet";
@@ -182,7 +184,7 @@ TEST_F(AreaMaps, InfoPanelCountLine)
     panel.SetTotal(-1);
     panel.UpdateCount();
     EXPECT_STREQ(panel.countText, "2/4");
-    store->ReleaseAreas();
+    store->snapshots.Clear();
 }
 
 TEST_F(AreaMaps, KindNamesAndTheirRanges)
@@ -254,7 +256,7 @@ TEST(TownMapLayout, TownTwoThirdBoardSitsLower)
 TEST_F(AreaMaps, TownMapOutsideTheFiveTownsShowsNoise)
 {
     CAreaStore* store = GetAreaStore();
-    store->Reset();
+    ASSERT_NE(store->GetArea(), nullptr);
     CTownMapPanel panel;
     panel.shown = 1;
     panel.flashAlpha = 0.5f;
@@ -266,7 +268,6 @@ TEST_F(AreaMaps, TownMapOutsideTheFiveTownsShowsNoise)
     store->GetArea()->homeTown = 0;
     panel.Draw();
     EXPECT_FLOAT_EQ(panel.flashAlpha, 0.5f);
-    store->ReleaseAreas();
 }
 
 TEST(MarkerPulse, AlphaStaysInRangeWithASixtyTickPeriod)
