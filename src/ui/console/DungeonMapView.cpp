@@ -25,11 +25,11 @@ namespace {
 constexpr int32_t kTextCaption = 131;
 constexpr float kPulseStep = 0.10471976f;
 
-struct QuadSpec {
+struct MarkerQuadLayout {
     float halfX, halfY, u0, u1, v0, v1;
 };
 
-constexpr QuadSpec kMarkers[DUNGEON_MARK_COUNT] = {
+constexpr MarkerQuadLayout kMarkers[DUNGEON_MARK_COUNT] = {
     { 2, 2, 0.966797f, 0.974609f, 0.472656f, 0.480469f },
     { 2, 2, 0.976562f, 0.984375f, 0.472656f, 0.480469f },
     { 4, 4, 0.9375f, 0.964844f, 0.46875f, 0.503906f },
@@ -103,7 +103,7 @@ void CDungeonMapView::Open()
     SetQuad(backgroundQuad, -35.0f, -35.0f, 235.0f, 235.0f, 0.5625f, 1.0f, 0.0f, 0.4375f);
     SetQuad(floorQuad, 0.0f, 0.0f, 200.0f, 200.0f, 0.0f, 0.78125f, 0.0f, 0.78125f);
     for (int32_t m = 0; m < DUNGEON_MARK_COUNT; ++m) {
-        const QuadSpec& q = kMarkers[m];
+        const MarkerQuadLayout& q = kMarkers[m];
         SetQuad(markers[m], -q.halfX, -q.halfY, q.halfX, q.halfY, q.u0, q.u1, q.v0, q.v1);
     }
     if (owner != nullptr) {
