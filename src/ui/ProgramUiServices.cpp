@@ -18,10 +18,14 @@
 #include "ui/ime/ImeAndDialogHooks.h"
 #include "ui/EditorUiHooks.h"
 
+#include "ui/console/AreaViewContainer.h"
+#include "ui/console/InfoPanel.h"
+
 CProgramUiServices::CProgramUiServices()
 {
     g_pUiServices = this;
     InstallServerControlWindow();
+    InstallAreaViewContainer();
 }
 
 CProgramUiServices::~CProgramUiServices()
@@ -261,4 +265,53 @@ void CProgramUiServices::SetEditorCommandFlag(int32_t flag)
 {
     if (GetEditorUiHooks().setViewerReady != nullptr)
         GetEditorUiHooks().setViewerReady(flag);
+}
+
+// The info panel and the area view container.
+
+void CProgramUiServices::InfoPanelShowTown(int32_t town)
+{
+    if (g_pInfoPanel != nullptr)
+        g_pInfoPanel->ShowTown(town);
+}
+
+void CProgramUiServices::InfoPanelShowAreaName(const char* word1, const char* word2, const char* word3)
+{
+    if (g_pInfoPanel != nullptr)
+        g_pInfoPanel->ShowAreaName(word1, word2, word3);
+}
+
+void CProgramUiServices::InfoPanelShowField(int32_t type, int32_t eventWorld, int32_t flagB)
+{
+    if (g_pInfoPanel != nullptr)
+        g_pInfoPanel->ShowField(type, eventWorld, flagB);
+}
+
+void CProgramUiServices::InfoPanelShowDungeon(int32_t kind, int32_t floorCount, int32_t floorIndex, int32_t)
+{
+    if (g_pInfoPanel != nullptr)
+        g_pInfoPanel->ShowDungeon(kind, floorCount, floorIndex);
+}
+
+void CProgramUiServices::InfoPanelSetMode(int32_t total)
+{
+    if (g_pInfoPanel != nullptr)
+        g_pInfoPanel->SetTotal(total);
+}
+
+void CProgramUiServices::ShowAreaMap()
+{
+    if (g_pAreaViewContainer != nullptr)
+        g_pAreaViewContainer->ShowAreaMap();
+}
+
+void CProgramUiServices::SetAreaMapSubject(const void* object)
+{
+    if (g_pAreaViewContainer != nullptr)
+        g_pAreaViewContainer->SetSubject(object);
+}
+
+bool CProgramUiServices::IsAreaMapSubjectSet()
+{
+    return CAreaViewContainer::subject.load() != nullptr;
 }

@@ -11,11 +11,12 @@ public:
     CProgramUiServices(const CProgramUiServices&) = delete;
     CProgramUiServices& operator=(const CProgramUiServices&) = delete;
 
-    void InfoPanelShowTown(int32_t) override { }
-    void InfoPanelShowAreaName(const char*, const char*, const char*) override { }
-    void InfoPanelShowField(int32_t, int32_t, int32_t) override { }
-    void InfoPanelShowDungeon(int32_t, int32_t, int32_t, int32_t) override { }
-    void InfoPanelSetMode(int32_t) override { }
+    // The info panel while it exists.
+    void InfoPanelShowTown(int32_t town) override;
+    void InfoPanelShowAreaName(const char* word1, const char* word2, const char* word3) override;
+    void InfoPanelShowField(int32_t type, int32_t eventWorld, int32_t flagB) override;
+    void InfoPanelShowDungeon(int32_t kind, int32_t floorCount, int32_t floorIndex, int32_t) override;
+    void InfoPanelSetMode(int32_t total) override;
     // To the log window while it exists, else to standard output.
     void AppendLogLine(const char* text) override;
 
@@ -37,8 +38,10 @@ public:
     // The server control window's calls; nothing while it does not exist.
     void ControlWindowAreaStopped() override;
     void EndAreaSession(int32_t closeAfter) override;
-    void ShowAreaMap() override { }
-    void SetAreaMapSubject(const void*) override { }
+    // The area view container while it exists.
+    void ShowAreaMap() override;
+    void SetAreaMapSubject(const void* object) override;
+    bool IsAreaMapSubjectSet() override;
     void SetSessionIds(int32_t kind, int32_t dungeon, int32_t floor, int32_t room, int32_t stage) override;
     void SetSessionName(const char* name) override;
     void SetSessionLevel(int32_t value) override;

@@ -1,4 +1,5 @@
 #include "Pictures.h"
+#include "TownMapPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -543,6 +544,14 @@ bool BuildPicture(const std::string& name, const std::vector<std::string>& args,
             return false;
         }
         picture = MakeLogoPicture(width, height, design);
+    } else if (generator == "townmap") {
+        uint32_t town = 0;
+        if (args.size() != 4 || !ParseUint(args[3], town) || town >= kTownMapPictures || width != kTownMapSide
+            || height != kTownMapSide) {
+            error = "picture townmap: expected 256 256 TOWN (0-4)";
+            return false;
+        }
+        picture = MakeTownMapPicture(town);
     } else {
         error = "picture: unknown generator " + generator;
         return false;

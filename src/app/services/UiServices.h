@@ -94,6 +94,10 @@ public:
     virtual void ShowViewerInfo() { }
     virtual void CloseViewerInfo() { }
     virtual bool IsViewerInfoPending() { return false; }
+
+    // The map container's subject as the game's area change polls it (any thread): false while it
+    // is cleared (the place may be rebuilt), true once a new subject is set (the map is ready).
+    virtual bool IsAreaMapSubjectSet() { return false; }
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

@@ -53,7 +53,9 @@ public:
     void ControlWindowAreaStopped() override;
     void EndAreaSession(int32_t closeAfter) override;
     void ShowAreaMap() override { }
-    void SetAreaMapSubject(const void*) override { }
+    // No map is drawn, but the area change's waits see the subject as under the operator's window.
+    void SetAreaMapSubject(const void* object) override { m_mapSubject.store(object); }
+    bool IsAreaMapSubjectSet() override { return m_mapSubject.load() != nullptr; }
     void SetSessionIds(int32_t, int32_t, int32_t, int32_t, int32_t) override { }
     void SetSessionName(const char*) override { }
     void SetSessionLevel(int32_t) override { }
@@ -79,6 +81,7 @@ private:
     static void Print(const char* prefix, const char* cp932);
     void StopArea();
 
+    std::atomic<const void*> m_mapSubject { nullptr };
     std::atomic<bool> m_failed { false };
     std::atomic<bool> m_stopped { false };
     bool m_stopRequested = false;
