@@ -195,3 +195,26 @@ TEST_F(PartyMoveTest, AffectAppliesAndRelaysEachEntryToTheActivePlayers)
     for (CPlayer* p : players)
         UnregisterUnit(&p->combatUnit);
 }
+
+// A viewer still arriving in the dungeon holds the exit back until it stands in the game.
+TEST_F(PartyMoveTest, ExitWaitsForAnArrivingViewer)
+{
+    CPlayer viewer(3, 0, 9, nullptr);
+    viewer.member.clientId = 9;
+    clients.ViewerSlot().viewer = &viewer;
+    clients.ViewerSlot().state = 2;
+    clients.partyFamily = 0x7012;
+    clients.partyCode = 323;
+    Frames();
+    EXPECT_EQ(clients.partyCode, 323);
+    clients.ViewerSlot().state = 3;
+    viewer.combatUnit.arrivalCountdown = 4;
+    Frames();
+    EXPECT_EQ(clients.partyCode, 323);
+    viewer.combatUnit.arrivalCountdown = 0;
+    Frames();
+    EXPECT_EQ(clients.partyCode, 367);
+    EXPECT_EQ(Receivers(kPmExitGo).size(), 4u); // the party and the viewer in the game
+    clients.ViewerSlot().viewer = nullptr;
+    clients.ViewerSlot().state = 0;
+}
