@@ -157,16 +157,16 @@ void CSessionHandler::ProceedVote(int32_t)
 
 void CSessionHandler::CancelVote(int32_t)
 {
-    if (!g_pMessageHub)
-        return;
-    g_pMessageHub->BroadcastCodeByte(MSG_AD_INFO, kInfoVoteWithdrawn, -1);
+    if (g_pMessageHub)
+        g_pMessageHub->BroadcastCodeByte(MSG_AD_INFO, kInfoVoteWithdrawn, -1);
     CClientManager& clients = GetClientManager();
     for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
         CPlayer* player = clients.GetActivePlayerBySlot(slot);
         if (!player || player->member.syncCode != kSessionVote)
             continue;
         player->member.syncCode = -1;
-        g_pMessageHub->SendCodeTo(MSG_AD_SESSION, kSessionVoteFailed, player->member.clientId);
+        if (g_pMessageHub)
+            g_pMessageHub->SendCodeTo(MSG_AD_SESSION, kSessionVoteFailed, player->member.clientId);
     }
 }
 
