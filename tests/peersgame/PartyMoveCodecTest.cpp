@@ -11,7 +11,7 @@ TEST(PartyMoveCodecTest, ClientBodies)
     EXPECT_EQ(EncodeReady(2), (Bytes { 0x01, 0x6F, 0x02 }));
     EXPECT_EQ(EncodeExitRequest(1.0f, -2.0f), (Bytes { 0x01, 0x43, 0x3F, 0x80, 0, 0, 0xC0, 0, 0, 0 }));
     EXPECT_EQ(EncodeAffect({ { 1, 1, 2, 1, 0x0102, { 3, 4, 0xFFFF } } }),
-              (Bytes { 0x01, 0x54, 1, 1, 1, 2, 1, 0x01, 0x02, 0, 3, 0, 4, 0xFF, 0xFF }));
+        (Bytes { 0x01, 0x54, 1, 1, 1, 2, 1, 0x01, 0x02, 0, 3, 0, 4, 0xFF, 0xFF }));
 }
 
 TEST(PartyMoveCodecTest, HostMessagesAndCutBodies)
@@ -24,7 +24,8 @@ TEST(PartyMoveCodecTest, HostMessagesAndCutBodies)
     ASSERT_TRUE(relay);
     EXPECT_EQ(relay->affect, (AffectWireEntry { 1, 1, 2, 1, 5, { 1, 2, 3 } }));
     // Cut short, or a code the host does not send.
-    const Bytes bad[] = { { 0x01, 0xAC, 1, 2, 'A' }, { 0x01, 0x4F, 1 }, { 0x01, 0x40, 0, 1, 0 }, { 0x01, 0x3D }, { 0x01 } };
+    const Bytes bad[]
+        = { { 0x01, 0xAC, 1, 2, 'A' }, { 0x01, 0x4F, 1 }, { 0x01, 0x40, 0, 1, 0 }, { 0x01, 0x3D }, { 0x01 } };
     for (const Bytes& body : bad)
         EXPECT_FALSE(DecodePartyMove(body)) << body.size();
     EXPECT_FALSE(DecodeAffect({ 0x01, 0x55, 1, 1, 1, 2 }));
