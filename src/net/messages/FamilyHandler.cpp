@@ -45,7 +45,6 @@ void CFamilyHandler::LogUndefinedCode(uint16_t clientId) const
             Pointer = nullptr;                                                                              \
     }
 
-VELDRAN_FAMILY_HANDLER(CPartyMoveHandler, g_pPartyMoveHandler, MSG_AD_SESSION, nullptr)
 VELDRAN_FAMILY_HANDLER(CFieldHandler, g_pFieldHandler, MSG_AD_FIELD, "MSG_AD_FIELD")
 VELDRAN_FAMILY_HANDLER(CTownHandler, g_pTownHandler, MSG_AD_TOWN, "MSG_AD_TOWN")
 VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler, MSG_AD_ENEMY_CONTROL, "MSG_AD_ENEMY_CONTROL")
@@ -58,4 +57,3 @@ VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler, MSG_AD_
 VELDRAN_FAMILY_HANDLER(CWorldHandler, g_pWorldHandler, MSG_AD_WORLD, nullptr)
 VELDRAN_FAMILY_HANDLER(
     CClientPacketGameHandler, g_pClientPacketGameHandler, MSG_AD_CLIENT_PACKET_GAME, "MSG_AD_CLIENT_PACKET_GAME")
-VELDRAN_FAMILY_HANDLER(CAffectHandler, g_pAffectHandler, MSG_AD_AFFECT, "MsgADAffect")

@@ -46,7 +46,6 @@ private:
     };                                                                                                      \
     extern Class* Pointer;
 
-VELDRAN_FAMILY_HANDLER(CPartyMoveHandler, g_pPartyMoveHandler)
 VELDRAN_FAMILY_HANDLER(CFieldHandler, g_pFieldHandler)
 VELDRAN_FAMILY_HANDLER(CTownHandler, g_pTownHandler)
 VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler)
@@ -58,6 +57,5 @@ VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler)
 VELDRAN_FAMILY_HANDLER(CWorldHandler, g_pWorldHandler)
 VELDRAN_FAMILY_HANDLER(CClientPacketGameHandler, g_pClientPacketGameHandler)
-VELDRAN_FAMILY_HANDLER(CAffectHandler, g_pAffectHandler)
 
 #undef VELDRAN_FAMILY_HANDLER
