@@ -286,7 +286,7 @@ void CAreaSlotDialog::ScanSlot(int32_t slot)
     if (slot < 0 || slot >= kSlotCount)
         return;
     const bool load = IsLoadDialog();
-    const bool readOnly = load && CheckAreaSlotWritable(slot) != 0;
+    const bool readOnly = load && RunAreaSlotCheck(slot) != 0;
     const std::string path = GetAreaDataPath(slot);
     CCheckedFile file;
     if (!file.Open(path, 0)) {

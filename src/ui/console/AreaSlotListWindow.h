@@ -106,8 +106,8 @@ CAreaSlotListWindow* CreateAreaSlotListWindow(CWindowBase* owner);
 void SetEditorOpenSlot(int32_t slot);
 int32_t GetEditorOpenSlot();
 
-// The slot check the list and the start use (CheckAreaSlotWritable unless a test replaces it; a null
-// hook restores it).
+// The slot check the list, the start and the editor's load dialog use (CheckAreaSlotWritable unless a
+// test replaces it; a null hook restores it). The workers call it from their own threads.
 using AreaSlotCheck = int32_t (*)(int32_t slot);
 void SetAreaSlotCheck(AreaSlotCheck check);
 int32_t RunAreaSlotCheck(int32_t slot);
