@@ -369,7 +369,7 @@ TEST_F(SlotDialogBench, SlowScanThreadsRescanTheHostedSlotAndStopWithinOneSlotOn
     // worker is joined); the test gives up, with no frame run after that, if it never asks.
     std::atomic<bool> giveUp { false };
     std::thread releaser([load, &giveUp] {
-        while (load->scanStop.load() == 0 && !giveUp.load())
+        while (!load->rescan.StopRequested() && !giveUp.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         HeldRead::release.store(true);
     });
