@@ -15,6 +15,7 @@
 #include "area/WorldEvents.h"
 #include "data/SystemSettings.h"
 #include "data/TextTable.h"
+#include "editor/AreaInfoPanel.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
 #include "platform/Thread.h"
@@ -380,6 +381,7 @@ void CAreaEditorWindow::ClearFieldObjects()
         }
     }
     MarkEdited();
+    RefreshAreaInfoPanel();
 }
 
 void CAreaEditorWindow::ClearCurrentFloor()
@@ -389,6 +391,7 @@ void CAreaEditorWindow::ClearCurrentFloor()
         return;
     ClearFloor(dungeon->Floor(MapViewOf(g_pAreaSelectPanel->mapMode).floor));
     MarkEdited();
+    RefreshAreaInfoPanel();
 }
 
 void CAreaEditorWindow::ClearAllFloors()
@@ -399,6 +402,7 @@ void CAreaEditorWindow::ClearAllFloors()
     for (int32_t f = 0; f < kDungeonFloorSlots; ++f)
         ClearFloor(dungeon->Floor(f));
     MarkEdited();
+    RefreshAreaInfoPanel();
 }
 
 // The suspend answer: the clients are warned and the viewer let go before the system sleeps.

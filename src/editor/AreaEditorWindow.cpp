@@ -6,6 +6,7 @@
 #include "area/WorldData.h"
 #include "data/TextTable.h"
 #include "draw/PrimitiveBatcher.h"
+#include "editor/AreaInfoPanel.h"
 #include "editor/AreaPropertiesPanel.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
@@ -139,12 +140,14 @@ void CAreaEditorWindow::AddPanel(CWindowBase* panel)
 
 void CAreaEditorWindow::CreatePanels()
 {
-    // The map views, the mini-map, the placement palette and the information panel come with their
-    // own parts; each registers itself and is placed here when it exists.
+    // The map views, the mini-map and the placement palette come with their own parts; each
+    // registers itself and is placed here when it exists.
     if (g_pMapToolPalette == nullptr)
         AddPanel(CreateMapToolPalette(this));
     if (g_pAreaSelectPanel == nullptr)
         AddPanel(CreateAreaSelectPanel(this));
+    if (g_pAreaInfoPanel == nullptr)
+        AddPanel(CreateAreaInfoPanel(this));
     if (g_pAreaPropertiesPanel == nullptr)
         AddPanel(CreateAreaPropertiesPanel(this));
     struct Place {
@@ -157,6 +160,7 @@ void CAreaEditorWindow::CreatePanels()
         { MapViewOf(2).window, 0, 184 },
         { g_pMapToolPalette, 564, 171 },
         { g_pAreaSelectPanel, 340, 244 },
+        { g_pAreaInfoPanel, 0, 100 },
     };
     for (const Place& p : places)
         if (p.panel != nullptr)
@@ -189,6 +193,8 @@ void CAreaEditorWindow::EnableWorldPanels(bool on)
     for (int32_t mode = 0; mode < kMapModeCount; ++mode)
         if (CWindowBase* view = MapViewOf(mode).window)
             view->EnableAllControls(on ? 1 : 0);
+    if (g_pAreaInfoPanel != nullptr)
+        g_pAreaInfoPanel->EnableAllControls(on ? 1 : 0);
 }
 
 bool CAreaEditorWindow::CanAddWorld(const CAreaData& a)

@@ -9,6 +9,7 @@
 #include "draw/FontRenderer.h"
 #include "draw/PrimitiveBatcher.h"
 #include "editor/AreaEditorWindow.h"
+#include "editor/AreaInfoPanel.h"
 #include "editor/EditorLinks.h"
 #include "editor/MapToolPalette.h"
 #include "ui/controls/Button.h"
@@ -201,6 +202,7 @@ void CAreaSelectPanel::SetMapMode(int32_t mode)
         SetEditTool(0);
     else
         SetFloorTool(0);
+    RefreshAreaInfoPanel();
 }
 
 void CAreaSelectPanel::ApplyMapMode()

@@ -143,92 +143,31 @@ CAreaSlotDialog::CAreaSlotDialog(CWindowBase* ownerWindow)
 
 CAreaSlotDialog::~CAreaSlotDialog()
 {
-    StopWorker();
+    rescan.Stop();
 }
 
 void CAreaSlotDialog::StartWorker()
 {
-    scanStop.store(0);
-    scanRunning.store(1);
-    m_worker = std::thread([this] { WorkerMain(); });
-}
-
-void CAreaSlotDialog::StopWorker()
-{
-    scanStop.store(1);
-    if (m_worker.joinable())
-        m_worker.join();
+    rescan.Start([this](int32_t slot) { ScanSlot(slot); });
 }
 
 void CAreaSlotDialog::ReleaseControls()
 {
-    StopWorker();
+    rescan.Stop();
     CDialogWindow::ReleaseControls();
-}
-
-void CAreaSlotDialog::WorkerMain()
-{
-    for (int32_t slot = 0; slot < kSlotCount && scanStop.load() == 0; ++slot) {
-        std::vector<int32_t> queued;
-        {
-            plat::LockGuard scan(scanLock);
-            std::lock_guard<std::mutex> queue(queueLock);
-            queued.swap(refreshQueue);
-        }
-        // From the last queued to the first; slots at or above this one are read by the pass anyway.
-        std::vector<int32_t> again;
-        for (auto it = queued.rbegin(); it != queued.rend(); ++it)
-            if (*it < slot && std::find(again.begin(), again.end(), *it) == again.end())
-                again.push_back(*it);
-        for (int32_t s : again) {
-            ScanSlot(s);
-            std::lock_guard<std::mutex> queue(queueLock);
-            m_rescanned.push_back(s);
-        }
-        ScanSlot(slot);
-    }
-    // The last drain and the end of the scan under one queue lock: a refresh queued meanwhile is
-    // either taken here or done by the interface thread at once.
-    std::vector<int32_t> left;
-    {
-        std::lock_guard<std::mutex> queue(queueLock);
-        left.swap(refreshQueue);
-        scanRunning.store(0);
-    }
-    std::sort(left.begin(), left.end());
-    left.erase(std::unique(left.begin(), left.end()), left.end());
-    for (int32_t s : left) {
-        if (scanStop.load() != 0)
-            break;
-        ScanSlot(s);
-        std::lock_guard<std::mutex> queue(queueLock);
-        m_rescanned.push_back(s);
-    }
 }
 
 void CAreaSlotDialog::QueueSlotRefresh(int32_t slot)
 {
-    if (slot < 0 || slot >= kSlotCount)
+    if (slot < 0 || slot >= kSlotCount || rescan.Queue(slot))
         return;
-    {
-        std::lock_guard<std::mutex> queue(queueLock);
-        if (scanRunning.load() != 0) {
-            refreshQueue.push_back(slot);
-            return;
-        }
-    }
     ScanSlot(slot);
     AfterRowChanged(slot);
 }
 
 void CAreaSlotDialog::TakeRescannedRows()
 {
-    std::vector<int32_t> rows;
-    {
-        std::lock_guard<std::mutex> queue(queueLock);
-        rows.swap(m_rescanned);
-    }
-    for (int32_t slot : rows)
+    for (int32_t slot : rescan.TakeRescanned())
         AfterRowChanged(slot);
 }
 
@@ -286,7 +225,7 @@ void CAreaSlotDialog::ScanSlot(int32_t slot)
     if (slot < 0 || slot >= kSlotCount)
         return;
     const bool load = IsLoadDialog();
-    const bool readOnly = load && CheckAreaSlotWritable(slot) != 0;
+    const bool readOnly = load && RunAreaSlotCheck(slot) != 0;
     const std::string path = GetAreaDataPath(slot);
     CCheckedFile file;
     if (!file.Open(path, 0)) {

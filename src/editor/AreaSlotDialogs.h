@@ -5,16 +5,13 @@
 // file so that the dialog opens at once.
 //
 // Threads: the worker only reads files and writes row cells under the list view's lock; the slots
-// it read again are posted (under the queue lock) to the interface thread, which clears a selection
-// on them, updates the buttons and closes an open box. Locks in order: scan lock, queue lock.
+// it read again are handed to the interface thread, which clears a selection on them, updates the
+// buttons and closes an open box. Locks in order: scan lock, queue lock.
 #include "platform/Thread.h"
+#include "ui/common/SlotRescanQueue.h"
 #include "ui/window/WindowBase.h"
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 class CButton;
 class CListView;
@@ -39,7 +36,7 @@ public:
     void DeleteSelected();
     int32_t SelectedSlot();
     int32_t SlotState(int32_t slot);
-    bool IsScanRunning() const { return scanRunning.load() != 0; }
+    bool IsScanRunning() const { return rescan.IsRunning(); }
 
     CListView* slotList = nullptr;
     CButton* firstButton = nullptr;
@@ -50,11 +47,8 @@ public:
     char levels[kSlotCount][4] = {};
     char dates[kSlotCount][256] = {};
     int32_t slotStates[kSlotCount] = {};
-    std::atomic<int32_t> scanRunning { 0 };
-    std::atomic<int32_t> scanStop { 0 };
     plat::RecursiveLock scanLock;
-    std::mutex queueLock;
-    std::vector<int32_t> refreshQueue;
+    CSlotRescanQueue rescan { scanLock, kSlotCount };
 
 protected:
     // Load dialog: unreadable rows are not selectable and show text 371; read-only files show 372.
@@ -70,13 +64,8 @@ protected:
 
 private:
     static void RunningPhase(CWindowBase* window);
-    void WorkerMain();
-    void StopWorker();
     void ShowRow(int32_t slot, const char* name, const char* level, const char* date, bool selectable, int32_t state,
                  int32_t flagByte);
-
-    std::thread m_worker;
-    std::vector<int32_t> m_rescanned;
 };
 
 class CAreaLoadDialog : public CAreaSlotDialog {

@@ -1,19 +1,24 @@
 // The load and save dialogs over a table of slot files: how each kind of file shows, what can be
 // selected, loaded, saved over and deleted, and that no refusal or failure costs a saved file.
 #include "EditorBench.h"
+#include "../ui/Watchdog.h"
 
 #include "data/CheckedFile.h"
 #include "data/SystemSettings.h"
 #include "editor/AreaSlotDialogs.h"
+#include "ui/console/AreaSlotListWindow.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ListView.h"
 #include "ui/controls/MenuBar.h"
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -30,6 +35,35 @@ void WriteCheckedFile(const std::string& path, const std::string& body)
     file.Write(body.data(), static_cast<int32_t>(body.size()));
     ASSERT_EQ(file.Close(), 1);
 }
+
+// The load dialog's slot read, held at one slot until the test lets it go: the worker is then known
+// to be in the middle of its scan.
+struct HeldRead {
+    static inline std::atomic<int32_t> holdAt { -1 };
+    static inline std::atomic<bool> held { false };
+    static inline std::atomic<bool> release { false };
+    static inline std::atomic<int32_t> highest { -1 };
+
+    static void Arm(int32_t slot)
+    {
+        held.store(false);
+        release.store(false);
+        highest.store(-1);
+        holdAt.store(slot);
+    }
+    static int32_t Check(int32_t slot)
+    {
+        for (int32_t seen = highest.load(); slot > seen && !highest.compare_exchange_weak(seen, slot);) {
+        }
+        if (holdAt.load() == slot) {
+            holdAt.store(-1);
+            held.store(true);
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return CheckAreaSlotWritable(slot);
+    }
+};
 
 class SlotDialogBench : public EditorBench {
 protected:
@@ -59,6 +93,8 @@ protected:
     }
     void TearDown() override
     {
+        HeldRead::release.store(true);
+        SetAreaSlotCheck(nullptr);
         SetSaveFaultHook(nullptr);
         ::chmod(GetAreaDataPath(READ_ONLY).c_str(), 0644);
         SetHostedAreaSlot(-1);
@@ -116,6 +152,29 @@ protected:
         std::snprintf(text, sizeof text, GetText(373), local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                       local.tm_hour, local.tm_min);
         return text;
+    }
+
+    // A new load dialog whose worker waits at `slot` (a watchdog bound, not a timing check).
+    CAreaLoadDialog* LoadDialogHeldAt(int32_t slot)
+    {
+        HeldRead::Arm(slot);
+        SetAreaSlotCheck(HeldRead::Check);
+        editor->CloseArea();
+        editor->OnControl(editor->openItem);
+        for (int n = 0; n < 5000 && !HeldRead::held.load(); ++n) {
+            RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        RunFrames(2);
+        return HeldRead::held.load() ? dynamic_cast<CAreaLoadDialog*>(editor->dialogChild) : nullptr;
+    }
+    void WaitForScanEnd(CAreaSlotDialog* dialog)
+    {
+        for (int n = 0; n < 5000 && dialog->IsScanRunning(); ++n) {
+            RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        RunFrames(3);
     }
 
     CAreaEditorWindow* editor = nullptr;
@@ -269,6 +328,123 @@ TEST_F(SlotDialogBench, LoadedSlotReachesTheEditorAndABodyThatDoesNotReadLeavesN
     EXPECT_EQ(DialogBox(load, 0), std::string(GetText(113)) + "|" + GetText(249) + "|0");
     EXPECT_EQ(editor->area, nullptr);
     EXPECT_EQ(editor->saveItem->enabled, 0);
+}
+
+// Run under ThreadSanitizer: the worker reads while the interface draws, selects and opens boxes.
+TEST_F(SlotDialogBench, SlowScanThreadsRescanTheHostedSlotAndStopWithinOneSlotOnClose)
+{
+    Watchdog watchdog(std::chrono::seconds(300), "the slot dialogs and their worker");
+    CAreaLoadDialog* load = LoadDialogHeldAt(10);
+    ASSERT_NE(load, nullptr);
+    ASSERT_TRUE(load->IsScanRunning());
+    Select(load, VALID);
+    ASSERT_EQ(load->firstButton->enabled, 1);
+    load->OnControl(load->deleteButton);
+    RunFrames(3);
+    ASSERT_NE(load->messageBoxChild, nullptr);
+
+    // The server control window starts the selected slot while the worker is past it: the slot is
+    // queued, and nothing changes on the interface until the worker has read it again.
+    RefreshEditorSlotDialogs(-1, VALID);
+    EXPECT_EQ(load->slotList->selectedRow, VALID);
+    HeldRead::release.store(true);
+    WaitForScanEnd(load);
+    ASSERT_FALSE(load->IsScanRunning());
+    RunFrames(30);
+    EXPECT_STREQ(load->names[VALID], GetText(172));
+    EXPECT_EQ(load->slotList->IsRowSelectable(VALID), 0);
+    EXPECT_EQ(load->slotList->selectedRow, -1);
+    EXPECT_EQ(load->firstButton->enabled, 0);
+    EXPECT_EQ(load->messageBoxChild, nullptr) << "the delete question went with the selection";
+    EXPECT_TRUE(fs::exists(GetAreaDataPath(VALID)));
+    load->OnControl(load->closeButton);
+    RunFrames(30);
+    ASSERT_EQ(editor->dialogChild, nullptr);
+
+    // Closed while the worker reads slot 20: it finishes that slot and reads no other.
+    SetHostedAreaSlot(-1);
+    load = LoadDialogHeldAt(20);
+    ASSERT_NE(load, nullptr);
+    // The read is let go once the dialog has asked its worker to stop (the dialog lives until the
+    // worker is joined); the test gives up, with no frame run after that, if it never asks.
+    std::atomic<bool> giveUp { false };
+    std::thread releaser([load, &giveUp] {
+        while (!load->rescan.StopRequested() && !giveUp.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        HeldRead::release.store(true);
+    });
+    load->OnControl(load->closeButton);
+    for (int n = 0; n < 400 && g_pAreaLoadDialog != nullptr; ++n)
+        RunFrames(1);
+    giveUp.store(true);
+    releaser.join();
+    EXPECT_EQ(g_pAreaLoadDialog, nullptr) << "the dialog went while its worker was mid-scan";
+    EXPECT_EQ(HeldRead::highest.load(), 20) << "no slot read after the stop";
+}
+
+TEST_F(SlotDialogBench, CloseOfANeverSavedAreaWaitsOnTheSaveDialogAndClosesOnlyAfterASave)
+{
+    editor->CloseArea();
+    ASSERT_EQ(editor->NewAreaRecord(), 1);
+    editor->area->SetName("Unsaved");
+    editor->OnCloseBox();
+    EXPECT_EQ(Describe(), Expect(254, 248, Kind::KIND_CLOSE_NEVER_SAVED));
+    Answer(2);
+    CAreaSaveDialog* save = ScannedDialog<CAreaSaveDialog>();
+    ASSERT_NE(save, nullptr);
+    save->OnControl(save->closeButton);
+    RunFrames(30);
+    EXPECT_EQ(g_pAreaSaveDialog, nullptr);
+    EXPECT_FALSE(EditorClosing()) << "the close button saves nothing";
+    ASSERT_NE(editor->area, nullptr);
+    EXPECT_EQ(editor->area->GetName(), "Unsaved");
+
+    editor->OnCloseBox();
+    EXPECT_EQ(Describe(), Expect(254, 248, Kind::KIND_CLOSE_NEVER_SAVED));
+    Answer(2);
+    save = ScannedDialog<CAreaSaveDialog>();
+    ASSERT_NE(save, nullptr);
+    Select(save, 7);
+    save->OnControl(save->firstButton);
+    RunFrames(5);
+    EXPECT_FALSE(EditorClosing()) << "the result box comes first";
+    EXPECT_EQ(DialogBox(save, 0), std::string(GetText(235)) + "|" + GetText(262) + "|3");
+    RunFrames(30);
+    EXPECT_TRUE(EditorClosing());
+}
+
+TEST_F(SlotDialogBench, DeleteFailuresAreReportedAndTheRowShowsTheSlotAsItIs)
+{
+    // The system data cannot be written: the file is gone, and 260 says its digests were not kept.
+    CAreaSaveDialog* save = OpenSave();
+    ASSERT_NE(save, nullptr);
+    Select(save, TAMPERED);
+    save->OnControl(save->deleteButton);
+    SetSaveFaultHook([](const std::string&) { return false; });
+    EXPECT_EQ(DialogBox(save, 2), std::string(GetText(307)) + "|" + GetText(368) + "|2");
+    EXPECT_EQ(DialogBox(save, 0), std::string(GetText(113)) + "|" + GetText(260) + "|-1");
+    SetSaveFaultHook(nullptr);
+    EXPECT_FALSE(fs::exists(GetAreaDataPath(TAMPERED)));
+    EXPECT_STREQ(save->names[TAMPERED], GetText(375));
+    save->OnControl(save->closeButton);
+    RunFrames(30);
+
+    // The file cannot be removed (here a folder with something in it, which even the superuser
+    // cannot remove that way): 259, and the row no longer offers an area there.
+    CAreaLoadDialog* load = OpenLoad();
+    ASSERT_NE(load, nullptr);
+    Select(load, VALID);
+    ASSERT_EQ(load->deleteButton->enabled, 1);
+    fs::remove(GetAreaDataPath(VALID));
+    fs::create_directory(GetAreaDataPath(VALID));
+    std::ofstream(GetAreaDataPath(VALID) + "/inside") << "x";
+    load->OnControl(load->deleteButton);
+    EXPECT_EQ(DialogBox(load, 2), std::string(GetText(307)) + "|" + GetText(368) + "|0");
+    EXPECT_EQ(DialogBox(load, 0), std::string(GetText(113)) + "|" + GetText(259) + "|-1");
+    EXPECT_TRUE(fs::exists(GetAreaDataPath(VALID) + "/inside"));
+    EXPECT_STREQ(load->names[VALID], GetText(375)) << "no area file there now";
+    EXPECT_EQ(load->slotList->IsRowSelectable(VALID), 0);
+    fs::remove_all(GetAreaDataPath(VALID));
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "area/RankingList.h"
 #include "area/WorldEvents.h"
 #include "data/CheckedFile.h"
+#include "editor/AreaSlotDialogs.h"
 #include "platform/CRand.h"
 #include "ui/console/AreaSlotListWindow.h"
+#include "ui/controls/ListView.h"
 #include "ui/controls/MenuBar.h"
 #include "ui/console/ServerControlWindow.h"
 
@@ -213,6 +215,44 @@ TEST_F(SaveBench, UnwritableSaveFolderFailsWithTheOldFileKept)
     Answer(0);
     fs::permissions(dir.File("save"), fs::perms::owner_all);
     EXPECT_EQ(Snapshot(), before);
+}
+
+// The save dialog's save reports an event it started with the world's words, then closes.
+TEST_F(SaveBench, SaveDialogReportsTheEventItsSaveStarted)
+{
+    const uint32_t seed = FindEventSeed(-1, -1);
+    ASSERT_NE(seed, 0u) << "no seed rolls an event over the fixture area";
+    editor->SetSlot(-1);
+    editor->OnControl(editor->saveItem);
+    RunFrames(30);
+    auto* save = dynamic_cast<CAreaSaveDialog*>(editor->dialogChild);
+    ASSERT_NE(save, nullptr);
+    // A watchdog for the dialog's worker, not a timing check.
+    for (int n = 0; n < 2000 && save->IsScanRunning(); ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    RunFrames(2);
+    save->slotList->selectedRow = 7;
+    save->OnControl(save->slotList);
+    plat::srand(seed);
+    save->OnControl(save->firstButton);
+    RunFrames(3);
+    CWorldData* eventWorld = nullptr;
+    for (CWorldData* world : editor->area->Worlds())
+        if (world->EventFlag() != 0)
+            eventWorld = world;
+    ASSERT_NE(eventWorld, nullptr);
+    auto* box = dynamic_cast<CMessageBox*>(save->messageBoxChild);
+    ASSERT_NE(box, nullptr);
+    CAreaData* area = editor->area;
+    const std::string words = area->FindWorldWord(0, eventWorld->Id1())->text
+        + area->FindWorldWord(1, eventWorld->Id2())->text + area->FindWorldWord(2, eventWorld->Id3())->text;
+    EXPECT_STREQ(box->caption, GetText(235));
+    EXPECT_NE(box->Text().find(words), std::string::npos) << box->Text();
+    EXPECT_NE(box->Text(), GetText(262));
+    EXPECT_EQ(editor->saveSlot, 7);
+    box->OnControl(box->slots[0]);
+    RunFrames(30);
+    EXPECT_EQ(editor->dialogChild, nullptr) << "closed on the acknowledgement";
 }
 
 } // namespace

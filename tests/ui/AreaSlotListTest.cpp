@@ -281,15 +281,15 @@ TEST_F(SlotList, TheWorkerReadsAQueuedSlotBelowItsPositionOnceAndDropsTheRest)
         n = 0;
     SetAreaSlotCheck(CountingSlotCheck);
     {
-        std::lock_guard<std::mutex> hold(list->queueLock);
-        list->refreshQueue = { kPassword, 50, kPassword, 10 };
+        std::lock_guard<std::mutex> hold(list->rescan.queueLock);
+        list->rescan.refreshQueue = { kPassword, 50, kPassword, 10 };
     }
     // The worker at position 10: slot 4 was read already, 10 and 50 are still to come.
     list->ServeQueue(10);
     EXPECT_EQ(g_checks[kPassword], 1);
     EXPECT_EQ(g_checks[10], 0);
     EXPECT_EQ(g_checks[50], 0);
-    EXPECT_TRUE(list->refreshQueue.empty());
+    EXPECT_TRUE(list->rescan.refreshQueue.empty());
     // The selection goes on the interface thread's next frame.
     EXPECT_EQ(list->slotList->selectedRow, kPassword);
     Frames(1);

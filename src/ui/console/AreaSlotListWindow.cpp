@@ -164,100 +164,39 @@ CAreaSlotListWindow::CAreaSlotListWindow(CWindowBase* ownerWindow)
     openButton->caption = Text(kTextOpen);
     closeButton = CreateButton(this, 250, 300, 100, 20);
     closeButton->caption = Text(kTextClose);
-    stopRequest.store(0);
-    workerRunning.store(1);
-    m_worker = std::thread([this] { WorkerMain(); });
+    rescan.Start([this](int32_t slot) { ScanSlot(slot); });
     UpdateButtons();
 }
 
 CAreaSlotListWindow::~CAreaSlotListWindow()
 {
-    StopWorker();
+    rescan.Stop();
     if (g_pAreaSlotListWindow == this)
         g_pAreaSlotListWindow = nullptr;
 }
 
-void CAreaSlotListWindow::StopWorker()
-{
-    stopRequest.store(1);
-    if (m_worker.joinable())
-        m_worker.join();
-}
-
 void CAreaSlotListWindow::ReleaseControls()
 {
-    StopWorker();
+    rescan.Stop();
     CDialogWindow::ReleaseControls();
-}
-
-void CAreaSlotListWindow::WorkerMain()
-{
-    for (int32_t i = 0; stopRequest.load() == 0 && i < kSlotCount; ++i) {
-        ServeQueue(i);
-        ScanSlot(i);
-    }
-    // The end is marked under the queue lock, so a refresh queued meanwhile is served here rather
-    // than lost between the last pass and the end.
-    std::vector<int32_t> left;
-    {
-        std::lock_guard<std::mutex> queue(queueLock);
-        left.swap(refreshQueue);
-        workerRunning.store(0);
-    }
-    std::sort(left.begin(), left.end());
-    left.erase(std::unique(left.begin(), left.end()), left.end());
-    for (int32_t slot : left) {
-        if (stopRequest.load() != 0)
-            break;
-        ScanSlot(slot);
-        std::lock_guard<std::mutex> queue(queueLock);
-        m_rescanned.push_back(slot);
-    }
 }
 
 void CAreaSlotListWindow::ServeQueue(int32_t position)
 {
-    std::vector<int32_t> queued;
-    {
-        plat::LockGuard scan(scanLock);
-        std::lock_guard<std::mutex> queue(queueLock);
-        queued.swap(refreshQueue);
-    }
-    // Slots at or above the position are read in order anyway; each slot below it is read once.
-    std::vector<int32_t> again;
-    for (auto it = queued.rbegin(); it != queued.rend(); ++it)
-        if (*it < position && std::find(again.begin(), again.end(), *it) == again.end())
-            again.push_back(*it);
-    for (int32_t slot : again) {
-        ScanSlot(slot);
-        std::lock_guard<std::mutex> queue(queueLock);
-        m_rescanned.push_back(slot);
-    }
+    rescan.Serve(position);
 }
 
 void CAreaSlotListWindow::QueueSlotRefresh(int32_t slot)
 {
-    if (slot < 0 || slot >= kSlotCount)
+    if (slot < 0 || slot >= kSlotCount || rescan.Queue(slot))
         return;
-    {
-        std::lock_guard<std::mutex> queue(queueLock);
-        if (workerRunning.load() != 0) {
-            refreshQueue.push_back(slot);
-            return;
-        }
-    }
     ScanSlot(slot);
     ClearSelectionIfRow(slot);
 }
 
 void CAreaSlotListWindow::TakeRescannedRows()
 {
-    std::vector<int32_t> rows;
-    {
-        std::lock_guard<std::mutex> queue(queueLock);
-        rows.swap(m_rescanned);
-    }
-    for (int32_t slot : rows)
+    for (int32_t slot : rescan.TakeRescanned())
         ClearSelectionIfRow(slot);
 }
 

@@ -7,13 +7,10 @@
 // ScanSlot for every cell and by the interface while it draws. The worker never holds the scan lock
 // while it reads a slot, and it leaves the selection and the buttons to the interface thread.
 #include "platform/Thread.h"
+#include "ui/common/SlotRescanQueue.h"
 #include "ui/window/WindowBase.h"
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 class CAlnumEditBox;
 class CButton;
@@ -59,7 +56,7 @@ public:
     // Reads one slot's header into its entry and row (worker, or interface once the worker ended).
     void ScanSlot(int32_t slot);
 
-    bool IsWorkerRunning() const { return workerRunning.load() != 0; }
+    bool IsWorkerRunning() const { return rescan.IsRunning(); }
     // The worker's part of the queue at its position: each queued slot below it is read again once
     // and left for the interface thread's selection check; the rest are read in order anyway.
     void ServeQueue(int32_t position);
@@ -72,27 +69,18 @@ public:
     CButton* closeButton = nullptr;
     CAlnumEditBox* passwordEdit = nullptr;
     CCheckBox* passwordCheck = nullptr;
-    std::atomic<int32_t> workerRunning { 0 };
-    std::atomic<int32_t> stopRequest { 0 };
     SlotEntry slots[kSlotCount];
     plat::RecursiveLock scanLock;
-    std::mutex queueLock;
-    std::vector<int32_t> refreshQueue;
+    CSlotRescanQueue rescan { scanLock, kSlotCount };
 
 private:
     static void RunningPhase(CWindowBase* window);
-    void WorkerMain();
-    void StopWorker();
     // Interface thread: a re-read selected row loses its selection.
     void TakeRescannedRows();
     void ClearSelectionIfRow(int32_t slot);
     int32_t SelectedSlot();
     // Writes a header that counts into the entry and the row (the caller holds the list's lock).
     void ShowHeader(int32_t slot, const SlotEntry& read, int32_t check);
-
-    std::thread m_worker;
-    // Rows the worker read again, waiting for the interface thread (under the queue lock).
-    std::vector<int32_t> m_rescanned;
 };
 
 // Set by the constructor and cleared by the destructor.
@@ -106,8 +94,8 @@ CAreaSlotListWindow* CreateAreaSlotListWindow(CWindowBase* owner);
 void SetEditorOpenSlot(int32_t slot);
 int32_t GetEditorOpenSlot();
 
-// The slot check the list and the start use (CheckAreaSlotWritable unless a test replaces it; a null
-// hook restores it).
+// The slot check the list, the start and the editor's load dialog use (CheckAreaSlotWritable unless a
+// test replaces it; a null hook restores it). The workers call it from their own threads.
 using AreaSlotCheck = int32_t (*)(int32_t slot);
 void SetAreaSlotCheck(AreaSlotCheck check);
 int32_t RunAreaSlotCheck(int32_t slot);
