@@ -17,6 +17,10 @@
 #include "area/AreaStore.h"
 #include "ui/common/PanelPosts.h"
 #include "ui/console/ServerControlWindow.h"
+#include "area/FieldMapCopy.h"
+#include "ui/console/AreaMapPanel.h"
+#include "ui/console/MainMenuHooks.h"
+#include <cmath>
 #include <string>
 #include "ui/controls/Label.h"
 #include "ui/window/TextureCache.h"
@@ -184,5 +188,121 @@ void BM_ConsoleFrame(benchmark::State& state)
     slots.ClearAll();
 }
 BENCHMARK(BM_ConsoleFrame)->Unit(benchmark::kMillisecond);
+
+// A window that holds the field map the way the console's area view does: the map paints its
+// client area and pulses with it.
+class FieldMapHost : public CWindowBase {
+public:
+    FieldMapHost() { runningPhase = Run; }
+    ~FieldMapHost() override { delete map; }
+    void Open() override
+    {
+        CWindowBase::Open();
+        interactive = 1;
+        state = WINDOW_SHOWN;
+        SetClientSize(320, 320);
+        MoveTo(400, 100);
+        map = CreateAreaMapPanel(this, 0);
+        map->Open();
+    }
+    void Draw() override
+    {
+        DrawStandard();
+        map->Draw();
+    }
+    static void Run(CWindowBase* w)
+    {
+        static_cast<FieldMapHost*>(w)->map->PulseMarkers();
+        StandardRunningPhase(w);
+    }
+    CAreaMapPanel* map = nullptr;
+};
+
+// A rolling field with 200 objects, three players and ten portals.
+void PublishBenchField()
+{
+    FieldMapCopy field;
+    field.worldType = 0;
+    for (int i = 0; i < 80; ++i)
+        for (int j = 0; j < 80; ++j)
+            field.heights[i][j] = 300.0f * std::sin(0.2f * static_cast<float>(i)) * std::cos(0.15f * static_cast<float>(j));
+    for (int k = 0; k < 200; ++k)
+        field.items.push_back({ 3 + k % 2, k % 3, k % 40, k / 40, 600.0f + 1200.0f * static_cast<float>(k % 40),
+                                600.0f + 1200.0f * static_cast<float>((k * 7) % 40) });
+    PublishFieldMapCopy(std::move(field));
+    CClientSlotTable& slots = GetAreaStore()->clientSlots;
+    for (int i = 0; i < CClientSlotTable::kPlayerSlots; ++i) {
+        CClientSlot& slot = slots.Player(i);
+        slot.inUse = slot.valid = slot.dataWord = 1;
+        slot.position[0] = 10000.0f + 8000.0f * static_cast<float>(i);
+        slot.position[2] = 20000.0f;
+    }
+    CActorSnapshotLists& lists = GetAreaStore()->snapshots;
+    lists.Lock();
+    for (int k = 0; k < 10; ++k) {
+        CActorSnapshot* s = lists.AddToList0();
+        s->x = 4000.0f * static_cast<float>(k + 1);
+        s->y = 30000.0f;
+    }
+    lists.Unlock();
+}
+
+void ClearBenchField()
+{
+    ClearFieldMapCopy();
+    GetAreaStore()->clientSlots.ClearAll();
+    CActorSnapshotLists& lists = GetAreaStore()->snapshots;
+    lists.Lock();
+    lists.Clear();
+    lists.Unlock();
+}
+
+// The console frame with the field map drawing: the map through the off-screen target, the
+// portals and the blinking arrows, every frame.
+void BM_FieldMapFrame(benchmark::State& state)
+{
+    Screen screen(false);
+    if (!screen.ready) {
+        state.SkipWithError("the operator start-up failed");
+        return;
+    }
+    PublishBenchField();
+    auto* host = new FieldMapHost();
+    g_pWindowManager->OpenWindow(host, 1);
+    screen.Frame();
+    host->map->RequestShow();
+    RenderAreaMapView();
+    host->map->flashActive = 0;
+    for (int i = 0; i < 30; ++i)
+        screen.Frame();
+    if (host->map->shown == 0)
+        state.SkipWithError("the field map was not built");
+    for (auto _ : state)
+        screen.Frame();
+    state.SetLabel("one 320 x 320 field map, 3 arrows, 10 portals");
+    ClearBenchField();
+}
+BENCHMARK(BM_FieldMapFrame)->Unit(benchmark::kMillisecond);
+
+// One rebuild of the field map: the 12,800-triangle mesh, 200 icons and the 565 copy.
+void BM_FieldMapRebuild(benchmark::State& state)
+{
+    Screen screen(false);
+    if (!screen.ready) {
+        state.SkipWithError("the operator start-up failed");
+        return;
+    }
+    PublishBenchField();
+    auto* host = new FieldMapHost();
+    g_pWindowManager->OpenWindow(host, 1);
+    screen.Frame();
+    for (auto _ : state) {
+        host->map->RequestShow();
+        RenderAreaMapView();
+    }
+    state.SetLabel("80 x 80 terrain, 200 objects");
+    ClearBenchField();
+}
+BENCHMARK(BM_FieldMapRebuild)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -131,6 +131,9 @@ public:
     // The map view's copy of a floor's ground map, published whole once every room of the floor
     // is sampled; any thread may read it. False while none is published for that floor.
     bool CopyPublishedGround(int32_t floor, std::vector<uint8_t>& out) const;
+    // Completes the current floor's ground map when it is not yet published, then publishes the
+    // console map's copy of the floor (DungeonMapCopy.h). Game thread.
+    void PublishMapCopy();
     int32_t RollCrystalItem(int32_t floor) const;
     void ShowGates(int32_t floor, int32_t room);
 

@@ -8,6 +8,7 @@
 #include "area/AreaModelLists.h"
 #include "area/AreaRandom.h"
 #include "area/DungeonArea.h"
+#include "area/DungeonMapCopy.h"
 #include "area/DungeonAreaInternal.h"
 #include "area/DungeonLayout.h"
 #include "area/RoomAnimation.h"
@@ -49,6 +50,7 @@ CDungeonArea::CDungeonArea(const DungeonAreaSetup& setup)
 
 CDungeonArea::~CDungeonArea()
 {
+    ClearDungeonMapCopy(this);
     ReleaseScenery();
     for (auto& inst : m_instances)
         inst.reset();

@@ -2,6 +2,7 @@
 // registered just for the sampling, probed downward on a 300-unit grid, and released again.
 #include "area/DungeonArea.h"
 #include "area/DungeonAreaInternal.h"
+#include "area/DungeonMapCopy.h"
 #include "model/Collision.h"
 #include "model/ModelInstance.h"
 
@@ -89,4 +90,29 @@ bool CDungeonArea::CopyPublishedGround(int32_t floor, std::vector<uint8_t>& out)
         return false;
     out = m_publishedGround;
     return true;
+}
+
+void CDungeonArea::PublishMapCopy()
+{
+    const int32_t floor = m_currentFloor;
+    if (floor < 0 || floor >= kPlayFloors)
+        return;
+    DungeonMapCopy copy;
+    // The sampling instances each room once; a floor already published is not sampled again.
+    if (!CopyPublishedGround(floor, copy.ground)) {
+        m_sampleCursor = 0;
+        for (int32_t guard = 0; guard <= kPlayRoomsPerFloor && SampleNextRoomGround() == 0; ++guard) { }
+        if (!CopyPublishedGround(floor, copy.ground))
+            return;
+    }
+    copy.owner = this;
+    copy.kind = m_setup.kind;
+    copy.floor = floor;
+    copy.pointA[0] = m_startPos[floor].v[0];
+    copy.pointA[1] = m_startPos[floor].v[1];
+    copy.pointB[0] = m_goalPos[floor].v[0];
+    copy.pointB[1] = m_goalPos[floor].v[1];
+    copy.roomA = m_startRoom[floor];
+    copy.roomB = m_goalRoom[floor];
+    PublishDungeonMapCopy(std::move(copy));
 }

@@ -73,6 +73,7 @@ void CDungeonArea::ShowFloorAtRoom(int32_t floor, int32_t room)
     ReleaseAllRooms();
     m_currentFloor = floor;
     EnterRoom(floor, room);
+    PublishMapCopy();
 }
 
 int32_t CDungeonArea::StepFloorUp()

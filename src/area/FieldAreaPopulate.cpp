@@ -558,6 +558,9 @@ void CFieldArea::PublishMap() const
             copy.occupancy[a][b] = m_terrain->Occupancy(a, b);
             copy.hills[a][b] = m_terrain->Hill(a, b);
         }
+    for (int32_t i = 0; i < kHeightSamples; ++i)
+        for (int32_t j = 0; j < kHeightSamples; ++j)
+            copy.heights[i][j] = m_terrain->GetHeight(j, i);
     copy.items.reserve(m_placements.size());
     for (const FieldPlacementRecord& p : m_placements)
         copy.items.push_back({p.type, p.variant, p.anchorI, p.anchorJ, p.x, p.z});

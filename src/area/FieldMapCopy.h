@@ -18,6 +18,8 @@ struct FieldMapCopy {
     uint32_t version = 0;        // changes with every publication
     uint8_t occupancy[kLayoutCells][kLayoutCells] = {};
     uint8_t hills[kLayoutCells][kLayoutCells] = {};
+    // The terrain's height samples, [row i along z][column j along x].
+    float heights[kHeightSamples][kHeightSamples] = {};
     std::vector<FieldMapItem> items;  // structures and scenery in placement order
     float startX = 0.0f, startZ = 0.0f;
 };

@@ -59,8 +59,8 @@ TEST_F(BuiltPictures, AtlasHasTheWhiteBlockAndTheBootBar)
     EXPECT_LT(Pixel(atlas, 42, 448) >> 24, 0x40u);
     EXPECT_LT(Pixel(atlas, 83, 495) >> 24, 0x40u);
     // Outside the manifest's rectangles the sheet is transparent.
-    EXPECT_EQ(Pixel(atlas, 0, 0), 0u);
-    EXPECT_EQ(Pixel(atlas, 100, 300), 0u);
+    EXPECT_EQ(Pixel(atlas, 300, 400), 0u);
+    EXPECT_EQ(Pixel(atlas, 260, 300), 0u);
 }
 
 TEST_F(BuiltPictures, NoiseAndBadgeArePowerOfTwoPictures)

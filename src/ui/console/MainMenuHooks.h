@@ -30,7 +30,8 @@ enum OffscreenView : int32_t {
     OFFSCREEN_AREA_MAP = 1,
     OFFSCREEN_AREA_PREVIEW = 2,
     OFFSCREEN_PLACEMENT_PALETTE = 3,
-    OFFSCREEN_VIEW_COUNT = 4,
+    OFFSCREEN_DUNGEON_MAP = 4,
+    OFFSCREEN_VIEW_COUNT = 5,
 };
 // The hook renders its view when the view's window exists and asked for a redraw, and clears the
 // request.

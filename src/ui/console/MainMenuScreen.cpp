@@ -2,6 +2,8 @@
 // drawing and the level bars.
 #include "ui/console/MainMenuScreen.h"
 
+#include "ui/console/AreaMapPanel.h"
+
 #include "app/DisplayDevice.h"
 #include "app/services/TextureCacheServices.h"
 #include "app/startup/VsyncTask.h"
@@ -12,6 +14,7 @@
 #include "draw/QuadBatch.h"
 #include "draw/VertexFields.h"
 #include "platform/gfx/Device.h"
+#include "ui/console/AreaMapPanel.h"
 #include "ui/window/UiFrame.h"
 #include "ui/window/UiRandom.h"
 #include "ui/window/WindowManager.h"
@@ -375,6 +378,8 @@ CMainMenuScreen* CreateMainMenuScreen()
     CWindowManager* manager = g_pWindowManager;
     if (manager == nullptr || g_pMainMenuScreen != nullptr)
         return nullptr;
+    // The field and dungeon maps render from this screen's off-screen step.
+    InstallFieldAndDungeonMapViews();
     auto* screen = new CMainMenuScreen();
     screen->openDelay = 0;
     manager->SetRootWindow(screen);

@@ -1,0 +1,48 @@
+#pragma once
+// What the console's field and dungeon maps share: their vertex layouts, the moving noise, the
+// off-screen target's 320 x 320 corner laid over a rectangle, and the smear of the event world,
+// which copies the target before sampling it (a draw must not read the surface it writes).
+#include <cstdint>
+
+namespace plat::gfx {
+class Texture;
+}
+
+namespace mapview {
+
+// XYZ | DIFFUSE | SPECULAR | TEX1.
+struct WorldVertex {
+    float x, y, z;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+
+// XYZRHW | DIFFUSE | SPECULAR | TEX1.
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+
+struct ScreenRect {
+    float x0, y0, x1, y1;
+};
+
+// The R5G6B5 value of an X8R8G8B8 pixel.
+inline uint16_t ToR5G6B5(uint32_t p)
+{
+    return static_cast<uint16_t>(((p >> 8) & 0xF800u) | ((p >> 5) & 0x07E0u) | ((p >> 3) & 0x001Fu));
+}
+
+// Clamp or wrap addressing on sampler 0.
+void SetClamp(bool clamp);
+// The noise texture over the rectangle at a random offset, white with the alpha byte.
+void DrawNoise(const ScreenRect& rect, uint32_t alphaByte);
+// The off-screen target's 320 x 320 corner over the rectangle, white with the alpha byte.
+void DrawTargetCorner(const ScreenRect& rect, uint32_t alphaByte);
+// One band of the picture drawn again into the off-screen target from a copy of it: 21 vertex
+// pairs at x = 16 k with the given top and bottom rows, sampled 0.02 lower. `scratch` holds the
+// copy (made or remade as needed; the caller releases it). The back buffer is selected after.
+void DrawTargetBand(plat::gfx::Texture*& scratch, const float top[21], const float bottom[21]);
+
+} // namespace mapview

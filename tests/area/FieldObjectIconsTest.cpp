@@ -1,0 +1,121 @@
+// The field objects' map icons: as many per field type as the field part tables hold, field type
+// 0 at the rows the palette shows, and every icon drawn in the atlas without overlapping anything.
+#include "area/FieldObjectDef.h"
+#include "area/FieldObjectIcons.h"
+#include "area/DungeonMapCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AtlasEntry {
+    std::string name;
+    int32_t x, y, w, h;
+};
+
+std::vector<AtlasEntry> ReadAtlasManifest()
+{
+    std::ifstream in(std::string(VELDRAN_SOURCE_DIR) + "/data-src/pack/atlas/sfmap.txt");
+    std::vector<AtlasEntry> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        AtlasEntry e {};
+        if (words >> e.name >> e.x >> e.y >> e.w >> e.h)
+            out.push_back(e);
+    }
+    return out;
+}
+
+bool Overlap(const AtlasEntry& a, const AtlasEntry& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST(FieldObjectIcons, CountsFollowTheFieldPartTables)
+{
+    for (int32_t field = 0; field < 12; ++field) {
+        SCOPED_TRACE(field);
+        for (int32_t type = 0; type <= 4; ++type) {
+            int32_t parts = 0;
+            GetFieldObjectDefs(type, field, &parts);
+            const int32_t expected = field == 4 ? 0 : (type == 0 ? 1 : parts);
+            EXPECT_EQ(FieldObjectIconCount(type, field), expected) << "type " << type;
+            EXPECT_EQ(FieldObjectIconRect(type, field, expected), nullptr);
+        }
+    }
+    EXPECT_EQ(FieldObjectIconRect(5, 0, 0), nullptr);
+    EXPECT_EQ(FieldObjectIconRect(1, 12, 0), nullptr);
+    EXPECT_EQ(FieldObjectIconRect(1, 0, -1), nullptr);
+}
+
+TEST(FieldObjectIcons, FieldTypeZeroHasThePalettesRows)
+{
+    struct Row {
+        int32_t type, variant, x, y, size;
+    };
+    const Row rows[] = {
+        { 0, 0, 0, 0, 18 }, { 1, 0, 20, 0, 18 }, { 1, 1, 40, 0, 18 }, { 2, 0, 60, 0, 12 }, { 2, 3, 120, 0, 18 },
+        { 2, 4, 140, 0, 18 }, { 2, 5, 160, 0, 12 }, { 3, 0, 200, 0, 12 }, { 3, 1, 220, 0, 12 }, { 3, 2, 0, 20, 18 },
+        { 4, 0, 20, 20, 12 }, { 4, 2, 60, 20, 12 },
+    };
+    for (const Row& r : rows) {
+        const FieldIconRect* icon = FieldObjectIconRect(r.type, 0, r.variant);
+        ASSERT_NE(icon, nullptr) << r.type << "/" << r.variant;
+        EXPECT_EQ(icon->x, r.x);
+        EXPECT_EQ(icon->y, r.y);
+        EXPECT_EQ(icon->w, r.size);
+        EXPECT_EQ(icon->h, r.size);
+        EXPECT_EQ(icon->halfWidth, r.size / 2);
+    }
+}
+
+TEST(FieldObjectIcons, EveryIconIsDrawnInTheAtlasAndNothingOverlaps)
+{
+    const std::vector<AtlasEntry> atlas = ReadAtlasManifest();
+    ASSERT_FALSE(atlas.empty());
+    for (size_t a = 0; a < atlas.size(); ++a)
+        for (size_t b = a + 1; b < atlas.size(); ++b)
+            EXPECT_FALSE(Overlap(atlas[a], atlas[b])) << atlas[a].name << " and " << atlas[b].name;
+    for (int32_t field = 0; field < 12; ++field)
+        for (int32_t type = 0; type <= 4; ++type)
+            for (int32_t v = 0; v < FieldObjectIconCount(type, field); ++v) {
+                const FieldIconRect* icon = FieldObjectIconRect(type, field, v);
+                const std::string name = "field" + std::to_string(field) + "_type" + std::to_string(type) + "_" +
+                    std::to_string(v);
+                bool found = false;
+                for (const AtlasEntry& e : atlas)
+                    if (e.name == name) {
+                        found = true;
+                        EXPECT_TRUE(e.x == icon->x && e.y == icon->y && e.w == icon->w && e.h == icon->h) << name;
+                    }
+                EXPECT_TRUE(found) << name;
+            }
+}
+
+TEST(DungeonMapCopy, OnlyTheDungeonThatPublishedClearsTheCopy)
+{
+    int32_t first = 0, second = 0;
+    DungeonMapCopy copy;
+    copy.owner = &first;
+    copy.floor = 2;
+    copy.ground.assign(256 * 256, 3);
+    PublishDungeonMapCopy(copy);
+    ClearDungeonMapCopy(&second);
+    DungeonMapCopy seen = GetDungeonMapCopy(true);
+    EXPECT_TRUE(seen.valid);
+    EXPECT_EQ(seen.floor, 2);
+    EXPECT_EQ(seen.ground.size(), 256u * 256u);
+    EXPECT_TRUE(GetDungeonMapCopy(false).ground.empty());
+    ClearDungeonMapCopy(&first);
+    EXPECT_FALSE(GetDungeonMapCopy(true).valid);
+}
+
+} // namespace
