@@ -3,6 +3,7 @@
 // never answers costs a bounded number of frames, the stop flag and a missing window none.
 #include "GameFixture.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ protected:
         g_pUiServices = &ui;
         g_pFlowLoader = &loader;
         CAreaModeCtrl::integrityCheck = [] { return true; };
+        previousStop = CAreaMapWait::stopRequested;
         CAreaMapWait::stopRequested = [this] { return frame >= stopAt; };
         plat::SetLogSink([this](std::string_view line) { logged.emplace_back(line); });
     }
@@ -32,7 +34,7 @@ protected:
     {
         mother.reset();
         plat::SetLogSink({});
-        CAreaMapWait::stopRequested = {};
+        CAreaMapWait::stopRequested = previousStop;
         g_pUiServices = nullptr;
         g_pFlowLoader = nullptr;
         GameTest::TearDown();
@@ -91,6 +93,7 @@ protected:
     FakeLoader loader;
     std::unique_ptr<CTaskMother> mother;
     std::vector<std::string> logged;
+    std::function<bool()> previousStop;
     int frame = 0;
     int uiFrom = 1;
     int stopAt = kNever;

@@ -160,6 +160,8 @@ void CAreaModeCtrl::ResetAll()
     previousTick = 0;
     killTally = 0;
     pauseBits &= static_cast<uint8_t>(~1u);
+    // A wait left over from an earlier area ends with it.
+    mapCleared = CAreaMapWait();
 }
 
 void CAreaModeCtrl::ResetLocation()

@@ -19,7 +19,6 @@ public:
     // One look a frame: true while the wait goes on.
     bool Poll();
     bool IsWaiting() const { return m_waiting; }
-    int32_t Frames() const { return m_frames; }
 
     // The game thread's stop flag; replaced by tests.
     static std::function<bool()> stopRequested;
