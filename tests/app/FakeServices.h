@@ -6,6 +6,7 @@
 #include "app/services/NetServices.h"
 #include "app/services/UiServices.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -94,8 +95,12 @@ public:
     void SetAreaMapSubject(const void* o) override
     {
         lastSubject = o;
+        mapSubject.store(o);
         REC("SetAreaMapSubject");
     }
+    // Read by the game thread's area-change waits.
+    std::atomic<const void*> mapSubject { nullptr };
+    bool IsAreaMapSubjectSet() override { return mapSubject.load() != nullptr; }
     void SetSessionIds(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override
     {
         REC("SetSessionIds", a, b, c, d, e);

@@ -131,6 +131,7 @@ TEST_F(FlowTest, OpensTheHomeTownAndListensFrameByFrame)
         "p1s1",
         "p1s2",
         "p1s3", // step 2 builds the town
+        "p1s3", // step 3 shows the map; the console reports it in its frame
         "p1s4",
         "p1s0", // step 4 queues the lobby connection
         "p1s0 CreateServerSocketTask() ListenForClients(20000) CreateLobbyLoginTask()",
@@ -194,7 +195,7 @@ TEST_F(FlowTest, ATakenPortLeavesTheAreaWithoutClientsAndWithoutLogin)
 {
     net.listenResult = false;
     services->CreateAreaMainTask();
-    std::vector<std::string> steps = Steps(10);
+    std::vector<std::string> steps = Steps(11);
     const std::string& last = steps.back();
     EXPECT_NE(last.find("ListenForClients(20000) EndAreaSession(0) CloseServerWaitBoxWithMessage("), std::string::npos)
         << last;

@@ -1,11 +1,13 @@
 #include "game/flow/AreaModeCtrl.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "app/FrameCalls.h"
 #include "app/ServerCore.h"
 #include "app/TaskList.h"
 #include "app/UiCalls.h"
+#include "app/services/UiServices.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
@@ -71,6 +73,36 @@ bool StoreValue(int32_t& current, int32_t& previous, int32_t argument)
 
 } // namespace
 
+std::function<bool()> CAreaMapWait::stopRequested = [] {
+    return g_pServerCore != nullptr && g_pServerCore->IsStopRequested();
+};
+
+void CAreaMapWait::Begin(bool wantSet)
+{
+    IUiServices* ui = g_pUiServices;
+    m_wantSet = wantSet;
+    m_frames = 0;
+    m_waiting = ui != nullptr && ui->ControlWindowExists() && !(stopRequested && stopRequested());
+}
+
+bool CAreaMapWait::Poll()
+{
+    if (!m_waiting)
+        return false;
+    IUiServices* ui = g_pUiServices;
+    if (ui == nullptr || ui->IsAreaMapSubjectSet() == m_wantSet || (stopRequested && stopRequested())) {
+        m_waiting = false;
+        return false;
+    }
+    if (++m_frames >= kBoundFrames) {
+        m_waiting = false;
+        plat::WriteLogLine(std::string("The area map was not ") + (m_wantSet ? "shown" : "cleared") + " within "
+            + std::to_string(kBoundFrames) + " frames; the area change goes on.");
+        return false;
+    }
+    return true;
+}
+
 std::function<bool()> CAreaModeCtrl::integrityCheck = HostedAreaIntact;
 std::function<void()> CAreaModeCtrl::integrityFailure = EndOnDamagedArea;
 
@@ -128,6 +160,8 @@ void CAreaModeCtrl::ResetAll()
     previousTick = 0;
     killTally = 0;
     pauseBits &= static_cast<uint8_t>(~1u);
+    // A wait left over from an earlier area ends with it.
+    mapCleared = CAreaMapWait();
 }
 
 void CAreaModeCtrl::ResetLocation()
@@ -191,8 +225,27 @@ void CAreaModeCtrl::ChangeArea(int32_t newKind, int32_t newTown, int32_t newFiel
     if (RunsWithoutWindows())
         return;
     bool moved = kind == 2 ? (floor != prevFloor || dungeon != prevDungeon) : kind != prevKind;
-    if (moved)
+    if (moved) {
         PostSetAreaMapSubject(nullptr);
+        mapCleared.Begin(false);
+    }
+    // The displays follow once the map no longer shows the place being left.
+    if (!mapCleared.IsWaiting())
+        PostDisplays();
+}
+
+bool CAreaModeCtrl::PollMapCleared()
+{
+    if (!mapCleared.IsWaiting())
+        return false;
+    if (mapCleared.Poll())
+        return true;
+    PostDisplays();
+    return false;
+}
+
+void CAreaModeCtrl::PostDisplays()
+{
     PostSetSessionIds(kind, dungeon, floor, room, 0);
     if (kind == 0) {
         PostInfoPanelTown(town);

@@ -6,6 +6,29 @@
 #include <cstdint>
 #include <functional>
 
+// The game side's wait on the console's area map. The interface thread shows or clears the map in
+// its own frame; the flow must not go on (rebuild the place, or finish the change) before it has.
+// The wait is polled once a game frame and gives up after a bound, with a log line.
+class CAreaMapWait {
+public:
+    static constexpr int32_t kBoundFrames = 90; // about 3 s of game frames
+
+    // Starts waiting until the map's subject is set (wantSet) or cleared. Nothing waits without an
+    // interface, without the control window that holds the map, or while the game thread stops.
+    void Begin(bool wantSet);
+    // One look a frame: true while the wait goes on.
+    bool Poll();
+    bool IsWaiting() const { return m_waiting; }
+
+    // The game thread's stop flag; replaced by tests.
+    static std::function<bool()> stopRequested;
+
+private:
+    bool m_waiting = false;
+    bool m_wantSet = false;
+    int32_t m_frames = 0;
+};
+
 class CAreaModeCtrl {
 public:
     static constexpr int32_t kQueueSlots = 4;
@@ -29,6 +52,9 @@ public:
     // -2 or less keeps a value, -1 means none.
     void ChangeArea(int32_t kind, int32_t town, int32_t field, int32_t dungeon, int32_t floor, int32_t room);
     void ChangeAreaByKind(int32_t kind, int32_t number);
+    // The flow's look, once a frame, at the wait for the map cleared by ChangeArea: true while it
+    // goes on (no mode runs); when it ends the place's displays are posted.
+    bool PollMapCleared();
     // Kind, town, field or dungeon differs from its previous value (floor and room do not count).
     bool IsLocationChanged() const;
     bool IsSameKind() const { return kind == prevKind; }
@@ -61,11 +87,15 @@ public:
     uint8_t pauseBits = 0;
     int32_t killTally = 0;
     int32_t itemBonus = 0; // read once by the next area item pick, then 0
+    CAreaMapWait mapCleared;
 
     // Replaced by tests; the check the hosted area's data must pass before the party moves.
     static std::function<bool()> integrityCheck;
     // What happens when it fails: by default a log line and the end of the program.
     static std::function<void()> integrityFailure;
+
+private:
+    void PostDisplays();
 };
 
 // A controller installed in place of the program's own (tests); null for the program's.

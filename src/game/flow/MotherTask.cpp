@@ -238,6 +238,11 @@ bool CTaskMother::WaitForLoader(bool firstLoad)
 void CTaskMother::RunModes()
 {
     ++frameCounter;
+    // A change waits here until the console's map has let go of the place being left.
+    if (GetAreaModeCtrl().PollMapCleared()) {
+        AccumulateExpeditionTime();
+        return;
+    }
     switch (GetAreaModeCtrl().PopMode()) {
     case CAreaModeCtrl::kModeFirstEntry:
         EnterFirst();
@@ -374,17 +379,25 @@ void CTaskMother::BuildArea()
     step = 3;
 }
 
+// Posts the map on the first frame of the step, then stays in the step, one look a frame, until the
+// console reports it shown (or the wait gives up).
 void CTaskMother::ShowMap()
 {
-    CAreaModeCtrl& mode = GetAreaModeCtrl();
-    if (!RunsWithoutWindows()) {
+    if (!mapPosted) {
+        mapPosted = true;
+        CAreaModeCtrl& mode = GetAreaModeCtrl();
         bool moved = mode.kind == 2 ? !(mode.IsSameFloor() && mode.IsSameDungeon()) : !mode.IsSameKind();
-        // The map container does not exist yet, so nothing waits for its map.
-        if (moved) {
+        if (!RunsWithoutWindows() && moved) {
             PostShowAreaMap();
             PostSetAreaMapSubject(reinterpret_cast<const void*>(1));
+            mapShown.Begin(true);
+            if (mapShown.IsWaiting())
+                return;
         }
+    } else if (mapShown.Poll()) {
+        return;
     }
+    mapPosted = false;
     step = 4;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/Task.h"
+#include "game/flow/AreaModeCtrl.h"
 
 class CAreaData;
 class CAreaCtrl;
@@ -29,6 +30,9 @@ public:
     int32_t step = 0;
     uint8_t lobbyPending = 1;
     bool loaderStarted = false;
+    // Step 3's wait for the console's map: posted on its first frame, then polled.
+    bool mapPosted = false;
+    CAreaMapWait mapShown;
 
 private:
     void LeaveAndQueue();
