@@ -1,0 +1,160 @@
+#include "net/messages/FieldTownSteps.h"
+
+#include "app/GameCalls.h"
+#include "app/TaskList.h"
+#include "app/UiCalls.h"
+#include "app/services/NetServices.h"
+#include "area/AreaCtrl.h"
+#include "data/TextTable.h"
+#include "game/flow/AreaMainTask.h"
+#include "game/flow/ClientManager.h"
+#include "game/flow/EntryTask.h"
+#include "game/flow/GameCtrlTask.h"
+#include "game/players/Player.h"
+#include "net/lobby/LobbyTasks.h"
+#include "net/messages/HubLog.h"
+#include "net/messages/PlayerControlFamily.h"
+
+namespace partysteps {
+
+namespace {
+
+constexpr int32_t kViewerMovedCode = 473;
+constexpr int32_t kArrivedCode = 374;
+constexpr uint8_t kArrivalNoticeValue = 254;
+constexpr int32_t kTextWaiting = 296;
+
+int32_t OrderOf(const StepOrder& order, int32_t code)
+{
+    for (size_t i = 0; i < order.count; ++i)
+        if (order.rows[i].first == code)
+            return order.rows[i].second;
+    return -1;
+}
+
+} // namespace
+
+int32_t CompareStepOrder(const StepOrder& order, int32_t code, int32_t current)
+{
+    int32_t a = OrderOf(order, code);
+    int32_t b = OrderOf(order, current);
+    return a < 0 || b < 0 ? 0 : a - b;
+}
+
+CPlayer* ViewerInArea()
+{
+    CViewerSlot& slot = GetClientManager().ViewerSlot();
+    return slot.ConnectedState() ? slot.viewer : nullptr;
+}
+
+bool InPreview()
+{
+    return GetClientManager().ViewerSlot().mode == 2;
+}
+
+CPlayer* PartySender(uint16_t clientId)
+{
+    if (CPlayer* player = GetClientManager().FindActivePlayer(clientId))
+        return player;
+    CPlayer* viewer = ViewerInArea();
+    return viewer && viewer->member.clientId == clientId ? viewer : nullptr;
+}
+
+bool IsViewerBeingMoved(uint16_t clientId)
+{
+    CViewerSlot& slot = GetClientManager().ViewerSlot();
+    return slot.viewer && slot.state == 2 && slot.viewer->member.clientId == clientId
+        && slot.viewer->member.syncCode == kViewerMovedCode;
+}
+
+bool ServerQuiet()
+{
+    return g_pClientWaitTask != nullptr || (g_pTaskAreaMain && g_pTaskAreaMain->stopping != 0);
+}
+
+bool ViewerHoldsStep()
+{
+    CViewerSlot& slot = GetClientManager().ViewerSlot();
+    if (!slot.ConnectedState())
+        return false;
+    return slot.state != 3 || slot.viewer->combatUnit.arrivalCountdown != 0;
+}
+
+int32_t PlacementState()
+{
+    return g_pAreaCtrl ? g_pAreaCtrl->changeState : 0;
+}
+
+void SetPartySyncPoint(int32_t family, int32_t code)
+{
+    CClientManager& clients = GetClientManager();
+    clients.partyFamily = family;
+    clients.partyCode = code;
+}
+
+void FreezeEntry()
+{
+    if (g_pTaskEntry)
+        g_pTaskEntry->state = TASK_FROZEN;
+}
+
+void RunEntryAgain(bool emptyBatches)
+{
+    if (!g_pTaskEntry)
+        return;
+    g_pTaskEntry->state = TASK_RUN;
+    if (emptyBatches) {
+        g_pTaskEntry->recordItems.clear();
+        g_pTaskEntry->objectStates.clear();
+    }
+    g_pTaskEntry->Flush();
+}
+
+void NotifyArrived()
+{
+    CClientManager& clients = GetClientManager();
+    for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
+        CPlayer* player = clients.GetActivePlayerBySlot(slot);
+        if (player && g_pPlayerControlHandler)
+            g_pPlayerControlHandler->SendHitNotice(static_cast<uint8_t>(player->member.clientId), kArrivalNoticeValue);
+    }
+    clients.partyCode = kArrivedCode;
+    if (clients.ViewerSlot().InGame())
+        clients.ViewerSlot().viewer->member.syncCode = kArrivedCode;
+}
+
+void EndStepQuietly()
+{
+    CClientManager& clients = GetClientManager();
+    clients.ResumePlayers();
+    SetPartySyncPoint(-1, -1);
+    clients.SetAllSyncPoints(-1, -1);
+    if (g_pAreaCtrl)
+        g_pAreaCtrl->changeState = 0;
+    PostRefreshCommandState(1);
+    PostCloseWaitBox();
+    PostCloseGameStatus();
+    if (g_pTaskGameCtrl)
+        g_pTaskGameCtrl->state = TASK_RUN;
+    clients.CancelReplyMarks();
+}
+
+bool EndWhenAreaEmpty()
+{
+    if (PlacementState() != 2 || GetClientManager().ConnectedCount() != 0 || ViewerInArea())
+        return false;
+    EndStepQuietly();
+    return true;
+}
+
+void ShowWaitStatus()
+{
+    PostShowGameStatus(GetText(kTextWaiting));
+}
+
+void LogRefused(const char* family, int16_t code, uint16_t clientId)
+{
+    HubLogPrintf("%s %d refused (cid=%d)", family, static_cast<int>(code), static_cast<int>(clientId));
+}
+
+} // namespace partysteps

@@ -1,0 +1,50 @@
+#pragma once
+// What the field, town and world families share of the party's steps: who may speak in a step, the
+// order of a family's codes, the waits, the arrival notices and the end of a step.
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+class CPlayer;
+
+namespace partysteps {
+
+struct StepOrder {
+    const std::pair<int32_t, int32_t>* rows;
+    size_t count;
+};
+
+// order(code) - order(current); 0 when either is not in the table.
+int32_t CompareStepOrder(const StepOrder& order, int32_t code, int32_t current);
+
+// The viewer while the slot's state byte is 2 or 3, else null.
+CPlayer* ViewerInArea();
+bool InPreview(); // viewer mode 2
+// An active player with the client id, or the viewer in slot state 2 or 3; null otherwise.
+CPlayer* PartySender(uint16_t clientId);
+// The viewer being moved (slot state 2, sync code 473) is the sender.
+bool IsViewerBeingMoved(uint16_t clientId);
+// The client-wait task exists or the area main task is stopping.
+bool ServerQuiet();
+// A viewer in the area is not yet in game with its arrival counted down: the step waits for it.
+bool ViewerHoldsStep();
+// The area controller's placement state (0 when there is no controller).
+int32_t PlacementState();
+
+void SetPartySyncPoint(int32_t family, int32_t code);
+void FreezeEntry();
+// The ENTRY task runs again and sends what it holds; `emptyBatches` drops its record items and
+// object-state references first.
+void RunEntryAgain(bool emptyBatches);
+// Each active player hears its one-time arrival notice; the party sync code becomes 374.
+void NotifyArrived();
+// Players resumed, every sync point cleared, placement state 0, command state 1, the wait box and
+// the game status closed, the game-control task running, reply marks cancelled.
+void EndStepQuietly();
+// The placement is in progress but nobody is left in the area: the step ends without messages.
+bool EndWhenAreaEmpty();
+void ShowWaitStatus();
+// One refusal line: family, code, client.
+void LogRefused(const char* family, int16_t code, uint16_t clientId);
+
+} // namespace partysteps
