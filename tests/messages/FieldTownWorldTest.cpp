@@ -1,6 +1,7 @@
 // The party's arrival in a field and in the town, the leave from a field, and the world selection,
 // stepped frame by frame over three active players of the game's client manager.
 #include "area/AreaCtrl.h"
+#include "area/AreaData.h"
 #include "area/AreaWord.h"
 #include "client/FieldTownCodec.h"
 #include "client/WorldCodec.h"
@@ -327,6 +328,42 @@ TEST_F(FieldTownWorldTest, MalformedBodiesThrowBeforeAnythingApplies)
     for (const peers::Bytes& body : bodies)
         EXPECT_THROW(Send(MSG_AD_WORLD, 1, body), std::exception);
     EXPECT_EQ(net.sent.size(), seen);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FieldTownWorldTest, WorldDescriptionBytes)
+{
+    CAreaData* hosted = GetAreaStore()->GetArea();
+    hosted->homeTown = 3;
+    AreaWord word;
+    word.id = 31;
+    word.text = "\x82\xa0";
+    hosted->Words().AddWord(0, &word);
+    g_pWorldHandler->SendWorldDescription(peers::kWdKindWords, 0, 31, 500, 501, 2);
+    g_pWorldHandler->SendWorldDescription(9, 77, 0, 0, 0, CWorldHandler::kToParty);
+    hosted->Words().RemoveWord(0, &word);
+
+    auto sent = Took(MSG_AD_WORLD, peers::kWdChoose);
+    ASSERT_EQ(sent.size(), 4u);
+    peers::Bytes expected = { 0x01, 0x34, 0x01, 0x32, 0, 0, 0, 31, 0, 0, 0x01, 0xf4, 0, 0, 0x01, 0xf5, 0, 0, 0, 0 };
+    // Word 31: "001f" and its two bytes; the two missing words: length 0.
+    expected.insert(expected.end(), { 6, '0', '0', '1', 'f', 0x82, 0xa0, 0, 0 });
+    // No record for this world: the default one from the hosted area (values 4 to 20).
+    const uint32_t values[17] = { 3, 255, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    for (uint32_t v : values)
+        expected.insert(expected.end(), { 0, 0, static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v) });
+    expected.insert(expected.end(), { 0, 0 });
+    EXPECT_EQ(sent[0], (std::pair<uint16_t, peers::Bytes> { 2, expected }));
+    EXPECT_EQ(sent[1].second, (peers::Bytes { 0x01, 0x34, 0, 9, 0, 0, 0, 77 }));
+    EXPECT_EQ(Receivers({ sent.begin() + 1, sent.end() }), kParty);
+
+    peers::WorldDescription decoded;
+    ASSERT_TRUE(peers::DecodeWorldDescription(expected, decoded));
+    EXPECT_EQ(decoded.text[0], "001f\x82\xa0");
+    EXPECT_EQ(decoded.values[0], 3u);
 }
 
 } // namespace
