@@ -99,6 +99,11 @@ void CFieldHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
     int16_t code = 0;
     packet.BeginRead().ReadI16(code);
     packet.EndRead();
+    bool defined = code == kFieldArrived || code == kFieldLeaveRequest || code == kFieldReady
+        || code == kFieldPlacementInfo || code == kFieldPlacementRows;
+    // An undefined code is logged whoever sends it.
+    if (!defined)
+        return LogUndefinedCode(clientId);
     if (IsViewerBeingMoved(clientId))
         return;
     CPlayer* sender = PartySender(clientId);
@@ -114,12 +119,9 @@ void CFieldHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
     case kFieldReady:
         OnReady(packet, clientId);
         return;
-    case kFieldPlacementInfo:
-    case kFieldPlacementRows:
+    default:
         // The area controller keeps no placement list for the clients' maps: nothing is answered.
         return;
-    default:
-        LogUndefinedCode(clientId);
     }
 }
 

@@ -50,15 +50,14 @@ void CTownHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
     int16_t code = 0;
     packet.BeginRead().ReadI16(code);
     packet.EndRead();
+    // An undefined code is logged whoever sends it.
+    if (code != kTownArrived && code != kTownReady)
+        return LogUndefinedCode(clientId);
     if (IsViewerBeingMoved(clientId))
         return;
     CPlayer* sender = PartySender(clientId);
     if (!sender || CompareStepOrder(kOrder, code, sender->member.syncCode) < 0)
         return;
-    if (code != kTownArrived && code != kTownReady) {
-        LogUndefinedCode(clientId);
-        return;
-    }
     CClientManager& clients = GetClientManager();
     if (clients.partyFamily != MSG_AD_TOWN)
         return;
