@@ -369,6 +369,19 @@ bool CClientManager::AllPlayersAtSyncCode(int32_t code) const
     return viewer->member.syncCode == code;
 }
 
+void CClientManager::SetPlayerModeBits(uint16_t key, uint8_t mode)
+{
+    if (CPlayer* player = FindActivePlayer(key))
+        player->modeBits = static_cast<uint8_t>((player->modeBits & ~0x03) | (mode & 0x03));
+}
+
+void CClientManager::ClearAllModeBits()
+{
+    for (CPlayer* player : m_active)
+        if (player)
+            player->modeBits = static_cast<uint8_t>(player->modeBits & ~0x03);
+}
+
 void CClientManager::SetAllChoices(int8_t choice)
 {
     for (CPlayer* player : m_active)

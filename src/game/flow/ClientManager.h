@@ -88,6 +88,9 @@ public:
     bool AllPlayersAtSyncCode(int32_t code) const;
 
     void SetAllChoices(int8_t choice);
+    // The 2-bit mode an active player reported on arriving somewhere new.
+    void SetPlayerModeBits(uint16_t key, uint8_t mode);
+    void ClearAllModeBits();
     bool AllPlayersSameChoice() const;
     void SetPlayerReplyMark(uint16_t key, int32_t value);
     void SetAllReplyMarks(int32_t value);

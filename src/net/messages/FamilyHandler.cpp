@@ -45,7 +45,6 @@ void CFamilyHandler::LogUndefinedCode(uint16_t clientId) const
             Pointer = nullptr;                                                                              \
     }
 
-VELDRAN_FAMILY_HANDLER(CPartyMoveHandler, g_pPartyMoveHandler, MSG_AD_SESSION, nullptr)
 VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler, MSG_AD_ENEMY_CONTROL, "MSG_AD_ENEMY_CONTROL")
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler, MSG_AD_BOSS, nullptr)
 VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler, MSG_AD_SKILL, nullptr)
@@ -55,4 +54,3 @@ VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler, MSG_AD_BROW
 VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler, MSG_AD_BROWSER_CONTROL, nullptr)
 VELDRAN_FAMILY_HANDLER(
     CClientPacketGameHandler, g_pClientPacketGameHandler, MSG_AD_CLIENT_PACKET_GAME, "MSG_AD_CLIENT_PACKET_GAME")
-VELDRAN_FAMILY_HANDLER(CAffectHandler, g_pAffectHandler, MSG_AD_AFFECT, "MsgADAffect")

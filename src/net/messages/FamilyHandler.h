@@ -46,7 +46,6 @@ private:
     };                                                                                                      \
     extern Class* Pointer;
 
-VELDRAN_FAMILY_HANDLER(CPartyMoveHandler, g_pPartyMoveHandler)
 VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler)
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler)
 VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler)
@@ -55,6 +54,5 @@ VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler)
 VELDRAN_FAMILY_HANDLER(CClientPacketGameHandler, g_pClientPacketGameHandler)
-VELDRAN_FAMILY_HANDLER(CAffectHandler, g_pAffectHandler)
 
 #undef VELDRAN_FAMILY_HANDLER

@@ -10,11 +10,11 @@
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/players/Player.h"
-#include "game/trade/TradeTable.h"
 #include "net/link/Packet.h"
 #include "net/messages/FieldTownSteps.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/PartyMoveFamily.h"
 
 CFieldHandler* g_pFieldHandler = nullptr;
 
@@ -22,10 +22,9 @@ namespace {
 
 using namespace partysteps;
 
-constexpr std::pair<int32_t, int32_t> kFieldOrder[] = {
+constexpr StepOrder kOrder[] = {
     { 366, 0 }, { 391, 1 }, { 393, 2 }, { 413, 3 }, { 415, 4 }, { 332, 5 },
 };
-constexpr StepOrder kOrder { kFieldOrder, std::size(kFieldOrder) };
 constexpr int32_t kTownReadyCode = 365;
 constexpr int32_t kArrivedCode = 374;
 
@@ -51,33 +50,9 @@ void SendLeaveAnswer(int16_t requester, int8_t accepted, uint16_t to, bool party
     g_pMessageHub->SendBody(MSG_AD_FIELD, party ? g_pMessageHub->PartyIds() : std::vector<uint16_t> { to }, write);
 }
 
-bool AllActiveFree()
-{
-    CClientManager& clients = GetClientManager();
-    for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot)
-        if (CPlayer* player = clients.GetActivePlayerBySlot(slot); player && player->member.syncCode != -1)
-            return false;
-    return true;
-}
-
 bool AnyActiveAt(int32_t code)
 {
     return GetClientManager().CountPlayersAtSyncCode(code) > 0;
-}
-
-// The party may leave: no trade open or locked, every player free, no party step, nobody holding the
-// area's holdable object, no player pinned by its flag word and no join waiting to complete.
-bool PartyMayLeave()
-{
-    CClientManager& clients = GetClientManager();
-    if (GetTradeTable().IsBusy() || !AllActiveFree() || clients.partyFamily != -1)
-        return false;
-    if (g_pAreaCtrl && g_pAreaCtrl->heldObjectClient != -1 && g_pAreaCtrl->heldObjectClient != 255)
-        return false;
-    for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot)
-        if (CPlayer* player = clients.GetActivePlayerBySlot(slot); player && (player->flagWord & 1))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -147,7 +122,7 @@ void CFieldHandler::OnLeaveRequest(uint16_t clientId)
     }
     // A party already in a step, or a player already asking, makes the party unable to leave: the
     // sender hears the refusal.
-    if (ServerQuiet() || !PartyMayLeave() || AnyActiveAt(kFieldLeaveRequest)) {
+    if (ServerQuiet() || !CanLeaveArea() || AnyActiveAt(kFieldLeaveRequest)) {
         SendLeaveAnswer(static_cast<int16_t>(clientId), 0, clientId, false);
         return;
     }
@@ -206,9 +181,9 @@ void CFieldHandler::PartyStep()
 
 void CFieldHandler::StepLeave()
 {
-    CAreaModeCtrl& mode = GetAreaModeCtrl();
-    if ((mode.kind == 1 || mode.kind == 2) && ViewerHoldsStep())
+    if (WaitingForViewer())
         return;
+    CAreaModeCtrl& mode = GetAreaModeCtrl();
     mode.ChangeAreaByKind(0, mode.town);
     CClientManager& clients = GetClientManager();
     for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot)
@@ -235,14 +210,14 @@ void CFieldHandler::StepReady()
 void CFieldHandler::StepArrived()
 {
     if (GetClientManager().AllPlayersAtSyncCode(kFieldArrived))
-        NotifyArrived();
+        NotifyPartyArrived();
 }
 
 void CFieldHandler::StepEnd()
 {
     if (!GetClientManager().AllPlayersAtSyncCode(kArrivedCode) || GetAreaModeCtrl().queue[0] != 0)
         return;
-    RunEntryAgain(true);
+    RestartEntryTask();
     Broadcast(kFieldStepEnd);
-    EndStepQuietly();
+    ResumePartyAfterStep();
 }

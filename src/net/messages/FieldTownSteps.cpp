@@ -13,33 +13,16 @@
 #include "game/players/Player.h"
 #include "net/lobby/LobbyTasks.h"
 #include "net/messages/HubLog.h"
-#include "net/messages/PlayerControlFamily.h"
+#include "net/messages/PartyMoveFamily.h"
 
 namespace partysteps {
 
 namespace {
 
 constexpr int32_t kViewerMovedCode = 473;
-constexpr int32_t kArrivedCode = 374;
-constexpr uint8_t kArrivalNoticeValue = 254;
 constexpr int32_t kTextWaiting = 296;
 
-int32_t OrderOf(const StepOrder& order, int32_t code)
-{
-    for (size_t i = 0; i < order.count; ++i)
-        if (order.rows[i].first == code)
-            return order.rows[i].second;
-    return -1;
-}
-
 } // namespace
-
-int32_t CompareStepOrder(const StepOrder& order, int32_t code, int32_t current)
-{
-    int32_t a = OrderOf(order, code);
-    int32_t b = OrderOf(order, current);
-    return a < 0 || b < 0 ? 0 : a - b;
-}
 
 CPlayer* ViewerInArea()
 {
@@ -98,52 +81,19 @@ void FreezeEntry()
         g_pTaskEntry->state = TASK_FROZEN;
 }
 
-void RunEntryAgain(bool emptyBatches)
+void RunEntryAgain()
 {
     if (!g_pTaskEntry)
         return;
     g_pTaskEntry->state = TASK_RUN;
-    if (emptyBatches) {
-        g_pTaskEntry->recordItems.clear();
-        g_pTaskEntry->objectStates.clear();
-    }
     g_pTaskEntry->Flush();
-}
-
-void NotifyArrived()
-{
-    CClientManager& clients = GetClientManager();
-    for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
-        CPlayer* player = clients.GetActivePlayerBySlot(slot);
-        if (player && g_pPlayerControlHandler)
-            g_pPlayerControlHandler->SendHitNotice(static_cast<uint8_t>(player->member.clientId), kArrivalNoticeValue);
-    }
-    clients.partyCode = kArrivedCode;
-    if (clients.ViewerSlot().InGame())
-        clients.ViewerSlot().viewer->member.syncCode = kArrivedCode;
-}
-
-void EndStepQuietly()
-{
-    CClientManager& clients = GetClientManager();
-    clients.ResumePlayers();
-    SetPartySyncPoint(-1, -1);
-    clients.SetAllSyncPoints(-1, -1);
-    if (g_pAreaCtrl)
-        g_pAreaCtrl->changeState = 0;
-    PostRefreshCommandState(1);
-    PostCloseWaitBox();
-    PostCloseGameStatus();
-    if (g_pTaskGameCtrl)
-        g_pTaskGameCtrl->state = TASK_RUN;
-    clients.CancelReplyMarks();
 }
 
 bool EndWhenAreaEmpty()
 {
     if (PlacementState() != 2 || GetClientManager().ConnectedCount() != 0 || ViewerInArea())
         return false;
-    EndStepQuietly();
+    ResumePartyAfterStep();
     return true;
 }
 

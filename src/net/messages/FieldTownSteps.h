@@ -1,21 +1,13 @@
 #pragma once
 // What the field, town and world families share of the party's steps: who may speak in a step, the
 // order of a family's codes, the waits, the arrival notices and the end of a step.
-#include <cstddef>
+// The leave test, the arrival notices, the end of a step and the step-order comparison are the
+// party-move family's (PartyMoveFamily.h).
 #include <cstdint>
-#include <utility>
 
 class CPlayer;
 
 namespace partysteps {
-
-struct StepOrder {
-    const std::pair<int32_t, int32_t>* rows;
-    size_t count;
-};
-
-// order(code) - order(current); 0 when either is not in the table.
-int32_t CompareStepOrder(const StepOrder& order, int32_t code, int32_t current);
 
 // The viewer while the slot's state byte is 2 or 3, else null.
 CPlayer* ViewerInArea();
@@ -33,14 +25,8 @@ int32_t PlacementState();
 
 void SetPartySyncPoint(int32_t family, int32_t code);
 void FreezeEntry();
-// The ENTRY task runs again and sends what it holds; `emptyBatches` drops its record items and
-// object-state references first.
-void RunEntryAgain(bool emptyBatches);
-// Each active player hears its one-time arrival notice; the party sync code becomes 374.
-void NotifyArrived();
-// Players resumed, every sync point cleared, placement state 0, command state 1, the wait box and
-// the game status closed, the game-control task running, reply marks cancelled.
-void EndStepQuietly();
+// The ENTRY task runs again and sends what it holds, its batches kept.
+void RunEntryAgain();
 // The placement is in progress but nobody is left in the area: the step ends without messages.
 bool EndWhenAreaEmpty();
 void ShowWaitStatus();

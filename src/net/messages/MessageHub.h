@@ -9,11 +9,13 @@
 
 #include "game/MessageSender.h"
 #include "net/link/ServerSocketTask.h"
+#include "net/messages/AffectFamily.h"
 #include "net/messages/FamilyHandler.h"
 #include "net/messages/EventFamily.h"
 #include "net/messages/HubGame.h"
 #include "net/messages/HubNetwork.h"
 #include "net/messages/InfoFamily.h"
+#include "net/messages/PartyMoveFamily.h"
 #include "net/messages/PlayerControlFamily.h"
 #include "net/messages/TradeFamily.h"
 #include "net/messages/FieldFamily.h"
@@ -96,6 +98,9 @@ public:
     CFamilyHandler* FamilyHandler(uint16_t family) const;
     void SetFamilyHandler(uint16_t family, CFamilyHandler* handler);
 
+    // The client-wait task exists or the area main task is stopping: no party step may start.
+    bool IsQuiet() { return m_game.ClientWaitTaskExists() || m_game.AreaStopping(); }
+
     int16_t ConnectionCount() const { return m_connections; }
     bool IsEnabled(uint16_t clientId) const { return clientId < kEnabledFlags && m_enabled[clientId] != 0; }
     bool IsAccepted(uint16_t clientId) const { return clientId < m_accepted.size() && m_accepted[clientId] != 0; }
@@ -149,7 +154,7 @@ private:
     IHubNetwork& m_network;
 
     CInfoHandler m_info;
-    CPartyMoveHandler m_partyMove;
+    CSessionHandler m_partyMove;
     CFieldHandler m_field;
     CTownHandler m_town;
     CEnemyControlHandler m_enemyControl;

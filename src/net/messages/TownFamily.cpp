@@ -14,6 +14,7 @@
 #include "net/messages/FieldTownSteps.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/PartyMoveFamily.h"
 
 CTownHandler* g_pTownHandler = nullptr;
 
@@ -21,8 +22,7 @@ namespace {
 
 using namespace partysteps;
 
-constexpr std::pair<int32_t, int32_t> kTownOrder[] = { { 365, 0 }, { 338, 1 } };
-constexpr StepOrder kOrder { kTownOrder, std::size(kTownOrder) };
+constexpr StepOrder kOrder[] = { { 365, 0 }, { 338, 1 } };
 constexpr int32_t kArrivedCode = 374;
 
 void Broadcast(int16_t code)
@@ -81,7 +81,7 @@ void CTownHandler::PartyStep()
         break;
     case kTownArrived:
         if (clients.AllPlayersAtSyncCode(kTownArrived))
-            NotifyArrived();
+            NotifyPartyArrived();
         break;
     case kArrivedCode:
         if (clients.AllPlayersAtSyncCode(kArrivedCode))
@@ -95,13 +95,13 @@ void CTownHandler::PartyStep()
 
 void CTownHandler::StepEnd()
 {
-    RunEntryAgain(false);
+    RunEntryAgain();
     CClientManager& clients = GetClientManager();
     for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot)
         if (CPlayer* player = clients.GetActivePlayerBySlot(slot))
             player->member.syncCode = kTownStepEnd;
     Broadcast(kTownStepEnd);
-    EndStepQuietly();
+    ResumePartyAfterStep();
     GetAreaStore()->announceFlag = 0;
     if (g_pLobbyClient)
         g_pLobbyClient->SendStatusPair();

@@ -13,6 +13,7 @@
 #include "net/messages/FieldTownSteps.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/PartyMoveFamily.h"
 
 CWorldHandler* g_pWorldHandler = nullptr;
 
@@ -51,22 +52,6 @@ void Send(const std::vector<uint16_t>& ids, const std::function<void(CNetOutStre
 std::vector<uint16_t> Party()
 {
     return g_pMessageHub ? g_pMessageHub->PartyIds() : std::vector<uint16_t> {};
-}
-
-// Every active player is free, the party is in no step and nobody holds the area's holdable object.
-bool PartyMayLeave()
-{
-    CClientManager& clients = GetClientManager();
-    if (GetTradeTable().IsBusy() || clients.partyFamily != -1)
-        return false;
-    if (g_pAreaCtrl && g_pAreaCtrl->heldObjectClient != -1 && g_pAreaCtrl->heldObjectClient != 255)
-        return false;
-    for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
-        CPlayer* player = clients.GetActivePlayerBySlot(slot);
-        if (player && (player->member.syncCode != -1 || (player->flagWord & 1)))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -112,7 +97,7 @@ int8_t CWorldHandler::OpenStatus() const
     CClientManager& clients = GetClientManager();
     const CTradeTable& trades = GetTradeTable();
     // The later reason wins.
-    int8_t status = PartyMayLeave() ? kWorldOpenAccepted : kWorldOpenBusy;
+    int8_t status = CanLeaveArea() ? kWorldOpenAccepted : kWorldOpenBusy;
     if (PlayersAtSelection() > 0)
         status = kWorldOpenAlreadyOpen;
     if (clients.partyFamily != -1)
@@ -243,7 +228,7 @@ void CWorldHandler::PartyStep()
     if (GetAreaModeCtrl().kind <= 0 && ViewerHoldsStep())
         return;
     if (!g_pAreaCtrl) {
-        EndStepQuietly();
+        ResumePartyAfterStep();
         return;
     }
     int32_t ids[3] = { g_pAreaCtrl->GetWordId(0), g_pAreaCtrl->GetWordId(1), g_pAreaCtrl->GetWordId(2) };
@@ -258,7 +243,7 @@ void CWorldHandler::PartyStep()
         break;
     default:
         // The world could not be entered: the party stays where it is and the step ends.
-        EndStepQuietly();
+        ResumePartyAfterStep();
         break;
     }
 }
