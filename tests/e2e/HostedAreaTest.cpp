@@ -6,66 +6,29 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <vector>
 
+#include "HostedRoadFixture.h"
 #include "area/AreaData.h"
-#include "area/SaveFiles.h"
 #include "data/SystemSettings.h"
 #include "data/TextTable.h"
 #include "client/ScriptedGamePlayer.h"
 #include "client/ScriptedPlayer.h"
-#include "lobby/LoginLobby.h"
 #include "link/Wire.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using hosted_road::Clock;
 using peers::ClientMessage;
 using peers::ScriptedClient;
 using peers::ScriptedPlayer;
 using Families = std::vector<uint16_t>;
-
-// A client port the profile accepts (20000-20100) that no one else listens on now; tests run in
-// parallel, each with its own.
-uint16_t FreeClientPort()
-{
-    uint16_t start = static_cast<uint16_t>(20000 + (getpid() % 100));
-    for (uint16_t i = 0; i <= 100; ++i) {
-        uint16_t port = static_cast<uint16_t>(20000 + (start - 20000 + i) % 101);
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (free)
-            return port;
-    }
-    return 20000;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 peers::Bytes CharacterReport(const std::string& name, const uint8_t* given = nullptr)
 {
@@ -123,90 +86,8 @@ struct Player {
     }
 };
 
-class HostedArea : public ::testing::Test {
+class HostedArea : public hosted_road::HostedRoad {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "veldran_area_XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        dir = mkdtemp(buf.data());
-        std::string build = VELDRAN_BINARY_DIR;
-        fs::copy(build + "/run-template", dir, fs::copy_options::recursive);
-        fs::copy(build + "/data", dir + "/data", fs::copy_options::recursive);
-        ASSERT_TRUE(lobby.Listen());
-        clientPort = FreeClientPort();
-        std::ofstream(dir + "/profile.ini") << "[VELDRAN]\nPORT=" << clientPort
-                                            << "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" << lobby.Port() << "\n";
-        SetSaveDirectory(dir + "/save");
-        LoadSettings();
-        CAreaData area;
-        ASSERT_EQ(area.LoadAreaData(0), 1) << area.GetLoadFailure();
-        identifier[0] = area.identifier[0];
-        identifier[1] = area.identifier[1];
-    }
-    void TearDown() override
-    {
-        if (lobbyThread.joinable())
-            lobbyThread.join();
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        SetSaveDirectory("");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    // The run folder's system settings, whose digests the save files are checked against.
-    void LoadSettings()
-    {
-        CSystemSettings& settings = GetSystemSettings();
-        plat::LockGuard lock(settings.lock);
-        settings.SetDirectory(dir);
-        settings.Load();
-    }
-    void Start()
-    {
-        std::string program = std::string(VELDRAN_BINARY_DIR) + "/veldran";
-        pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(90);
-            setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-            if (!freopen((dir + "/stdout.txt").c_str(), "w", stdout) || !freopen((dir + "/stderr.txt").c_str(), "w", stderr))
-                _exit(91);
-            execl(program.c_str(), "veldran", "0", static_cast<char*>(nullptr));
-            _exit(92);
-        }
-    }
-    // The lobby serves the login on a thread of its own; true when the area was listed.
-    void ServeLobby(const peers::LoginScript& script = {})
-    {
-        lobbyThread = std::thread([this, script] { served = lobby.ServeLogin(script, 20000); });
-    }
-    bool WaitServed()
-    {
-        if (lobbyThread.joinable())
-            lobbyThread.join();
-        return served;
-    }
-    int WaitForExit(std::chrono::milliseconds* took, int ms = 15000)
-    {
-        auto start = Clock::now();
-        int status = 0;
-        while (Clock::now() - start < std::chrono::milliseconds(ms)) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                *took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-                return status;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        *took = std::chrono::milliseconds(ms);
-        return -1;
-    }
     std::unique_ptr<Player> Connect()
     {
         auto p = std::make_unique<Player>();
@@ -223,15 +104,6 @@ protected:
         p->player.SendCode(0x1003, 301, CharacterReport(name, block));
         return p;
     }
-    std::string Out() { return ReadFile(dir + "/stdout.txt"); }
-
-    std::string dir;
-    pid_t pid = -1;
-    peers::LoginLobby lobby;
-    std::thread lobbyThread;
-    bool served = false;
-    uint32_t identifier[2] = {};
-    uint16_t clientPort = 0;
 };
 
 TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
@@ -427,21 +299,6 @@ TEST_F(HostedArea, ARefusedRegistrationEndsTheHost)
 
 namespace {
 
-using Party = std::vector<std::unique_ptr<peers::ScriptedGamePlayer>>;
-
-// Pumps every member (so each keeps its duties) until `done` holds; false when time ran out.
-bool PumpAll(Party& party, const std::function<bool()>& done, int ms = 5000)
-{
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        for (auto& member : party)
-            member->Pump(5);
-    }
-    return true;
-}
-
 size_t CountCode(const peers::ScriptedGamePlayer& p, int16_t code)
 {
     const auto& codes = p.ReceivedCodes();
@@ -453,25 +310,12 @@ size_t CountCode(const peers::ScriptedGamePlayer& p, int16_t code)
 // Three players in the hosted area: moves, chat, a hit and its answer, and a pause of two players.
 TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
 {
-    ServeLobby();
-    Start();
-    ASSERT_TRUE(WaitServed()) << Out();
-    std::vector<std::unique_ptr<Player>> links;
-    Party party;
-    for (const char* name : { "Ann", "Ben", "Cid" }) {
-        links.push_back(Connect());
-        ASSERT_EQ(links.back()->player.Admit(identifier[0], identifier[1]).back(), 0x7007);
-        party.push_back(std::make_unique<peers::ScriptedGamePlayer>(links.back()->client));
-        peers::ScriptedGamePlayer& joiner = *party.back();
-        joiner.Character().name = name;
-        ASSERT_TRUE(joiner.SendCharacterReport());
-        ASSERT_TRUE(PumpAll(party, [&] { return joiner.Received(0x1001, 300); })) << name << "\n" << Out();
-        ASSERT_TRUE(joiner.SendJoinReady());
-        ASSERT_TRUE(PumpAll(party, [&] { return joiner.Received(0x1001, 303); })) << name << "\n" << Out();
-    }
-    peers::ScriptedGamePlayer& a = *party[0];
-    peers::ScriptedGamePlayer& b = *party[1];
-    peers::ScriptedGamePlayer& c = *party[2];
+    StartRegistered();
+    for (const char* name : { "Ann", "Ben", "Cid" })
+        ASSERT_NO_FATAL_FAILURE(JoinMember(name));
+    peers::ScriptedGamePlayer& a = party[0]->game;
+    peers::ScriptedGamePlayer& b = party[1]->game;
+    peers::ScriptedGamePlayer& c = party[2]->game;
     const uint8_t keyA = a.Join().clientId;
     const uint8_t keyB = b.Join().clientId;
     auto has = [](const std::vector<uint8_t>& keys, uint8_t key) {
@@ -484,19 +328,19 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
     auto greeted = [&](const peers::ScriptedGamePlayer& p, uint8_t key) {
         return std::find(p.Chats().begin(), p.Chats().end(), std::make_pair(key, greeting)) != p.Chats().end();
     };
-    EXPECT_TRUE(PumpAll(party, [&] {
+    EXPECT_TRUE(PumpAll([&] {
         for (auto& listener : party)
             for (auto& joiner : party)
-                if (!greeted(*listener, joiner->Join().clientId))
+                if (!greeted(listener->game, joiner->game.Join().clientId))
                     return false;
         return true;
     }, 8000)) << Out();
 
     // The host may still move the party for the last joiner; a move sent meanwhile is dropped.
-    EXPECT_TRUE(PumpAll(party, [&] {
+    EXPECT_TRUE(PumpAll([&] {
         a.SendControl(peers::EncodeMove(100.0f, 200.0f, 0.0f, 1.0f, 3, 100, 20));
         for (auto& member : party)
-            member->Pump(20);
+            member->game.Pump(20);
         return has(b.MovedKeys(), keyA) && has(c.MovedKeys(), keyA);
     }, 8000)) << Out();
     EXPECT_FALSE(has(a.MovedKeys(), keyA)) << "the mover does not hear itself";
@@ -505,23 +349,23 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
     auto heard = [&](const peers::ScriptedGamePlayer& p) {
         return std::find(p.Chats().begin(), p.Chats().end(), std::make_pair(keyA, std::string("Hello"))) != p.Chats().end();
     };
-    EXPECT_TRUE(PumpAll(party, [&] { return heard(a) && heard(b) && heard(c); })) << Out();
+    EXPECT_TRUE(PumpAll([&] { return heard(a) && heard(b) && heard(c); })) << Out();
 
     // B answers the hit notice with its status, which reaches the hitter.
     ASSERT_TRUE(a.SendControl(peers::EncodeHitPlayers({ keyB })));
-    EXPECT_TRUE(PumpAll(party, [&] { return has(b.Hitters(), keyA) && CountCode(a, peers::kPcCodeHitStatus) > 0; }))
+    EXPECT_TRUE(PumpAll([&] { return has(b.Hitters(), keyA) && CountCode(a, peers::kPcCodeHitStatus) > 0; }))
         << Out();
 
     ASSERT_TRUE(a.SendControl(peers::EncodePause(true, 1)));
     ASSERT_TRUE(b.SendControl(peers::EncodePause(true, 1)));
-    EXPECT_TRUE(PumpAll(party, [&] { return CountCode(c, peers::kPcCodePauseBegin) == 2; })) << Out();
+    EXPECT_TRUE(PumpAll([&] { return CountCode(c, peers::kPcCodePauseBegin) == 2; })) << Out();
     EXPECT_EQ(CountCode(c, peers::kPcCodePauseState), 1u) << "one pause starts";
     ASSERT_TRUE(a.SendControl(peers::EncodePause(false)));
-    EXPECT_TRUE(PumpAll(party, [&] { return CountCode(c, peers::kPcCodePauseEnd) == 1; })) << Out();
-    PumpAll(party, [] { return false; }, 200);
+    EXPECT_TRUE(PumpAll([&] { return CountCode(c, peers::kPcCodePauseEnd) == 1; })) << Out();
+    PumpAll([] { return false; }, 200);
     EXPECT_EQ(CountCode(c, peers::kPcCodePauseState), 1u) << "B still pauses";
     ASSERT_TRUE(b.SendControl(peers::EncodePause(false)));
-    EXPECT_TRUE(PumpAll(party, [&] { return CountCode(c, peers::kPcCodePauseState) == 2; })) << Out();
+    EXPECT_TRUE(PumpAll([&] { return CountCode(c, peers::kPcCodePauseState) == 2; })) << Out();
     EXPECT_EQ(a.BadBodies() + b.BadBodies() + c.BadBodies(), 0);
 
     // The stop tells every connected player that the area closes, as the host's own text 89.
@@ -533,7 +377,7 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
     auto told = [&](const peers::ScriptedGamePlayer& p) {
         return std::find(p.Chats().begin(), p.Chats().end(), closing) != p.Chats().end();
     };
-    EXPECT_TRUE(PumpAll(party, [&] { return told(a) && told(b) && told(c); })) << Out();
+    EXPECT_TRUE(PumpAll([&] { return told(a) && told(b) && told(c); })) << Out();
     std::chrono::milliseconds took {};
     EXPECT_TRUE(WIFEXITED(WaitForExit(&took)));
 }

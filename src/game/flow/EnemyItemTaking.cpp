@@ -7,9 +7,10 @@
 #include "game/actors/LootRoll.h"
 #include "game/enemies/Enemy.h"
 #include "game/flow/ClientManager.h"
+#include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
 
-bool TakeEnemyItems(uint16_t key, uint16_t lootKind, std::span<const int16_t> ids, CLootRoll& roll)
+bool TakeEnemyItems(uint16_t key, uint16_t lootKind, uint16_t lootLevel, std::span<const int16_t> ids, CLootRoll& roll)
 {
     CPlayer* player = GetClientManager().FindActivePlayer(key);
     if (player == nullptr || player->unit == nullptr)
@@ -32,6 +33,8 @@ bool TakeEnemyItems(uint16_t key, uint16_t lootKind, std::span<const int16_t> id
     }
     if (taken.empty())
         return false;
+    if (g_pCharacterStore != nullptr)
+        g_pCharacterStore->SetLootLevel(player->slotIndex, lootLevel);
     roll.RollEventLoot();
     for (size_t i = 0; i < taken.size() && i < roll.entries.size(); ++i) {
         CEnemy* child = taken[i]->ReleaseChild();

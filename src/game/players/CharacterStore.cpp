@@ -56,6 +56,7 @@ void FreeCharacterStoreExtension()
 void CCharacterStore::Init(bool keepFlags)
 {
     ResetTables();
+    m_lootLevels.fill(0);
     if (!keepFlags) {
         m_constructionWords[0] = m_constructionWords[1] = 0;
         m_endBytes[1] = 1;

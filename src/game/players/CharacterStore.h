@@ -97,6 +97,10 @@ public:
     // The gauge of party slot 0..2 grows by a weight picked by `step` (-5..10) times `factor`, up to
     // 100.
     void RaiseCharacterGauge(int slot, int step, float factor);
+    // The loot level the character's client sent with its last item taking that found a source;
+    // 0 until then and after every Init. Characters 0..20; any other number is refused (false, 0).
+    bool SetLootLevel(int n, int32_t level);
+    int32_t LootLevel(int n) const;
 
     ItemSlot* Storage() { return m_storage.data(); }
     // One slot of the storage list, 0..98; others are refused.
@@ -156,6 +160,7 @@ private:
     std::array<uint32_t, kRememberedKeyCount> m_rememberedKeys {};
     int16_t m_ringPosition = 0;
     std::array<int16_t, 3> m_characterGauges {};
+    std::array<int32_t, kCharacterCount> m_lootLevels {};
     uint8_t m_fourBytes[4] = {};
     uint8_t m_byteFF = 255;
     uint8_t m_eightKeys[8][4] = {};

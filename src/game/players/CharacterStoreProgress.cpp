@@ -103,3 +103,16 @@ void CCharacterStore::RaiseCharacterGauge(int slot, int step, float factor)
     int raised = m_characterGauges[slot] + static_cast<int>(std::trunc(static_cast<float>(weight) * factor));
     m_characterGauges[slot] = static_cast<int16_t>(std::min(raised, kGaugeMax));
 }
+
+bool CCharacterStore::SetLootLevel(int n, int32_t level)
+{
+    if (n < 0 || n >= kCharacterCount)
+        return false;
+    m_lootLevels[static_cast<size_t>(n)] = level;
+    return true;
+}
+
+int32_t CCharacterStore::LootLevel(int n) const
+{
+    return n >= 0 && n < kCharacterCount ? m_lootLevels[static_cast<size_t>(n)] : 0;
+}

@@ -52,7 +52,7 @@ void CPlayerControlHandler::OnEnemyItemEvent(CClientPacket& packet, uint16_t cli
     if (sources.empty())
         return;
     CLootRoll roll;
-    if (!TakeEnemyItems(key, lootKind, sources, roll)) {
+    if (!TakeEnemyItems(key, lootKind, lootLevel, sources, roll)) {
         pctl::SendToClient(clientId, kPcEnemyItemFailed, {});
         return;
     }

@@ -84,13 +84,19 @@ TEST_F(EnemyItemTakingTest, ATakenEnemyGivesAnItemOfItsDropsAndLeavesAWaitingChi
         // Taken before any frame ran: the fresh enemy is already in the registry and takes event 13.
         EXPECT_TRUE(IsLiveUnit(enemy));
 
+        // Players of keys 1 and 2 stand in party slots 0 and 1; the level goes to the taker's slot.
+        const uint16_t key = base ? 1 : 2;
+        const uint16_t level = base ? 7 : 40;
+        const int32_t otherBefore = store->LootLevel(2 - key);
         CLootRoll roll;
         const int16_t ids[] = { enemyId, enemyId };
-        ASSERT_TRUE(TakeEnemyItems(1, 2, ids, roll));
+        ASSERT_TRUE(TakeEnemyItems(key, 2, level, ids, roll));
+        EXPECT_EQ(store->LootLevel(key - 1), level);
+        EXPECT_EQ(store->LootLevel(2 - key), otherBefore);
         // The second listing of the same enemy finds it taken: one source, one item.
         ASSERT_EQ(roll.entries.size(), 1u);
         EXPECT_EQ(enemy->lastEvent.kind, kEventTakeItem);
-        EXPECT_EQ(enemy->lastEvent.source, &units[0]);
+        EXPECT_EQ(enemy->lastEvent.source, &units[key - 1]);
         EXPECT_EQ(roll.itemCount, 1);
         const uint32_t item = roll.items[0];
         EXPECT_TRUE(item == record->drops[0] || item == record->drops[1] || item == record->drops[2]);
@@ -119,13 +125,15 @@ TEST_F(EnemyItemTakingTest, NoStandingSourceOrNoActivePlayerTakesNothing)
     ASSERT_NE(enemy, nullptr);
     const int16_t ids[] = { enemy->idByte };
     CLootRoll byStranger;
-    EXPECT_FALSE(TakeEnemyItems(7, 2, ids, byStranger));
+    EXPECT_FALSE(TakeEnemyItems(7, 2, 5, ids, byStranger));
     enemy->state = CEnemy::kStateDown;
     CLootRoll onFallen;
-    EXPECT_FALSE(TakeEnemyItems(1, 2, ids, onFallen));
+    EXPECT_FALSE(TakeEnemyItems(1, 2, 5, ids, onFallen));
     const int16_t unknown[] = { 250 };
-    EXPECT_FALSE(TakeEnemyItems(1, 2, unknown, onFallen));
+    EXPECT_FALSE(TakeEnemyItems(1, 2, 5, unknown, onFallen));
     EXPECT_EQ(manager->Enemies().count, 1);
+    // A taking that found no source keeps no level.
+    EXPECT_EQ(store->LootLevel(0), 0);
 }
 
 } // namespace
