@@ -102,4 +102,48 @@ bool DecodeWorldDescription(const Bytes& body, WorldDescription& d)
     return r.ok();
 }
 
+Bytes EncodeWordListRequest(int8_t list, int16_t first, int16_t last)
+{
+    return Start(kWordListRequest)
+        .U8(static_cast<uint8_t>(list))
+        .U16(static_cast<uint16_t>(first))
+        .U16(static_cast<uint16_t>(last))
+        .Take();
+}
+
+bool DecodeWordCounts(const Bytes& body, uint8_t (&sizes)[3])
+{
+    WireReader r(body);
+    if (!Expect(r, kWordCounts))
+        return false;
+    for (uint8_t& size : sizes)
+        size = r.U8();
+    return r.ok();
+}
+
+bool DecodeWordList(const Bytes& body, int8_t& list, std::vector<PeerWord>& words)
+{
+    WireReader r(body);
+    if (!Expect(r, kWordList))
+        return false;
+    list = static_cast<int8_t>(r.U8());
+    const int16_t first = static_cast<int16_t>(r.U16());
+    const int16_t last = static_cast<int16_t>(r.U16());
+    words.clear();
+    for (int32_t i = first; r.ok() && i <= last; ++i) {
+        const uint8_t length = r.U8();
+        const Bytes text = r.Raw(length);
+        PeerWord word;
+        word.id = static_cast<int32_t>(r.U32());
+        for (uint32_t& field : word.fields)
+            field = r.U32();
+        // The text starts with the word's number as four hex digits.
+        if (!r.ok() || text.size() < 4)
+            return false;
+        word.text.assign(text.begin() + 4, text.end());
+        words.push_back(std::move(word));
+    }
+    return r.ok();
+}
+
 } // namespace peers

@@ -2,6 +2,7 @@
 // The world family (0x7014) as a player client writes and reads it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "link/Wire.h"
 
@@ -52,5 +53,24 @@ struct WorldDescription {
 };
 // 308.
 bool DecodeWorldDescription(const Bytes& body, WorldDescription& description);
+
+// The word lists a world is chosen from travel in the game-packet family: 429 asks for the three
+// lists' sizes (430), 431 {list, first, last} for their words (432).
+constexpr int16_t kWordCountRequest = 429;
+constexpr int16_t kWordCounts = 430;
+constexpr int16_t kWordListRequest = 431;
+constexpr int16_t kWordList = 432;
+
+struct PeerWord {
+    int32_t id = 0;
+    std::string text; // the display text, without the "%04x" of the word's number
+    uint32_t fields[10] = {}; // the record's ten fields after its number
+};
+
+Bytes EncodeWordListRequest(int8_t list, int16_t first, int16_t last);
+// 430: the sizes of the three lists.
+bool DecodeWordCounts(const Bytes& body, uint8_t (&sizes)[3]);
+// 432: the list and its words first..last.
+bool DecodeWordList(const Bytes& body, int8_t& list, std::vector<PeerWord>& words);
 
 } // namespace peers
