@@ -5,6 +5,9 @@
 #include "area/AreaWord.h"
 #include "client/FieldTownCodec.h"
 #include "client/WorldCodec.h"
+#include "area/ActorSpawnRecord.h"
+#include "game/actors/ActorManager.h"
+#include "game/objects/Actor.h"
 #include "game/trade/TradeTable.h"
 #include "messages/PlayerControlFixture.h"
 #include "net/messages/FieldFamily.h"
@@ -125,6 +128,33 @@ TEST_F(FieldTownWorldTest, FieldReadyWaitsForThePlacementAndNeedsItsModeByte)
     hub.Update();
     EXPECT_TRUE(Took(MSG_AD_FIELD, peers::kFdAllReady).empty());
     EXPECT_THROW(Send(MSG_AD_FIELD, 1, peers::EncodeCode(peers::kFdReady)), std::exception);
+}
+
+// A player that arrives without the holdable object (mode 0) makes it go once everyone is ready.
+TEST_F(FieldTownWorldTest, FieldReadyRemovesTheHoldableObjectLeftBehind)
+{
+    ActorSpawnRecord record;
+    InitSpawnRecord(record);
+    record.kind = kSpawnKindPlacedObject;
+    record.location[0] = 1;
+    record.location[1] = 0;
+    CActor* object = TheActorManager().SpawnPlacedObject(record);
+    ASSERT_NE(object, nullptr);
+    const int32_t before = TheActorManager().PlacedObjects().count;
+    area.heldObject = object;
+    SetParty(MSG_AD_FIELD, peers::kFdReady);
+    area.changeState = 2;
+    Send(MSG_AD_FIELD, 1, peers::EncodeFieldReady(3));
+    Send(MSG_AD_FIELD, 2, peers::EncodeFieldReady(3));
+    hub.Update();
+    EXPECT_EQ(area.heldObject, object) << "the step waits for the third player";
+    Send(MSG_AD_FIELD, 3, peers::EncodeFieldReady(0));
+    hub.Update();
+    EXPECT_EQ(area.heldObject, nullptr);
+    EXPECT_EQ(TheActorManager().PlacedObjects().count, before - 1);
+    for (CPlayer* p : players)
+        EXPECT_EQ(p->modeBits & 3, 0);
+    EXPECT_EQ(Receivers(Took(MSG_AD_FIELD, peers::kFdAllReady)), kParty);
 }
 
 TEST_F(FieldTownWorldTest, LeaveRequestHandsThePartyToTheTownInOneFrame)

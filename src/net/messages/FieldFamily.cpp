@@ -198,6 +198,7 @@ void CFieldHandler::StepReady()
     CClientManager& clients = GetClientManager();
     if (PlacementState() != 2 || !clients.AllPlayersAtSyncCode(kFieldReady))
         return;
+    RemoveHoldableIfLeftBehind();
     CViewerSlot& slot = clients.ViewerSlot();
     if (slot.viewer && slot.state == 2 && slot.viewer->member.syncCode == kFieldReady) {
         slot.viewer->member.syncCode = kFieldAllReady;
