@@ -110,7 +110,7 @@ TEST_F(PartyMoveRoad, PartyGoesFromTownToFieldDungeonStairsAndBackTogether)
     ASSERT_TRUE(ann.game.GoToWorld());
     ASSERT_TRUE(AllHear(peers::kFieldFamily, peers::kFdStepEnd)) << Out();
     ExpectEveryoneHeard({ { peers::kWorldFamily, peers::kWdChoose }, { peers::kFieldFamily, peers::kFdAllReady },
-                          { kPlayerControl, 373 }, { peers::kFieldFamily, peers::kFdStepEnd } },
+                          { peers::kInfoFamily, 522 }, { kPlayerControl, 373 }, { peers::kFieldFamily, peers::kFdStepEnd } },
                         "field");
     EXPECT_TRUE(bob.game.Received(peers::kWorldFamily, peers::kWdGo, marks[1]));
 

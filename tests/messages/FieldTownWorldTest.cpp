@@ -105,6 +105,17 @@ TEST_F(FieldTownWorldTest, FieldArrivalStepsTogetherToTheEnd)
     auto notices = Took(MSG_AD_PLAYER_CONTROL, 373);
     ASSERT_EQ(Receivers(notices), kParty);
     EXPECT_EQ(notices[0].second, (peers::Bytes { 0x01, 0x75, 254 }));
+    // And its own status, which is then pending.
+    auto statuses = Took(MSG_AD_INFO, 522);
+    ASSERT_EQ(Receivers(statuses), kParty);
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        const CUnit& unit = players[i]->combatUnit;
+        const uint32_t kind = unit.Kind();
+        EXPECT_EQ(statuses[i].second, (peers::Bytes { 0x02, 0x0A, 0, unit.idByte, static_cast<uint8_t>(kind >> 24),
+                                                      static_cast<uint8_t>(kind >> 16), static_cast<uint8_t>(kind >> 8),
+                                                      static_cast<uint8_t>(kind) }));
+        EXPECT_NE(unit.noticeBits & kNoticeStatusSent, 0);
+    }
     EXPECT_EQ(clients.partyCode, 374);
 
     Forget();
