@@ -19,7 +19,12 @@ TEST_F(PartyMoveTest, StepOrderDecidesWhetherACodeIsTaken)
         int32_t senderAt;
         bool answered;
     } cases[] = {
-        { -1, true }, { 378, true }, { 323, true }, { 319, true }, { 391, false }, { 325, false },
+        { -1, true },
+        { 378, true },
+        { 323, true },
+        { 319, true },
+        { 391, false },
+        { 325, false },
     };
     for (const auto& c : cases) {
         net.sent.clear();
@@ -84,10 +89,17 @@ TEST_F(PartyMoveTest, LeaveRefusals)
         const char* name;
         std::function<void()> set;
     } cases[] = {
-        { "trade open", [] { GetTradeTable().AddLock({ 2, 3 }); } },
+        { "trade open",
+            [] {
+                GetTradeTable().AddLock({ 2, 3 });
+            } },
         { "player not free", [this] { players[2]->member.syncCode = 378; } },
         { "party step", [this] { clients.partyFamily = 0x7018; } },
-        { "holdable held", [this] { area.heldObject = this; area.heldObjectClient = 2; } },
+        { "holdable held",
+            [this] {
+                area.heldObject = this;
+                area.heldObjectClient = 2;
+            } },
         { "player busy", [this] { players[1]->flagWord |= 1; } },
         { "join at the head", [this] { game.Family().QueueRequest(0, 7); } },
     };
@@ -184,7 +196,8 @@ TEST_F(PartyMoveTest, ClearTimesOfTheCurrentWorld)
     // No board: an unset time.
     Send(2, EncodePartyMoveCode(kPmBestTime));
     Send(2, EncodePartyMoveCode(kPmRanking));
-    EXPECT_EQ(Bodies(0x7012, kPmBestTimeAnswer), (std::vector<std::vector<uint8_t>> { { 2, 0, 0, 0xFF, 0xFF } }));
+    EXPECT_EQ(
+        Bodies(0x7012, kPmBestTimeAnswer), (std::vector<std::vector<uint8_t>> { { 2, 0, 0, 0xFF, 0xFF } }));
     EXPECT_EQ(Bodies(0x7012, kPmRankingAnswer), (std::vector<std::vector<uint8_t>> { { 0 } }));
 
     // A board for the world's second and third words (-1, -1 before any world is chosen).
@@ -200,5 +213,5 @@ TEST_F(PartyMoveTest, ClearTimesOfTheCurrentWorld)
     Send(2, EncodePartyMoveCode(kPmRanking));
     EXPECT_EQ(Bodies(0x7012, kPmBestTimeAnswer), (std::vector<std::vector<uint8_t>> { { 2, 1, 2, 3, 0 } }));
     EXPECT_EQ(Bodies(0x7012, kPmRankingAnswer),
-              (std::vector<std::vector<uint8_t>> { { 2, 3, 'A', 'n', 'n', 1, 2, 3, 2, 'B', 'o', 99, 0, 0 } }));
+        (std::vector<std::vector<uint8_t>> { { 2, 3, 'A', 'n', 'n', 1, 2, 3, 2, 'B', 'o', 99, 0, 0 } }));
 }

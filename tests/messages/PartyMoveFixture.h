@@ -58,7 +58,8 @@ protected:
         for (const SentPacket& p : net.sent) {
             if (p.family != family || CodeOf(p) != code)
                 continue;
-            auto m = family == peers::kAffectFamily ? peers::DecodeAffect(p.body) : peers::DecodePartyMove(p.body);
+            auto m = family == peers::kAffectFamily ? peers::DecodeAffect(p.body)
+                                                    : peers::DecodePartyMove(p.body);
             peers::PartyMoveMessage undecoded;
             undecoded.code = code;
             for (uint16_t id : p.ids)

@@ -176,7 +176,8 @@ TEST_F(PartyMoveTest, AffectAppliesAndRelaysEachEntryToTheActivePlayers)
     // Two refused entries and the count line.
     ASSERT_EQ(logs.size(), 3u);
     EXPECT_NE(logs[0].find("0x701A code 340 (cid=1)"), std::string::npos);
-    EXPECT_EQ(logs[2], "\x83\x41\x83\x74\x83\x46\x83\x4e\x83\x67\x83\x70\x83\x50\x83\x62\x83\x67\x8e\xf3\x90\x4d(4)");
+    EXPECT_EQ(logs[2],
+        "\x83\x41\x83\x74\x83\x46\x83\x4e\x83\x67\x83\x70\x83\x50\x83\x62\x83\x67\x8e\xf3\x90\x4d(4)");
 
     // From the viewer, an undefined code, a list longer than its body.
     logs.clear();
@@ -184,7 +185,7 @@ TEST_F(PartyMoveTest, AffectAppliesAndRelaysEachEntryToTheActivePlayers)
     Send(9, EncodeAffect({ own }), kAffectFamily);
     Send(1, { 0x01, 0x55 }, kAffectFamily);
     EXPECT_THROW(Send(1, { 0x01, 0x54, 0x02, 1, 1, 2, 1, 0, 7, 0, 1, 0, 2, 0, 3 }, kAffectFamily),
-                 mtStreamInputException);
+        mtStreamInputException);
     EXPECT_THROW(Send(1, { 0x01, 0x54, 0xFF }, kAffectFamily), mtStreamInputException);
     EXPECT_TRUE(net.sent.empty());
     ASSERT_EQ(logs.size(), 2u);

@@ -17,8 +17,8 @@ CAffectHandler* g_pAffectHandler = nullptr;
 namespace {
 
 // "アフェクトパケット受信(%d)" in code page 932.
-constexpr const char* kAffectReceivedLine =
-    "\x83\x41\x83\x74\x83\x46\x83\x4e\x83\x67\x83\x70\x83\x50\x83\x62\x83\x67\x8e\xf3\x90\x4d(%d)";
+constexpr const char* kAffectReceivedLine
+    = "\x83\x41\x83\x74\x83\x46\x83\x4e\x83\x67\x83\x70\x83\x50\x83\x62\x83\x67\x8e\xf3\x90\x4d(%d)";
 
 constexpr int32_t kTargetPlayer = 1;
 
@@ -70,13 +70,14 @@ void CAffectHandler::OnAffect(CClientPacket& packet, uint16_t clientId)
         CUnit* source = FindUnitByTargetType(e.sourceId, e.sourceType);
         CUnit* target = FindUnitByTargetType(e.targetId, e.targetType);
         // A client speaks only for its own player; an effect without both ends has nobody to reach.
-        const bool othersPlayer = e.sourceType == kTargetPlayer && e.sourceId != static_cast<int8_t>(clientId);
+        const bool othersPlayer
+            = e.sourceType == kTargetPlayer && e.sourceId != static_cast<int8_t>(clientId);
         if (!source || !target || othersPlayer) {
             LogRefusedRequest(MSG_AD_AFFECT, code, clientId);
             continue;
         }
         target->ApplyEvent(source, static_cast<int16_t>(e.kind), static_cast<int16_t>(e.values[0]),
-                           static_cast<int16_t>(e.values[1]), static_cast<int16_t>(e.values[2]));
+            static_cast<int16_t>(e.values[1]), static_cast<int16_t>(e.values[2]));
         Relay(e);
     }
     HubLogPrintf(kAffectReceivedLine, static_cast<int>(count));

@@ -21,8 +21,15 @@ CSessionHandler* g_pSessionHandler = nullptr;
 namespace {
 
 constexpr StepOrder kSessionOrder[] = {
-    { kSessionVote, 0 }, { kSessionVotePassed, 1 }, { kSessionExit, 2 }, { kSessionReady, 3 },
-    { kSessionFloorInfo, 4 }, { kSessionFloorRows, 5 }, { 391, 6 }, { 393, 7 }, { kSessionArrived, 8 },
+    { kSessionVote, 0 },
+    { kSessionVotePassed, 1 },
+    { kSessionExit, 2 },
+    { kSessionReady, 3 },
+    { kSessionFloorInfo, 4 },
+    { kSessionFloorRows, 5 },
+    { 391, 6 },
+    { 393, 7 },
+    { kSessionArrived, 8 },
 };
 
 constexpr int16_t kInfoVoted = 537;
@@ -66,7 +73,7 @@ int32_t CompareStepOrder(std::span<const StepOrder> table, int32_t code, int32_t
 void LogRefusedRequest(uint16_t family, int32_t code, uint16_t clientId)
 {
     HubLogPrintf("refused request: family 0x%04X code %d (cid=%d)", static_cast<unsigned>(family),
-                 static_cast<int>(code), static_cast<int>(clientId));
+        static_cast<int>(code), static_cast<int>(clientId));
 }
 
 CSessionHandler::CSessionHandler()
@@ -123,8 +130,8 @@ void CSessionHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
         if (handled != code)
             continue;
         const bool taken = (this->*handler)(packet, *sender);
-        const bool stepCode = code == kSessionFloorInfo || code == kSessionFloorRows || code == kSessionArrived
-            || code == kSessionReady;
+        const bool stepCode = code == kSessionFloorInfo || code == kSessionFloorRows
+            || code == kSessionArrived || code == kSessionReady;
         if (taken && stepCode && (!fromViewer || slot.state == 2))
             sender->member.syncCode = code;
         return;
@@ -157,16 +164,16 @@ void CSessionHandler::ProceedVote(int32_t)
 
 void CSessionHandler::CancelVote(int32_t)
 {
-    if (!g_pMessageHub)
-        return;
-    g_pMessageHub->BroadcastCodeByte(MSG_AD_INFO, kInfoVoteWithdrawn, -1);
+    if (g_pMessageHub)
+        g_pMessageHub->BroadcastCodeByte(MSG_AD_INFO, kInfoVoteWithdrawn, -1);
     CClientManager& clients = GetClientManager();
     for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
         CPlayer* player = clients.GetActivePlayerBySlot(slot);
         if (!player || player->member.syncCode != kSessionVote)
             continue;
         player->member.syncCode = -1;
-        g_pMessageHub->SendCodeTo(MSG_AD_SESSION, kSessionVoteFailed, player->member.clientId);
+        if (g_pMessageHub)
+            g_pMessageHub->SendCodeTo(MSG_AD_SESSION, kSessionVoteFailed, player->member.clientId);
     }
 }
 

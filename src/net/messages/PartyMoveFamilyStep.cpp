@@ -6,12 +6,12 @@
 #include "app/GameCalls.h"
 #include "app/UiCalls.h"
 #include "area/AreaCtrl.h"
-#include "game/objects/Actor.h"
 #include "game/actors/ActorManager.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameCtrlTask.h"
+#include "game/objects/Actor.h"
 #include "game/players/Player.h"
 #include "game/trade/TradeTable.h"
 #include "net/link/Packet.h"
@@ -81,7 +81,8 @@ void NotifyPartyArrived()
             continue;
         player->noticeFlags |= kArrivalNoticeSent;
         if (g_pMessageHub)
-            g_pMessageHub->SendCodeByteTo(MSG_AD_PLAYER_CONTROL, kPcHitNotice, kArrivalNotice, player->member.clientId);
+            g_pMessageHub->SendCodeByteTo(
+                MSG_AD_PLAYER_CONTROL, kPcHitNotice, kArrivalNotice, player->member.clientId);
     }
     clients.partyCode = kSyncStatusReported;
     if (clients.ViewerSlot().InGame())
@@ -113,7 +114,8 @@ void RemoveHoldableIfLeftBehind()
         return;
     auto* object = static_cast<CActor*>(g_pAreaCtrl->heldObject);
     if (g_pTaskEntry)
-        g_pTaskEntry->RemoveSpawnedActor(ActorReference { object->spawn.kind, object->spawn.type, object->idByte });
+        g_pTaskEntry->RemoveSpawnedActor(
+            ActorReference { object->spawn.kind, object->spawn.type, object->idByte });
     TheActorManager().RemovePlacedObject(object);
     g_pAreaCtrl->heldObject = nullptr;
     g_pAreaCtrl->heldObjectClient = -1;

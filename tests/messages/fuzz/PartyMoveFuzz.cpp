@@ -42,10 +42,11 @@ struct Harness {
     CGameTaskList tasks;
 };
 
-void Deliver(CMessageHub& hub, uint16_t family, uint16_t clientId, int16_t code, const uint8_t* body, size_t length)
+void Deliver(
+    CMessageHub& hub, uint16_t family, uint16_t clientId, int16_t code, const uint8_t* body, size_t length)
 {
     std::vector<uint8_t> frame = { static_cast<uint8_t>(family >> 8), static_cast<uint8_t>(family),
-                                   static_cast<uint8_t>(static_cast<uint16_t>(code) >> 8), static_cast<uint8_t>(code) };
+        static_cast<uint8_t>(static_cast<uint16_t>(code) >> 8), static_cast<uint8_t>(code) };
     frame.insert(frame.end(), body, body + length);
     CNetInStream in;
     in.Open(frame.data(), static_cast<uint32_t>(frame.size()));
