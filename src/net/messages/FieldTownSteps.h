@@ -1,8 +1,7 @@
 #pragma once
 // What the field, town and world families share of the party's steps: who may speak in a step, the
-// order of a family's codes, the waits, the arrival notices and the end of a step.
-// The leave test, the arrival notices, the end of a step and the step-order comparison are the
-// party-move family's (PartyMoveFamily.h).
+// waits, the sync point and the empty-area end. The leave test, the arrival notices, the end of a
+// step and the step-order comparison are the party-move family's (PartyMoveFamily.h).
 #include <cstdint>
 
 class CPlayer;
