@@ -303,6 +303,8 @@ void CAreaCtrl::StartArea()
         StartDungeon();
     else if (m_location.kind == 1)
         StartField();
+    else
+        changeState = 2; // a town has no content to spawn, but is started all the same
 }
 
 void CAreaCtrl::StartDungeon()

@@ -46,7 +46,7 @@ TEST_F(AreaChangeRun, TownFieldDungeonFloorsFieldStageTown)
     EXPECT_EQ(Step(), (Log{"make town 1 at (0,1,-1,-1)"}));
     EXPECT_EQ(Where(), "(0,1,-1,-1)");
     EXPECT_EQ(ctrl->GetWorldRect(), kTownRect);
-    EXPECT_EQ(ctrl->changeState, 1) << "a town starts nothing";
+    EXPECT_EQ(ctrl->changeState, 2) << "a town spawns nothing but is started: the town step waits for state 2";
     EXPECT_EQ(built, ctrl->GetTownStage());
     EXPECT_EQ(game.newAreaFlags, 1);
     Play();

@@ -216,5 +216,91 @@ TEST_F(ScriptedGamePlayerTest, HitNoticesAreAnsweredWithTheStatus)
     EXPECT_EQ(player.BadBodies(), 0);
 }
 
+// Each step of a party move the host sends is answered with the client's next step; 366 and 367
+// carry the mode byte; refused leaves and a description outside a world's go are not answered.
+TEST_F(ScriptedGamePlayerTest, PartyMoveStepsAreAnswered)
+{
+    const Bytes otherDescription = WireWriter().U16(kWdChoose).U16(0).U32(7).Take();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, Bytes>> sent;
+        std::vector<std::pair<uint16_t, Bytes>> answered;
+    };
+    const Case cases[] = {
+        { "field ready", { { kFieldFamily, EncodeCode(kFdAllReady) } }, { { kFieldFamily, EncodeCode(kFdArrived) } } },
+        { "town ready", { { kTownFamily, EncodeCode(kTnAllReady) } }, { { kTownFamily, EncodeCode(kTnArrived) } } },
+        { "dungeon ready", { { kPartyMoveFamily, EncodePartyMoveCode(kPmAllReady) } },
+          { { kPartyMoveFamily, EncodePartyMoveCode(kPmArrived) } } },
+        { "exit go", { { kPartyMoveFamily, WireWriter().U16(kPmExitGo).F32(1.0f).F32(2.0f).U8(255).U8(255).Take() } },
+          { { kPartyMoveFamily, WireWriter().U16(kPmReady).U8(2).Take() } } },
+        { "dungeon left", { { kPartyMoveFamily, WireWriter().U16(kPmLeaveAnswer).U8(5).U8(1).Take() } },
+          { { kFieldFamily, EncodeFieldReady(2) } } },
+        { "dungeon leave refused", { { kPartyMoveFamily, WireWriter().U16(kPmLeaveAnswer).U8(5).U8(0).Take() } }, {} },
+        { "field left", { { kFieldFamily, WireWriter().U16(kFdLeaveAnswer).U8(5).U8(1).Take() } },
+          { { kTownFamily, EncodeCode(kTnReady) } } },
+        { "field leave refused", { { kFieldFamily, WireWriter().U16(kFdLeaveAnswer).U8(5).U8(0).Take() } }, {} },
+        { "world go", { { kWorldFamily, EncodeWorldGo() }, { kWorldFamily, otherDescription } },
+          { { kFieldFamily, EncodeFieldReady(2) } } },
+        { "description alone", { { kWorldFamily, otherDescription } }, {} },
+    };
+    player.readyMode = 2;
+    for (const Case& c : cases) {
+        host.got.clear();
+        for (const auto& [family, body] : c.sent)
+            host.Send(family, body);
+        player.Pump(200);
+        host.Poll();
+        EXPECT_EQ(host.got, c.answered) << c.name;
+    }
+    EXPECT_EQ(player.BadBodies(), 0);
+
+    player.answerSteps = false;
+    host.got.clear();
+    host.Send(kFieldFamily, EncodeCode(kFdAllReady));
+    host.Send(kPartyMoveFamily, EncodePartyMoveCode(kPmAllReady));
+    player.Pump(200);
+    host.Poll();
+    EXPECT_TRUE(host.got.empty());
+}
+
+// The word lists come whole through 429 and 431; a word is found by its display text.
+TEST_F(ScriptedGamePlayerTest, WordListsAreLoadedAndSearchedByText)
+{
+    auto word = [](WireWriter& w, int32_t id, const std::string& text) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04x", static_cast<unsigned>(id));
+        const std::string shown = number + text;
+        w.U8(static_cast<uint8_t>(shown.size())).Raw(Bytes(shown.begin(), shown.end())).U32(static_cast<uint32_t>(id));
+        for (int i = 0; i < 10; ++i)
+            w.U32(0);
+    };
+    host.onMessage = [&](uint16_t family, const Bytes& body) {
+        if (family != kGameFamily)
+            return;
+        if (BodyCode(body) == kWordCountRequest)
+            host.Send(kGameAnswerFamily, WireWriter().U16(kWordCounts).U8(2).U8(1).U8(0).Take());
+        if (BodyCode(body) != kWordListRequest)
+            return;
+        WireWriter w;
+        if (body[2] == 0) {
+            w.U16(kWordList).U8(0).U16(0).U16(1);
+            word(w, 3, "Red");
+            word(w, 9, "Blue");
+        } else {
+            w.U16(kWordList).U8(1).U16(0).U16(0);
+            word(w, 300, "Hill");
+        }
+        host.Send(kGameAnswerFamily, w.Take());
+    };
+    ASSERT_TRUE(player.LoadWordLists(1000));
+    EXPECT_EQ(player.FindWord(0, "Blue"), 9);
+    EXPECT_EQ(player.FindWord(1, "Hill"), 300);
+    EXPECT_EQ(player.FindWord(1, "Red"), -1);
+    EXPECT_EQ(player.FindWord(2, "Hill"), -1);
+    // Lists 0 and 1 asked for, list 2 is empty.
+    EXPECT_EQ(HostCodes(), (std::vector<ReceivedCode> { { kGameFamily, kWordCountRequest }, { kGameFamily, kWordListRequest },
+                               { kGameFamily, kWordListRequest } }));
+}
+
 } // namespace
 } // namespace peers

@@ -46,8 +46,6 @@ private:
     };                                                                                                      \
     extern Class* Pointer;
 
-VELDRAN_FAMILY_HANDLER(CFieldHandler, g_pFieldHandler)
-VELDRAN_FAMILY_HANDLER(CTownHandler, g_pTownHandler)
 VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler)
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler)
 VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler)
@@ -55,7 +53,6 @@ VELDRAN_FAMILY_HANDLER(CItemHandler, g_pItemHandler)
 VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler)
-VELDRAN_FAMILY_HANDLER(CWorldHandler, g_pWorldHandler)
 VELDRAN_FAMILY_HANDLER(CClientPacketGameHandler, g_pClientPacketGameHandler)
 
 #undef VELDRAN_FAMILY_HANDLER

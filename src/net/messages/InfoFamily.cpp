@@ -1,5 +1,6 @@
 #include "net/messages/InfoFamily.h"
 
+#include "game/units/Unit.h"
 #include "net/link/Packet.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
@@ -34,6 +35,15 @@ void CInfoHandler::SendProbeTo(int16_t value, uint16_t clientId)
 {
     if (g_pMessageHub)
         g_pMessageHub->SendCodeShortTo(MSG_AD_INFO, kCodeAcknowledge, value, clientId);
+}
+
+void CInfoHandler::NotifyActorStatus(CUnit& unit, uint16_t clientId)
+{
+    unit.noticeBits |= kNoticeStatusSent;
+    if (g_pMessageHub)
+        g_pMessageHub->SendBody(MSG_AD_INFO, { clientId }, [&](CNetOutStream& out) {
+            out.WriteI16(kCodeStatus).WriteI16(unit.idByte).WriteU32(unit.Kind());
+        });
 }
 
 void CInfoHandler::OnAcknowledge(CClientPacket& packet, uint16_t clientId)

@@ -5,10 +5,13 @@
 
 #include "net/messages/FamilyHandler.h"
 
+class CUnit;
+
 class CInfoHandler : public CFamilyHandler {
 public:
     static constexpr int16_t kCodeAcknowledge = 526;
     static constexpr int16_t kAcknowledgeTrade = 360;
+    static constexpr int16_t kCodeStatus = 522;
 
     CInfoHandler();
     ~CInfoHandler() override;
@@ -16,6 +19,8 @@ public:
     void Dispatch(CClientPacket& packet, uint16_t clientId) override;
     // 526 {value} to one client, which answers 526 with the same value.
     void SendProbeTo(int16_t value, uint16_t clientId);
+    // 522 {unit id, kind bits} to the unit's own client; the unit's status request is then pending.
+    void NotifyActorStatus(CUnit& unit, uint16_t clientId);
 
 private:
     void OnAcknowledge(CClientPacket& packet, uint16_t clientId);

@@ -18,6 +18,9 @@
 #include "net/messages/PartyMoveFamily.h"
 #include "net/messages/PlayerControlFamily.h"
 #include "net/messages/TradeFamily.h"
+#include "net/messages/FieldFamily.h"
+#include "net/messages/TownFamily.h"
+#include "net/messages/WorldFamily.h"
 
 class CClientPacket;
 class CNetOutStream;

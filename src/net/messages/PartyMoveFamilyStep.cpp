@@ -16,6 +16,7 @@
 #include "game/trade/TradeTable.h"
 #include "net/link/Packet.h"
 #include "net/messages/GamePacketFamily.h"
+#include "net/messages/InfoFamily.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/PartyMoveFamily.h"
@@ -72,7 +73,11 @@ void NotifyPartyArrived()
     CClientManager& clients = GetClientManager();
     for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
         CPlayer* player = clients.GetActivePlayerBySlot(slot);
-        if (!player || (player->noticeFlags & kArrivalNoticeSent))
+        if (!player)
+            continue;
+        if (g_pInfoHandler)
+            g_pInfoHandler->NotifyActorStatus(player->combatUnit, player->member.clientId);
+        if (player->noticeFlags & kArrivalNoticeSent)
             continue;
         player->noticeFlags |= kArrivalNoticeSent;
         if (g_pMessageHub)

@@ -117,6 +117,12 @@ void ScriptedGamePlayer::Take(const ClientMessage& message)
         TakePlayerControl(code, message.body);
     else if (message.family == kEnemyControlFamily)
         TakeEnemyControl(code, message.body);
+    else if (message.family == kWorldFamily)
+        TakeWorld(code, message.body);
+    else if (message.family == kPartyMoveFamily)
+        TakePartyMove(message.body);
+    else if (message.family == kFieldFamily || message.family == kTownFamily)
+        TakeFieldTown(message.family, code, message.body);
     else if (message.family == kTradeFamily) {
         TradeMessage trade;
         if (DecodeTradeMessage(message.body, trade))
@@ -169,6 +175,17 @@ void ScriptedGamePlayer::TakeGameAnswer(int16_t code, const Bytes& body)
             if (acknowledgeLeavers)
                 m_client.Send(kGameFamily, CodeByteBody(kCodeLeaveAcknowledge, leaver));
         }
+        break;
+    }
+    case kWordCounts:
+        ok = DecodeWordCounts(body, m_wordCounts);
+        break;
+    case kWordList: {
+        int8_t list = 0;
+        std::vector<PeerWord> words;
+        ok = DecodeWordList(body, list, words) && list >= 0 && list < 3;
+        if (ok)
+            m_words[list].insert(m_words[list].end(), words.begin(), words.end());
         break;
     }
     case kCodeWaitProbe:

@@ -5,15 +5,24 @@
 // 550 is answered with a party-step message; a hit notice 373 {hitter} is answered with its own
 // status 374, the final-status request 373 {254} with 374 of kind -2. The trade probe 526 {360} is
 // not echoed: the script acknowledges it when it finishes a trade. Every message taken is recorded.
+//
+// Moving with the party: the scripts send the requests (world selection, votes, exits, leaves) and
+// the steps that follow are duties. After the world's go (422, sent or relayed) the description 308
+// is answered with the field's 366; 324 and a dungeon leave 335 {C, 1} with 367 or 366; 363, 364
+// and 362 with the arrivals 332, 325 and 338; a field leave 337 {C, 1} with the town's 365. 366 and
+// 367 always carry `readyMode`.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "client/EnemyItemCodec.h"
+#include "client/FieldTownCodec.h"
 #include "client/GameCodec.h"
+#include "client/PartyMoveCodec.h"
 #include "client/PlayerControlCodec.h"
 #include "client/ScriptedClient.h"
 #include "client/TradeCodec.h"
+#include "client/WorldCodec.h"
 
 namespace peers {
 
@@ -78,6 +87,37 @@ public:
     int EnemyItemFailures() const { return m_enemyItemFailures; }
     const std::vector<uint8_t>& WokenEnemies() const { return m_wokenEnemies; }
 
+    // The three word lists through 429 and 431; true when every list came whole.
+    bool LoadWordLists(int timeoutMs = 3000);
+    const std::vector<PeerWord>& Words(int list) const { return m_words[list]; }
+    // The id of the word with that display text in a list; -1 when it is not there.
+    int32_t FindWord(int list, const std::string& text) const;
+    // The world selection up to the description: 304 -> 305 {opener, 0}, 497 -> 498, 308 -> 421,
+    // 453 -> 308. True when the selection opened and the world exists.
+    bool ChooseWorld(const WorldWords& words, int timeoutMs = 3000);
+    // 422: the party goes to the chosen world.
+    bool GoToWorld();
+    bool SendVote(int8_t choice) { return m_client.Send(kPartyMoveFamily, EncodeVote(choice)); }
+    bool SendExitRequest(float x, float z) { return m_client.Send(kPartyMoveFamily, EncodeExitRequest(x, z)); }
+    bool SendDungeonLeave() { return m_client.Send(kPartyMoveFamily, EncodePartyMoveCode(kPmLeave)); }
+    bool SendFieldLeave() { return m_client.Send(kFieldFamily, EncodeCode(kFdLeaveRequest)); }
+    bool SendFloorRowsRequest(int16_t first, int16_t last)
+    {
+        return m_client.Send(kPartyMoveFamily, EncodeFloorRows(first, last));
+    }
+    bool SendPlacementRequest(int16_t first, int16_t last)
+    {
+        return m_client.Send(kFieldFamily, EncodeFieldPlacementRows(first, last));
+    }
+    // What the world selection answered: 305's status, 421's settings, the last description.
+    uint8_t WorldOpenStatus() const { return m_worldOpenStatus; }
+    const uint8_t (&WorldSettings() const)[8] { return m_worldSettings; }
+    const WorldDescription& LastDescription() const { return m_description; }
+    // Party-move messages heard (decoded), floor rows (320) and placement rows (416) gathered.
+    const std::vector<PartyMoveMessage>& PartyMoves() const { return m_partyMoves; }
+    const std::vector<std::vector<int16_t>>& FloorRows() const { return m_floorRows; }
+    const std::vector<FieldPlacementRow>& PlacementRows() const { return m_placementRows; }
+
     bool Joined() const { return m_joined; }
     bool Closed() const { return m_closed; }
     int BadBodies() const { return m_badBodies; }
@@ -89,6 +129,8 @@ public:
     bool echoProbes = true;
     bool answerWaitProbes = true;
     bool answerHits = true;
+    bool answerSteps = true;
+    uint8_t readyMode = 1;
 
     ScriptedClient& Client() { return m_client; }
 
@@ -97,6 +139,10 @@ private:
     void TakeGameAnswer(int16_t code, const Bytes& body);
     void TakePlayerControl(int16_t code, const Bytes& body);
     void TakeEnemyControl(int16_t code, const Bytes& body);
+    void TakeWorld(int16_t code, const Bytes& body);
+    void TakePartyMove(const Bytes& body);
+    void TakeFieldTown(uint16_t family, int16_t code, const Bytes& body);
+    bool SendFieldReady() { return m_client.Send(kFieldFamily, EncodeFieldReady(static_cast<int8_t>(readyMode))); }
 
     ScriptedClient& m_client;
     PeerCharacter m_character;
@@ -111,6 +157,16 @@ private:
     std::vector<std::pair<uint8_t, uint8_t>> m_directReplies;
     std::vector<EnemyItemResult> m_enemyItemResults;
     std::vector<uint8_t> m_wokenEnemies;
+    std::vector<PeerWord> m_words[3];
+    uint8_t m_wordCounts[3] = {};
+    uint8_t m_worldOpenStatus = 255;
+    uint8_t m_worldSettings[8] = {};
+    bool m_worldExists = false;
+    bool m_worldGoing = false;
+    WorldDescription m_description;
+    std::vector<PartyMoveMessage> m_partyMoves;
+    std::vector<std::vector<int16_t>> m_floorRows;
+    std::vector<FieldPlacementRow> m_placementRows;
     int m_enemyItemFailures = 0;
     int m_tradeProbes = 0;
     AreaInfo m_area;

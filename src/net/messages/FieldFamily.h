@@ -1,0 +1,47 @@
+#pragma once
+// The field family (0x7019): the party arrives in a field together, one player asks to take the
+// party back to the town, and the clients ask for the field's placement list for their maps.
+#include <cstdint>
+
+#include "net/messages/FamilyHandler.h"
+
+class CClientPacket;
+
+enum FieldCode : int16_t {
+    kFieldArrived = 332,
+    kFieldStepEnd = 333,
+    kFieldLeaveRequest = 336,
+    kFieldLeaveAnswer = 337,
+    kFieldAllReady = 363,
+    kFieldReady = 366,
+    kFieldPlacementInfo = 413,
+    kFieldPlacementCount = 414,
+    kFieldPlacementRows = 415,
+    kFieldPlacementAnswer = 416,
+};
+
+class CFieldHandler : public CFamilyHandler {
+public:
+    CFieldHandler();
+    ~CFieldHandler() override;
+
+    void Dispatch(CClientPacket& packet, uint16_t clientId) override;
+    void PartyStep() override;
+
+    int16_t Requester() const { return m_requester; }
+
+private:
+    // Each handler answers whether the step was taken.
+    void OnArrived(uint16_t clientId);
+    void OnLeaveRequest(uint16_t clientId);
+    void OnReady(CClientPacket& packet, uint16_t clientId);
+
+    void StepLeave();
+    void StepReady();
+    void StepArrived();
+    void StepEnd();
+
+    int16_t m_requester = -1;
+};
+
+extern CFieldHandler* g_pFieldHandler;
