@@ -9,6 +9,7 @@
 #include "game/flow/GameCtrlTask.h"
 #include "game/flow/TaskIds.h"
 #include "game/players/Player.h"
+#include "game/skills/SkillFreeze.h"
 #include "game/units/DelayedEvents.h"
 #include "game/units/PlayerUnit.h"
 #include "game/units/UnitKind.h"
@@ -37,11 +38,11 @@ uint8_t& ArmingBits()
     return g_pTaskGameCtrl != nullptr ? g_pTaskGameCtrl->flags : standIn;
 }
 
-// The SKILL task exists and runs no party skill. The task's party-skill flag joins the test once
-// the task carries one; until then a SKILL task never runs a party skill.
+// The SKILL task exists and runs no party skill.
 bool SkillTaskIdle()
 {
-    return g_pGameTaskList != nullptr && g_pGameTaskList->FindTask(kTaskIdSkill) != nullptr;
+    return g_pGameTaskList != nullptr && g_pGameTaskList->FindTask(kTaskIdSkill) != nullptr &&
+           !IsPartySkillFreezeOn();
 }
 
 bool JoinOrLeaveQueued()
