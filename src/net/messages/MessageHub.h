@@ -14,7 +14,9 @@
 #include "net/messages/HubGame.h"
 #include "net/messages/HubNetwork.h"
 #include "net/messages/InfoFamily.h"
+#include "net/messages/ItemFamily.h"
 #include "net/messages/PlayerControlFamily.h"
+#include "net/messages/SkillFamily.h"
 #include "net/messages/TradeFamily.h"
 
 class CClientPacket;
