@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/skills/ActionRecord.h"
+#include "game/skills/ActionTimeline.h"
 
 class CUnit;
 class CModelInstance;
@@ -25,7 +26,7 @@ enum : int32_t {
     kSkillModePhase9 = 2, // the user enters phase 9
 };
 
-class CSkillInstance {
+class CSkillInstance final : public ITimelinePlayer {
 public:
     // Instance flag bits.
     static constexpr uint8_t kFlagStatusPath = 0x01;
@@ -35,7 +36,7 @@ public:
 
     // Appends itself to the list; the destructor unlinks it.
     CSkillInstance();
-    ~CSkillInstance();
+    ~CSkillInstance() override;
     CSkillInstance(const CSkillInstance&) = delete;
     CSkillInstance& operator=(const CSkillInstance&) = delete;
 
@@ -54,6 +55,13 @@ public:
     void FreeUser();
     // Done, hold tick off, user freed.
     void End();
+
+    // The action timeline plays a party skill through these.
+    int32_t TimelineSkillId() const override { return skillId; }
+    int32_t TimelineFrame() const override { return frame; }
+    ActionRecord& TimelineAction() override { return action; }
+    void FinishTimeline() override;
+    void ApplyTimelineHit(CUnit& initiator, const SkillRecord& working) override;
 
     int32_t skillId = 0;
     CSkillInstance* next = nullptr;

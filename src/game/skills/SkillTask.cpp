@@ -5,6 +5,7 @@
 #include "game/flow/ClientManager.h"
 #include "game/flow/TaskIds.h"
 #include "game/players/Player.h"
+#include "game/skills/ActionTimeline.h"
 #include "game/skills/SkillFreeze.h"
 #include "game/skills/SkillInstance.h"
 #include "game/skills/SkillRules.h"
@@ -40,6 +41,7 @@ CTaskSkill::CTaskSkill()
 CTaskSkill::~CTaskSkill()
 {
     DeleteAllSkillInstances();
+    ClearTimelineEvents();
     if (g_pTaskSkill == this)
         g_pTaskSkill = nullptr;
 }
@@ -49,10 +51,13 @@ void CTaskSkill::OnCreate()
     name = "SKILL";
     SetFps(kFps);
     DeleteAllSkillInstances();
+    if (GetTimelineState() == nullptr)
+        CreateTimelineState();
 }
 
 void CTaskSkill::OnDelete()
 {
+    DeleteTimelineState();
     DeleteAllSkillInstances();
 }
 
