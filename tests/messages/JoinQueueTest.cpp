@@ -125,8 +125,10 @@ protected:
         ClientMessage m;
         while (j.client->Receive(m, 30) == peers::LinkResult::kGot) {
             int16_t code = peers::BodyCode(m.body);
-            // Keep-alives and the link's client-left notices are not game messages.
-            if ((m.family == 0x1001 && code == 513) || m.family == ScriptedClient::kFamilyClientLeft)
+            // Keep-alives and the link's client-left notices are not game messages; the party's
+            // skill list that follows a join is the skill family's concern.
+            if ((m.family == 0x1001 && code == 513) || m.family == ScriptedClient::kFamilyClientLeft
+                || m.family == 0x701B)
                 continue;
             char text[24];
             if (m.family == 0x1001 || m.family == 0x7023)

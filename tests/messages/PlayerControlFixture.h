@@ -49,6 +49,8 @@ protected:
             std::snprintf(player->playerName, sizeof player->playerName, "P%u", key);
             players.push_back(player);
         }
+        // The party's skill list that the joins send is not these tests' concern.
+        net.sent.clear();
     }
     ~PlayerControlTest() override
     {

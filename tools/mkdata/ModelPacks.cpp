@@ -2,6 +2,7 @@
 
 #include "FieldModels.h"
 #include "RoomSetModels.h"
+#include "SkillNotes.h"
 
 #include <zlib.h>
 
@@ -132,6 +133,10 @@ bool DescribeModel(const std::string& source, const std::string& stored, const s
     if (source.rfind("@field:", 0) == 0)
         return FieldModelDescription(modelsDir + "/../area/field_objects.csv", std::atoi(source.c_str() + 7),
                                      description, error);
+    if (source == "@skillnotes") {
+        description = SkillNoteModelDescription();
+        return true;
+    }
     if (source == "@roomset")
         return DescribeRoomSet(stored, modelsDir + "/../rooms", description, error);
     if (!ReadText(modelsDir + "/" + source, description)) {

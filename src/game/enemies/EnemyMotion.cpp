@@ -4,6 +4,7 @@
 #include "game/skills/ActionRecord.h"
 #include "game/skills/SkillCosts.h"
 #include "game/skills/SkillHits.h"
+#include "game/skills/SkillInstance.h"
 #include "game/units/UnitRegistry.h"
 #include "model/ModelInstance.h"
 
@@ -80,8 +81,14 @@ void CEnemy::DispatchMotionEvent(const ModelEvent* event)
 
 void CEnemy::OnHitFrame()
 {
-    // Slots 2 and 3 start their skill once the skill instances exist; 0 and 1 do nothing here.
-    if ((attackSlot == 4 || attackSlot == 5) && chosenRecord != nullptr) {
+    // Slots 2 and 3 are skills: they start an instance with the enemy's own action record. Slots
+    // 0 and 1 do nothing here.
+    if (attackSlot == 2 || attackSlot == 3) {
+        if (actionRecord == nullptr) {
+            actionRecord = std::make_unique<UnitActionRecord>();
+        }
+        StartSkillInstance(this, attackTarget, chosenSkill, kSkillModeOwn, ReadActionRecord(*actionRecord));
+    } else if ((attackSlot == 4 || attackSlot == 5) && chosenRecord != nullptr) {
         PaySkillCost(*this, *chosenRecord);
     }
 }

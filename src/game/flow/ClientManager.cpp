@@ -4,6 +4,7 @@
 #include "app/services/NetServices.h"
 #include "area/AreaStore.h"
 #include "game/players/Player.h"
+#include "game/skills/SkillRules.h"
 
 #include <utility>
 
@@ -85,6 +86,8 @@ void CClientManager::ActivatePlayer(CPlayer* player)
         return;
     m_active[player->slotIndex] = player;
     ++m_activeCount;
+    // A joiner changes which party skills all members share.
+    UpdateAndSendPartySkills();
 }
 
 void CClientManager::RemovePlayer(uint16_t key)

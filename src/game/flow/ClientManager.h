@@ -119,6 +119,9 @@ public:
     CPlayer* leader = nullptr;
     // The party skills the members may start together, refilled by the skill rules.
     std::vector<int16_t> partySkills;
+    // The party skills (304-339) the equipment of all three active players grants, ascending, into
+    // partySkills; an empty list sets the gauge to 0 (ClientManagerSkills.cpp).
+    void UpdatePartySkills();
 
 private:
     void SetTaskStates(uint8_t state, uint32_t inGame);

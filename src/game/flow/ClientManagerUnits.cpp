@@ -1,6 +1,7 @@
 // The client manager's operations on the party's units: the town visit's reset, the counts of
 // busy, idle and downed members, the defeat penalty and the look-ups of a member's unit.
 #include "game/flow/ClientManager.h"
+#include "game/skills/SkillTask.h"
 
 #include "game/players/CharacterRecord.h"
 #include "game/players/Player.h"
@@ -55,8 +56,11 @@ void CClientManager::ResetPlayersForTown()
     }
     partyGauge = 0;
     firstRequestTime = 0;
-    // The SKILL task's party-skill running flag, pending party skill and last status are reset
-    // here once that task exists.
+    if (CTaskSkill* task = GetSkillTask()) {
+        task->SetPartySkillRunning(false);
+        task->partySkillId = 0;
+        task->lastResult = CTaskSkill::kNoResult;
+    }
     for (CPlayer* player : m_active) {
         if (player != nullptr && player->unit != nullptr)
             RegisterUnit(player->unit);

@@ -21,6 +21,7 @@
 #include "game/flow/GameCtrlTask.h"
 #include "game/flow/TaskIds.h"
 #include "game/players/CharacterStore.h"
+#include "game/skills/SkillTask.h"
 #include "loader/LoadList.h"
 #include "loader/LoaderState.h"
 
@@ -269,6 +270,7 @@ void CTaskMother::EnterFirst()
     if (g_pAreaCtrl)
         g_pAreaCtrl->ResetForSession();
     GetClientManager().Reset();
+    CreateSkillTask();
     if (g_pTaskGameCtrl)
         g_pTaskGameCtrl->OnCreate();
     else

@@ -2,6 +2,7 @@
 
 #include "app/TaskList.h"
 #include "app/services/NetServices.h"
+#include "game/PartySkillSender.h"
 #include "game/PlayerControlSender.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
@@ -9,6 +10,7 @@
 #include "game/flow/GameCtrlTask.h"
 #include "game/flow/TaskIds.h"
 #include "game/players/Player.h"
+#include "game/skills/SkillFreeze.h"
 #include "game/units/DelayedEvents.h"
 #include "game/units/PlayerUnit.h"
 #include "game/units/UnitKind.h"
@@ -37,11 +39,11 @@ uint8_t& ArmingBits()
     return g_pTaskGameCtrl != nullptr ? g_pTaskGameCtrl->flags : standIn;
 }
 
-// The SKILL task exists and runs no party skill. The task's party-skill flag joins the test once
-// the task carries one; until then a SKILL task never runs a party skill.
+// The SKILL task exists and runs no party skill.
 bool SkillTaskIdle()
 {
-    return g_pGameTaskList != nullptr && g_pGameTaskList->FindTask(kTaskIdSkill) != nullptr;
+    return g_pGameTaskList != nullptr && g_pGameTaskList->FindTask(kTaskIdSkill) != nullptr &&
+           !IsPartySkillFreezeOn();
 }
 
 bool JoinOrLeaveQueued()
@@ -105,8 +107,8 @@ void StepPartySkillTimeout(CClientManager& clients)
 {
     uint32_t since = plat::Elapsed(plat::timeGetTime(), static_cast<uint32_t>(clients.firstRequestTime));
     if (clients.firstRequestTime != 0 && since > static_cast<uint32_t>(kPartySkillTimeoutMs)) {
-        // The skill family starts party skill kPartySkillAfterTimeout here once it exists.
-        (void)kPartySkillAfterTimeout;
+        if (g_pPartySkillSender != nullptr)
+            g_pPartySkillSender->StartPartySkill(kPartySkillAfterTimeout);
         clients.partyGauge = kGaugeAfterTimeout;
         for (int32_t i = 0; i < CClientManager::kSlots; ++i) {
             if (CPlayer* player = clients.GetActivePlayerBySlot(i))
@@ -116,7 +118,8 @@ void StepPartySkillTimeout(CClientManager& clients)
     }
     if (clients.ActiveCount() == 0 || clients.partySkills.empty())
         clients.partyGauge = 0;
-    // The skill family broadcasts the gauge here when it differs from the last value sent.
+    if (g_pPartySkillSender != nullptr)
+        g_pPartySkillSender->BroadcastPartySkillValue();
 }
 
 void StepPauseEnd(CClientManager& clients)

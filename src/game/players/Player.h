@@ -86,6 +86,7 @@ public:
     uint8_t eventState = 255;
     int32_t eventFamily = -1;
     int32_t partySkillMark = 0;
+    int32_t roundTrip = 0; // the client's last measured round trip in ms, 0 none
     uint8_t modeBits = 3;
     int32_t itemCount = 0;
     // The character block and item slots as the client reported them (raw, little-endian), until

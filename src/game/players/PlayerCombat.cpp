@@ -5,6 +5,7 @@
 #include "game/PlayerControlSender.h"
 #include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
+#include "game/skills/SkillFreeze.h"
 #include "game/units/UnitRegistry.h"
 #include "platform/CRand.h"
 
@@ -74,7 +75,9 @@ bool CPlayer::OnUnitEvent(CUnit& unit)
 
 void CPlayer::HandleDamage(int16_t kind, int16_t& hp)
 {
-    // The skill task's party-skill flag stops damage while a party skill runs; that task wires it.
+    // A running party skill spares the players.
+    if (IsPartySkillFreezeOn())
+        return;
     hp = static_cast<int16_t>(std::max(hp - combatUnit.lastEvent.values[0], 0));
     if (kind == kEventSkillDamage && hp > 0)
         return;

@@ -1,8 +1,4 @@
 #pragma once
-// The word through which a running party skill freezes every enemy: bit 0 is set while it runs.
-// The skill task owns it once it exists; until then nothing sets it.
-#include <cstdint>
-
-inline uint8_t g_skillFreezeWord = 0;
-
-inline bool IsPartySkillFreezeOn() { return (g_skillFreezeWord & 1) != 0; }
+// Whether a party skill is running: while it is, every enemy outside its stagger and dying states
+// stops and players take no HP damage. The SKILL task's running bit is the one source.
+bool IsPartySkillFreezeOn();

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "game/players/CharacterRecord.h"
+#include "game/skills/ActionTimeline.h"
 #include "game/units/CombatRules.h"
 #include "game/units/DamageParts.h"
 #include "game/units/DelayedEvents.h"
@@ -133,8 +134,10 @@ int32_t ScaleDamage(int32_t sum, int32_t rate, float multiplier, bool capFirst)
 
 const int16_t* CombatStats(const CUnit& unit)
 {
-    // While the action timeline supplies its own two stat blocks, they take the player's place
-    // here once the timeline exists.
+    // While a party skill's hit is applied, the party's summed stats (A then B, one block) stand
+    // in for the player's own.
+    if (unit.IsPlayer() && IsTimelineHitActive() != 0 && GetPartyStatsA() != nullptr)
+        return GetPartyStatsA();
     if (unit.IsPlayer())
         return unit.PlayerRecord() != nullptr ? unit.PlayerRecord()->effectiveStats : nullptr;
     if (unit.IsEnemy() || unit.IsBoss())

@@ -209,6 +209,7 @@ public:
     StatusBlock status;
     std::unique_ptr<CUnitAuxiliary> auxiliary;
     int32_t statusIcon = -1;
+    int16_t statusNumber = -1; // the last status a skill gave, -1 none
     float position[4] = { 0.0f, 0.0f, 0.0f, 1.0f }; // ground x, ground y, height, 1
     // Actors keep their offset to the reference player in the first and their orientation (heading
     // in the third component) in the second.

@@ -47,8 +47,6 @@ void CFamilyHandler::LogUndefinedCode(uint16_t clientId) const
 
 VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler, MSG_AD_ENEMY_CONTROL, "MSG_AD_ENEMY_CONTROL")
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler, MSG_AD_BOSS, nullptr)
-VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler, MSG_AD_SKILL, nullptr)
-VELDRAN_FAMILY_HANDLER(CItemHandler, g_pItemHandler, MSG_AD_ITEM, nullptr)
 VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler, MSG_AD_ENTRY_OBJECT, "MSG_AD_ENTRY_OBJECT")
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler, MSG_AD_BROWSER_ENTRY, nullptr)
 VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler, MSG_AD_BROWSER_CONTROL, nullptr)

@@ -48,8 +48,6 @@ private:
 
 VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler)
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler)
-VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler)
-VELDRAN_FAMILY_HANDLER(CItemHandler, g_pItemHandler)
 VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler)

@@ -1,0 +1,306 @@
+// The operator program in process with three scripted players over loopback: the party is moved to
+// a field of the demo area, the test places enemies there, one player strikes an enemy with skill
+// uses while the others see each use as sent, an event-clearing item on a busy target is refused,
+// and item gains and consumption are relayed.
+#include "OperatorConsoleFixture.h"
+
+#include "app/CallQueue.h"
+#include "app/Task.h"
+#include "client/SkillCodec.h"
+#include "game/actors/ActorManager.h"
+#include "game/enemies/EnemyFamilies.h"
+#include "game/flow/AreaModeCtrl.h"
+#include "game/flow/ClientManager.h"
+#include "game/flow/EntryTask.h"
+#include "game/flow/MotherTask.h"
+#include "game/objects/Actor.h"
+#include "game/players/Player.h"
+#include "game/units/PlayerUnit.h"
+#include "game/units/UnitKind.h"
+#include "platform/window/NullWindowSystem.h"
+#include "ui/common/WaitBox.h"
+#include "ui/console/AreaSlotListWindow.h"
+#include "ui/console/ServerControlWindow.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/ListView.h"
+#include "ui/controls/MenuBar.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace operator_e2e {
+namespace {
+
+constexpr uint32_t kSpItem = 0x000A0013; // category 10, index 19: 250 SP
+
+int16_t BodyCode(const peers::Bytes& body)
+{
+    return body.size() < 2 ? -1 : static_cast<int16_t>(body[0] << 8 | body[1]);
+}
+
+bool Running(const CWindowBase* w)
+{
+    return w != nullptr && w->currentPhase == w->runningPhase;
+}
+
+struct GameCall {
+    std::function<void()> work;
+    std::atomic<bool> done { false };
+};
+
+void RunGameCall(CallRecord* record)
+{
+    GameCall* call = nullptr;
+    std::memcpy(&call, record->args, sizeof call);
+    call->work();
+    call->done = true;
+}
+
+// The weakest enemy that stands alone or in a group as its family's base variant.
+int32_t WeakStandingEnemy()
+{
+    int32_t best = -1;
+    for (int32_t id = 0; id < CActorManager::kEnemyIdCount; ++id) {
+        const EnemyRecord* r = GetEnemyRecord(id);
+        if (r == nullptr || r->unitKind == kUnitKindLinkedEnemy || !IsFamilyBaseVariant(id) || r->groupSize != 1)
+            continue;
+        if (best < 0 || r->maxHp < GetEnemyRecord(best)->maxHp)
+            best = id;
+    }
+    return best;
+}
+
+// Everything one player heard of the two families, taken off its own client.
+struct Heard {
+    std::vector<peers::Bytes> skill;
+    std::vector<peers::Bytes> item;
+
+    std::vector<peers::SkillMessage> SkillMessages(int16_t code) const
+    {
+        std::vector<peers::SkillMessage> out;
+        for (const peers::Bytes& body : skill) {
+            peers::SkillMessage m;
+            if (peers::DecodeSkillMessage(body, m) && m.code == code)
+                out.push_back(m);
+        }
+        return out;
+    }
+    std::vector<peers::Bytes> SkillUses() const
+    {
+        std::vector<peers::Bytes> out;
+        for (const peers::Bytes& body : skill)
+            if (body.size() >= 2 && (body[0] << 8 | body[1]) == peers::kSkUse)
+                out.push_back(body);
+        return out;
+    }
+    std::vector<peers::ItemMessage> ItemMessages(int16_t code) const
+    {
+        std::vector<peers::ItemMessage> out;
+        for (const peers::Bytes& body : item) {
+            peers::ItemMessage m;
+            if (peers::DecodeItemMessage(body, m) && m.code == code)
+                out.push_back(m);
+        }
+        return out;
+    }
+};
+
+class SkillRoad : public OperatorConsole {
+protected:
+    std::unique_ptr<IWindowSystem> MakeWindowSystem() override { return std::make_unique<CNullWindowSystem>(); }
+
+    bool OnGame(std::function<void()> work)
+    {
+        auto* call = new GameCall;
+        call->work = std::move(work);
+        CGameCallQueue* queue = g_pGameCallQueue.load();
+        if (queue == nullptr || !queue->Post(&RunGameCall, &call, sizeof call)) {
+            delete call;
+            return false;
+        }
+        if (!Until([call] { return call->done.load(); }))
+            return false;
+        delete call;
+        return true;
+    }
+
+    void OpenDemoArea()
+    {
+        CMainMenuScreen* menu = RunningMenu();
+        ASSERT_TRUE(menu != nullptr && menu->currentPhase == MainMenuRunningPhase);
+        ClickIcon(menu, MENU_ICON_CONTROL);
+        ASSERT_TRUE(Until([] { return Running(g_pServerControlWindow); }));
+        CServerControlWindow* control = g_pServerControlWindow;
+        ClickMenuControl(control, control->menuTitle);
+        ClickMenuControl(control, control->openAreaItem);
+        ASSERT_TRUE(Until([] { return Running(g_pAreaSlotListWindow) && !g_pAreaSlotListWindow->IsWorkerRunning(); }));
+        CAreaSlotListWindow* list = g_pAreaSlotListWindow;
+        list->slotList->SetFirstVisible(0);
+        Click(::ui::Trunc(list->clientX + list->slotList->x) + 60, ::ui::Trunc(list->clientY + list->slotList->y) + 24);
+        ASSERT_EQ(list->slotList->selectedRow, 0);
+        ServeLobby();
+        ClickControl(list, list->openButton);
+        ASSERT_TRUE(Until([] { return g_pServerWaitBox != nullptr; }));
+        ASSERT_TRUE(Until([] { return Closing(g_pServerWaitBox); }));
+        lobbyThread.join();
+        ASSERT_TRUE(served);
+    }
+
+    // From here on the test reads the players' clients itself: every message of the skill and item
+    // families is kept whole.
+    void TakeOverClients()
+    {
+        for (auto& m : members)
+            m->game.reset();
+        heard.resize(members.size());
+    }
+    void Drain()
+    {
+        for (size_t i = 0; i < members.size(); ++i) {
+            peers::ClientMessage message;
+            while (members[i]->client.Receive(message, 0) == peers::LinkResult::kGot) {
+                if (message.family == peers::kSkillFamily)
+                    heard[i].skill.push_back(message.body);
+                else if (message.family == peers::kItemFamily)
+                    heard[i].item.push_back(message.body);
+                else if (message.family == peers::kGameAnswerFamily && BodyCode(message.body) == peers::kCodeWaitProbe)
+                    // Any game-packet message tells the host the client is alive, as the scripted
+                    // player answers.
+                    members[i]->client.Send(peers::kGameFamily, peers::CodeBody(peers::kCodeWordCountRequest));
+                else if (message.family == peers::kInfoFamily && BodyCode(message.body) == peers::kCodeProbe)
+                    members[i]->client.Send(peers::kInfoFamily, peers::Tail(message.body, 0));
+            }
+        }
+    }
+    bool Heed(const std::function<bool()>& done, int realMs = 60000)
+    {
+        return Until([&] {
+            Drain();
+            return done();
+        }, realMs);
+    }
+    void Send(size_t member, uint16_t family, const peers::Bytes& body)
+    {
+        EXPECT_TRUE(members[member]->client.Send(family, body));
+    }
+
+    // Places one enemy of the type a little ahead of the player; its id byte, or -1.
+    int32_t PlaceEnemy(int32_t type, uint8_t nearKey, float ahead)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(OnGame([&] {
+            CActorManager& manager = TheActorManager();
+            CPlayer* player = GetClientManager().FindActivePlayer(nearKey);
+            if (player == nullptr || player->unit == nullptr)
+                return;
+            std::vector<CActor*> before;
+            for (CActor* a = manager.Enemies().head; a != nullptr; a = a->listNext)
+                before.push_back(a);
+            ActorSpawnRecord r;
+            InitSpawnRecord(r);
+            r.kind = kSpawnKindEnemy;
+            r.type = type;
+            r.source = 0;
+            r.groundSnap = 0;
+            for (int i = 0; i < 4; ++i)
+                r.location[i] = static_cast<uint16_t>(manager.Location()[i]);
+            for (int i = 0; i < 3; ++i)
+                r.position[i] = player->unit->position[i];
+            r.position[0] += ahead;
+            manager.SpawnFromRecord(r);
+            for (CActor* a = manager.Enemies().head; a != nullptr; a = a->listNext)
+                if (std::find(before.begin(), before.end(), a) == before.end() && id < 0)
+                    id = a->idByte;
+        }));
+        return id;
+    }
+    bool EnemyStands(int32_t id)
+    {
+        bool stands = false;
+        OnGame([&] {
+            CActor* enemy = TheActorManager().FindEnemyById(id);
+            stands = enemy != nullptr && enemy->state == 0 && enemy->hp > 0;
+        });
+        return stands;
+    }
+
+    std::vector<Heard> heard;
+};
+
+TEST_F(SkillRoad, StrikesAndItemsReachTheParty)
+{
+    OpenDemoArea();
+    std::vector<uint8_t> keys;
+    for (const char* name : { "Ann", "Bob", "Cid" })
+        keys.push_back(static_cast<uint8_t>(Join(name).game->Join().clientId));
+    ASSERT_EQ(keys.size(), 3u);
+
+    ASSERT_TRUE(OnGame([] { GetAreaModeCtrl().ChangeAreaByKind(1, 0); }));
+    bool arrived = false;
+    ASSERT_TRUE(Until([&] {
+        OnGame([&] {
+            const CAreaModeCtrl& mode = GetAreaModeCtrl();
+            const bool ready = mode.kind == 1 && g_pTaskMother != nullptr && g_pTaskMother->step == 0
+                && g_pTaskEntry != nullptr && TheActorManager().Location()[0] == 1;
+            if (ready && g_pTaskEntry->state == TASK_FROZEN)
+                for (uint8_t key : keys)
+                    g_pTaskEntry->OnArrival(key);
+            arrived = ready && g_pTaskEntry->state != TASK_FROZEN;
+        });
+        return arrived;
+    }, 30000));
+    // The scripted players do not speak the field's own party step: the test ends it, so that the
+    // party stands in the field with no party step pending.
+    ASSERT_TRUE(OnGame([] {
+        CClientManager& clients = GetClientManager();
+        clients.partyFamily = -1;
+        clients.partyCode = -1;
+        clients.SetAllSyncPoints(-1, -1);
+    }));
+    TakeOverClients();
+
+    // Ann strikes a placed enemy with skill uses until it falls; the others hear each use as sent.
+    const int32_t type = WeakStandingEnemy();
+    ASSERT_GE(type, 0);
+    const int32_t victim = PlaceEnemy(type, keys[0], 300.0f);
+    ASSERT_GE(victim, 0);
+    Send(0, peers::kPlayerControlFamily, { 0x02, 0x22, static_cast<uint8_t>(victim) });
+    std::vector<peers::Bytes> sent;
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        peers::SkillUse use{ 1, keys[0], 2, { static_cast<uint8_t>(victim) }, 1, 1, seed * 7919u, 0 };
+        sent.push_back(peers::EncodeSkillUse(use));
+        Send(0, peers::kSkillFamily, sent.back());
+        ASSERT_TRUE(Heed([&] {
+            return heard[1].SkillUses().size() == sent.size() && heard[2].SkillUses().size() == sent.size();
+        }));
+        Frames(10);
+    }
+    EXPECT_EQ(heard[1].SkillUses(), sent);
+    EXPECT_EQ(heard[2].SkillUses(), sent);
+    EXPECT_TRUE(heard[0].SkillUses().empty());
+
+    const int32_t aim = PlaceEnemy(type, keys[0], 600.0f);
+    ASSERT_GE(aim, 0);
+
+    // The event-clearing item on a target that is taking an event is refused to its sender alone.
+    ASSERT_TRUE(OnGame([&] {
+        if (CActor* enemy = TheActorManager().FindEnemyById(aim))
+            enemy->lastEvent.kind = 1;
+    }));
+    Send(1, peers::kItemFamily, peers::EncodeItemUse({ 1, keys[1], 2, static_cast<uint8_t>(aim), 0xC0000 }));
+    ASSERT_TRUE(Heed([&] { return !heard[1].ItemMessages(peers::kItRefused).empty(); }));
+    EXPECT_EQ(heard[1].ItemMessages(peers::kItRefused).front().use.code, 0xC0000u);
+    EXPECT_TRUE(heard[0].ItemMessages(peers::kItRefused).empty());
+
+    // Gains and consumption are relayed to the others.
+    Send(2, peers::kItemFamily, peers::EncodeItemValue(peers::kItGain, kSpItem));
+    Send(2, peers::kItemFamily, peers::EncodeItemValue(peers::kItConsume, kSpItem));
+    ASSERT_TRUE(Heed([&] {
+        return !heard[0].ItemMessages(peers::kItConsume).empty() && !heard[1].ItemMessages(peers::kItConsume).empty();
+    }));
+    EXPECT_EQ(heard[0].ItemMessages(peers::kItGain).front().value, kSpItem);
+    EXPECT_TRUE(heard[2].ItemMessages(peers::kItGain).empty());
+}
+
+} // namespace
+} // namespace operator_e2e
