@@ -47,7 +47,6 @@ void CFamilyHandler::LogUndefinedCode(uint16_t clientId) const
 
 VELDRAN_FAMILY_HANDLER(CFieldHandler, g_pFieldHandler, MSG_AD_FIELD, "MSG_AD_FIELD")
 VELDRAN_FAMILY_HANDLER(CTownHandler, g_pTownHandler, MSG_AD_TOWN, "MSG_AD_TOWN")
-VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler, MSG_AD_ENEMY_CONTROL, "MSG_AD_ENEMY_CONTROL")
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler, MSG_AD_BOSS, nullptr)
 VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler, MSG_AD_SKILL, nullptr)
 VELDRAN_FAMILY_HANDLER(CItemHandler, g_pItemHandler, MSG_AD_ITEM, nullptr)

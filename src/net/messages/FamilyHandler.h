@@ -48,7 +48,6 @@ private:
 
 VELDRAN_FAMILY_HANDLER(CFieldHandler, g_pFieldHandler)
 VELDRAN_FAMILY_HANDLER(CTownHandler, g_pTownHandler)
-VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler)
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler)
 VELDRAN_FAMILY_HANDLER(CSkillHandler, g_pSkillHandler)
 VELDRAN_FAMILY_HANDLER(CItemHandler, g_pItemHandler)
