@@ -19,10 +19,9 @@ CEnemyControlHandler* g_pEnemyControlHandler = nullptr;
 namespace {
 
 // The u8 count and its ids, all read before anything applies: a count beyond the body is refused.
-std::vector<uint8_t> ReadIdList(CClientPacket& packet, int16_t& code)
+std::vector<uint8_t> ReadIdList(CClientPacket& packet)
 {
     CNetInStream& in = packet.BeginRead();
-    in.ReadI16(code);
     uint8_t count = 0;
     in.ReadU8(count);
     if (in.Remaining() < count)
@@ -107,8 +106,8 @@ void CEnemyControlHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
 
 void CEnemyControlHandler::OnDefeatReport(CClientPacket& packet, uint16_t clientId)
 {
-    int16_t code = 0;
-    const std::vector<uint8_t> ids = ReadIdList(packet, code);
+    const int16_t code = kEcDefeatReport;
+    const std::vector<uint8_t> ids = ReadIdList(packet);
     const int32_t slot = ReporterSlot(clientId);
     if (slot < 0) {
         LogRefusedRequest(MSG_AD_ENEMY_CONTROL, code, clientId);
@@ -140,8 +139,8 @@ void CEnemyControlHandler::OnDefeatReport(CClientPacket& packet, uint16_t client
 
 void CEnemyControlHandler::OnVanishReport(CClientPacket& packet, uint16_t clientId, bool relay)
 {
-    int16_t code = 0;
-    const std::vector<uint8_t> ids = ReadIdList(packet, code);
+    const int16_t code = relay ? kEcVanishReport : kEcVanishQuiet;
+    const std::vector<uint8_t> ids = ReadIdList(packet);
     if (!GetClientManager().FindActivePlayer(clientId)) {
         LogRefusedRequest(MSG_AD_ENEMY_CONTROL, code, clientId);
         return;
@@ -156,10 +155,8 @@ void CEnemyControlHandler::OnVanishReport(CClientPacket& packet, uint16_t client
 void CEnemyControlHandler::OnTargetQuery(CClientPacket& packet, uint16_t clientId)
 {
     (void)clientId;
-    CNetInStream& in = packet.BeginRead();
-    int16_t code = 0;
     uint8_t id = 0;
-    in.ReadI16(code).ReadU8(id);
+    packet.BeginRead().ReadU8(id);
     packet.EndRead();
     CEnemy* enemy = FindControlledEnemy(id);
     if (!enemy || !g_pTaskEntry)

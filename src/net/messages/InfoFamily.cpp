@@ -29,10 +29,11 @@ struct UnitAddress {
     int32_t kind = 0;
 };
 
-UnitAddress ReadAddress(CNetInStream& in)
+UnitAddress ReadAddress(CNetInStream& in, int16_t code)
 {
     UnitAddress a;
-    in.ReadI16(a.code).ReadI16(a.id).ReadI32(a.kind);
+    a.code = code;
+    in.ReadI16(a.id).ReadI32(a.kind);
     return a;
 }
 
@@ -130,7 +131,7 @@ void CInfoHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
 
 void CInfoHandler::OnStatusRequest(CClientPacket& packet, uint16_t clientId, bool profile)
 {
-    const UnitAddress a = ReadAddress(packet.BeginRead());
+    const UnitAddress a = ReadAddress(packet.BeginRead(), profile ? kInfoProfileRequest : kInfoStatusRequest);
     packet.EndRead();
     CUnit* unit = FindInfoUnit(static_cast<uint32_t>(a.kind), a.id);
     if (!unit) {
@@ -153,7 +154,7 @@ void CInfoHandler::OnStatusRequest(CClientPacket& packet, uint16_t clientId, boo
 void CInfoHandler::OnStatusAnswer(CClientPacket& packet, uint16_t clientId)
 {
     CNetInStream& in = packet.BeginRead();
-    const UnitAddress a = ReadAddress(in);
+    const UnitAddress a = ReadAddress(in, kInfoStatusAnswer);
     uint8_t block[kStatusBytes];
     ReadInfoBlock(in, block, sizeof block);
     packet.EndRead();
@@ -174,7 +175,7 @@ void CInfoHandler::OnStatusAnswer(CClientPacket& packet, uint16_t clientId)
 void CInfoHandler::OnProfileAnswer(CClientPacket& packet, uint16_t clientId)
 {
     CNetInStream& in = packet.BeginRead();
-    const UnitAddress a = ReadAddress(in);
+    const UnitAddress a = ReadAddress(in, kInfoProfileAnswer);
     uint8_t modifiers[kModifierBytes];
     uint8_t timers[kModifierBytes];
     ReadInfoBlock(in, modifiers, sizeof modifiers);
@@ -212,9 +213,8 @@ void CInfoHandler::AnswerRequests(std::vector<Request>& list, CUnit& unit, bool 
 
 void CInfoHandler::OnAcknowledge(CClientPacket& packet, uint16_t clientId)
 {
-    int16_t code = 0;
     int16_t value = 0;
-    packet.BeginRead().ReadI16(code).ReadI16(value);
+    packet.BeginRead().ReadI16(value);
     packet.EndRead();
     if (value == kAcknowledgeTrade) {
         if (g_pTradeHandler)
@@ -230,13 +230,11 @@ void CInfoHandler::OnAcknowledge(CClientPacket& packet, uint16_t clientId)
 void CInfoHandler::OnServerName(CClientPacket& packet, uint16_t clientId)
 {
     CNetInStream& in = packet.BeginRead();
-    int16_t code = 0;
-    in.ReadI16(code);
     char name[kServerNameBytes];
     ReadInfoBlock(in, reinterpret_cast<uint8_t*>(name), sizeof name);
     packet.EndRead();
     if (!IsViewer(clientId)) {
-        LogRefusedRequest(MSG_AD_INFO, code, clientId);
+        LogRefusedRequest(MSG_AD_INFO, kInfoServerName, clientId);
         return;
     }
     // The settings keep at most 63 bytes and a NUL, also of a name sent without one.
@@ -270,7 +268,7 @@ uint8_t CInfoHandler::UnitByte(uint8_t key) const
 
 void CInfoHandler::OnUnitQuery(CClientPacket& packet, uint16_t clientId)
 {
-    const UnitAddress a = ReadAddress(packet.BeginRead());
+    const UnitAddress a = ReadAddress(packet.BeginRead(), kInfoUnitQuery);
     packet.EndRead();
     CUnit* unit = FindInfoUnit(static_cast<uint32_t>(a.kind), a.id);
     if (!unit || !unit->IsPlayer())
@@ -283,7 +281,7 @@ void CInfoHandler::OnUnitQuery(CClientPacket& packet, uint16_t clientId)
 void CInfoHandler::OnUnitByte(CClientPacket& packet, uint16_t clientId)
 {
     CNetInStream& in = packet.BeginRead();
-    const UnitAddress a = ReadAddress(in);
+    const UnitAddress a = ReadAddress(in, kInfoUnitByte);
     uint8_t value = 0;
     int16_t target = 0;
     in.ReadU8(value).ReadI16(target);
