@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "game/flow/EntryTask.h"
 #include "net/link/ByteStream.h"
+#include "net/messages/EnemyControlFamily.h"
+#include "net/messages/InfoFamily.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/PartyBody.h"
@@ -56,4 +59,57 @@ void CProgramEntryBatchSender::SendActionFlagBatch(const std::vector<EntryUnit>&
 void CProgramEntryBatchSender::SendStatusFlagBatch(const std::vector<EntryUnit>& units)
 {
     SendUnitFlags(kCodeStatusFlags, units);
+}
+
+void CProgramEntryBatchSender::SendChangedStatus(const std::vector<EntryUnit>& units)
+{
+    if (g_pEnemyControlHandler)
+        g_pEnemyControlHandler->SendTargetList(units);
+}
+
+void CProgramEntryBatchSender::SendUnitValues(const std::vector<EntryUnitValue>& values)
+{
+    if (g_pEnemyControlHandler)
+        g_pEnemyControlHandler->SendEnemyPositions(values);
+}
+
+void CProgramEntryBatchSender::SendEnemyActions(const std::vector<EntryEnemyAction>& actions)
+{
+    if (g_pEnemyControlHandler)
+        g_pEnemyControlHandler->SendEnemyActions(actions);
+}
+
+void CProgramEntryBatchSender::SendDefeatedIds(const std::vector<uint8_t>& ids)
+{
+    if (g_pEnemyControlHandler)
+        g_pEnemyControlHandler->SendBatch347(ids);
+}
+
+// The target batch is emptied once sent: an entry left behind would report an old target again
+// after the enemy lost it and its reported pair was forgotten.
+void CProgramEntryBatchSender::SendEnemyStates(const std::vector<EntryEnemyState>& states)
+{
+    if (g_pEnemyControlHandler)
+        g_pEnemyControlHandler->SendStateChanges(states);
+    if (g_pTaskEntry && &g_pTaskEntry->enemyStates == &states)
+        g_pTaskEntry->enemyStates.clear();
+}
+
+void CProgramEntryBatchSender::SendNewEnemyIds(std::vector<uint8_t>& ids)
+{
+    if (g_pEnemyControlHandler)
+        g_pEnemyControlHandler->SendBatch345(ids);
+    ids.clear();
+}
+
+void CProgramEntryBatchSender::SendActorStatus(CUnit& unit)
+{
+    if (g_pInfoHandler)
+        g_pInfoHandler->SendActorStatus(unit, CInfoHandler::kToParty);
+}
+
+void CProgramEntryBatchSender::SendActorProfile(CUnit& unit)
+{
+    if (g_pInfoHandler)
+        g_pInfoHandler->SendActorProfile(unit, CInfoHandler::kToParty);
 }

@@ -45,7 +45,6 @@ void CFamilyHandler::LogUndefinedCode(uint16_t clientId) const
             Pointer = nullptr;                                                                              \
     }
 
-VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler, MSG_AD_ENEMY_CONTROL, "MSG_AD_ENEMY_CONTROL")
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler, MSG_AD_BOSS, nullptr)
 VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler, MSG_AD_ENTRY_OBJECT, "MSG_AD_ENTRY_OBJECT")
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler, MSG_AD_BROWSER_ENTRY, nullptr)

@@ -46,7 +46,6 @@ private:
     };                                                                                                      \
     extern Class* Pointer;
 
-VELDRAN_FAMILY_HANDLER(CEnemyControlHandler, g_pEnemyControlHandler)
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler)
 VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler)

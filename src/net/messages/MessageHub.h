@@ -10,6 +10,7 @@
 #include "game/MessageSender.h"
 #include "net/link/ServerSocketTask.h"
 #include "net/messages/AffectFamily.h"
+#include "net/messages/EnemyControlFamily.h"
 #include "net/messages/FamilyHandler.h"
 #include "net/messages/EventFamily.h"
 #include "net/messages/HubGame.h"
@@ -103,6 +104,7 @@ public:
     // The client-wait task exists or the area main task is stopping: no party step may start.
     bool IsQuiet() { return m_game.ClientWaitTaskExists() || m_game.AreaStopping(); }
 
+    IHubGame& Game() { return m_game; }
     int16_t ConnectionCount() const { return m_connections; }
     bool IsEnabled(uint16_t clientId) const { return clientId < kEnabledFlags && m_enabled[clientId] != 0; }
     bool IsAccepted(uint16_t clientId) const { return clientId < m_accepted.size() && m_accepted[clientId] != 0; }

@@ -76,7 +76,7 @@ void NotifyPartyArrived()
         if (!player)
             continue;
         if (g_pInfoHandler)
-            g_pInfoHandler->NotifyActorStatus(player->combatUnit, player->member.clientId);
+            g_pInfoHandler->NotifyActorStatus(player->combatUnit);
         if (player->noticeFlags & kArrivalNoticeSent)
             continue;
         player->noticeFlags |= kArrivalNoticeSent;
