@@ -4,6 +4,9 @@
 // the one table of makers through which the controller builds them. The builders install their
 // makers at start-up; a kind without a maker is not built. Game thread only.
 #include <cstdint>
+#include <span>
+
+#include "area/DungeonClientTables.h"
 
 class CWorldData;
 class CFieldLayout;
@@ -37,6 +40,20 @@ public:
     virtual void SetSwitchState(int32_t state) = 0;
 };
 
+// One per placed structure or scenery object of a field, in placement order.
+struct FieldPlacementRecord {
+    int16_t tag[4] = {-1, -1, -1, -1};
+    int32_t type = 0, variant = 0, anchorI = 0, anchorJ = 0;
+    float x = 0.0f, z = 0.0f, height = 0.0f, scale = 1.0f;
+    bool operator==(const FieldPlacementRecord&) const = default;
+};
+
+// A field's placement records with the field type their types and variants are read in.
+struct FieldPlacementList {
+    std::span<const FieldPlacementRecord> records;
+    int32_t fieldType = 0;
+};
+
 class IAreaFieldArea : public IAreaBuilt {
 public:
     virtual void SetTerrainSelector(int32_t selector) = 0;
@@ -50,6 +67,8 @@ public:
     virtual float GetHeight(float x, float y) = 0;
     virtual void ResetObjectStates() = 0;
     virtual void SetViewCentre(float x, float y) = 0;
+    // Read only; a field that places nothing has no records.
+    virtual FieldPlacementList GetPlacementList() const { return {}; }
 };
 
 // One room row and one object row of the dungeon's client tables, as the spawn registration reads
@@ -59,6 +78,15 @@ struct DungeonRoomSpawnRow {
 };
 struct DungeonObjectSpawnRow {
     int32_t floor, room, type, parameter, direction, x, y;
+};
+
+// The room rows a dungeon's floors are described to the clients with. A dungeon built from its
+// world's client tables hands out those tables' rows with their two leading values (the marker and
+// the dungeon index they were built for); any other dungeon hands out its own rows.
+struct DungeonFloorRecords {
+    bool fromTables = false;
+    int32_t first = 0, second = 0;
+    std::span<const DungeonRoomRow> rooms; // every floor's rooms, floor after floor
 };
 
 class IAreaPlayDungeon : public IAreaBuilt {
@@ -86,6 +114,8 @@ public:
     // False when the dungeon holds no client tables.
     virtual bool GetClientRows(const DungeonRoomSpawnRow** rooms, int32_t* roomCount,
                                const DungeonObjectSpawnRow** objects, int32_t* objectCount) = 0;
+    // Read only; a dungeon that keeps no rows has none.
+    virtual DungeonFloorRecords GetFloorRecords() const { return {}; }
 };
 
 // Where the dungeon's placements go before the area is populated.

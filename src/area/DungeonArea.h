@@ -108,6 +108,7 @@ public:
     void PlaceRoomBreakables() override;
     bool GetClientRows(const DungeonRoomSpawnRow** rooms, int32_t* roomCount,
         const DungeonObjectSpawnRow** objects, int32_t* objectCount) override;
+    DungeonFloorRecords GetFloorRecords() const override;
 
     // Rooms in play.
     void EnterRoom(int32_t floor, int32_t room);

@@ -320,3 +320,17 @@ bool CDungeonArea::GetClientRows(const DungeonRoomSpawnRow** rooms, int32_t* roo
     *objectCount = static_cast<int32_t>(m_spawnObjectRows.size());
     return true;
 }
+
+DungeonFloorRecords CDungeonArea::GetFloorRecords() const
+{
+    DungeonFloorRecords out;
+    if (m_tables) {
+        out.fromTables = true;
+        out.first = m_tables->marker;
+        out.second = m_tables->argument;
+        out.rooms = m_tables->rooms;
+        return out;
+    }
+    out.rooms = std::span<const DungeonRoomRow>(m_rows.data(), static_cast<size_t>(m_totalRows));
+    return out;
+}

@@ -81,14 +81,6 @@ struct FieldHill {
     bool operator==(const FieldHill&) const = default;
 };
 
-// One per placed structure or scenery object, in placement order.
-struct FieldPlacementRecord {
-    int16_t tag[4] = {-1, -1, -1, -1};
-    int32_t type = 0, variant = 0, anchorI = 0, anchorJ = 0;
-    float x = 0.0f, z = 0.0f, height = 0.0f, scale = 1.0f;
-    bool operator==(const FieldPlacementRecord&) const = default;
-};
-
 class CFieldArea final : public IAreaFieldArea {
 public:
     CFieldArea();
@@ -108,6 +100,7 @@ public:
     float GetHeight(float x, float y) override { return GetHeightAt(x, y); }
     void ResetObjectStates() override { ResetStates(); }
     void SetViewCentre(float x, float y) override;
+    FieldPlacementList GetPlacementList() const override { return {m_placements, m_worldType}; }
 
     // Ground height of the terrain; -1.0 when the vertical segment meets neither triangle.
     float GetHeightAt(float x, float z) const;

@@ -135,6 +135,11 @@ TEST_F(GeneratedRoad, EveryKindOverManySeedsGivesPlayableFloors)
             d.Build();
             const bool one = kind == 8 || kind == 9;
             ASSERT_EQ(d.FloorCount(), one ? 1 : floors);
+            // Without tables the clients' floor map gets the dungeon's own rows of every floor.
+            const DungeonFloorRecords records = d.GetFloorRecords();
+            EXPECT_FALSE(records.fromTables);
+            ASSERT_EQ(records.rooms.size(), size_t(d.TotalRows()));
+            EXPECT_EQ(records.rooms.data(), &d.Row(0));
             for (int32_t f = 0; f < d.FloorCount(); ++f)
                 CheckFloor(d, f, kind, floors);
             if (one && floors > 1) {

@@ -61,6 +61,13 @@ TEST_F(WorldRoad, BothDungeonsOfEveryWorldBuildFromTheirRows)
                 const DungeonClientTables* t = d.ClientTables();
                 ASSERT_TRUE(t);
                 EXPECT_EQ(d.TotalRows(), int32_t(t->rooms.size()));
+                // The clients' floor map gets the tables' rows, with the dungeon index and marker.
+                const DungeonFloorRecords floor = d.GetFloorRecords();
+                EXPECT_TRUE(floor.fromTables);
+                EXPECT_EQ(floor.first, -1);
+                EXPECT_EQ(floor.second, index);
+                EXPECT_EQ(floor.rooms.data(), t->rooms.data());
+                EXPECT_EQ(floor.rooms.size(), t->rooms.size());
                 for (const DungeonRoomRow& c : t->rooms) {
                     const DungeonRoomRow* r = d.FindRow(c.w[0], c.w[1]);
                     ASSERT_TRUE(r) << c.w[0] << "/" << c.w[1];

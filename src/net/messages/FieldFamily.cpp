@@ -94,8 +94,11 @@ void CFieldHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
     case kFieldReady:
         OnReady(packet, clientId);
         return;
+    case kFieldPlacementInfo:
+        OnPlacementInfo(clientId);
+        return;
     default:
-        // The area controller keeps no placement list for the clients' maps: nothing is answered.
+        OnPlacementRows(packet, clientId);
         return;
     }
 }

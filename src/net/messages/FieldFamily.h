@@ -35,6 +35,9 @@ private:
     void OnArrived(uint16_t clientId);
     void OnLeaveRequest(uint16_t clientId);
     void OnReady(CClientPacket& packet, uint16_t clientId);
+    // 414 {count, value} and 416 {first, last, records} from the current field's placement list.
+    void OnPlacementInfo(uint16_t clientId);
+    void OnPlacementRows(CClientPacket& packet, uint16_t clientId);
 
     void StepLeave();
     void StepReady();

@@ -6,12 +6,14 @@
 // clear times of the current world.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "net/messages/FamilyHandler.h"
 
 class CClientPacket;
+class CNetOutStream;
 class CPlayer;
 
 enum SessionCode : int16_t {
@@ -60,6 +62,8 @@ bool CanLeaveArea();
 void NotifyPartyArrived();
 // A request refused by the sender checks: one log line with the family, the code and the sender.
 void LogRefusedRequest(uint16_t family, int32_t code, uint16_t clientId);
+// A body as large as one message may carry, to one client; nothing is sent when it does not fit.
+void SendLargeBodyTo(uint16_t family, uint16_t clientId, const std::function<void(CNetOutStream&)>& write);
 // The viewer in slot state 2 or 3 is still arriving in a field or dungeon: party steps wait for it.
 bool WaitingForViewer();
 
@@ -91,6 +95,8 @@ public:
 private:
     // Each handler returns whether the step was taken (the sender's sync code becomes the code).
     bool OnFloorInfo(CClientPacket& packet, CPlayer& sender);
+    // The floor block and rows of the dungeon the party plays; false without one.
+    bool BuildFloorInfo();
     bool OnFloorRows(CClientPacket& packet, CPlayer& sender);
     bool OnExitRequest(CClientPacket& packet, CPlayer& sender);
     bool OnArrived(CClientPacket& packet, CPlayer& sender);

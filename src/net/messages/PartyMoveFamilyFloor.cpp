@@ -7,9 +7,12 @@
 #include "area/AreaCtrl.h"
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
+#include "area/DungeonArea.h"
 #include "area/RankingList.h"
+#include "game/actors/ActorManager.h"
 #include "game/players/Player.h"
 #include "net/link/Packet.h"
+#include "net/messages/FieldTownSteps.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/PartyBody.h"
@@ -19,25 +22,6 @@ namespace {
 
 constexpr int32_t kMaxHours = 99;
 constexpr uint32_t kRowBytes = CSessionHandler::kRowValues * 2;
-
-// A body as large as one message may carry, to one client.
-void SendLargeBodyTo(uint16_t clientId, const std::function<void(CNetOutStream&)>& write)
-{
-    if (!g_pMessageHub)
-        return;
-    CClientPacket packet;
-    if (!packet.SetBodyCapacity(MaxClientBody()))
-        return;
-    packet.m_family = MSG_AD_SESSION;
-    try {
-        write(packet.BeginWrite());
-        packet.EndWrite();
-    } catch (const mtStreamOutputException&) {
-        packet.EndWrite();
-        return;
-    }
-    g_pMessageHub->SendToClient(clientId, packet);
-}
 
 // A clear time in milliseconds as hours (at most 99), minutes and seconds.
 void WriteClearTime(CNetOutStream& out, uint32_t ms)
@@ -57,16 +41,64 @@ const CRankingBoard* CurrentBoard()
 
 } // namespace
 
+void SendLargeBodyTo(uint16_t family, uint16_t clientId, const std::function<void(CNetOutStream&)>& write)
+{
+    if (!g_pMessageHub)
+        return;
+    CClientPacket packet;
+    if (!packet.SetBodyCapacity(MaxClientBody()))
+        return;
+    packet.m_family = family;
+    try {
+        write(packet.BeginWrite());
+        packet.EndWrite();
+    } catch (const mtStreamOutputException&) {
+        packet.EndWrite();
+        return;
+    }
+    g_pMessageHub->SendToClient(clientId, packet);
+}
+
 bool CSessionHandler::OnFloorInfo(CClientPacket&, CPlayer& sender)
 {
-    // The floor records of the played dungeon are not reachable from here yet: the block keeps
-    // its last values and the step is not taken.
-    SendLargeBodyTo(sender.member.clientId, [&](CNetOutStream& out) {
+    // The edited dungeon's preview is the viewer's: there the block keeps its last values.
+    const bool built = !partysteps::InPreview() && BuildFloorInfo();
+    SendLargeBodyTo(MSG_AD_SESSION, sender.member.clientId, [&](CNetOutStream& out) {
         out.WriteI16(kSessionFloorBlock);
         for (int16_t value : m_block)
             out.WriteI16(value);
     });
-    return false;
+    return built;
+}
+
+bool CSessionHandler::BuildFloorInfo()
+{
+    IAreaPlayDungeon* dungeon = g_pAreaCtrl ? g_pAreaCtrl->GetCurrentDungeon() : nullptr;
+    if (!dungeon)
+        return false;
+    const DungeonFloorRecords floor = dungeon->GetFloorRecords();
+    const int32_t actors = g_pActorManager ? g_pActorManager->Enemies().count
+            + g_pActorManager->Portals().count + g_pActorManager->PlacedObjects().count
+                                           : 0;
+    m_block[0] = static_cast<int16_t>(floor.fromTables ? floor.second : g_pAreaCtrl->GetLocation().number);
+    m_block[1] = static_cast<int16_t>(floor.rooms.size());
+    m_block[2] = static_cast<int16_t>(actors);
+    m_block[3] = static_cast<int16_t>(g_pAreaCtrl->GetFloorCount());
+    m_block[4] = static_cast<int16_t>(kPlayRoomsPerFloor);
+    m_block[5] = static_cast<int16_t>(g_pAreaCtrl->GetWorldType());
+    m_block[6] = static_cast<int16_t>(floor.fromTables ? floor.first : 0);
+    // Each 19-word room row becomes one 16-value map row; words 6-8 and 18 are not sent and 12
+    // and 13 trade places.
+    static constexpr int32_t kRowWords[kRowValues - 1] = { 0, 1, 2, 3, 4, 5, 9, 10, 11, 13, 12, 14, 15, 16, 17 };
+    m_rows.clear();
+    m_rows.reserve(floor.rooms.size());
+    for (const DungeonRoomRow& room : floor.rooms) {
+        FloorRow row {};
+        for (int32_t i = 0; i < kRowValues - 1; ++i)
+            row[static_cast<size_t>(i)] = static_cast<int16_t>(room.w[kRowWords[i]]);
+        m_rows.push_back(row);
+    }
+    return true;
 }
 
 bool CSessionHandler::OnFloorRows(CClientPacket& packet, CPlayer& sender)
@@ -81,7 +113,7 @@ bool CSessionHandler::OnFloorRows(CClientPacket& packet, CPlayer& sender)
     int32_t end = std::min<int32_t>(last, static_cast<int32_t>(m_rows.size()) - 1);
     end = std::min<int32_t>(end, begin + static_cast<int32_t>(room) - 1);
     const int32_t count = std::max(end - begin + 1, 0);
-    SendLargeBodyTo(sender.member.clientId, [&](CNetOutStream& out) {
+    SendLargeBodyTo(MSG_AD_SESSION, sender.member.clientId, [&](CNetOutStream& out) {
         out.WriteI16(kSessionFloorRowsAnswer).WriteI16(static_cast<int16_t>(count));
         for (int32_t i = begin; i < begin + count; ++i)
             for (int16_t value : m_rows[static_cast<size_t>(i)])
@@ -94,7 +126,7 @@ bool CSessionHandler::OnBestTime(CClientPacket&, CPlayer& sender)
 {
     const uint16_t id = sender.member.clientId;
     const CRankingBoard* board = CurrentBoard();
-    SendLargeBodyTo(id, [&](CNetOutStream& out) {
+    SendLargeBodyTo(MSG_AD_SESSION, id, [&](CNetOutStream& out) {
         out.WriteI16(kSessionBestTimeAnswer).WriteI8(static_cast<int8_t>(id));
         if (!board || board->lastTime < 0) {
             out.WriteI8(0).WriteI8(0).WriteI8(-1).WriteU8(255);
@@ -110,7 +142,7 @@ bool CSessionHandler::OnRanking(CClientPacket&, CPlayer& sender)
 {
     const CRankingBoard* board = CurrentBoard();
     const int32_t count = board ? std::min<int32_t>(board->count, CRankingBoard::kMaxEntries) : 0;
-    SendLargeBodyTo(sender.member.clientId, [&](CNetOutStream& out) {
+    SendLargeBodyTo(MSG_AD_SESSION, sender.member.clientId, [&](CNetOutStream& out) {
         out.WriteI16(kSessionRankingAnswer).WriteI8(static_cast<int8_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             const RankingEntry& entry = board->entries[i];
