@@ -277,12 +277,9 @@ int32_t CSkillInstance::Step()
         }
         target = nullptr;
     }
-    if (effect != nullptr && effect->IsBound()) {
-        if (effect->Advance(256) != 0)
-            End();
-        else
-            effect->DispatchEvents();
-    }
+    // The effect animation's notes land the hits; the skill ends with the animation.
+    if (effect != nullptr && AdvanceEffect())
+        End();
     if (Result() == 0)
         Dispatch(*this);
     if (HoldTick())
