@@ -2,6 +2,7 @@
 // come at the frames the effect model's notes give, and the skill ends with its animation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -187,6 +188,54 @@ TEST_F(SkillAnimationTest, HitsSpLossAndHoldFollowTheNotes)
         EXPECT_EQ(ended, own.lastFrame - 1);
         EXPECT_EQ(player.actionId, 0);
     }
+}
+
+TEST_F(SkillAnimationTest, HoldReachesTheTargetsGroupOrTheUnitsAroundTheAimPoint)
+{
+    // Two more enemies: one within 500 of the target, one far off; the player stands apart.
+    StatBlock nearBlock, farBlock;
+    CUnit nearby, faraway;
+    nearby.SetEnemyRecord(enemyRecord, nearBlock);
+    faraway.SetEnemyRecord(enemyRecord, farBlock);
+    nearby.idByte = 8;
+    faraway.idByte = 9;
+    enemy.position[0] = 10000.0f;
+    enemy.position[1] = 10000.0f;
+    std::copy_n(enemy.position, 4, nearby.position);
+    std::copy_n(enemy.position, 4, faraway.position);
+    nearby.position[0] += 300.0f;
+    faraway.position[0] += 3000.0f;
+    RegisterUnit(&nearby);
+    RegisterUnit(&faraway);
+    auto heldAfterStep = [&](CSkillInstance* instance) {
+        for (CUnit* unit : std::initializer_list<CUnit*>{ &player, &enemy, &nearby, &faraway })
+            unit->status.mark = 0;
+        instance->Step();
+        return std::vector<bool>{ player.status.mark != 0, enemy.status.mark != 0, nearby.status.mark != 0,
+                                  faraway.status.mark != 0 };
+    };
+
+    // A spell with a radius of 500: the target and its group within reach of it.
+    ASSERT_EQ(GetSkillRecord(194)->radius, 500.0f);
+    CSkillInstance* spell = StartSkillFromAction(Action(194, kSkillModeRelayed));
+    ASSERT_NE(spell, nullptr);
+    EXPECT_EQ(heldAfterStep(spell), (std::vector<bool>{ false, true, true, false }));
+    DeleteAllSkillInstances();
+
+    // A weapon skill whose target is gone holds the units standing at the aim point.
+    nearby.position[0] = enemy.position[0];
+    CSkillInstance* blow = StartSkillFromAction(Action(6, kSkillModeOwn));
+    ASSERT_NE(blow, nullptr);
+    ASSERT_NE(blow->effect, nullptr);
+    EXPECT_EQ(heldAfterStep(blow), (std::vector<bool>{ false, true, true, false }));
+    UnregisterUnit(&enemy);
+    EXPECT_EQ(heldAfterStep(blow), (std::vector<bool>{ false, false, true, false }));
+    EXPECT_EQ(blow->target, nullptr);
+    EXPECT_EQ(blow->Result(), 0) << "the animation goes on";
+    DeleteAllSkillInstances();
+    RegisterUnit(&enemy);
+    UnregisterUnit(&nearby);
+    UnregisterUnit(&faraway);
 }
 
 } // namespace
