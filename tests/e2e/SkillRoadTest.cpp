@@ -17,6 +17,9 @@
 #include "game/players/Player.h"
 #include "game/units/PlayerUnit.h"
 #include "game/units/UnitKind.h"
+#include "net/messages/PartyMoveFamily.h"
+#include "game/players/CharacterRecord.h"
+#include "game/skills/SkillRules.h"
 #include "platform/window/NullWindowSystem.h"
 #include "ui/common/WaitBox.h"
 #include "ui/console/AreaSlotListWindow.h"
@@ -34,6 +37,7 @@ namespace {
 constexpr uint32_t kSpItem = 0x000A0013; // category 10, index 19: 250 SP
 constexpr int16_t kCodePartyValues = 372; // who struck a defeated enemy last
 constexpr uint16_t kWeaponSkill = 6;
+constexpr int16_t kPartySkill = 304;
 
 int16_t BodyCode(const peers::Bytes& body)
 {
@@ -277,14 +281,9 @@ protected:
             ADD_FAILURE() << "the party did not arrive in the field";
             return {};
         }
-        // The scripted players do not speak the field's own party step: the test ends it, so that
-        // the party stands in the field with no party step pending.
-        EXPECT_TRUE(OnGame([] {
-            CClientManager& clients = GetClientManager();
-            clients.partyFamily = -1;
-            clients.partyCode = -1;
-            clients.SetAllSyncPoints(-1, -1);
-        }));
+        // The scripted players do not speak the field's own party step: the test ends it as its
+        // last step does, so that the party stands in the field with the area's rules running.
+        EXPECT_TRUE(OnGame([] { ResumePartyAfterStep(); }));
         TakeOverClients();
         return keys;
     }
@@ -357,6 +356,47 @@ TEST_F(SkillRoad, StrikesAndItemsReachTheParty)
     }));
     EXPECT_EQ(heard[0].ItemMessages(peers::kItGain).front().value, kSpItem);
     EXPECT_TRUE(heard[2].ItemMessages(peers::kItGain).empty());
+}
+
+TEST_F(SkillRoad, ItemsFillTheGaugeAndThreeRequestsReleaseThePartySkill)
+{
+    const std::vector<uint8_t> keys = EnterField();
+    ASSERT_EQ(keys.size(), 3u);
+    // The test puts on each player the first helm, which grants the first party skill, as an
+    // equipment change would.
+    std::vector<int16_t> partySkills;
+    ASSERT_TRUE(OnGame([&] {
+        CClientManager& clients = GetClientManager();
+        for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot)
+            if (CPlayer* player = clients.GetActivePlayerBySlot(slot))
+                player->unit->PlayerRecord()->equipment[kEquipHead] = 0;
+        OnPartyEquipmentChanged();
+        partySkills = clients.partySkills;
+    }));
+    ASSERT_EQ(partySkills, std::vector<int16_t>{ kPartySkill });
+    for (size_t i = 0; i < heard.size(); ++i)
+        ASSERT_TRUE(Heed([&] { return !heard[i].SkillMessages(peers::kSkPartyList).empty(); })) << i;
+    const int32_t target = PlaceEnemy(WeakStandingEnemy(), keys[0], 300.0f);
+    ASSERT_GE(target, 0);
+
+    // Each player drinks SP items until the gauge is full; every rise reaches the whole party.
+    auto lastGauge = [&](size_t i) {
+        const auto values = heard[i].SkillMessages(peers::kSkGauge);
+        return values.empty() ? -1 : values.back().value;
+    };
+    for (int n = 0; n < 40 && lastGauge(0) != 100; ++n) {
+        const uint8_t key = keys[n % 3];
+        Send(n % 3, peers::kItemFamily, peers::EncodeItemUse({ 1, key, 1, key, kSpItem }));
+        Heed([] { return false; }, 150);
+    }
+    ASSERT_TRUE(Heed([&] { return lastGauge(0) == 100 && lastGauge(1) == 100 && lastGauge(2) == 100; }));
+    for (size_t i = 0; i < heard.size(); ++i) {
+        int32_t before = -1;
+        for (const peers::SkillMessage& m : heard[i].SkillMessages(peers::kSkGauge)) {
+            EXPECT_GT(m.value, before) << "player " << i;
+            before = m.value;
+        }
+    }
 }
 
 } // namespace
