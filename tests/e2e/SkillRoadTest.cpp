@@ -1,7 +1,8 @@
 // The operator program in process with three scripted players over loopback: the party is moved to
 // a field of the demo area, the test places enemies there, one player strikes an enemy with skill
-// uses while the others see each use as sent, an event-clearing item on a busy target is refused,
-// and item gains and consumption are relayed.
+// uses until it falls while the others see each use as sent, an event-clearing item on a busy
+// target is refused, item gains and consumption are relayed, and SP items fill the party gauge
+// until three requests release a party skill.
 #include "OperatorConsoleFixture.h"
 
 #include "app/CallQueue.h"
@@ -397,6 +398,48 @@ TEST_F(SkillRoad, ItemsFillTheGaugeAndThreeRequestsReleaseThePartySkill)
             before = m.value;
         }
     }
+
+    // Three requests for the party skill against the enemy: the first two are announced to the
+    // party, the third releases it, and the party hears its start and the action record.
+    for (size_t asker = 0; asker < 3; ++asker) {
+        Send(asker, peers::kSkillFamily, peers::EncodePartySkillRequest(kPartySkill, static_cast<uint8_t>(target)));
+        if (asker < 2) {
+            ASSERT_TRUE(Heed([&] {
+                for (const Heard& h : heard)
+                    if (h.SkillMessages(peers::kSkPartyJoin).size() != asker + 1)
+                        return false;
+                return true;
+            })) << "request " << asker;
+            for (const Heard& h : heard) {
+                const peers::SkillMessage join = h.SkillMessages(peers::kSkPartyJoin).back();
+                EXPECT_EQ(join.key, keys[asker]);
+                EXPECT_EQ(join.value, kPartySkill);
+                EXPECT_EQ(join.target, target);
+            }
+        }
+    }
+    ASSERT_TRUE(Heed([&] {
+        for (const Heard& h : heard)
+            if (h.SkillMessages(peers::kSkPartyStart).empty() || h.SkillUses().empty())
+                return false;
+        return true;
+    }));
+    for (size_t i = 0; i < heard.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(heard[i].SkillMessages(peers::kSkPartyStart).front().value, kPartySkill);
+        EXPECT_TRUE(heard[i].SkillMessages(peers::kSkPartyEnd).empty()) << "no gathering was refused";
+        peers::SkillUse use;
+        ASSERT_TRUE(peers::DecodeSkillUse(heard[i].SkillUses().front(), use));
+        EXPECT_EQ(use.skillId, kPartySkill);
+        EXPECT_EQ(use.mode, 0);
+        EXPECT_EQ(use.userType, 1);
+        EXPECT_EQ(use.userId, keys[0]) << "the leader uses it";
+        ASSERT_FALSE(use.targets.empty());
+        EXPECT_EQ(use.targets.front(), target);
+        EXPECT_FALSE(use.trailing.has_value()) << "the host's own use has no trailing byte";
+    }
+    // The gauge is spent.
+    EXPECT_TRUE(Heed([&] { return lastGauge(0) == 0; }));
 }
 
 } // namespace
