@@ -309,8 +309,9 @@ TEST_F(SkillRoad, StrikesAndItemsReachTheParty)
     bool fallen = false;
     for (uint32_t n = 1; n <= 24 && !fallen; ++n) {
         const bool weapon = n == 2 || n == 4; // within Ann's SP
-        peers::SkillUse use{ 1, keys[0], 2, { static_cast<uint8_t>(victim) }, static_cast<uint16_t>(weapon ? kWeaponSkill : 1),
-                             static_cast<uint16_t>(weapon ? 0 : 1), n * 7919u, 0 };
+        const auto skill = static_cast<uint16_t>(weapon ? kWeaponSkill : 1);
+        const auto mode = static_cast<uint16_t>(weapon ? 0 : 1);
+        peers::SkillUse use{ 1, keys[0], 2, { static_cast<uint8_t>(victim) }, skill, mode, n * 7919u, 0 };
         sent.push_back(peers::EncodeSkillUse(use));
         Send(0, peers::kSkillFamily, sent.back());
         ASSERT_TRUE(Heed([&] {
