@@ -1,7 +1,8 @@
 // The operator program in process with three scripted players over loopback: the party is moved to
 // a field of the demo area, the test places enemies there, one player strikes an enemy with skill
-// uses while the others see each use as sent, an event-clearing item on a busy target is refused,
-// and item gains and consumption are relayed.
+// uses until it falls while the others see each use as sent, an event-clearing item on a busy
+// target is refused, item gains and consumption are relayed, and SP items fill the party gauge
+// until three requests release a party skill.
 #include "OperatorConsoleFixture.h"
 
 #include "app/CallQueue.h"
@@ -17,6 +18,9 @@
 #include "game/players/Player.h"
 #include "game/units/PlayerUnit.h"
 #include "game/units/UnitKind.h"
+#include "net/messages/PartyMoveFamily.h"
+#include "game/players/CharacterRecord.h"
+#include "game/skills/SkillRules.h"
 #include "platform/window/NullWindowSystem.h"
 #include "ui/common/WaitBox.h"
 #include "ui/console/AreaSlotListWindow.h"
@@ -32,6 +36,9 @@ namespace operator_e2e {
 namespace {
 
 constexpr uint32_t kSpItem = 0x000A0013; // category 10, index 19: 250 SP
+constexpr int16_t kCodePartyValues = 372; // who struck a defeated enemy last
+constexpr uint16_t kWeaponSkill = 6;
+constexpr int16_t kPartySkill = 304;
 
 int16_t BodyCode(const peers::Bytes& body)
 {
@@ -74,6 +81,7 @@ int32_t WeakStandingEnemy()
 struct Heard {
     std::vector<peers::Bytes> skill;
     std::vector<peers::Bytes> item;
+    std::vector<peers::Bytes> control;
 
     std::vector<peers::SkillMessage> SkillMessages(int16_t code) const
     {
@@ -91,6 +99,25 @@ struct Heard {
         for (const peers::Bytes& body : skill)
             if (body.size() >= 2 && (body[0] << 8 | body[1]) == peers::kSkUse)
                 out.push_back(body);
+        return out;
+    }
+    // The party values of each 372: {key, value} per listed player.
+    std::vector<std::vector<std::pair<uint8_t, uint16_t>>> PartyValues() const
+    {
+        std::vector<std::vector<std::pair<uint8_t, uint16_t>>> out;
+        for (const peers::Bytes& body : control) {
+            if (BodyCode(body) != kCodePartyValues || body.size() < 3)
+                continue;
+            const size_t n = body[2];
+            if (body.size() != 3 + n * 5)
+                continue;
+            std::vector<std::pair<uint8_t, uint16_t>> values;
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* entry = &body[3 + i * 5];
+                values.emplace_back(entry[0], static_cast<uint16_t>(entry[3] << 8 | entry[4]));
+            }
+            out.push_back(values);
+        }
         return out;
     }
     std::vector<peers::ItemMessage> ItemMessages(int16_t code) const
@@ -163,6 +190,8 @@ protected:
                     heard[i].skill.push_back(message.body);
                 else if (message.family == peers::kItemFamily)
                     heard[i].item.push_back(message.body);
+                else if (message.family == peers::kPlayerControlFamily)
+                    heard[i].control.push_back(message.body);
                 else if (message.family == peers::kGameAnswerFamily && BodyCode(message.body) == peers::kCodeWaitProbe)
                     // Any game-packet message tells the host the client is alive, as the scripted
                     // player answers.
@@ -224,60 +253,89 @@ protected:
         return stands;
     }
 
+    // Opens the demo area, lets Ann, Bob and Cid join and moves the party to the field; their keys.
+    std::vector<uint8_t> EnterField()
+    {
+        std::vector<uint8_t> keys;
+        OpenDemoArea();
+        if (HasFatalFailure())
+            return keys;
+        for (const char* name : { "Ann", "Bob", "Cid" })
+            keys.push_back(static_cast<uint8_t>(Join(name).game->Join().clientId));
+        EXPECT_EQ(keys.size(), 3u);
+
+        EXPECT_TRUE(OnGame([] { GetAreaModeCtrl().ChangeAreaByKind(1, 0); }));
+        bool arrived = false;
+        const bool inField = Until([&] {
+            OnGame([&] {
+                const CAreaModeCtrl& mode = GetAreaModeCtrl();
+                const bool ready = mode.kind == 1 && g_pTaskMother != nullptr && g_pTaskMother->step == 0
+                    && g_pTaskEntry != nullptr && TheActorManager().Location()[0] == 1;
+                if (ready && g_pTaskEntry->state == TASK_FROZEN)
+                    for (uint8_t key : keys)
+                        g_pTaskEntry->OnArrival(key);
+                arrived = ready && g_pTaskEntry->state != TASK_FROZEN;
+            });
+            return arrived;
+        }, 30000);
+        if (!inField) {
+            ADD_FAILURE() << "the party did not arrive in the field";
+            return {};
+        }
+        // The scripted players do not speak the field's own party step: the test ends it as its
+        // last step does, so that the party stands in the field with the area's rules running.
+        EXPECT_TRUE(OnGame([] { ResumePartyAfterStep(); }));
+        TakeOverClients();
+        return keys;
+    }
+
     std::vector<Heard> heard;
 };
 
 TEST_F(SkillRoad, StrikesAndItemsReachTheParty)
 {
-    OpenDemoArea();
-    std::vector<uint8_t> keys;
-    for (const char* name : { "Ann", "Bob", "Cid" })
-        keys.push_back(static_cast<uint8_t>(Join(name).game->Join().clientId));
+    const std::vector<uint8_t> keys = EnterField();
     ASSERT_EQ(keys.size(), 3u);
 
-    ASSERT_TRUE(OnGame([] { GetAreaModeCtrl().ChangeAreaByKind(1, 0); }));
-    bool arrived = false;
-    ASSERT_TRUE(Until([&] {
-        OnGame([&] {
-            const CAreaModeCtrl& mode = GetAreaModeCtrl();
-            const bool ready = mode.kind == 1 && g_pTaskMother != nullptr && g_pTaskMother->step == 0
-                && g_pTaskEntry != nullptr && TheActorManager().Location()[0] == 1;
-            if (ready && g_pTaskEntry->state == TASK_FROZEN)
-                for (uint8_t key : keys)
-                    g_pTaskEntry->OnArrival(key);
-            arrived = ready && g_pTaskEntry->state != TASK_FROZEN;
-        });
-        return arrived;
-    }, 30000));
-    // The scripted players do not speak the field's own party step: the test ends it, so that the
-    // party stands in the field with no party step pending.
-    ASSERT_TRUE(OnGame([] {
-        CClientManager& clients = GetClientManager();
-        clients.partyFamily = -1;
-        clients.partyCode = -1;
-        clients.SetAllSyncPoints(-1, -1);
-    }));
-    TakeOverClients();
-
-    // Ann strikes a placed enemy with skill uses until it falls; the others hear each use as sent.
+    // Ann strikes a placed enemy with skill uses until it falls: basic attacks replayed in mode 1,
+    // and her own weapon skill in mode 0, whose effect animation lands its hits. The others hear
+    // each use as sent.
     const int32_t type = WeakStandingEnemy();
     ASSERT_GE(type, 0);
     const int32_t victim = PlaceEnemy(type, keys[0], 300.0f);
     ASSERT_GE(victim, 0);
     Send(0, peers::kPlayerControlFamily, { 0x02, 0x22, static_cast<uint8_t>(victim) });
     std::vector<peers::Bytes> sent;
-    for (uint32_t seed = 1; seed <= 3; ++seed) {
-        peers::SkillUse use{ 1, keys[0], 2, { static_cast<uint8_t>(victim) }, 1, 1, seed * 7919u, 0 };
+    bool fallen = false;
+    for (uint32_t n = 1; n <= 24 && !fallen; ++n) {
+        const bool weapon = n == 2 || n == 4; // within Ann's SP
+        const auto skill = static_cast<uint16_t>(weapon ? kWeaponSkill : 1);
+        const auto mode = static_cast<uint16_t>(weapon ? 0 : 1);
+        peers::SkillUse use{ 1, keys[0], 2, { static_cast<uint8_t>(victim) }, skill, mode, n * 7919u, 0 };
         sent.push_back(peers::EncodeSkillUse(use));
         Send(0, peers::kSkillFamily, sent.back());
         ASSERT_TRUE(Heed([&] {
             return heard[1].SkillUses().size() == sent.size() && heard[2].SkillUses().size() == sent.size();
         }));
-        Frames(10);
+        // Long enough for the use to land: a weapon skill's animation runs about two seconds.
+        Heed([] { return false; }, weapon ? 2500 : 600);
+        fallen = !EnemyStands(victim);
     }
+    ASSERT_TRUE(fallen) << "the enemy outlived " << sent.size() << " uses";
     EXPECT_EQ(heard[1].SkillUses(), sent);
     EXPECT_EQ(heard[2].SkillUses(), sent);
     EXPECT_TRUE(heard[0].SkillUses().empty());
+    // The party hears who struck last: Ann's entry carries the value, the others' 0.
+    ASSERT_TRUE(Heed([&] {
+        return !heard[0].PartyValues().empty() && !heard[1].PartyValues().empty() && !heard[2].PartyValues().empty();
+    }));
+    for (size_t i = 0; i < heard.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto values = heard[i].PartyValues().front();
+        ASSERT_EQ(values.size(), 3u);
+        for (const auto& [key, value] : values)
+            EXPECT_EQ(value != 0, key == keys[0]) << "key " << int(key) << " value " << value;
+    }
 
     const int32_t aim = PlaceEnemy(type, keys[0], 600.0f);
     ASSERT_GE(aim, 0);
@@ -300,6 +358,89 @@ TEST_F(SkillRoad, StrikesAndItemsReachTheParty)
     }));
     EXPECT_EQ(heard[0].ItemMessages(peers::kItGain).front().value, kSpItem);
     EXPECT_TRUE(heard[2].ItemMessages(peers::kItGain).empty());
+}
+
+TEST_F(SkillRoad, ItemsFillTheGaugeAndThreeRequestsReleaseThePartySkill)
+{
+    const std::vector<uint8_t> keys = EnterField();
+    ASSERT_EQ(keys.size(), 3u);
+    // The test puts on each player the first helm, which grants the first party skill, as an
+    // equipment change would.
+    std::vector<int16_t> partySkills;
+    ASSERT_TRUE(OnGame([&] {
+        CClientManager& clients = GetClientManager();
+        for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot)
+            if (CPlayer* player = clients.GetActivePlayerBySlot(slot))
+                player->unit->PlayerRecord()->equipment[kEquipHead] = 0;
+        OnPartyEquipmentChanged();
+        partySkills = clients.partySkills;
+    }));
+    ASSERT_EQ(partySkills, std::vector<int16_t>{ kPartySkill });
+    for (size_t i = 0; i < heard.size(); ++i)
+        ASSERT_TRUE(Heed([&] { return !heard[i].SkillMessages(peers::kSkPartyList).empty(); })) << i;
+    const int32_t target = PlaceEnemy(WeakStandingEnemy(), keys[0], 300.0f);
+    ASSERT_GE(target, 0);
+
+    // Each player drinks SP items until the gauge is full; every rise reaches the whole party.
+    auto lastGauge = [&](size_t i) {
+        const auto values = heard[i].SkillMessages(peers::kSkGauge);
+        return values.empty() ? -1 : values.back().value;
+    };
+    for (int n = 0; n < 40 && lastGauge(0) != 100; ++n) {
+        const uint8_t key = keys[n % 3];
+        Send(n % 3, peers::kItemFamily, peers::EncodeItemUse({ 1, key, 1, key, kSpItem }));
+        Heed([] { return false; }, 150);
+    }
+    ASSERT_TRUE(Heed([&] { return lastGauge(0) == 100 && lastGauge(1) == 100 && lastGauge(2) == 100; }));
+    for (size_t i = 0; i < heard.size(); ++i) {
+        int32_t before = -1;
+        for (const peers::SkillMessage& m : heard[i].SkillMessages(peers::kSkGauge)) {
+            EXPECT_GT(m.value, before) << "player " << i;
+            before = m.value;
+        }
+    }
+
+    // Three requests for the party skill against the enemy: the first two are announced to the
+    // party, the third releases it, and the party hears its start and the action record.
+    for (size_t asker = 0; asker < 3; ++asker) {
+        Send(asker, peers::kSkillFamily, peers::EncodePartySkillRequest(kPartySkill, static_cast<uint8_t>(target)));
+        if (asker < 2) {
+            ASSERT_TRUE(Heed([&] {
+                for (const Heard& h : heard)
+                    if (h.SkillMessages(peers::kSkPartyJoin).size() != asker + 1)
+                        return false;
+                return true;
+            })) << "request " << asker;
+            for (const Heard& h : heard) {
+                const peers::SkillMessage join = h.SkillMessages(peers::kSkPartyJoin).back();
+                EXPECT_EQ(join.key, keys[asker]);
+                EXPECT_EQ(join.value, kPartySkill);
+                EXPECT_EQ(join.target, target);
+            }
+        }
+    }
+    ASSERT_TRUE(Heed([&] {
+        for (const Heard& h : heard)
+            if (h.SkillMessages(peers::kSkPartyStart).empty() || h.SkillUses().empty())
+                return false;
+        return true;
+    }));
+    for (size_t i = 0; i < heard.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(heard[i].SkillMessages(peers::kSkPartyStart).front().value, kPartySkill);
+        EXPECT_TRUE(heard[i].SkillMessages(peers::kSkPartyEnd).empty()) << "no gathering was refused";
+        peers::SkillUse use;
+        ASSERT_TRUE(peers::DecodeSkillUse(heard[i].SkillUses().front(), use));
+        EXPECT_EQ(use.skillId, kPartySkill);
+        EXPECT_EQ(use.mode, 0);
+        EXPECT_EQ(use.userType, 1);
+        EXPECT_EQ(use.userId, keys[0]) << "the leader uses it";
+        ASSERT_FALSE(use.targets.empty());
+        EXPECT_EQ(use.targets.front(), target);
+        EXPECT_FALSE(use.trailing.has_value()) << "the host's own use has no trailing byte";
+    }
+    // The gauge is spent.
+    EXPECT_TRUE(Heed([&] { return lastGauge(0) == 0; }));
 }
 
 } // namespace

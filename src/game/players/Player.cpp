@@ -68,6 +68,9 @@ void CPlayer::Reset(uint16_t slot)
     title[0] = '\0';
     noticeFlags &= static_cast<uint16_t>(~3u);
     flagWord &= static_cast<uint16_t>(~1u);
+    // The unit's own flags word: bit 0 set, bits 1-2 clear. With all three clear the unit's hits
+    // on enemies count for nothing.
+    combatUnit.flagWord = static_cast<uint16_t>((combatUnit.flagWord | 1u) & ~6u);
     partyPosition = 255;
     connectArg = -1;
     slotIndex = slot;

@@ -17,15 +17,15 @@ constexpr uint32_t kFlagCentreOnUser = 0x2000;
 constexpr int32_t kReviveSkill = 180;
 constexpr uint32_t kTargetPlayerBits = 0x06;
 
-bool WithinReach(const CUnit& unit, const float* centre, float radius)
+} // namespace
+
+bool IsWithinReach(const CUnit& unit, const float* centre, float radius)
 {
     float offset[4] = {};
     unit.GetWrappedOffset(offset, centre);
     const float length = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1]);
     return length - UnitTypeRadius(unit) <= radius;
 }
-
-} // namespace
 
 uint8_t ActionTargetId(const CUnit& unit)
 {
@@ -121,7 +121,7 @@ int32_t CollectActionTargets(CUnit* user, CUnit* target, const SkillRecord& reco
             if (unit == target || (unit->Kind() & target->Kind()) == 0 || unit->state != 0) {
                 continue;
             }
-            if (WithinReach(*unit, centre, record.radius)) {
+            if (IsWithinReach(*unit, centre, record.radius)) {
                 add(*unit);
             }
         }

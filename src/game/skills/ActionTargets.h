@@ -20,5 +20,8 @@ void BuildTargetActionRecord(ActionRecord& out, const CUnit& user, uint8_t targe
 // stands, then, for a skill with a radius, every other standing unit of the target's group (sharing
 // a kind bit with it) within the radius of the centre (the user with flag 0x2000, else the target).
 // Writes the target type of each entry and its id; answers the count, at most 32.
+// The unit's edge is within `radius` of `centre` on the ground (wrapped world).
+bool IsWithinReach(const CUnit& unit, const float* centre, float radius);
+
 int32_t CollectActionTargets(CUnit* user, CUnit* target, const SkillRecord& record, int32_t* outTypes,
                              int32_t* outIds);

@@ -1,6 +1,7 @@
 #include "game/skills/SkillInstance.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/flow/ClientManager.h"
 #include "game/players/Player.h"
@@ -13,6 +14,7 @@
 #include "game/units/Unit.h"
 #include "game/units/UnitLookup.h"
 #include "game/units/UnitRegistry.h"
+#include "model/ModelFile.h"
 #include "model/ModelInstance.h"
 
 namespace {
@@ -20,6 +22,18 @@ namespace {
 CSkillInstance* g_head = nullptr;
 CSkillInstance* g_tail = nullptr;
 int32_t g_count = 0;
+CSkillInstance* g_animating = nullptr;
+
+constexpr const char* kEffectModelName = "xnote";
+constexpr const char* kEffectPrefix = "ANM_";
+constexpr uint32_t kSkillNoteEvent = 0x8005;
+constexpr uint32_t kEffectFrameStep = 256;
+
+void DispatchEffectEvent(const ModelEvent* event)
+{
+    if (event != nullptr && event->code == kSkillNoteEvent && g_animating != nullptr)
+        g_animating->OnAnimEvent(static_cast<int32_t>(event->value));
+}
 
 constexpr uint32_t kStatusFlags = kSkillBuff | kSkillDebuff;
 constexpr uint32_t kSupportFlags = kSkillBuff | kSkillDebuff | kSkillHeal;
@@ -101,6 +115,8 @@ CSkillInstance::CSkillInstance()
 
 CSkillInstance::~CSkillInstance()
 {
+    if (g_animating == this)
+        g_animating = nullptr;
     CSkillInstance* before = nullptr;
     for (CSkillInstance* it = g_head; it != nullptr; before = it, it = it->next) {
         if (it != this)
@@ -127,6 +143,41 @@ void DeleteAllSkillInstances()
 {
     while (g_head != nullptr)
         delete g_head;
+}
+
+CModelFile* FindSkillEffectModel()
+{
+    // Looked up at each start: the loader may have replaced the model since the last one.
+    return FindModelFile(kEffectModelName);
+}
+
+CSkillInstance* AnimatingSkillInstance()
+{
+    return g_animating;
+}
+
+bool CSkillInstance::MakeEffect(CModelFile* model)
+{
+    if (model == nullptr || record == nullptr || record->animation == nullptr)
+        return false;
+    auto made = std::make_unique<CModelInstance>();
+    made->SetAnimationByName(model, (std::string(kEffectPrefix) + record->animation).c_str());
+    if (!made->IsBound())
+        return false;
+    made->eventCallback = DispatchEffectEvent;
+    effectModel = model;
+    effect = std::move(made);
+    return true;
+}
+
+bool CSkillInstance::AdvanceEffect()
+{
+    CSkillInstance* const outer = g_animating;
+    g_animating = this;
+    const bool finished = effect->Advance(kEffectFrameStep) != 0;
+    effect->DispatchEvents();
+    g_animating = outer;
+    return finished;
 }
 
 void CSkillInstance::FreeUser()
@@ -195,6 +246,8 @@ CSkillInstance* StartSkillInstance(CUnit* user, CUnit* target, int32_t id, int32
     }
     if (id >= 6 && (skill->flags & kSupportFlags) == 0)
         instance->SetHoldTick(true);
+    if (mode == kSkillModeOwn && user->IsPlayer())
+        instance->MakeEffect(FindSkillEffectModel());
     RollElementBonus(*instance, *user, target, id, mode);
     return instance;
 }

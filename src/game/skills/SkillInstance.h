@@ -8,6 +8,7 @@
 #include "game/skills/ActionTimeline.h"
 
 class CUnit;
+class CModelFile;
 class CModelInstance;
 struct SkillRecord;
 struct ModelEvent;
@@ -44,6 +45,12 @@ public:
     int32_t Step();
     // A 0x8005 event of the effect animation carrying `type`.
     void OnAnimEvent(int32_t type);
+    // Makes the effect animation "ANM_" + the record's animation name from `model`; false (and no
+    // animation) when the model lacks it.
+    bool MakeEffect(CModelFile* model);
+    // Moves the effect animation on one frame and hands its events to OnAnimEvent; true once it
+    // has played to its end.
+    bool AdvanceEffect();
 
     int32_t Mode() const { return stateWord & 0x0F; }
     void SetMode(int32_t mode) { stateWord = static_cast<uint16_t>((stateWord & ~0x0F) | (mode & 0x0F)); }
@@ -80,6 +87,7 @@ public:
     float targetStart[4] = {};
     CUnit* user = nullptr;
     CUnit* target = nullptr;
+    CModelFile* effectModel = nullptr; // the model the effect animation plays from
     std::unique_ptr<CModelInstance> effect; // the effect animation of a weapon skill, else null
     ActionRecord action;
     int32_t delay = 0; // frames every hit frame is brought forward by
@@ -103,6 +111,11 @@ CSkillInstance* StartSkillInstance(CUnit* user, CUnit* target, int32_t id, int32
 
 // The first unsettled instance of the user (for players only its current skill); 0 when none.
 int32_t FindActiveSkill(const CUnit* unit);
+
+// The effect model whose animations time the weapon skills ("xnote"); null while it is not loaded.
+CModelFile* FindSkillEffectModel();
+// The instance whose effect animation is being stepped (its events reach that instance); else null.
+CSkillInstance* AnimatingSkillInstance();
 
 // The half of the smallest round trip of the active players in SKILL task frames.
 int32_t ComputeSkillDelay();

@@ -5,6 +5,7 @@
 #include "game/players/CharacterRecord.h"
 #include "game/players/Player.h"
 #include "game/records/GameRecords.h"
+#include "game/skills/ActionTargets.h"
 #include "game/skills/SkillHits.h"
 #include "game/skills/SkillInstance.h"
 #include "game/skills/SkillRules.h"
@@ -85,12 +86,24 @@ void CSkillInstance::ApplyTimelineHit(CUnit& initiator, const SkillRecord& worki
 
 namespace {
 
+// Event 5 holds the target and the units of its group within the skill's radius of it; once the
+// target is gone, the units of its kind around the aim point.
 void HoldTargets(CSkillInstance& self)
 {
-    const int32_t count = std::min<int32_t>(self.action.targetCount, kActionTargetMax);
-    for (int32_t i = 0; i < count; ++i) {
-        CUnit* unit = FindUnitByTargetType(self.action.targetIds[i], self.action.targetType);
-        if (IsLiveUnit(unit))
+    const bool present = IsLiveUnit(self.target);
+    const uint32_t kind = present ? self.target->Kind() : self.targetKind;
+    const float* centre = present ? self.target->position : self.aimPoint;
+    if (present)
+        self.target->ApplyEvent(self.user, kEventMark);
+    uint32_t group = 0;
+    if ((kind & kUnitKindPlayers) != 0)
+        group = kUnitKindPlayers;
+    else if ((kind & kUnitKindEnemiesAndBoss) != 0)
+        group = kUnitKindEnemiesAndBoss;
+    else
+        return;
+    for (CUnit* unit = FirstRegisteredUnit(group); unit != nullptr; unit = unit->registryNext) {
+        if (unit != self.target && (unit->Kind() & kind) != 0 && IsWithinReach(*unit, centre, self.record->radius))
             unit->ApplyEvent(self.user, kEventMark);
     }
 }
@@ -277,12 +290,9 @@ int32_t CSkillInstance::Step()
         }
         target = nullptr;
     }
-    if (effect != nullptr && effect->IsBound()) {
-        if (effect->Advance(256) != 0)
-            End();
-        else
-            effect->DispatchEvents();
-    }
+    // The effect animation's notes land the hits; the skill ends with the animation.
+    if (effect != nullptr && AdvanceEffect())
+        End();
     if (Result() == 0)
         Dispatch(*this);
     if (HoldTick())
