@@ -1,6 +1,7 @@
 #pragma once
-// The info family (0x7023): for now the probe that asks a client to acknowledge a value, and the
-// acknowledgement that ends a trade. The other codes of the family are still undefined here.
+// The info family (0x7023): for now the probe that asks a client to acknowledge a value, the
+// acknowledgement that ends a trade and the one that measures a player's round trip. The other
+// codes of the family are still undefined here.
 #include <cstdint>
 
 #include "net/messages/FamilyHandler.h"
@@ -11,6 +12,7 @@ class CInfoHandler : public CFamilyHandler {
 public:
     static constexpr int16_t kCodeAcknowledge = 526;
     static constexpr int16_t kAcknowledgeTrade = 360;
+    static constexpr int16_t kAcknowledgePing = 526; // the keep-alive's probe: the sender's round trip
     static constexpr int16_t kCodeStatus = 522;
 
     CInfoHandler();

@@ -103,6 +103,8 @@ public:
     // The client-wait task exists or the area main task is stopping: no party step may start.
     bool IsQuiet() { return m_game.ClientWaitTaskExists() || m_game.AreaStopping(); }
 
+    // When the last keep-alive, and with it the party's ping probe (info 526), went out.
+    uint32_t LastProbeTime() const { return m_lastKeepAlive; }
     int16_t ConnectionCount() const { return m_connections; }
     bool IsEnabled(uint16_t clientId) const { return clientId < kEnabledFlags && m_enabled[clientId] != 0; }
     bool IsAccepted(uint16_t clientId) const { return clientId < m_accepted.size() && m_accepted[clientId] != 0; }
