@@ -43,8 +43,11 @@ void CTaskEntry::Flush()
     if (!unitIds.empty())
         sender->SendDefeatedIds(unitIds);
     FlushRemovalNotices(*sender);
+    // Emptied once sent: an entry left behind would report an old target again after the enemy lost
+    // it and its reported pair was forgotten.
     if (!enemyStates.empty())
         sender->SendEnemyStates(enemyStates);
+    enemyStates.clear();
     if (!newEnemyIds.empty())
         sender->SendNewEnemyIds(newEnemyIds);
     if (!objectStates.empty())

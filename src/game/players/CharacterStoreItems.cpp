@@ -6,7 +6,6 @@
 
 #include "game/players/CharacterStore.h"
 #include "game/records/GameRecords.h"
-#include "game/skills/SkillRules.h"
 
 namespace {
 
@@ -170,9 +169,6 @@ bool CCharacterStore::Equip(int n, int category, int index)
         for (int16_t id : now->skills)
             if (id != -1)
                 AddSkill(skills, id);
-    // The party's shared skills follow what its members wear.
-    if (this == g_pCharacterStore)
-        OnPartyEquipmentChanged();
     return true;
 }
 

@@ -85,14 +85,10 @@ void CProgramEntryBatchSender::SendDefeatedIds(const std::vector<uint8_t>& ids)
         g_pEnemyControlHandler->SendBatch347(ids);
 }
 
-// The target batch is emptied once sent: an entry left behind would report an old target again
-// after the enemy lost it and its reported pair was forgotten.
 void CProgramEntryBatchSender::SendEnemyStates(const std::vector<EntryEnemyState>& states)
 {
     if (g_pEnemyControlHandler)
         g_pEnemyControlHandler->SendStateChanges(states);
-    if (g_pTaskEntry && &g_pTaskEntry->enemyStates == &states)
-        g_pTaskEntry->enemyStates.clear();
 }
 
 void CProgramEntryBatchSender::SendNewEnemyIds(std::vector<uint8_t>& ids)

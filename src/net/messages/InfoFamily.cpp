@@ -22,6 +22,17 @@ static_assert(sizeof(StatusBlock) == CInfoHandler::kStatusBytes, "the status blo
 
 namespace {
 
+// The sender's round trip, which times the skills' hits; a player the party does not know is
+// passed over.
+void RecordRoundTrip(uint16_t clientId, int32_t elapsed)
+{
+    CPlayer* player = GetClientManager().FindConnectedPlayer(clientId);
+    if (player == nullptr)
+        player = GetClientManager().FindActivePlayer(clientId);
+    if (player != nullptr)
+        player->roundTrip = elapsed;
+}
+
 // {i16 id, i32 kind bits}, the head of every unit message.
 struct UnitAddress {
     int16_t code = 0;
@@ -220,7 +231,13 @@ void CInfoHandler::OnAcknowledge(CClientPacket& packet, uint16_t clientId)
         if (g_pTradeHandler)
             g_pTradeHandler->OnTradeAcknowledged(static_cast<int16_t>(clientId));
     } else if (value == kAcknowledgePing) {
-        m_ping[clientId] = static_cast<int32_t>(plat::timeGetTime() - m_lastProbe);
+        // The keep-alive sends the party's probe, `BroadcastProbe` any other: the later one was answered.
+        uint32_t sent = m_lastProbe;
+        if (g_pMessageHub && static_cast<int32_t>(g_pMessageHub->LastProbeTime() - sent) > 0)
+            sent = g_pMessageHub->LastProbeTime();
+        const int32_t elapsed = static_cast<int32_t>(std::min<uint32_t>(plat::timeGetTime() - sent, INT32_MAX));
+        m_ping[clientId] = elapsed;
+        RecordRoundTrip(clientId, elapsed);
     } else if (value == kAcknowledgeJoin) {
         if (g_pMessageHub)
             g_pMessageHub->Game().SetEntryValue(clientId, 0);

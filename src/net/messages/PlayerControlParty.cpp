@@ -7,6 +7,7 @@
 #include "game/flow/PartyRules.h"
 #include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
+#include "game/skills/SkillRules.h"
 #include "game/units/UnitKind.h"
 #include "game/units/UnitRegistry.h"
 #include "net/link/Packet.h"
@@ -57,7 +58,9 @@ void CPlayerControlHandler::OnEquip(CClientPacket& packet, uint16_t clientId)
     }
     pctl::RelayToOthers(packet, clientId);
     SendEquipResult(key, 1);
-    // The party-skill list (406) and a waiting party skill follow with the skill family.
+    // The party's shared skills follow what its members wear: the list (406) goes out after the
+    // relay and the result, and a gathering whose skill left the list ends.
+    OnPartyEquipmentChanged();
 }
 
 void CPlayerControlHandler::OnPauseBegin(CClientPacket& packet, uint16_t clientId)
