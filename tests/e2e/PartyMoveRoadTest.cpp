@@ -2,13 +2,9 @@
 // world of the demo area by its words, go to its field, enter the dungeon, take the stairs, leave
 // for the field and go back to the town, every member hearing each arrival's steps.
 #include "HostedRoadFixture.h"
+#include "PartyMoveSteps.h"
 
 #include <algorithm>
-
-#include "area/DungeonClientTables.h"
-#include "area/DungeonAreaInternal.h"
-#include "area/RoomAnimation.h"
-#include "area/WorldData.h"
 
 namespace hosted_road {
 namespace {
@@ -62,22 +58,6 @@ protected:
     std::vector<size_t> marks;
 };
 
-// A cell inside the first floor's goal room, away from its doors: the stairs down.
-bool StairsOfFirstFloor(const CWorldData& world, float& x, float& y)
-{
-    DungeonClientTables* tables = BuildClientTables(world.Dungeon1(), 0, ClientTableContext {});
-    if (!tables)
-        return false;
-    for (const DungeonRoomRow& row : tables->rooms) {
-        if (row.w[0] != 0 || !(row.w[9] & kPatternGoal))
-            continue;
-        x = (static_cast<float>(row.w[2]) + 1.5f) * kPlayCell;
-        y = (static_cast<float>(row.w[3]) + 1.5f) * kPlayCell;
-        return true;
-    }
-    return false;
-}
-
 TEST_F(PartyMoveRoad, PartyGoesFromTownToFieldDungeonStairsAndBackTogether)
 {
     StartRegistered();
@@ -90,18 +70,10 @@ TEST_F(PartyMoveRoad, PartyGoesFromTownToFieldDungeonStairsAndBackTogether)
     ASSERT_EQ(area.LoadAreaData(0), 1);
     ASSERT_FALSE(area.Worlds().empty());
     const CWorldData& world = *area.Worlds().front();
-    const AreaWord* texts[3] = { area.Words().FindFirstWord(world.Id1()), area.Words().FindSecondWord(world.Id2()),
-                                 area.Words().FindThirdWord(world.Id3()) };
-    ASSERT_TRUE(texts[0] && texts[1] && texts[2]);
     float stairsX = 0.0f, stairsY = 0.0f;
-    ASSERT_TRUE(StairsOfFirstFloor(world, stairsX, stairsY));
-
-    ASSERT_TRUE(ann.game.LoadWordLists()) << Out();
+    ASSERT_TRUE(party_move::StairsOfFirstFloor(world, stairsX, stairsY));
     peers::WorldWords words;
-    for (int list = 0; list < 3; ++list) {
-        words.id[list] = ann.game.FindWord(list, texts[list]->text);
-        ASSERT_GE(words.id[list], 0) << "word list " << list;
-    }
+    ASSERT_TRUE(party_move::WordsOfWorld(area, world, ann.game, words)) << Out();
     ASSERT_TRUE(ann.game.ChooseWorld(words)) << Out();
     EXPECT_EQ(ann.game.LastDescription().words.id[0], words.id[0]);
 

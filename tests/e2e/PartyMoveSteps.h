@@ -1,0 +1,48 @@
+#pragma once
+// What the road tests that move a party through the demo area's first world need to know of it: the
+// world's words as a scripted player's word lists number them, and the stairs down of its
+// dungeon's first floor.
+#include "area/AreaData.h"
+#include "area/DungeonAreaInternal.h"
+#include "area/DungeonClientTables.h"
+#include "area/RoomAnimation.h"
+#include "area/WorldData.h"
+
+#include "client/ScriptedGamePlayer.h"
+
+namespace party_move {
+
+// A cell inside the first floor's goal room, away from its doors: the stairs down.
+inline bool StairsOfFirstFloor(const CWorldData& world, float& x, float& y)
+{
+    DungeonClientTables* tables = BuildClientTables(world.Dungeon1(), 0, ClientTableContext {});
+    if (!tables)
+        return false;
+    for (const DungeonRoomRow& row : tables->rooms) {
+        if (row.w[0] != 0 || !(row.w[9] & kPatternGoal))
+            continue;
+        x = (static_cast<float>(row.w[2]) + 1.5f) * kPlayCell;
+        y = (static_cast<float>(row.w[3]) + 1.5f) * kPlayCell;
+        return true;
+    }
+    return false;
+}
+
+// The numbers of the world's three words in the player's word lists (which it loads first); false
+// when a list cannot be loaded or lacks a word.
+inline bool WordsOfWorld(const CAreaData& area, const CWorldData& world, peers::ScriptedGamePlayer& player,
+                         peers::WorldWords& words)
+{
+    const AreaWord* texts[3] = { area.Words().FindFirstWord(world.Id1()), area.Words().FindSecondWord(world.Id2()),
+                                 area.Words().FindThirdWord(world.Id3()) };
+    if (!texts[0] || !texts[1] || !texts[2] || !player.LoadWordLists())
+        return false;
+    for (int list = 0; list < 3; ++list) {
+        words.id[list] = player.FindWord(list, texts[list]->text);
+        if (words.id[list] < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace party_move
