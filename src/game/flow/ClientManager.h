@@ -3,6 +3,7 @@
 // (a client slot and a frozen player task) and then active (a party member), and the viewer slot.
 // The party-wide steps of the message families are coordinated through each member's sync point
 // and the manager's pending party action.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -128,7 +129,8 @@ private:
 
     CViewerSlot m_viewerSlot;
     CPlayer* m_connected[kSlots] = {};
-    int32_t m_connectedCount = 0;
+    // Read by the interface thread's status panel while the game thread changes it.
+    std::atomic<int32_t> m_connectedCount = 0;
     CPlayer* m_active[kSlots] = {};
     int32_t m_activeCount = 0;
 };
