@@ -92,9 +92,10 @@ TEST_F(EntryTaskTest, OneFlushSendsEveryBatchInItsOrderAndKeepsOnlyTheLastingOne
         (std::vector<std::string> { "313:1", "527:1", "507:1", "508:1", "315:1", "316:1", "347:1", "455:1 3",
             "344:1", "345:1", "400:1", "523:1", "525:2" }));
 
-    // The next frame starts its own batches; only the enemies' target states last.
+    // The next frame starts its own batches: nothing lasts, not even the enemies' target states (a
+    // stale target entry would report an old target again once the enemy forgot its reported pair).
     entry->Step();
-    EXPECT_EQ(batches.Take(), std::vector<std::string> { "344:1" });
+    EXPECT_TRUE(batches.Take().empty());
 
     // Without a message hub nothing leaves and nothing is emptied.
     entry->AddHitUnit(player);

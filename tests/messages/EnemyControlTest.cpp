@@ -2,6 +2,8 @@
 // messages the entry task's flush hands it.
 #include "messages/EnemyInfoFixture.h"
 
+#include "game/StubNet.h"
+
 #include "game/skills/ActionRecord.h"
 #include "net/link/ByteStream.h"
 #include "net/messages/EnemyControlFamily.h"
@@ -124,15 +126,23 @@ TEST_F(EnemyControlTest, TargetQueriesReportATargetOncePerQuery)
 // An old entry left in the batch would name a target the enemy has since dropped.
 TEST_F(EnemyControlTest, TheTargetBatchIsEmptiedOnceSent)
 {
+    // The entry task's own flush, through the program's sender.
+    game_test::StubNet hubHere;
+    INetServices* savedNet = g_pNetServices;
+    IEntryBatchSender* savedSender = g_pEntryBatchSender;
+    g_pNetServices = &hubHere;
+    g_pEntryBatchSender = &batches;
     CEnemy& enemy = Spawn();
     entry.PutKeyedValue(enemy.idByte, 1, 2);
-    batches.SendEnemyStates(entry.enemyStates);
+    entry.Flush();
     EXPECT_TRUE(entry.enemyStates.empty());
     enemy.reportedTargetKind = -1;
     enemy.reportedTargetId = -1;
     net.sent.clear();
-    batches.SendEnemyStates(entry.enemyStates);
+    entry.Flush();
     EXPECT_TRUE(Sent(kEcTargets).empty());
+    g_pNetServices = savedNet;
+    g_pEntryBatchSender = savedSender;
 }
 
 TEST_F(EnemyControlTest, PositionsLeaveGoneEnemiesOutAndAreNotSentWhenNoneIsLeft)

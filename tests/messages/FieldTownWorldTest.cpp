@@ -1,5 +1,7 @@
 // The party's arrival in a field and in the town, the leave from a field, and the world selection,
 // stepped frame by frame over three active players of the game's client manager.
+#include <array>
+
 #include "area/AreaCtrl.h"
 #include "area/AreaData.h"
 #include "area/AreaWord.h"
@@ -7,6 +9,7 @@
 #include "client/WorldCodec.h"
 #include "area/ActorSpawnRecord.h"
 #include "game/actors/ActorManager.h"
+#include "game/players/CharacterRecord.h"
 #include "game/objects/Actor.h"
 #include "game/trade/TradeTable.h"
 #include "messages/PlayerControlFixture.h"
@@ -22,9 +25,15 @@ protected:
     {
         CAreaModeCtrl::integrityCheck = [] { return true; };
         GetTradeTable().Clear();
-        for (CPlayer* player : players)
-            player->unit = &player->combatUnit;
+        // Active players are bound to their records: their units carry their party bit.
+        for (size_t i = 0; i < players.size(); ++i) {
+            players[i]->unit = &players[i]->combatUnit;
+            records[i].unitKind = 1u << i;
+            players[i]->combatUnit.SetPlayerRecord(records[i]);
+        }
     }
+    std::array<CharacterRecord, 3> records {};
+
     ~FieldTownWorldTest() override
     {
         GetTradeTable().Clear();

@@ -231,11 +231,7 @@ void CInfoHandler::OnAcknowledge(CClientPacket& packet, uint16_t clientId)
         if (g_pTradeHandler)
             g_pTradeHandler->OnTradeAcknowledged(static_cast<int16_t>(clientId));
     } else if (value == kAcknowledgePing) {
-        // The keep-alive sends the party's probe, `BroadcastProbe` any other: the later one was answered.
-        uint32_t sent = m_lastProbe;
-        if (g_pMessageHub && static_cast<int32_t>(g_pMessageHub->LastProbeTime() - sent) > 0)
-            sent = g_pMessageHub->LastProbeTime();
-        const int32_t elapsed = static_cast<int32_t>(std::min<uint32_t>(plat::timeGetTime() - sent, INT32_MAX));
+        const int32_t elapsed = static_cast<int32_t>(std::min<uint32_t>(plat::timeGetTime() - m_lastProbe, INT32_MAX));
         m_ping[clientId] = elapsed;
         RecordRoundTrip(clientId, elapsed);
     } else if (value == kAcknowledgeJoin) {

@@ -58,6 +58,8 @@ public:
     // kept for the ping.
     void BroadcastProbe(int16_t value);
     void SendProbeTo(int16_t value, uint16_t clientId);
+    // The keep-alive broadcasts the ping probe itself; the answers are timed from then.
+    void NoteProbeSent(uint32_t now) { m_lastProbe = now; }
     void SendCode528To(uint16_t clientId);
     // 522 / 524 to the player's own client; its request-pending bit is set. Players only.
     void NotifyActorStatus(CUnit& unit);

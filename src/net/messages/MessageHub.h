@@ -105,8 +105,6 @@ public:
     bool IsQuiet() { return m_game.ClientWaitTaskExists() || m_game.AreaStopping(); }
 
     IHubGame& Game() { return m_game; }
-    // When the last keep-alive, and with it the party's ping probe (info 526), went out.
-    uint32_t LastProbeTime() const { return m_lastKeepAlive; }
     int16_t ConnectionCount() const { return m_connections; }
     bool IsEnabled(uint16_t clientId) const { return clientId < kEnabledFlags && m_enabled[clientId] != 0; }
     bool IsAccepted(uint16_t clientId) const { return clientId < m_accepted.size() && m_accepted[clientId] != 0; }

@@ -104,8 +104,11 @@ void CMessageHub::KeepAliveStep()
     }
     if (HubMember* viewer = m_game.Viewer())
         SendCodeTo(MSG_AD_KEEP_ALIVE, kCodeKeepAlive, viewer->clientId);
-    if (g_pGameTaskList && g_pGameTaskList->FindTask(kTaskSkill))
+    if (g_pGameTaskList && g_pGameTaskList->FindTask(kTaskSkill)) {
         BroadcastCodeShort(MSG_AD_INFO, kCodeSilenceNotice, kCodeSilenceNotice);
+        if (g_pInfoHandler)
+            g_pInfoHandler->NoteProbeSent(now);
+    }
 }
 
 void CMessageHub::TradeSilenceStep()
