@@ -106,8 +106,7 @@ void CMessageHub::KeepAliveStep()
         SendCodeTo(MSG_AD_KEEP_ALIVE, kCodeKeepAlive, viewer->clientId);
     if (g_pGameTaskList && g_pGameTaskList->FindTask(kTaskSkill)) {
         BroadcastCodeShort(MSG_AD_INFO, kCodeSilenceNotice, kCodeSilenceNotice);
-        if (g_pInfoHandler)
-            g_pInfoHandler->NoteProbeSent(now);
+        m_info.NoteProbeSent(now);
     }
 }
 
