@@ -363,3 +363,141 @@ TEST_F(FamilyActTest, MotionModesFollowTheMotion)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FamilyActTest, BobbingHoversRiseAndFall)
+{
+    const float step = Angle16ToRadians(584);
+    // EU 249: x 30 + 80; EW ranks 0-1: x 60 + 100; EW rank 2 does not bob.
+    for (const auto& [id, amplitude, base] : { std::tuple { 249, 30.0f, 80.0f }, std::tuple { 284, 60.0f, 100.0f } }) {
+        CEnemy& e = Make(id, CEnemy::kAiIdle, true);
+        e.Act();
+        EXPECT_FLOAT_EQ(e.bobPhase, step) << id;
+        EXPECT_FLOAT_EQ(e.hoverHeight, std::sin(step) * amplitude + base) << id;
+        CEnemy& a = Make(id, CEnemy::kAiAttack, true);
+        a.attackSlot = 0;
+        a.hoverHeight = 12.0f;
+        a.Act();
+        EXPECT_FLOAT_EQ(a.bobPhase, Angle16ToRadians(291)) << id;
+        EXPECT_FLOAT_EQ(a.hoverHeight, 12.0f) << id;
+        CEnemy& d = Make(id, CEnemy::kAiDying, true);
+        d.hoverHeight = 100.0f;
+        d.Act();
+        EXPECT_FLOAT_EQ(d.hoverHeight, id == 249 ? 92.0f : 90.0f) << id;
+    }
+    CEnemy& still = Make(286, CEnemy::kAiIdle, true);
+    still.Act();
+    EXPECT_EQ(still.hoverHeight, 0.0f);
+}
+
+TEST_F(FamilyActTest, EdRank3SinksWhileDyingAndEfRank2DivesToCast)
+{
+    CEnemy& ed = Make(97, CEnemy::kAiDying, false);
+    for (int i = 0; i < 200; ++i)
+        ed.AfterUpdate();
+    EXPECT_NEAR(ed.hoverHeight, -50.0f, 0.01f);
+    ed.aiState = CEnemy::kAiIdle;
+    ed.AfterUpdate();
+    EXPECT_NEAR(ed.hoverHeight, -40.0f, 0.01f); // back up by 0.2 a frame
+    CEnemy& ed0 = Make(89, CEnemy::kAiDying, false);
+    ed0.AfterUpdate();
+    EXPECT_EQ(ed0.hoverHeight, 0.0f);
+
+    // slot, frames, expected height after one step from 0 (or from -100 when settling)
+    const std::tuple<int16_t, int16_t, float, float> dives[] = {
+        { 2, 10, 0.0f, -12.0f }, { 3, 49, 0.0f, -12.0f }, { 2, 50, -100.0f, -90.0f }, { 0, 10, -100.0f, -90.0f },
+    };
+    for (const auto& [slot, frames, from, to] : dives) {
+        CEnemy& ef = Make(122, CEnemy::kAiAttack, true, frames);
+        ef.attackSlot = slot;
+        ef.hoverHeight = from;
+        ef.AfterUpdate();
+        EXPECT_FLOAT_EQ(ef.hoverHeight, to) << slot << " " << frames;
+    }
+    CEnemy& ef1 = Make(119, CEnemy::kAiAttack, true, 10);
+    ef1.attackSlot = 2;
+    ef1.AfterUpdate();
+    EXPECT_EQ(ef1.hoverHeight, 0.0f);
+}
+
+TEST_F(FamilyActTest, EtRank1StopsAndStartsThroughItsTransitionMotions)
+{
+    CEnemy& e = Make(244, CEnemy::kAiIdle, true, 0);
+    e.previousMotion = CEnemy::kMotionMove;
+    e.Act();
+    EXPECT_EQ(e.currentMotion, 12);
+    e.previousMotion = 12;
+    e.framesInState = 1;
+    e.motionEnded = 0;
+    e.Act();
+    EXPECT_EQ(e.currentMotion, 12);
+    e.motionEnded = 1;
+    e.Act();
+    EXPECT_EQ(e.currentMotion, CEnemy::kMotionStand);
+
+    e.aiState = CEnemy::kAiChase;
+    e.framesInState = 0;
+    e.previousMotion = CEnemy::kMotionStand;
+    e.Act();
+    EXPECT_EQ(e.currentMotion, 11);
+    e.previousMotion = 11;
+    e.framesInState = 1;
+    e.motionEnded = 1;
+    e.Act();
+    EXPECT_EQ(e.currentMotion, CEnemy::kMotionMove);
+
+    // Rank 0 stands at once.
+    CEnemy& base = Make(243, CEnemy::kAiIdle, true, 0);
+    base.previousMotion = CEnemy::kMotionMove;
+    base.Act();
+    EXPECT_EQ(base.currentMotion, CEnemy::kMotionStand);
+
+    // After 48 frames of keeping distance rank 1 brakes, without steering that frame.
+    CEnemy& keep = Make(245, CEnemy::kAiKeepDistance, true, 48);
+    keep.Act();
+    EXPECT_EQ(keep.aiState, CEnemy::kAiKeepDistance);
+    EXPECT_EQ(recorder.calls.size(), 1u);
+    CEnemy& done = Make(245, CEnemy::kAiKeepDistance, true, 49);
+    const uint16_t mode = done.enemyFlags & CEnemy::kMotionModeMask;
+    done.previousAiState = 3;
+    done.Act();
+    EXPECT_EQ(done.aiState, CEnemy::kAiBrake);
+    EXPECT_EQ(done.framesInState, 0);
+    EXPECT_EQ(done.previousAiState, 3);
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_EQ(done.enemyFlags & CEnemy::kMotionModeMask, mode);
+}
+
+TEST_F(FamilyActTest, EcRank3SwingsAsideWhileBrakingAndStandsStraightAfter)
+{
+    for (uint32_t seed : { 1u, 2u, 3u, 4u }) {
+        CEnemy& e = Make(86, CEnemy::kAiBrake, true, 0);
+        auto& ec = static_cast<CEnemyEC&>(e);
+        e.speed = 5.0f; // half the walk speed: a quarter turn's half
+        e.previousAiState = 3;
+        SeedMtRandom(seed);
+        const bool side = (MtRandom() & 1) != 0;
+        SeedMtRandom(seed);
+        e.Act();
+        EXPECT_FLOAT_EQ(ec.brakeTurnTarget, kT + (side ? 1.0f : -1.0f) * kAnglePi / 4.0f);
+        ASSERT_FALSE(recorder.calls.empty());
+        const EnemySteerCall& call = recorder.calls.front();
+        EXPECT_EQ(call.op, EnemySteerCall::kSteer);
+        EXPECT_FLOAT_EQ(call.values[2], ec.brakeTurnTarget);
+        EXPECT_FLOAT_EQ(call.values[1], 0.0f);
+        EXPECT_FLOAT_EQ(call.values[3], 0.1f);
+        EXPECT_FLOAT_EQ(call.values[4], 0.0f);
+        EXPECT_FLOAT_EQ(call.values[5], 0.1f);
+    }
+    CEnemy& slow = Make(86, CEnemy::kAiBrake, false, 3);
+    slow.speed = 4.0f;
+    slow.previousAiState = 3;
+    slow.Act();
+    EXPECT_EQ(slow.aiState, CEnemy::kAiIdle);
+    EXPECT_EQ(slow.framesInState, 0);
+    EXPECT_EQ(slow.speed, 0.0f);
+    EXPECT_EQ(slow.previousAiState, 3);
+}
+
+} // namespace
