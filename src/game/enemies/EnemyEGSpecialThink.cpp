@@ -23,8 +23,8 @@ int32_t VanishPhase(const CEnemyEG& e)
 
 void SetVanishPhase(CEnemyEG& e, int32_t phase)
 {
-    e.specialFlags = static_cast<uint16_t>((e.specialFlags & ~CEnemyEG::kVanishPhaseMask) |
-                                           ((phase << CEnemyEG::kVanishPhaseShift) & CEnemyEG::kVanishPhaseMask));
+    e.specialFlags = static_cast<uint16_t>((e.specialFlags & ~CEnemyEG::kVanishPhaseMask)
+        | ((phase << CEnemyEG::kVanishPhaseShift) & CEnemyEG::kVanishPhaseMask));
 }
 
 // The special variants' own state requests: keep distance is never turned into an attack here,
@@ -44,7 +44,8 @@ void Request(CEnemyEG& e, int16_t requested)
 void RunDownAilments(CEnemyEG& e)
 {
     const int16_t extra = e.subKind == 1 ? 0 : e.subKind;
-    for (int16_t* timer : { &e.status.ailmentA, &e.status.ailmentB, &e.status.ailmentC, &e.status.ailmentD }) {
+    for (int16_t* timer :
+        { &e.status.ailmentA, &e.status.ailmentB, &e.status.ailmentC, &e.status.ailmentD }) {
         if (*timer > 0) {
             *timer = static_cast<int16_t>(std::max(*timer - extra, 0));
         }
@@ -78,8 +79,8 @@ void WatchMark(CEnemyEG& e)
 {
     const bool marked = e.status.mark != 0;
     const bool wasMarked = (e.specialFlags & CEnemyEG::kMarkSetLastFrame) != 0;
-    const bool hit = (e.flags & CActor::kFlagEventPending) != 0 &&
-                     (e.lastEvent.kind == kEventDamage || e.lastEvent.kind == kEventSkillDamage);
+    const bool hit = (e.flags & CActor::kFlagEventPending) != 0
+        && (e.lastEvent.kind == kEventDamage || e.lastEvent.kind == kEventSkillDamage);
     if (e.subKind >= 2 && hit && marked && !e.AilmentAOrD()) {
         SetVanishPhase(e, 1);
     } else if (e.subKind == 2) {
@@ -91,8 +92,8 @@ void WatchMark(CEnemyEG& e)
             if (e.markCounter != 0) {
                 ++e.markCounter;
             }
-            const float point[4] = { e.rememberedPoint[0], e.rememberedPoint[1], e.rememberedPoint[2],
-                                     e.rememberedPoint[3] };
+            const float point[4]
+                = { e.rememberedPoint[0], e.rememberedPoint[1], e.rememberedPoint[2], e.rememberedPoint[3] };
             e.GetNearestImage(e.rememberedPoint, point);
             if (Distance2D(e.position, e.rememberedPoint) > kMarkedWander && VanishPhase(e) == 0) {
                 SetVanishPhase(e, 1);
@@ -134,7 +135,8 @@ void Transitions(CEnemyEG& e)
         break;
     case CEnemy::kAiKeepDistance:
         ++e.framesInState;
-        if (!e.HasTarget() || (e.distanceToTarget > ai.chaseRange && e.framesInState > kChaseDecisionFrames)) {
+        if (!e.HasTarget()
+            || (e.distanceToTarget > ai.chaseRange && e.framesInState > kChaseDecisionFrames)) {
             Request(e, CEnemy::kAiBrake);
         }
         break;
