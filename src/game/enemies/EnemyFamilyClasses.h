@@ -32,12 +32,20 @@ VELDRAN_ENEMY_FAMILY(CEnemyEL);
 VELDRAN_ENEMY_FAMILY(CEnemyEP);
 VELDRAN_ENEMY_FAMILY(CEnemyES);
 VELDRAN_ENEMY_FAMILY(CEnemyET);
-VELDRAN_ENEMY_FAMILY(CEnemyEU);
 VELDRAN_ENEMY_FAMILY(CEnemyEV);
 VELDRAN_ENEMY_FAMILY(CEnemyEW);
 VELDRAN_ENEMY_FAMILY(CEnemyEZ);
 
 #undef VELDRAN_ENEMY_FAMILY
+
+class CEnemyEU final : public CEnemy {
+public:
+    CEnemyEU(const EnemyRecord& record, const ActorSpawnRecord& spawnRecord);
+    void Act() override;
+
+private:
+    void KeepWithSideStep();
+};
 
 class CEnemyEC final : public CEnemy {
 public:
