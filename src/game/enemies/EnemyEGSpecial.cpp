@@ -1,5 +1,5 @@
-// Family EG's special variants: which ids they are, how each is set up at construction and why
-// they never go to sleep.
+// Family EG's special variants: how each is set up at construction and why they never go to
+// sleep.
 #include "app/Random.h"
 #include "game/enemies/EnemyFamilyClasses.h"
 
@@ -13,9 +13,6 @@ constexpr int32_t kSpecialIds[4][5] = {
     { 137, 138, 144, 151, 158 },
     { 139, 140, 145, 152, 159 },
 };
-
-// Sub-kinds 3 and 4 roam: they neither return home nor lose sight of anyone nearby.
-constexpr float kRoamingReach = 50000.0f;
 
 // The generator's next value as a signed 16-bit number, so r % 30 lies in -29..29.
 int32_t Draw16()
@@ -51,29 +48,11 @@ bool FindSpecial(int32_t id, int16_t* subKind, int16_t* tier)
 
 } // namespace
 
-int16_t CEnemyEG::SpecialSubKind(int32_t id)
-{
-    int16_t kind = 0;
-    int16_t tierOfId = 0;
-    return FindSpecial(id, &kind, &tierOfId) ? kind : 0;
-}
-
-EnemyEGRecordCopy::EnemyEGRecordCopy(const EnemyRecord& record, int32_t id)
-{
-    if (CEnemyEG::SpecialSubKind(id) >= 3) {
-        copy = std::make_unique<EnemyRecord>(record);
-        copy->ai.territoryRadius = kRoamingReach;
-        copy->ai.homeRadius = kRoamingReach;
-        copy->ai.sightRange = kRoamingReach;
-    }
-}
-
 void CEnemyEG::SetUpSpecial()
 {
     if (!FindSpecial(enemyId, &subKind, &tier)) {
         return;
     }
-    specialFlags |= kSpecial;
 
     const int32_t g = groupIndex;
     switch (subKind) {

@@ -4,12 +4,13 @@
 
 #include "app/Angle.h"
 #include "app/Random.h"
+#include "game/enemies/EnemyFamilyAct.h"
 #include "game/enemies/EnemyFamilyClasses.h"
 
 namespace {
 
-constexpr int16_t kMotionStagger = 8;
-constexpr int16_t kMotionDying = 10;
+using enemy_act::Decelerate;
+
 constexpr float kNearSkirmish = 1200.0f;
 constexpr float kPatternZeroSpread = 0.9424779f; // 3pi/10
 
@@ -18,59 +19,8 @@ float Percent(int16_t p)
     return static_cast<float>(p) / 100.0f;
 }
 
-void Decelerate(CEnemy& e, float k)
-{
-    ApproachValue(&e.speed, 0.0f, k);
-}
-
-// The bookkeeping every family does as a state begins and while it runs.
-void StateEntries(CEnemy& e)
-{
-    const bool entered = e.framesInState == 0;
-    switch (e.aiState) {
-    case CEnemy::kAiIdle:
-        if (entered) {
-            e.currentMotion = CEnemy::kMotionStand;
-        }
-        break;
-    case CEnemy::kAiKeepDistance:
-    case CEnemy::kAiWander:
-    case CEnemy::kAiChase:
-    case CEnemy::kAiReturn:
-        if (entered) {
-            e.currentMotion = CEnemy::kMotionMove;
-        }
-        break;
-    case CEnemy::kAiAttack:
-        if (entered) {
-            e.attackFrame = 0;
-        } else {
-            ++e.attackFrame;
-            if (e.motionEnded != 0) {
-                e.enemyFlags |= CEnemy::kActionDone;
-            }
-        }
-        break;
-    case CEnemy::kAiStagger:
-        if (entered) {
-            e.currentMotion = static_cast<int16_t>(kMotionStagger + (MtRandom() & 1));
-        }
-        if (e.motionEnded != 0) {
-            e.enemyFlags |= CEnemy::kActionDone;
-        }
-        break;
-    case CEnemy::kAiDying:
-        if (entered) {
-            e.currentMotion = kMotionDying;
-            e.speed = 0.0f;
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void SetMotionMode(CEnemy& e)
+// Unlike the ordinary families the special variants keep the special gait for the whole attack.
+void SetSpecialMotionMode(CEnemy& e)
 {
     uint16_t mode = 0;
     if (e.currentMotion == CEnemy::kMotionMove) {
@@ -126,13 +76,13 @@ void ActStagger(CEnemyEG& e)
 
 void CEnemyEG::SpecialAct()
 {
-    StateEntries(*this);
-    SetMotionMode(*this);
+    enemy_act::EnterState(*this);
+    SetSpecialMotionMode(*this);
     const float walk = walkSpeed;
     switch (aiState) {
     case kAiIdle:
         if (HasTarget()) {
-            SteerToward(headingToTarget, 0.125f, 0.0f, 0.2f, 1.0f);
+            enemy_act::Toward(*this, headingToTarget, 0.125f, 0.0f, 0.2f, 1.0f);
         } else {
             Decelerate(*this, 0.3f);
         }
@@ -148,19 +98,19 @@ void CEnemyEG::SpecialAct()
         if ((framesInState & 15) == 0) {
             AddRandomTurn(&headingToTarget, kAnglePi / 2.0f);
         }
-        SteerToward(headingToTarget, 0.05f, walk * 0.5f, 0.02f, 1.0f);
+        enemy_act::Toward(*this, headingToTarget, 0.05f, walk * 0.5f, 0.02f, 1.0f);
         break;
     case kAiChase:
         if (HasTarget()) {
-            SteerToward(headingToTarget, 0.0625f, walk, 0.03f, 1.0f);
+            enemy_act::Toward(*this, headingToTarget, 0.0625f, walk, 0.03f, 1.0f);
         }
         break;
     case kAiReturn:
-        Steer(headingToHome, 0.05f, MoveHeading(), 0.2f, targetSpeed, acceleration, 1.0f);
+        enemy_act::Steer(*this, headingToHome, 0.05f, MoveHeading(), 0.2f, targetSpeed, acceleration, 1.0f);
         break;
     case kAiBrake:
         if (HasTarget()) {
-            SteerToward(headingToTarget, 0.125f, 0.0f, 0.05f, 1.0f);
+            enemy_act::Toward(*this, headingToTarget, 0.125f, 0.0f, 0.05f, 1.0f);
         } else {
             Decelerate(*this, 0.3f);
         }
@@ -216,5 +166,6 @@ void CEnemyEG::Skirmish(float x)
         targetSpeed = walk * (1.0f + c * c * x);
         acceleration = c * c;
     }
-    Steer(moveTargetHeading, moveRate, MoveHeading(), 0.2f, targetSpeed, acceleration, 1.0f);
+    enemy_act::Steer(
+        *this, moveTargetHeading, moveRate, MoveHeading(), 0.2f, targetSpeed, acceleration, 1.0f);
 }
