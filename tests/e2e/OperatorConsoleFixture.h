@@ -111,6 +111,8 @@ protected:
 
     // The window system the program runs on; null when it cannot be made (the test skips).
     virtual std::unique_ptr<IWindowSystem> MakeWindowSystem() = 0;
+    // The game the network's message hub sees: the program's own, unless a test wraps it.
+    virtual IHubGame* NetworkGame() { return hubGame.get(); }
 
     void SetUp() override
     {
@@ -137,7 +139,7 @@ protected:
         areaCtrl = std::make_unique<CAreaCtrl>();
         game = std::make_unique<CGameServices>();
         hubGame = std::make_unique<CProgramHubGame>();
-        network = std::make_unique<CProgramNetServices>(hubGame.get());
+        network = std::make_unique<CProgramNetServices>(NetworkGame());
         ui = std::make_unique<CProgramUiServices>();
         g_makeTextureCache = MakeTextureCache;
         SetPendingTimeoutAdd(AddPendingDisconnect);

@@ -1,5 +1,7 @@
 #include "client/ScriptedPlayer.h"
 
+#include "client/InfoCodec.h"
+
 namespace peers {
 
 Bytes CodeBody(int16_t code, const Bytes& rest)
@@ -79,6 +81,11 @@ uint16_t ScriptedViewer::RequestViewerSlot(int timeoutMs)
         return 0;
     std::vector<uint16_t> answer = ReceiveFamilies(1, timeoutMs);
     return answer.empty() ? 0 : answer[0];
+}
+
+bool ScriptedViewer::SendServerName(const std::string& name)
+{
+    return Send(kInfo, EncodeServerName(name));
 }
 
 } // namespace peers

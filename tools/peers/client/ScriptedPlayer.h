@@ -77,12 +77,15 @@ private:
     ScriptedClient& m_client;
 };
 
-// The viewer client: one request for the viewer slot, answered accepted or refused.
+// The viewer client: one request for the viewer slot, answered accepted or refused, and the
+// registration of the host's server name.
 class ScriptedViewer : public ScriptedPlayer {
 public:
     using ScriptedPlayer::ScriptedPlayer;
     // The answer's family (0x700A or 0x700B); 0 when none arrives.
     uint16_t RequestViewerSlot(int timeoutMs = 2000);
+    // Info 529: the name in its 65-byte block, cut or padded with NULs.
+    bool SendServerName(const std::string& name);
 };
 
 } // namespace peers
