@@ -139,7 +139,7 @@ void CEntryObjectHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
         OnConvertItem(body.kind, body.item, *sender, clientId);
         break;
     case kEoHoldRequest:
-        synced = OnHoldRequest(*sender, clientId);
+        synced = OnHoldRequest(clientId);
         break;
     case kEoHoldRelease:
         OnHoldRelease(*sender, clientId);

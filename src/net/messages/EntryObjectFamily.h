@@ -92,7 +92,7 @@ private:
     bool OnEntryObjects(int16_t first, int16_t last, uint16_t clientId);
     void OnObjectTouch(uint8_t key, int16_t objectId, uint16_t clientId);
     void OnConvertItem(uint8_t kind, uint32_t item, CPlayer& sender, uint16_t clientId);
-    bool OnHoldRequest(CPlayer& sender, uint16_t clientId);
+    bool OnHoldRequest(uint16_t clientId);
     void OnHoldRelease(CPlayer& sender, uint16_t clientId);
     void OnHoldGone(CClientPacket& packet, CPlayer& sender, uint16_t clientId);
     void OnHoldUsed(CPlayer& sender, uint16_t clientId);
