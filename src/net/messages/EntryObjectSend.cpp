@@ -8,6 +8,7 @@
 #include "game/flow/EntryTask.h"
 #include "game/objects/Actor.h"
 #include "net/link/ByteStream.h"
+#include "net/link/Packet.h"
 #include "net/messages/EntryObjectFamily.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
@@ -34,16 +35,34 @@ size_t Fit(size_t headBytes, size_t entryBytes, size_t cap)
     return body > headBytes ? std::min((body - headBytes) / entryBytes, cap) : 0;
 }
 
+// A message as large as the link allows (the lists are cut to that size), handed to `send`.
+void SendSized(const std::function<void(CNetOutStream&)>& write,
+               const std::function<void(CMessageHub&, CClientPacket&)>& send)
+{
+    CMessageHub* hub = g_pMessageHub;
+    CClientPacket packet;
+    if (!hub || !packet.SetBodyCapacity(MaxClientBody()))
+        return;
+    packet.m_clientId = 0xFFFF;
+    packet.m_family = MSG_AD_ENTRY_OBJECT;
+    try {
+        write(packet.BeginWrite());
+        packet.EndWrite();
+    } catch (const mtStreamOutputException&) {
+        packet.EndWrite();
+        return;
+    }
+    send(*hub, packet);
+}
+
 void SendTo(uint16_t clientId, const std::function<void(CNetOutStream&)>& write)
 {
-    if (g_pMessageHub)
-        g_pMessageHub->SendBody(MSG_AD_ENTRY_OBJECT, { clientId }, write);
+    SendSized(write, [clientId](CMessageHub& hub, CClientPacket& packet) { hub.SendToClient(clientId, packet); });
 }
 
 void SendToParty(const std::function<void(CNetOutStream&)>& write)
 {
-    if (g_pMessageHub)
-        g_pMessageHub->SendBody(MSG_AD_ENTRY_OBJECT, g_pMessageHub->PartyIds(), write);
+    SendSized(write, [](CMessageHub& hub, CClientPacket& packet) { hub.SendToParty(packet); });
 }
 
 // The area's enemy records as u16 ids after their u8 count, as many as the rest of the message
