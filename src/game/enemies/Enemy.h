@@ -120,6 +120,21 @@ public:
     void OnSkillFrame();
     void MoveStep();
 
+    // Steering: the move heading turns toward m by r, the facing toward f by q, the speed toward s by
+    // a; a turn brake b (not 0) lowers s on sharp turns.
+    void Steer(float moveTarget, float moveRate, float faceTarget, float faceRate, float targetSpeed,
+               float acceleration, float turnBrake);
+    // Move heading and facing both turn toward the target.
+    void SteerToward(float target, float rate, float targetSpeed, float acceleration, float turnBrake);
+    // The body turns toward the target and the move heading follows the body.
+    void SteerFacing(float target, float rate, float targetSpeed, float acceleration, float turnBrake);
+    // AI state 1: circling the target at the keep range, or fleeing.
+    void KeepDistance();
+    void Circle(int32_t mode, float scale);
+    void TimidKeepDistance();
+    // While walking, a move heading far off the facing slows the enemy and swings its body round.
+    void TurnInPlace();
+
     const EnemyRecord& Record() const { return *m_record; }
     const EnemyAiBlock& Ai() const { return m_record->ai; }
     bool HasTarget() const { return (enemyFlags & kHasTarget) != 0; }

@@ -1,7 +1,5 @@
 #include "game/enemies/EnemyFactory.h"
 
-#include <new>
-
 #include "area/ActorSpawnRecord.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyFamilies.h"
@@ -16,9 +14,4 @@ CEnemy* CreateEnemyFromRecord(const ActorSpawnRecord& spawn)
         return nullptr;
     }
     return GetEnemyFamily(family)->factory(*record, spawn);
-}
-
-CEnemy* CreatePlainEnemy(const EnemyRecord& record, const ActorSpawnRecord& spawn)
-{
-    return new (std::nothrow) CEnemy(record, spawn);
 }

@@ -1,6 +1,5 @@
 #pragma once
-// Making enemies from spawn records. Every family's factory makes a plain CEnemy with the shared
-// decisions and an empty Act until the families have classes of their own.
+// Making enemies from spawn records: each family's factory makes an enemy of its class.
 #include <cstdint>
 
 struct ActorSpawnRecord;
@@ -10,5 +9,3 @@ class CEnemy;
 // The enemy the spawn record names (its type is the enemy id) through its family's factory; null
 // for an id outside 0..306.
 CEnemy* CreateEnemyFromRecord(const ActorSpawnRecord& spawn);
-// The factory of every family for now.
-CEnemy* CreatePlainEnemy(const EnemyRecord& record, const ActorSpawnRecord& spawn);

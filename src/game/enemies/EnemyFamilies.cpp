@@ -2,35 +2,42 @@
 
 #include <array>
 #include <cstddef>
+#include <new>
 
-#include "game/enemies/EnemyFactory.h"
+#include "game/enemies/EnemyFamilyClasses.h"
 #include "game/records/GameRecords.h"
 
 namespace {
 
+template <class Family>
+CEnemy* CreateFamilyEnemy(const EnemyRecord& record, const ActorSpawnRecord& spawn)
+{
+    return new (std::nothrow) Family(record, spawn);
+}
+
 constexpr std::array<EnemyFamilyEntry, kEnemyFamilyCount> kFamilies = { {
-    { &CreatePlainEnemy, 13, 0 },  // E1
-    { &CreatePlainEnemy, 9, 0 },   // E2
-    { &CreatePlainEnemy, 13, 1 },  // E3
-    { &CreatePlainEnemy, 13, 1 },  // E4
-    { &CreatePlainEnemy, 18, 5 },  // EA
-    { &CreatePlainEnemy, 13, 15 }, // EB
-    { &CreatePlainEnemy, 10, 9 },  // EC
-    { &CreatePlainEnemy, 15, 6 },  // ED
-    { &CreatePlainEnemy, 14, 14 }, // EE
-    { &CreatePlainEnemy, 13, 11 }, // EF
-    { &CreatePlainEnemy, 40, 2 },  // EG
-    { &CreatePlainEnemy, 11, 10 }, // EH
-    { &CreatePlainEnemy, 6, 17 },  // EI
-    { &CreatePlainEnemy, 9, 13 },  // EK
-    { &CreatePlainEnemy, 25, 3 },  // EL
-    { &CreatePlainEnemy, 11, 7 },  // EP
-    { &CreatePlainEnemy, 10, 18 }, // ES
-    { &CreatePlainEnemy, 6, 18 },  // ET
-    { &CreatePlainEnemy, 22, 4 },  // EU
-    { &CreatePlainEnemy, 12, 12 }, // EV
-    { &CreatePlainEnemy, 9, 8 },   // EW
-    { &CreatePlainEnemy, 15, 16 }, // EZ
+    { &CreateFamilyEnemy<CEnemyE1>, 13, 0 }, // E1
+    { &CreateFamilyEnemy<CEnemyE2>, 9, 0 }, // E2
+    { &CreateFamilyEnemy<CEnemyE3>, 13, 1 }, // E3
+    { &CreateFamilyEnemy<CEnemyE4>, 13, 1 }, // E4
+    { &CreateFamilyEnemy<CEnemyEA>, 18, 5 }, // EA
+    { &CreateFamilyEnemy<CEnemyEB>, 13, 15 }, // EB
+    { &CreateFamilyEnemy<CEnemyEC>, 10, 9 }, // EC
+    { &CreateFamilyEnemy<CEnemyED>, 15, 6 }, // ED
+    { &CreateFamilyEnemy<CEnemyEE>, 14, 14 }, // EE
+    { &CreateFamilyEnemy<CEnemyEF>, 13, 11 }, // EF
+    { &CreateFamilyEnemy<CEnemyEG>, 40, 2 }, // EG
+    { &CreateFamilyEnemy<CEnemyEH>, 11, 10 }, // EH
+    { &CreateFamilyEnemy<CEnemyEI>, 6, 17 }, // EI
+    { &CreateFamilyEnemy<CEnemyEK>, 9, 13 }, // EK
+    { &CreateFamilyEnemy<CEnemyEL>, 25, 3 }, // EL
+    { &CreateFamilyEnemy<CEnemyEP>, 11, 7 }, // EP
+    { &CreateFamilyEnemy<CEnemyES>, 10, 18 }, // ES
+    { &CreateFamilyEnemy<CEnemyET>, 6, 18 }, // ET
+    { &CreateFamilyEnemy<CEnemyEU>, 22, 4 }, // EU
+    { &CreateFamilyEnemy<CEnemyEV>, 12, 12 }, // EV
+    { &CreateFamilyEnemy<CEnemyEW>, 9, 8 }, // EW
+    { &CreateFamilyEnemy<CEnemyEZ>, 15, 16 }, // EZ
 } };
 
 constexpr std::array<const char*, kEnemyFamilyCount> kBaseCodes = {
