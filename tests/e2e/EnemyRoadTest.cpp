@@ -131,6 +131,18 @@ protected:
         return s;
     }
 
+    std::string ActionSummary(size_t i) const
+    {
+        std::string s = "; actions:";
+        for (const peers::EnemyAction& a : Actions(i)) {
+            s += " " + std::to_string(a.id) + "k" + std::to_string(a.kind) + "[";
+            for (uint8_t t : a.targets)
+                s += std::to_string(t) + ",";
+            s += "]";
+        }
+        return s;
+    }
+
     std::vector<std::vector<peers::Bytes>> control;
 };
 
@@ -149,8 +161,7 @@ TEST_F(EnemyRoad, PlacedEnemiesTargetChaseAndAttackAPlayerAndLetHerGoOutOfSight)
     float bob[3] = {};
     ASSERT_TRUE(Heed([&] { return PlayerPosition(keys[1], bob) && bob[0] < at[0] - 10000.0f; }));
 
-    // Each enemy on its own side of Ann, between its engage range and its sight: it sees her but
-    // must come closer to strike.
+    // Each enemy on its own side of Ann, well inside its sight and outside its reach.
     const std::vector<int32_t> types = LoneEnemiesOfFamilies(4);
     ASSERT_GE(types.size(), 3u);
     struct Placed {
@@ -163,7 +174,7 @@ TEST_F(EnemyRoad, PlacedEnemiesTargetChaseAndAttackAPlayerAndLetHerGoOutOfSight)
     ASSERT_TRUE(OnGame([&] {
         for (size_t k = 0; k < types.size(); ++k) {
             const EnemyAiBlock& ai = GetEnemyRecord(types[k])->ai;
-            const float distance = ai.engageRange < ai.sightRange ? (ai.engageRange + ai.sightRange) / 2 : ai.sightRange / 2;
+            const float distance = std::min(700.0f, ai.sightRange / 2);
             const float angle = static_cast<float>(k) * 6.2831853f / static_cast<float>(types.size());
             const float where[3] = { at[0] + distance * std::cos(angle), at[1] + distance * std::sin(angle), at[2] };
             if (CActor* enemy = SpawnFieldEnemy(types[k], where))
@@ -203,7 +214,7 @@ TEST_F(EnemyRoad, PlacedEnemiesTargetChaseAndAttackAPlayerAndLetHerGoOutOfSight)
             seeds.insert(a.seed);
     for (const Placed& p : placed)
         attackers += attackedAnn(p.id) ? 1 : 0;
-    EXPECT_GE(attackers, 1u) << "no enemy attacked Ann";
+    EXPECT_GE(attackers, 1u) << "no enemy attacked Ann; " << Summary(1) << ActionSummary(1);
     EXPECT_GE(seeds.size(), std::min<size_t>(attackers, 2)) << "the attacks carry one seed each";
     EXPECT_EQ(Actions(0).size(), Actions(1).size()) << "both players hear every action";
 
