@@ -215,8 +215,8 @@ TEST_F(EnemyTest, EgSpecialIdsAreMarkedWithTheirSubKindAndFarReachingCopies)
 }
 
 // What the families rely on in the authored records: ET's stopping and starting motions, and for
-// every lunging id an attack motion and a lunge that can start: its minimum distance (249's is its
-// keep range) lies below the range at which it engages.
+// every lunging id an attack motion and a lunge that can start and stop: its minimum distance (249's
+// is its keep range, which it must have) lies below the range at which it engages.
 TEST(EnemyFamilyRecords, CarryWhatTheFamiliesUse)
 {
     for (int32_t id = 244; id <= 248; ++id) {
@@ -234,8 +234,12 @@ TEST(EnemyFamilyRecords, CarryWhatTheFamiliesUse)
         ASSERT_NE(lunge, nullptr) << id;
         EXPECT_GT(r->ai.walkSpeed, 0.0f) << id;
         EXPECT_STRNE(r->motionNames[0], "") << id;
-        const float minimum = lunge->minimumDistance == kLungeKeepRange ? r->ai.keepRange : lunge->minimumDistance;
-        EXPECT_GE(r->ai.keepRange, 0.0f) << id;
+        const bool byKeepRange = lunge->minimumDistance == kLungeKeepRange;
+        const float minimum = byKeepRange ? r->ai.keepRange : lunge->minimumDistance;
+        // A lunge that stops at the keep range needs one, or it would only stop when its frames run out.
+        if (byKeepRange) {
+            EXPECT_GT(r->ai.keepRange, 0.0f) << id;
+        }
         EXPECT_LT(minimum, r->ai.engageRange) << id;
     }
 }

@@ -1,0 +1,315 @@
+// One game frame (`CGameTaskList::RunFrame`) of the demo area's first field with the largest enemy
+// load: the operator program in process with three scripted players and the viewer over loopback,
+// the party in the field, and 256 enemies (every id byte) of all 22 families spread within 3000 of
+// the players so that none sleeps, measured after warm-up frames while they chase, circle and attack.
+// The frames run back to back on the game thread inside one queued call; each is timed alone.
+//
+// Figures (manual time, one entry per frame; counters give the median and the 90th percentile):
+// - DemoFieldOwnLoad: the field as the area made it, before the enemies are placed.
+// - EnemyField: the frame with the server socket task frozen; its step (the message hub's update
+//   and the network hub's poll that writes the send rings to the sockets) runs after the timer
+//   stopped, so the hub's sends end in the links' send rings in process.
+// - EnemyFieldLoopback: the same frame with the socket step inside, writing to loopback sockets.
+// - EnemyFieldShares: the entry task's step taken apart: the enemies' updates, the flush of the
+//   entry batches, and the rest of the frame.
+// The budget is a median under 0.5 ms on one core; the benchmark reports and never fails.
+#include <benchmark/benchmark.h>
+
+#include "FieldRoad.h"
+
+#include "app/ServerCore.h"
+#include "app/TaskList.h"
+#include "client/ScriptedPlayer.h"
+#include "game/enemies/EnemyFamilies.h"
+#include "game/records/GameRecords.h"
+#include "game/units/UnitKind.h"
+#include "net/link/ServerSocketTask.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kEnemies = 256;
+constexpr int kWarmUpFrames = 300;
+constexpr int kTimedFrames = 600;
+
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The enemy types of the load: family after family in turn, each family's variants in turn, linked
+// enemies (which live only as a group) left out.
+std::vector<int32_t> LoadTypes()
+{
+    std::vector<std::vector<int32_t>> byFamily(kEnemyFamilyCount);
+    for (int32_t id = 0; id < CActorManager::kEnemyIdCount; ++id) {
+        int32_t family = -1, variant = -1;
+        const EnemyRecord* r = GetEnemyRecord(id);
+        if (r != nullptr && r->unitKind != kUnitKindLinkedEnemy && IdToFamily(id, &family, &variant))
+            byFamily[static_cast<size_t>(family)].push_back(id);
+    }
+    std::vector<int32_t> types;
+    for (int32_t k = 0; static_cast<int32_t>(types.size()) < kEnemies && k < kEnemies * kEnemyFamilyCount; ++k) {
+        const auto& ids = byFamily[static_cast<size_t>(k % kEnemyFamilyCount)];
+        if (!ids.empty())
+            types.push_back(ids[static_cast<size_t>(k / kEnemyFamilyCount) % ids.size()]);
+    }
+    return types;
+}
+
+enum class FrameMode { kSocketOutside, kSocketInside, kShares };
+
+struct FrameTimes {
+    std::vector<double> frame;
+    std::vector<double> enemies, flush, rest;
+};
+
+class EnemyFieldScene : public operator_e2e::FieldRoad {
+public:
+    void TestBody() override { }
+
+    // False with the reason when the scene could not be made.
+    bool Build(std::string& error)
+    {
+        SetUp();
+        if (HasFatalFailure() || IsSkipped()) {
+            error = "the operator program did not start";
+            return false;
+        }
+        keys = EnterField({ "Ann", "Bob", "Cid" });
+        if (keys.size() != 3) {
+            error = "the party did not reach the field";
+            return false;
+        }
+        // The frame is measured without it when the slot does not take it (counter "viewer").
+        viewerInGame = JoinViewer();
+        return true;
+    }
+    void Tear() { TearDown(); }
+
+    // The viewer takes the viewer slot; the test stands it in the game as the viewer's own task
+    // would once it placed it, so that the party's sends reach it too.
+    bool JoinViewer()
+    {
+        members.push_back(std::make_unique<operator_e2e::Member>());
+        operator_e2e::Member& m = *members.back();
+        m.name = "viewer";
+        if (!m.client.Connect(clientPort, 5000) || !m.client.Handshake(5000))
+            return false;
+        // Without a server name or the browser's status window the hub answers "refused" but keeps
+        // the viewer in its slot until the link closes, which is all the frame needs of it.
+        peers::ScriptedViewer viewer(m.client);
+        viewerAnswer = viewer.RequestViewerSlot(5000);
+        if (viewerAnswer != peers::kViewerAccepted && viewerAnswer != peers::kViewerRefused)
+            return false;
+        m.game = std::make_unique<peers::ScriptedGamePlayer>(m.client);
+        bool inGame = false;
+        OnGame([&] {
+            CViewerSlot& slot = GetClientManager().ViewerSlot();
+            if (slot.viewer != nullptr) {
+                slot.state = 3;
+                inGame = true;
+            }
+        });
+        return inGame;
+    }
+
+    // The field's own enemies make way, and the load is placed around the party.
+    bool PlaceLoad(std::string& error)
+    {
+        float centre[3] = {};
+        if (!PlayerPosition(keys[0], centre)) {
+            error = "no player position";
+            return false;
+        }
+        const std::vector<int32_t> types = LoadTypes();
+        int32_t made = 0;
+        OnGame([&] {
+            CActorManager& manager = TheActorManager();
+            while (manager.Enemies().head != nullptr)
+                manager.RemoveEnemy(manager.Enemies().head);
+            for (size_t k = 0; k < types.size(); ++k) {
+                // Rings of 400 to 3000 around the party, a golden angle apart.
+                const float radius = 400.0f + static_cast<float>(k % 14) * 200.0f;
+                const float angle = static_cast<float>(k) * 2.3999632f;
+                const float where[3] = { centre[0] + radius * std::cos(angle), centre[1] + radius * std::sin(angle),
+                                         centre[2] };
+                made += operator_e2e::SpawnFieldEnemy(types[k], where) != nullptr ? 1 : 0;
+            }
+        });
+        if (made != kEnemies) {
+            error = "placed " + std::to_string(made) + " enemies of " + std::to_string(kEnemies);
+            return false;
+        }
+        return true;
+    }
+
+    // Frames run back to back on the game thread: `warmUp` untimed, then `timed` of the mode.
+    FrameTimes Run(FrameMode mode, int warmUp, int timed)
+    {
+        FrameTimes out;
+        OnGame(
+            [&] {
+                CGameTaskList* list = g_pServerCore->GetGameTaskList();
+                CTask* socket = list->FindTask(CTaskServerSocket::kTaskId);
+                CTaskEntry* entry = g_pTaskEntry;
+                if (socket == nullptr || entry == nullptr)
+                    return;
+                list->SetSleepFunction([](uint32_t) { });
+                auto socketStep = [&] {
+                    socket->state = TASK_RUN;
+                    socket->stateFunction(socket);
+                };
+                for (int i = 0; i < warmUp; ++i)
+                    list->RunFrame();
+                for (int i = 0; i < timed; ++i) {
+                    if (mode == FrameMode::kSocketInside) {
+                        const auto t0 = Clock::now();
+                        list->RunFrame();
+                        out.frame.push_back(Ms(t0, Clock::now()));
+                        continue;
+                    }
+                    socket->state = TASK_FROZEN;
+                    if (mode == FrameMode::kSocketOutside) {
+                        const auto t0 = Clock::now();
+                        list->RunFrame();
+                        out.frame.push_back(Ms(t0, Clock::now()));
+                    } else {
+                        entry->state = TASK_FROZEN;
+                        const auto t0 = Clock::now();
+                        entry->ClearFrameBatches();
+                        TheActorManager().UpdateAll();
+                        const auto t1 = Clock::now();
+                        entry->Flush();
+                        const auto t2 = Clock::now();
+                        list->RunFrame();
+                        const auto t3 = Clock::now();
+                        entry->state = TASK_RUN;
+                        out.enemies.push_back(Ms(t0, t1));
+                        out.flush.push_back(Ms(t1, t2));
+                        out.rest.push_back(Ms(t2, t3));
+                        out.frame.push_back(Ms(t0, t3));
+                    }
+                    socketStep();
+                }
+                list->SetSleepFunction(nullptr);
+                // What the benchmark may count on: every placed enemy awake and in play.
+                activeEnemies = TheActorManager().CountActiveEnemies();
+            },
+            600000);
+        return out;
+    }
+
+    std::vector<uint8_t> keys;
+    int32_t activeEnemies = 0;
+    uint16_t viewerAnswer = 0;
+    bool viewerInGame = false;
+};
+
+struct SceneHolder {
+    std::unique_ptr<EnemyFieldScene> scene;
+    std::string error;
+    bool loaded = false;
+    FrameTimes own;
+};
+
+SceneHolder g_holder;
+
+// The scene is built once for all the figures: first the field's own load is measured, then the
+// enemies are placed.
+SceneHolder& Holder()
+{
+    SceneHolder& holder = g_holder;
+    if (holder.scene || !holder.error.empty())
+        return holder;
+    holder.scene = std::make_unique<EnemyFieldScene>();
+    if (!holder.scene->Build(holder.error))
+        return holder;
+    holder.own = holder.scene->Run(FrameMode::kSocketOutside, 60, kTimedFrames);
+    holder.loaded = holder.scene->PlaceLoad(holder.error);
+    return holder;
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+// Feeds the frames' times to the benchmark, one iteration each.
+void Report(benchmark::State& state, const std::vector<double>& frames)
+{
+    if (frames.empty()) {
+        state.SkipWithError("no frame was run");
+        return;
+    }
+    size_t i = 0;
+    for (auto _ : state)
+        state.SetIterationTime(frames[i++ % frames.size()] / 1000.0);
+    state.counters["median_ms"] = Percentile(frames, 0.5);
+    state.counters["p90_ms"] = Percentile(frames, 0.9);
+}
+
+void BM_DemoFieldOwnLoad(benchmark::State& state)
+{
+    SceneHolder& h = Holder();
+    if (!h.scene || h.own.frame.empty()) {
+        state.SkipWithError(h.error.c_str());
+        return;
+    }
+    Report(state, h.own.frame);
+    state.counters["enemies"] = 0;
+}
+
+void RunLoaded(benchmark::State& state, FrameMode mode)
+{
+    SceneHolder& h = Holder();
+    if (!h.loaded) {
+        state.SkipWithError(h.error.c_str());
+        return;
+    }
+    const FrameTimes t = h.scene->Run(mode, kWarmUpFrames, kTimedFrames);
+    Report(state, t.frame);
+    state.counters["active_enemies"] = h.scene->activeEnemies;
+    state.counters["viewer"] = h.scene->viewerInGame ? 1 : 0;
+    if (mode == FrameMode::kShares) {
+        state.counters["enemies_ms"] = Percentile(t.enemies, 0.5);
+        state.counters["flush_ms"] = Percentile(t.flush, 0.5);
+        state.counters["rest_ms"] = Percentile(t.rest, 0.5);
+    }
+}
+
+void BM_EnemyField(benchmark::State& state) { RunLoaded(state, FrameMode::kSocketOutside); }
+void BM_EnemyFieldLoopback(benchmark::State& state) { RunLoaded(state, FrameMode::kSocketInside); }
+void BM_EnemyFieldShares(benchmark::State& state) { RunLoaded(state, FrameMode::kShares); }
+
+BENCHMARK(BM_DemoFieldOwnLoad)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnemyField)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnemyFieldLoopback)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnemyFieldShares)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// The program is torn down after the last figure, while everything it made still exists.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_holder.scene) {
+        g_holder.scene->Tear();
+        g_holder.scene.reset();
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,253 @@
+// The operator program in process with two scripted players over loopback: the party is moved to a
+// field of the demo area and enemies of several families are placed near Ann. Over the enemy-control
+// family the players hear each enemy take Ann as its target (344), its positions (315) as it closes
+// in or keeps its family's distance, its attacks on her with a seed (316), and, once Ann walks out
+// of their sight, the enemies letting her go (345).
+#include "FieldRoad.h"
+
+#include "client/EnemyControlCodec.h"
+#include "client/EnemyItemCodec.h"
+#include "client/PlayerControlCodec.h"
+#include "game/enemies/EnemyFamilies.h"
+#include "game/records/GameRecords.h"
+#include "game/units/UnitKind.h"
+#include "link/PeerLink.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace operator_e2e {
+namespace {
+
+int16_t Code(const peers::Bytes& body)
+{
+    return body.size() < 2 ? -1 : static_cast<int16_t>(body[0] << 8 | body[1]);
+}
+
+// Enemies of different families that stand alone as their family's base variant, weakest record of
+// each family first; at most `n`.
+std::vector<int32_t> LoneEnemiesOfFamilies(size_t n)
+{
+    std::vector<int32_t> ids;
+    std::set<int32_t> families;
+    for (int32_t id = 0; id < CActorManager::kEnemyIdCount && ids.size() < n; ++id) {
+        const EnemyRecord* r = GetEnemyRecord(id);
+        int32_t family = -1, variant = -1;
+        if (r == nullptr || r->unitKind == kUnitKindLinkedEnemy || !IsFamilyBaseVariant(id) || r->groupSize != 1
+            || !IdToFamily(id, &family, &variant) || !families.insert(family).second)
+            continue;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+class EnemyRoad : public FieldRoad {
+protected:
+    // From here on the test reads the players' links itself, keeping the enemy-control messages
+    // and answering the host's probes as the scripted player does.
+    void TakeOverClients()
+    {
+        for (auto& m : members)
+            m->game.reset();
+        control.resize(members.size());
+    }
+    void Drain()
+    {
+        for (size_t i = 0; i < members.size(); ++i) {
+            peers::ClientMessage message;
+            while (members[i]->client.Receive(message, 0) == peers::LinkResult::kGot) {
+                if (message.family == peers::kEnemyControlFamily)
+                    control[i].push_back(message.body);
+                else if (message.family == peers::kGameAnswerFamily && Code(message.body) == peers::kCodeWaitProbe)
+                    members[i]->client.Send(peers::kGameFamily, peers::CodeBody(peers::kCodeWordCountRequest));
+                else if (message.family == peers::kInfoFamily && Code(message.body) == peers::kCodeProbe)
+                    members[i]->client.Send(peers::kInfoFamily, peers::Tail(message.body, 0));
+            }
+        }
+    }
+    bool Heed(const std::function<bool()>& done, int realMs = 60000)
+    {
+        return Until([&] {
+            Drain();
+            return done();
+        }, realMs);
+    }
+
+    // What member `i` heard of one code since message `from`, decoded.
+    std::vector<peers::EnemyTarget> Targets(size_t i, size_t from = 0) const
+    {
+        std::vector<peers::EnemyTarget> out;
+        for (size_t k = from; k < control[i].size(); ++k) {
+            std::vector<peers::EnemyTarget> got;
+            if (peers::DecodeEnemyTargets(control[i][k], got))
+                out.insert(out.end(), got.begin(), got.end());
+        }
+        return out;
+    }
+    std::vector<peers::EnemyPosition> Positions(size_t i, size_t from = 0) const
+    {
+        std::vector<peers::EnemyPosition> out;
+        for (size_t k = from; k < control[i].size(); ++k) {
+            std::vector<peers::EnemyPosition> got;
+            if (peers::DecodeEnemyPositions(control[i][k], got))
+                out.insert(out.end(), got.begin(), got.end());
+        }
+        return out;
+    }
+    std::vector<peers::EnemyAction> Actions(size_t i, size_t from = 0) const
+    {
+        std::vector<peers::EnemyAction> out;
+        for (size_t k = from; k < control[i].size(); ++k) {
+            std::vector<peers::EnemyAction> got;
+            if (peers::DecodeEnemyActions(control[i][k], got))
+                out.insert(out.end(), got.begin(), got.end());
+        }
+        return out;
+    }
+    std::set<uint8_t> Released(size_t i, size_t from = 0) const
+    {
+        std::set<uint8_t> out;
+        for (size_t k = from; k < control[i].size(); ++k) {
+            std::vector<uint8_t> ids;
+            if (peers::DecodeEnemyIdList(control[i][k], peers::kEcCodeNoTargets, ids))
+                out.insert(ids.begin(), ids.end());
+        }
+        return out;
+    }
+
+    // For a failure: how many messages of each code member `i` heard, and the targets reported.
+    std::string Summary(size_t i) const
+    {
+        std::map<int16_t, int> codes;
+        for (const peers::Bytes& body : control[i])
+            ++codes[Code(body)];
+        std::string s = "codes:";
+        for (const auto& [code, n] : codes)
+            s += " " + std::to_string(code) + "x" + std::to_string(n);
+        s += "; targets:";
+        for (const peers::EnemyTarget& t : Targets(i))
+            s += " " + std::to_string(t.id) + ">" + std::to_string(t.targetType) + "/" + std::to_string(t.targetId);
+        return s;
+    }
+
+    std::string ActionSummary(size_t i) const
+    {
+        std::string s = "; actions:";
+        for (const peers::EnemyAction& a : Actions(i)) {
+            s += " " + std::to_string(a.id) + "k" + std::to_string(a.kind) + "[";
+            for (uint8_t t : a.targets)
+                s += std::to_string(t) + ",";
+            s += "]";
+        }
+        return s;
+    }
+
+    std::vector<std::vector<peers::Bytes>> control;
+};
+
+TEST_F(EnemyRoad, PlacedEnemiesTargetChaseAndAttackAPlayerAndLetHerGoOutOfSight)
+{
+    const std::vector<uint8_t> keys = EnterField({ "Ann", "Bob" });
+    ASSERT_EQ(keys.size(), 2u);
+    const uint8_t ann = keys[0];
+    TakeOverClients();
+
+    float at[3] = {};
+    ASSERT_TRUE(PlayerPosition(ann, at));
+    // Bob stands far off, so that Ann is the only player the enemies see.
+    ASSERT_TRUE(members[1]->client.Send(peers::kPlayerControlFamily,
+                                        peers::EncodeMove(at[0] - 20000.0f, at[1], at[2], 0.0f, 0, 100, 10)));
+    float bob[3] = {};
+    ASSERT_TRUE(Heed([&] { return PlayerPosition(keys[1], bob) && bob[0] < at[0] - 10000.0f; }));
+
+    // Each enemy on its own side of Ann, well inside its sight and outside its reach.
+    const std::vector<int32_t> types = LoneEnemiesOfFamilies(4);
+    ASSERT_GE(types.size(), 3u);
+    struct Placed {
+        int32_t type;
+        uint8_t id;
+        float distance;
+        float sight;
+    };
+    std::vector<Placed> placed;
+    ASSERT_TRUE(OnGame([&] {
+        for (size_t k = 0; k < types.size(); ++k) {
+            const EnemyAiBlock& ai = GetEnemyRecord(types[k])->ai;
+            const float distance = std::min(700.0f, ai.sightRange / 2);
+            const float angle = static_cast<float>(k) * 6.2831853f / static_cast<float>(types.size());
+            const float where[3] = { at[0] + distance * std::cos(angle), at[1] + distance * std::sin(angle), at[2] };
+            if (CActor* enemy = SpawnFieldEnemy(types[k], where))
+                placed.push_back({ types[k], enemy->idByte, distance, ai.sightRange });
+        }
+    }));
+    ASSERT_EQ(placed.size(), types.size());
+
+    // Every enemy reports Ann as its target to both players.
+    auto targetsAnn = [&](size_t member, uint8_t id) {
+        for (const peers::EnemyTarget& t : Targets(member))
+            if (t.id == id && t.targetId == ann)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Heed([&] {
+        for (const Placed& p : placed)
+            if (!targetsAnn(0, p.id) || !targetsAnn(1, p.id))
+                return false;
+        return true;
+    })) << "not every enemy took Ann (" << int(ann) << ") as its target; " << Summary(0);
+
+    // They move (315) and, within a few seconds, attack with Ann among the targets and a seed.
+    auto attackedAnn = [&](uint8_t id) {
+        for (const peers::EnemyAction& a : Actions(1))
+            if (a.id == id && a.kind == 6 && std::count(a.targets.begin(), a.targets.end(), ann) == 1)
+                return true;
+        return false;
+    };
+    Heed([&] {
+        return std::all_of(placed.begin(), placed.end(), [&](const Placed& p) { return attackedAnn(p.id); });
+    }, 20000);
+    size_t attackers = 0;
+    std::set<uint32_t> seeds;
+    for (const peers::EnemyAction& a : Actions(1))
+        if (a.kind == 6 && std::count(a.targets.begin(), a.targets.end(), ann) == 1)
+            seeds.insert(a.seed);
+    for (const Placed& p : placed)
+        attackers += attackedAnn(p.id) ? 1 : 0;
+    EXPECT_GE(attackers, 1u) << "no enemy attacked Ann; " << Summary(1) << ActionSummary(1);
+    EXPECT_GE(seeds.size(), std::min<size_t>(attackers, 2)) << "the attacks carry one seed each";
+    EXPECT_EQ(Actions(0).size(), Actions(1).size()) << "both players hear every action";
+
+    // Each enemy's reported distance to Ann: the nearest it came against where it stood.
+    const std::vector<peers::EnemyPosition> moves = Positions(0);
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.type);
+        float nearest = 1e9f;
+        size_t reports = 0;
+        for (const peers::EnemyPosition& m : moves)
+            if (m.id == p.id) {
+                ++reports;
+                nearest = std::min(nearest, std::hypot(m.x - at[0], m.y - at[1]));
+            }
+        EXPECT_GT(reports, 0u) << "no position of enemy " << int(p.id);
+        EXPECT_LT(nearest, p.distance - 100.0f) << "enemy " << int(p.id) << " never closed in";
+    }
+
+    // Ann walks beyond every enemy's sight: they let her go, and Bob hears it too.
+    float sight = 0.0f;
+    for (const Placed& p : placed)
+        sight = std::max(sight, p.sight);
+    const size_t mark0 = control[0].size(), mark1 = control[1].size();
+    const float away[3] = { at[0] + sight + 3000.0f, at[1], at[2] };
+    ASSERT_TRUE(members[0]->client.Send(peers::kPlayerControlFamily, peers::EncodeMove(away[0], away[1], away[2], 0.0f, 0, 100, 10)));
+    EXPECT_TRUE(Heed([&] {
+        const std::set<uint8_t> heard0 = Released(0, mark0), heard1 = Released(1, mark1);
+        for (const Placed& p : placed)
+            if (!heard0.contains(p.id) || !heard1.contains(p.id))
+                return false;
+        return true;
+    })) << "not every enemy let Ann go";
+}
+
+} // namespace
+} // namespace operator_e2e
