@@ -12,6 +12,7 @@
 #include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
 #include "game/units/UnitRegistry.h"
+#include "game/units/UnitWorld.h"
 #include "platform/CRand.h"
 
 namespace {
@@ -357,6 +358,33 @@ TEST_F(PlayerTest, SpawnPositions)
     Unit().position[0] = 7.0f;
     player->SetSpawnPosition();
     EXPECT_EQ(Unit().position[0], 7.0f);
+}
+
+// Out of a dungeon whose entrance point lies on the field's first row (where the start-point scan,
+// column 0 first, nearly always leaves it) the step of 900 goes past the field's edge: the party
+// stands at the same place inside the wrapping rectangle, where the ground is.
+TEST_F(PlayerTest, OutOfADungeonAtTheFieldsEdgeThePartyStandsOnTheWrappedGround)
+{
+    const WorldRect field { 0.0f, 0.0f, 48000.0f, 48000.0f };
+    g_pUnitWorldRect = &field;
+    CAreaCtrl area;
+    area.SetLocation(AreaLocation { 1, 0, 0, 0 });
+    area.SetReturnPosition(AreaPos { { 31800.0f, 600.0f, 0.0f, 1.0f } });
+    modes->kind = 1;
+    modes->prevKind = 2;
+    modes->field = 0;
+    const struct {
+        uint8_t partyPosition;
+        float x, z;
+    } cases[] = { { 0, 31800.0f, 47700.0f }, { 1, 32000.0f, 47800.0f }, { 2, 31600.0f, 47800.0f } };
+    for (const auto& c : cases) {
+        player->partyPosition = c.partyPosition;
+        player->SetSpawnPosition();
+        EXPECT_FLOAT_EQ(Unit().position[0], c.x) << int(c.partyPosition);
+        EXPECT_FLOAT_EQ(Unit().position[1], c.z) << int(c.partyPosition);
+        EXPECT_FLOAT_EQ(Unit().position[2], 500.0f) << int(c.partyPosition);
+    }
+    g_pUnitWorldRect = nullptr;
 }
 
 } // namespace

@@ -62,14 +62,30 @@ TEST_F(PartyMoveTest, AgreeingVotesPassAndAnyDissentFailsForEachVoter)
     EXPECT_EQ(SyncCodes(), (std::vector<int32_t> { -1, -1, -1 }));
 }
 
-// A vote while the party is in a step cancels every pending vote.
-TEST_F(PartyMoveTest, VoteDuringAStepCancelsThePendingVotes)
+// A vote in the wrong state cancels every pending vote: the voters at 378 hear 380 and are free
+// again; a player already past the vote keeps its place.
+TEST_F(PartyMoveTest, VoteInTheWrongStateCancelsThePendingVotes)
 {
-    Send(1, EncodeVote(2));
-    clients.partyFamily = 0x7019;
-    Send(2, EncodeVote(2));
-    EXPECT_EQ(Receivers(kPmVoteFailed), (Ids { 1 }));
-    EXPECT_EQ(SyncCodes(), (std::vector<int32_t> { -1, -1, -1 }));
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        std::vector<int32_t> after;
+    } cases[] = {
+        { "party in a step", [this] { clients.partyFamily = 0x7019; }, { -1, -1, -1 } },
+        { "another player past the vote", [this] { players[2]->member.syncCode = 379; }, { -1, -1, 379 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.sent.clear();
+        SetSyncCodes(-1);
+        clients.partyFamily = -1;
+        Send(1, EncodeVote(2));
+        c.set();
+        Send(2, EncodeVote(2));
+        EXPECT_EQ(Receivers(kPmVoteFailed), (Ids { 1 }));
+        EXPECT_EQ(Bodies(kInfo, 538), (std::vector<std::vector<uint8_t>> { { 0xFF } }));
+        EXPECT_EQ(SyncCodes(), c.after);
+    }
 }
 
 TEST_F(PartyMoveTest, WithdrawTellsTheOthersAndFreesTheSender)

@@ -109,6 +109,8 @@ void StepPartySkillTimeout(CClientManager& clients)
     if (clients.firstRequestTime != 0 && since > static_cast<uint32_t>(kPartySkillTimeoutMs)) {
         if (g_pPartySkillSender != nullptr)
             g_pPartySkillSender->StartPartySkill(kPartySkillAfterTimeout);
+        // The sender has cleared these already and to the same values; without one (no client can
+        // hear) this is the only clearing, and the gauge's 410 still goes out once, below.
         clients.partyGauge = kGaugeAfterTimeout;
         for (int32_t i = 0; i < CClientManager::kSlots; ++i) {
             if (CPlayer* player = clients.GetActivePlayerBySlot(i))

@@ -4,6 +4,7 @@
 #include "area/AreaCtrl.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/players/Player.h"
+#include "game/units/Unit.h"
 
 namespace {
 
@@ -91,4 +92,7 @@ void CPlayer::SetFieldSpawn(float side)
         Place(combatUnit, area.GetFieldStartPosition(), false);
     }
     Shift(combatUnit, side, 200.0f, 100.0f);
+    // The field's ground wraps round its rectangle. A dungeon entrance on the field's first row
+    // puts the step out past the edge; the same place inside the rectangle is where the ground is.
+    WrapWorldPosition(combatUnit.position, combatUnit.position);
 }

@@ -142,7 +142,10 @@ bool CSessionHandler::OnVote(CClientPacket& packet, CPlayer& sender)
 {
     const int8_t choice = ReadByte(packet);
     CClientManager& clients = GetClientManager();
-    if (clients.partyFamily != -1 || sender.member.syncCode != -1 || IsQuiet()) {
+    // A player already past the vote (a passed vote waiting for its exit) makes a new vote
+    // meaningless: it could never complete, so the pending ones are cancelled.
+    const bool pastVote = clients.CountPlayersAtSyncCode(kSessionVotePassed) > 0;
+    if (clients.partyFamily != -1 || sender.member.syncCode != -1 || pastVote || IsQuiet()) {
         CancelVote(kSessionVote);
         return false;
     }
