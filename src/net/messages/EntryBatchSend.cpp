@@ -5,6 +5,7 @@
 #include "game/flow/EntryTask.h"
 #include "net/link/ByteStream.h"
 #include "net/messages/EnemyControlFamily.h"
+#include "net/messages/EntryObjectFamily.h"
 #include "net/messages/InfoFamily.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
@@ -59,6 +60,24 @@ void CProgramEntryBatchSender::SendActionFlagBatch(const std::vector<EntryUnit>&
 void CProgramEntryBatchSender::SendStatusFlagBatch(const std::vector<EntryUnit>& units)
 {
     SendUnitFlags(kCodeStatusFlags, units);
+}
+
+void CProgramEntryBatchSender::SendObjectRecords(const std::vector<EntryObjectRecord>& records)
+{
+    if (g_pEntryObjectHandler)
+        g_pEntryObjectHandler->SendObjectRecords(records);
+}
+
+void CProgramEntryBatchSender::SendRemovalNotices(const std::vector<EntryRemovalNotice>& notices)
+{
+    if (g_pEntryObjectHandler)
+        g_pEntryObjectHandler->SendKeyValues(notices);
+}
+
+void CProgramEntryBatchSender::SendObjectStates(const std::vector<ActorReference>& references)
+{
+    if (g_pEntryObjectHandler)
+        g_pEntryObjectHandler->SendObjectStates(references);
 }
 
 void CProgramEntryBatchSender::SendChangedStatus(const std::vector<EntryUnit>& units)

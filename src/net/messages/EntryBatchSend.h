@@ -1,8 +1,8 @@
 #pragma once
-// The senders of the entry task's batches that are built so far: the player-control family's hit
-// and status flag batches (507, 508), the enemy-control family's batches and the info family's
-// status and profile reports. The other families' batches keep the interface's defaults until
-// those families are built. Installed while it exists.
+// The senders of the entry task's batches that are built so far: the entry-object family's records,
+// removal notices and object states, the player-control family's hit and status flag batches (507,
+// 508), the enemy-control family's batches and the info family's status and profile reports.
+// Installed while it exists.
 #include "game/flow/EntryBatches.h"
 
 class CProgramEntryBatchSender : public IEntryBatchSender {
@@ -14,6 +14,10 @@ public:
 
     void SendActionFlagBatch(const std::vector<EntryUnit>& units) override;
     void SendStatusFlagBatch(const std::vector<EntryUnit>& units) override;
+
+    void SendObjectRecords(const std::vector<EntryObjectRecord>& records) override;
+    void SendRemovalNotices(const std::vector<EntryRemovalNotice>& notices) override;
+    void SendObjectStates(const std::vector<ActorReference>& references) override;
 
     void SendChangedStatus(const std::vector<EntryUnit>& units) override;
     void SendUnitValues(const std::vector<EntryUnitValue>& values) override;

@@ -46,7 +46,6 @@ void CFamilyHandler::LogUndefinedCode(uint16_t clientId) const
     }
 
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler, MSG_AD_BOSS, nullptr)
-VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler, MSG_AD_ENTRY_OBJECT, "MSG_AD_ENTRY_OBJECT")
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler, MSG_AD_BROWSER_ENTRY, nullptr)
 VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler, MSG_AD_BROWSER_CONTROL, nullptr)
 VELDRAN_FAMILY_HANDLER(

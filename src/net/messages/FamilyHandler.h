@@ -47,7 +47,6 @@ private:
     extern Class* Pointer;
 
 VELDRAN_FAMILY_HANDLER(CBossHandler, g_pBossHandler)
-VELDRAN_FAMILY_HANDLER(CEntryObjectHandler, g_pEntryObjectHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler)
 VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler)
 VELDRAN_FAMILY_HANDLER(CClientPacketGameHandler, g_pClientPacketGameHandler)

@@ -11,6 +11,7 @@
 #include "net/link/ServerSocketTask.h"
 #include "net/messages/AffectFamily.h"
 #include "net/messages/EnemyControlFamily.h"
+#include "net/messages/EntryObjectFamily.h"
 #include "net/messages/FamilyHandler.h"
 #include "net/messages/EventFamily.h"
 #include "net/messages/HubGame.h"

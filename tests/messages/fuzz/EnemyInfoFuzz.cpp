@@ -1,7 +1,9 @@
-// Sequences of enemy-control and info messages, flushes of the entry task's enemy batches and leaves
-// from three joined players (client ids 1-3), a stranger and the ids beyond, over the game's client
-// manager with four enemies of a field standing. Each record:
-//   op (u8 mod 4: 0 enemy-control message, 1 info message, 2 flush, 3 leave), client id (u8 mod 6);
+// Sequences of enemy-control, info and entry-object messages, flushes of the entry task's enemy
+// batches and leaves from three joined players (client ids 1-3), a stranger and the ids beyond, over
+// the game's client manager with four enemies of a field standing, two placed objects listed for
+// the clients and one of them the area's holdable object. Each record:
+//   op (u8 mod 5: 0 enemy-control message, 1 info message, 2 flush, 3 leave, 4 entry-object
+//   message), client id (u8 mod 6);
 //   a message then has a code (u8, an index into the family's codes, past them a raw code), a body
 //   length (u8) and the body.
 // The run stops the process when a message reaches anyone but the three players and the clients
@@ -39,6 +41,7 @@ namespace {
 
 constexpr int16_t kEnemyCodes[] = { 346, 347, 424, 534 };
 constexpr int16_t kInfoCodes[] = { 522, 523, 524, 525, 526, 529, 532, 533, 542, 543, 547, 553, 554 };
+constexpr int16_t kEntryCodes[] = { 314, 368, 369, 391, 393, 395, 434, 435, 437, 438, 439, 449, 451, 456, 545, 548 };
 
 struct Harness {
     Harness()
@@ -124,13 +127,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 enemy->enemyFlags |= CEnemy::kHasTarget;
                 enemy->target = clients.FindActivePlayer(1)->unit;
             }
+        ActorSpawnRecord placed;
+        InitSpawnRecord(placed);
+        placed.kind = kSpawnKindPlacedObject;
+        placed.source = 0;
+        placed.location[0] = 1;
+        placed.location[1] = 3;
+        for (int i = 0; i < 2; ++i)
+            if (CActor* object = manager->SpawnPlacedObject(placed)) {
+                entry.spawnedActors.push_back({ object->spawn.kind, object->spawn.type, object->idByte });
+                if (i == 0)
+                    area.heldObject = object;
+            }
+        for (CActor* a = manager->Enemies().head; a; a = a->listNext)
+            entry.spawnedActors.push_back({ a->spawn.kind, a->spawn.type, a->idByte });
         std::set<uint16_t> askers = { 1, 2, 3 };
         size_t at = 0;
         while (at + 2 <= size) {
-            const uint8_t op = data[at] % 4;
+            const uint8_t op = data[at] % 5;
             const uint16_t clientId = data[at + 1] % 6;
             at += 2;
-            if (op <= 1 && at + 2 <= size) {
+            if ((op <= 1 || op == 4) && at + 2 <= size) {
                 const size_t pick = data[at];
                 size_t length = data[at + 1];
                 at += 2;
@@ -139,6 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 askers.insert(clientId);
                 if (op == 0)
                     Deliver(hub, MSG_AD_ENEMY_CONTROL, clientId, PickCode(kEnemyCodes, pick), data + at, length);
+                else if (op == 4)
+                    Deliver(hub, MSG_AD_ENTRY_OBJECT, clientId, PickCode(kEntryCodes, pick), data + at, length);
                 else
                     Deliver(hub, MSG_AD_INFO, clientId, PickCode(kInfoCodes, pick), data + at, length);
                 at += length;
