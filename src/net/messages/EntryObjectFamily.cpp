@@ -49,6 +49,19 @@ EntryBody ReadBody(CClientPacket& packet, int16_t& code)
     return body;
 }
 
+bool IsKnownCode(int16_t code)
+{
+    switch (code) {
+    case kEoArrival: case kEoMagicCircleRequest: case kEoCode369: case kEoEntryRequest: case kEoEntryObjects:
+    case kEoObjectTouch: case kEoConvertItem: case kEoHoldRequest: case kEoHoldRelease: case kEoHoldGone:
+    case kEoCode439: case kEoReentryRequest: case kEoReentryObjects: case kEoEnemyTypeRequest: case kEoCode545:
+    case kEoHoldUsed:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsHoldSyncCode(int32_t s)
 {
     return s == -1 || s == kEoConvertItem || s == kEoHoldRequest || s == kEoHoldRelease || s == kEoCode439;
@@ -103,6 +116,11 @@ void CEntryObjectHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
 {
     int16_t code = 0;
     const EntryBody body = ReadBody(packet, code);
+    // An undefined code is logged whoever sends it.
+    if (!IsKnownCode(code)) {
+        LogUndefinedCode(clientId);
+        return;
+    }
     const CViewerSlot& slot = GetClientManager().ViewerSlot();
     if (slot.state == 2 && slot.viewer && slot.IsViewer(clientId) && slot.viewer->member.syncCode == kViewerWaitSyncCode)
         return;
@@ -165,7 +183,6 @@ void CEntryObjectHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
         OnHoldUsed(*sender, clientId);
         break;
     default:
-        LogUndefinedCode(clientId);
         break;
     }
     if (synced)
