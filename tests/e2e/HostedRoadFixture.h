@@ -26,6 +26,7 @@
 
 #include "area/AreaData.h"
 #include "area/SaveFiles.h"
+#include "PartyMoveSteps.h"
 #include "client/ScriptedGamePlayer.h"
 #include "client/ScriptedPlayer.h"
 #include "data/SystemSettings.h"
@@ -191,6 +192,45 @@ protected:
         RoadMember& m = *party.back();
         JoinInto(m, name, items);
         return m;
+    }
+
+    // Pumps the party until `holds` is true of every member; false when time ran out.
+    bool EveryMember(const std::function<bool(RoadMember&)>& holds, int ms = 15000)
+    {
+        return PumpAll(
+            [&] {
+                for (auto& m : party)
+                    if (!holds(*m))
+                        return false;
+                return true;
+            },
+            ms);
+    }
+    // The first member chooses the demo area's first world by the texts of its words and the party
+    // goes to its field; true once every member heard the step's end (333).
+    bool PartyInFirstField(int ms = 20000)
+    {
+        CAreaData area;
+        if (party.empty() || area.LoadAreaData(0) != 1 || area.Worlds().empty())
+            return false;
+        const CWorldData& world = *area.Worlds().front();
+        peers::ScriptedGamePlayer& chooser = party.front()->game;
+        peers::WorldWords words;
+        if (!party_move::WordsOfWorld(area, world, chooser, words) || !chooser.ChooseWorld(words))
+            return false;
+        std::vector<size_t> marks;
+        for (auto& m : party)
+            marks.push_back(m->game.Mark());
+        if (!chooser.GoToWorld())
+            return false;
+        return PumpAll(
+            [&] {
+                for (size_t i = 0; i < party.size(); ++i)
+                    if (!party[i]->game.Received(peers::kFieldFamily, peers::kFdStepEnd, marks[i]))
+                        return false;
+                return true;
+            },
+            ms);
     }
 
     std::string dir;

@@ -244,6 +244,7 @@ TEST_F(ScriptedGamePlayerTest, PartyMoveStepsAreAnswered)
         { "description alone", { { kWorldFamily, otherDescription } }, {} },
     };
     player.readyMode = 2;
+    player.enterObjects = false;
     for (const Case& c : cases) {
         host.got.clear();
         for (const auto& [family, body] : c.sent)
@@ -261,6 +262,83 @@ TEST_F(ScriptedGamePlayerTest, PartyMoveStepsAreAnswered)
     player.Pump(200);
     host.Poll();
     EXPECT_TRUE(host.got.empty());
+}
+
+// Before its arrival in the field the player fetches the objects in chunks, the enemy types and
+// the magic circles, and reports 314; the arrival 332 comes last.
+TEST_F(ScriptedGamePlayerTest, ObjectsAreEnteredBeforeTheArrival)
+{
+    host.onMessage = [&](uint16_t family, const Bytes& body) {
+        if (family != kEntryObjectFamily)
+            return;
+        WireWriter w;
+        switch (BodyCode(body)) {
+        case kEoEntryRequest:
+            w.U16(kEoEntryCounts).U8(10).U8(1).U16(5);
+            break;
+        case kEoEntryObjectsRequest: {
+            const int16_t first = static_cast<int16_t>(body[2] << 8 | body[3]);
+            const int16_t last = static_cast<int16_t>(body[4] << 8 | body[5]);
+            w.U16(kEoEntryObjects).U16(static_cast<uint16_t>(last - first + 1));
+            for (int16_t id = first; id <= last; ++id)
+                w.U16(static_cast<uint16_t>(100 + id)).Raw(Bytes(kObjectStateBytes, static_cast<uint8_t>(id)));
+            break;
+        }
+        case kEoEnemyTypeRequest:
+            w.U16(kEoEnemyTypes).U8(1).U16(5).U8(255).U8(0);
+            break;
+        case kEoMagicCircleRequest:
+            w.U16(kEoMagicCircles).U8(0);
+            break;
+        default:
+            return;
+        }
+        host.Send(kEntryObjectFamily, w.Take());
+    };
+    host.Send(kFieldFamily, EncodeCode(kFdAllReady));
+    for (int i = 0; i < 40 && player.EntriesDone() == 0; ++i)
+        player.Pump(20);
+    host.Poll();
+    ASSERT_EQ(player.EntriesDone(), 1);
+    EXPECT_EQ(HostCodes(), (std::vector<ReceivedCode> { { kEntryObjectFamily, kEoEntryRequest },
+                               { kEntryObjectFamily, kEoEntryObjectsRequest }, { kEntryObjectFamily, kEoEntryObjectsRequest },
+                               { kEntryObjectFamily, kEoEnemyTypeRequest }, { kEntryObjectFamily, kEoMagicCircleRequest },
+                               { kEntryObjectFamily, kEoArrival }, { kFieldFamily, kFdArrived } }));
+    EXPECT_EQ(host.got[2].second, EncodeObjectRange(kEoEntryObjectsRequest, 8, 9));
+    ASSERT_EQ(player.EntryObjects().size(), 10u);
+    EXPECT_EQ(player.EntryObjects()[9].id, 109);
+    EXPECT_EQ(player.EnemyTypes(), std::vector<uint16_t> { 5 });
+    EXPECT_EQ(player.BadBodies(), 0);
+}
+
+// A request about its own unit is answered with its status (the last one the host told it) or
+// profile; requests about others are not. Removed enemies leave the positions kept.
+TEST_F(ScriptedGamePlayerTest, OwnStatusIsSuppliedAndFlushMessagesAreKept)
+{
+    const Bytes told(kInfoStatusBytes, 0x11);
+    host.Send(kGameAnswerFamily, WireWriter().U16(kCodeJoinInfo).U8(kClientId).U8(1).U8(0).U8(255).U8(255).Take());
+    host.Send(kInfoFamily, EncodeUnitRequest(kInfoCodeStatusRequest, { kClientId, 7 }));
+    host.Send(kInfoFamily, EncodeUnitRequest(kInfoCodeStatusRequest, { 3, 7 }));
+    host.Send(kInfoFamily, EncodeStatusAnswer({ kClientId, 7 }, told));
+    host.Send(kInfoFamily, EncodeUnitRequest(kInfoCodeStatusRequest, { kClientId, 7 }));
+    host.Send(kInfoFamily, EncodeUnitRequest(kInfoCodeProfileRequest, { kClientId, 7 }));
+    const Bytes position = { 0x01, 0x3B, 0x01, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x28 };
+    host.Send(kEnemyControlFamily, position);
+    host.Send(kEnemyControlFamily, EncodeEnemyIdReport(kEcCodeVanished, { 4 }));
+    host.Send(kEnemyControlFamily, { 0x01, 0x3C, 0x00 });
+    player.Pump(300);
+    host.Poll();
+    const Bytes zeros(kInfoModifierBytes, 0);
+    EXPECT_EQ(host.got, (std::vector<std::pair<uint16_t, Bytes>> {
+                            { kInfoFamily, EncodeStatusAnswer({ kClientId, 7 }, ScriptedGamePlayer::DefaultStatus()) },
+                            { kInfoFamily, EncodeStatusAnswer({ kClientId, 7 }, told) },
+                            { kInfoFamily, EncodeProfileAnswer({ kClientId, 7 }, zeros, zeros) } }));
+    EXPECT_EQ(player.OwnStatusRequests(), 2);
+    EXPECT_EQ(player.PositionMessages(), 1);
+    EXPECT_EQ(player.ActionMessages(), 1);
+    EXPECT_EQ(player.RemovedEnemies(), std::vector<uint8_t> { 4 });
+    EXPECT_TRUE(player.EnemyPositions().empty());
+    EXPECT_EQ(player.BadBodies(), 0);
 }
 
 // The word lists come whole through 429 and 431; a word is found by its display text.

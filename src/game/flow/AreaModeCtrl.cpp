@@ -105,6 +105,7 @@ bool CAreaMapWait::Poll()
 
 std::function<bool()> CAreaModeCtrl::integrityCheck = HostedAreaIntact;
 std::function<void()> CAreaModeCtrl::integrityFailure = EndOnDamagedArea;
+std::function<void()> CAreaModeCtrl::clearInfoRequests;
 
 CAreaModeCtrl::CAreaModeCtrl()
 {
@@ -219,8 +220,11 @@ void CAreaModeCtrl::ChangeArea(int32_t newKind, int32_t newTown, int32_t newFiel
     // A hit reported in the old area is never answered in the new one.
     if (g_pPlayerControlSender)
         g_pPlayerControlSender->ClearList();
-    // No trade or direct message of the old area carries over.
+    // No trade or direct message of the old area carries over, nor a request waiting for a
+    // player's status.
     GetTradeTable().Clear();
+    if (clearInfoRequests)
+        clearInfoRequests();
 
     if (RunsWithoutWindows())
         return;

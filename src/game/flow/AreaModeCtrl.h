@@ -93,6 +93,9 @@ public:
     static std::function<bool()> integrityCheck;
     // What happens when it fails: by default a log line and the end of the program.
     static std::function<void()> integrityFailure;
+    // Empties the info family's waiting status and profile requests; installed by that family,
+    // called on every area change.
+    static std::function<void()> clearInfoRequests;
 
 private:
     void PostDisplays();

@@ -63,6 +63,9 @@ public:
     virtual void SendEnemyStates(const std::vector<EntryEnemyState>&) {} // 344
     // Removes the ids it sent.
     virtual void SendNewEnemyIds(std::vector<uint8_t>&) {} // 345
+    // The actor-notice lists: the sender picks the units that qualify.
+    virtual void SendActorNotices(const std::vector<EntryUnit>&) {} // 499
+    virtual void SendActorNoticesAll(const std::vector<EntryUnit>&) {} // 500
     // Player-control family, to the party.
     virtual void SendActionFlagBatch(const std::vector<EntryUnit>& units) = 0; // 507
     virtual void SendStatusFlagBatch(const std::vector<EntryUnit>& units) = 0; // 508

@@ -178,6 +178,16 @@ void CTaskEntry::AddActorNotice(int32_t id, int32_t kindBits, int8_t countdown)
     removalNotices.push_back({ kindBits, id, countdown });
 }
 
+void CTaskEntry::AddNotice499(const EntryUnit& unit)
+{
+    AppendOnce(notices499, unit);
+}
+
+void CTaskEntry::AddNotice500(const EntryUnit& unit)
+{
+    AppendOnce(notices500, unit);
+}
+
 void CTaskEntry::AddSpawnedActor(const ActorReference& actor)
 {
     for (const ActorReference& listed : spawnedActors)

@@ -43,6 +43,10 @@ public:
     void AddTargetUnit(const EntryUnit& unit);
     void AddRemovalNotice(const EntryUnit& unit, int8_t countdown);
     void AddActorNotice(int32_t id, int32_t kindBits, int8_t countdown);
+    // The two actor-notice lists of the enemy-control family: 499 names the listed units that are
+    // registered and not in their normal state, 500 every listed unit that is registered.
+    void AddNotice499(const EntryUnit& unit);
+    void AddNotice500(const EntryUnit& unit);
     void AddSpawnedActor(const ActorReference& actor);
     void RemoveSpawnedActor(const ActorReference& actor);
     void AddObjectState(const ActorReference& actor);
@@ -79,6 +83,8 @@ public:
     std::vector<EntryUnit> statusReports;
     std::vector<EntryUnit> profileReports;
     std::vector<EntryUnit> targetUnits;
+    std::vector<EntryUnit> notices499;
+    std::vector<EntryUnit> notices500;
 
     uint8_t expectedArrivals = 0;
     uint8_t arrivals = 0;

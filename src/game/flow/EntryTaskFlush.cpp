@@ -56,6 +56,12 @@ void CTaskEntry::Flush()
     recordItems.clear();
     FlushReports(statusReports, &IEntryBatchSender::SendActorStatus);
     FlushReports(profileReports, &IEntryBatchSender::SendActorProfile);
+    if (!notices499.empty())
+        sender->SendActorNotices(notices499);
+    notices499.clear();
+    if (!notices500.empty())
+        sender->SendActorNoticesAll(notices500);
+    notices500.clear();
 }
 
 // A notice with time left waits another flush; the due ones leave together, the rest keep their

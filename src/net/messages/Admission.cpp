@@ -10,6 +10,7 @@
 #include "area/AreaStore.h"
 #include "net/link/Packet.h"
 #include "net/messages/HubLog.h"
+#include "net/messages/InfoFamily.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "app/services/UiServices.h"
@@ -65,6 +66,9 @@ int32_t CMessageHub::JoinRefusal(uint16_t clientId)
     int32_t partyFamily = m_game.PartySyncFamily();
     if (partyFamily != -1 && partyFamily != MSG_AD_CLIENT_PACKET_GAME)
         return 6;
+    // A player that marked itself busy keeps newcomers out until it clears the mark.
+    if (m_info.AnyActivePlayerBusy())
+        return 8;
     if (m_game.AddPlayer(clientId) < 0)
         return 7;
     return 0;

@@ -46,6 +46,9 @@ public:
     void SendBatch347(const std::vector<uint8_t>& batch);
     // 527: id, HP, SP and the two client flag words of every listed unit that still exists.
     void SendTargetList(const std::vector<EntryUnit>& batch);
+    // 499: the listed units that are registered and not in their normal state; 500 (`all`): every
+    // listed unit that is registered. Nothing goes out when none qualifies.
+    void SendActorNotices(const std::vector<EntryUnit>& batch, bool all);
 
 private:
     void OnDefeatReport(CClientPacket& packet, uint16_t clientId);

@@ -8,6 +8,7 @@
 #include "game/enemies/Enemy.h"
 #include "game/skills/ActionRecord.h"
 #include "game/units/UnitLookup.h"
+#include "game/units/UnitRegistry.h"
 #include "net/link/ByteStream.h"
 #include "net/messages/EnemyControlFamily.h"
 #include "net/messages/MessageFamilies.h"
@@ -167,4 +168,15 @@ void CEnemyControlHandler::SendTargetList(const std::vector<EntryUnit>& batch)
         WriteBlock(out, &unit.clientFlags, sizeof unit.clientFlags);
         WriteBlock(out, &unit.clientFlags2, sizeof unit.clientFlags2);
     });
+}
+
+void CEnemyControlHandler::SendActorNotices(const std::vector<EntryUnit>& batch, bool all)
+{
+    std::vector<uint8_t> ids;
+    for (const EntryUnit& entry : batch) {
+        const CUnit* unit = FindRegisteredUnit(static_cast<uint32_t>(entry.kindBits), entry.id);
+        if (unit && (all || unit->state != 0))
+            ids.push_back(entry.id);
+    }
+    SendIds(all ? kEcActorNoticesAll : kEcActorNotices, ids);
 }

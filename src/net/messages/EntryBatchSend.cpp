@@ -128,3 +128,15 @@ void CProgramEntryBatchSender::SendActorProfile(CUnit& unit)
     if (g_pInfoHandler)
         g_pInfoHandler->SendActorProfile(unit, CInfoHandler::kToParty);
 }
+
+void CProgramEntryBatchSender::SendActorNotices(const std::vector<EntryUnit>& units)
+{
+    if (g_pEnemyControlHandler)
+        g_pEnemyControlHandler->SendActorNotices(units, false);
+}
+
+void CProgramEntryBatchSender::SendActorNoticesAll(const std::vector<EntryUnit>& units)
+{
+    if (g_pEnemyControlHandler)
+        g_pEnemyControlHandler->SendActorNotices(units, true);
+}

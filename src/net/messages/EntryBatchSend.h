@@ -27,4 +27,6 @@ public:
     void SendNewEnemyIds(std::vector<uint8_t>& ids) override;
     void SendActorStatus(CUnit& unit) override;
     void SendActorProfile(CUnit& unit) override;
+    void SendActorNotices(const std::vector<EntryUnit>& units) override;
+    void SendActorNoticesAll(const std::vector<EntryUnit>& units) override;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/GameCalls.h"
+#include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/players/Player.h"
@@ -75,6 +76,11 @@ CInfoHandler::CInfoHandler()
 {
     g_pInfoHandler = this;
     g_pUnitInfoNotices = this;
+    // Through the instance pointer, so the hook never outlives the handler it reaches.
+    CAreaModeCtrl::clearInfoRequests = [] {
+        if (g_pInfoHandler)
+            g_pInfoHandler->ClearRequests();
+    };
 }
 
 CInfoHandler::~CInfoHandler()

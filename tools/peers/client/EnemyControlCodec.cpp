@@ -118,11 +118,11 @@ bool DecodeEnemyTargets(const Bytes& body, std::vector<EnemyTarget>& out)
     return true;
 }
 
-bool DecodeStatusList(const Bytes& body, std::vector<UnitStatusEntry>& out)
+bool DecodeStatusList(const Bytes& body, std::vector<UnitStatusEntry>& out, int16_t code)
 {
     WireReader r(body);
     uint8_t n = 0;
-    if (!ReadHead(r, kEcCodeStatusList, n))
+    if (!ReadHead(r, code, n))
         return false;
     std::vector<UnitStatusEntry> read;
     for (uint8_t i = 0; i < n && r.ok(); ++i) {

@@ -18,8 +18,11 @@ enum : int16_t {
     kEcCodeDefeated = 346,
     kEcCodeVanished = 347,
     kEcCodeTargetQuery = 424,
+    kEcCodeActorNotices = 499,
+    kEcCodeActorNoticesAll = 500,
     kEcCodeStatusList = 527,
     kEcCodeVanishedQuiet = 534,
+    kEcCodeViewerStatusList = 551,
 };
 
 struct EnemyPosition {
@@ -61,6 +64,7 @@ bool DecodeEnemyIdList(const Bytes& body, int16_t code, std::vector<uint8_t>& id
 bool DecodeEnemyPositions(const Bytes& body, std::vector<EnemyPosition>& out);
 bool DecodeEnemyActions(const Bytes& body, std::vector<EnemyAction>& out);
 bool DecodeEnemyTargets(const Bytes& body, std::vector<EnemyTarget>& out);
-bool DecodeStatusList(const Bytes& body, std::vector<UnitStatusEntry>& out);
+// 527, or the viewer's 551 with the same layout.
+bool DecodeStatusList(const Bytes& body, std::vector<UnitStatusEntry>& out, int16_t code = kEcCodeStatusList);
 
 } // namespace peers

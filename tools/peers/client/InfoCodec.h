@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "client/GameCodec.h"
 #include "link/Wire.h"
 
 namespace peers {
-
-constexpr uint16_t kInfoFamily = 0x7023;
 
 enum : int16_t {
     kInfoCodeStatusRequest = 522,

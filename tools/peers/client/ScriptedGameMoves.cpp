@@ -138,7 +138,7 @@ void ScriptedGamePlayer::TakePartyMove(const Bytes& body)
         break;
     case kPmAllReady:
         if (answerSteps)
-            m_client.Send(kPartyMoveFamily, EncodePartyMoveCode(kPmArrived));
+            Arrive(kPartyMoveFamily, EncodePartyMoveCode(kPmArrived));
         break;
     default:
         break;
@@ -150,13 +150,13 @@ void ScriptedGamePlayer::TakeFieldTown(uint16_t family, int16_t code, const Byte
     bool ok = true;
     if (family == kTownFamily) {
         if (code == kTnAllReady && answerSteps)
-            m_client.Send(kTownFamily, EncodeCode(kTnArrived));
+            Arrive(kTownFamily, EncodeCode(kTnArrived));
         return;
     }
     switch (code) {
     case kFdAllReady:
         if (answerSteps)
-            m_client.Send(kFieldFamily, EncodeCode(kFdArrived));
+            Arrive(kFieldFamily, EncodeCode(kFdArrived));
         break;
     case kFdLeaveAnswer: {
         uint8_t requester = 0;

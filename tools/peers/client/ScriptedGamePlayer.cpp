@@ -129,17 +129,10 @@ void ScriptedGamePlayer::Take(const ClientMessage& message)
             m_trades.push_back(trade);
         else
             ++m_badBodies;
-    } else if (message.family == kInfoFamily && code == kCodeProbe) {
-        WireReader r(message.body);
-        r.U16();
-        int16_t value = static_cast<int16_t>(r.U16());
-        if (!r.ok())
-            ++m_badBodies;
-        else if (value == kTradeProbeValue)
-            ++m_tradeProbes;
-        else if (echoProbes)
-            m_client.Send(kInfoFamily, CodeShortBody(kCodeProbe, value));
-    }
+    } else if (message.family == kInfoFamily)
+        TakeInfo(code, message.body);
+    else if (message.family == kEntryObjectFamily)
+        TakeEntryObject(code, message.body);
 }
 
 void ScriptedGamePlayer::TakeGameAnswer(int16_t code, const Bytes& body)
@@ -251,17 +244,6 @@ void ScriptedGamePlayer::TakePlayerControl(int16_t code, const Bytes& body)
         break;
     }
     if (!ok)
-        ++m_badBodies;
-}
-
-void ScriptedGamePlayer::TakeEnemyControl(int16_t code, const Bytes& body)
-{
-    if (code != kEcCodeEnemyWoke)
-        return;
-    uint8_t id = 0;
-    if (DecodeEnemyWoke(body, id))
-        m_wokenEnemies.push_back(id);
-    else
         ++m_badBodies;
 }
 

@@ -11,13 +11,23 @@
 // is answered with the field's 366; 324 and a dungeon leave 335 {C, 1} with 367 or 366; 363, 364
 // and 362 with the arrivals 332, 325 and 338; a field leave 337 {C, 1} with the town's 365. 366 and
 // 367 always carry `readyMode`.
+//
+// Entering the objects: when the field's, dungeon's or town's all-ready (363, 364, 362) comes, the
+// player first fetches the area's objects - 391 -> 392, 393 in chunks of `entryChunk` -> 394,
+// 456 -> 457, 368 -> 312 - reports 314 and only then sends its arrival (332, 325, 338), as the
+// steps' order has it. A status or profile request about its own unit (522, 524) is answered with
+// `ownStatus` (523) or zero modifiers (525). The flush's object, enemy and info messages are kept.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "client/EnemyControlCodec.h"
 #include "client/EnemyItemCodec.h"
+#include "client/EntryObjectCodec.h"
 #include "client/FieldTownCodec.h"
 #include "client/GameCodec.h"
+#include "client/InfoCodec.h"
 #include "client/PartyMoveCodec.h"
 #include "client/PlayerControlCodec.h"
 #include "client/ScriptedClient.h"
@@ -118,6 +128,49 @@ public:
     const std::vector<std::vector<int16_t>>& FloorRows() const { return m_floorRows; }
     const std::vector<FieldPlacementRow>& PlacementRows() const { return m_placementRows; }
 
+    // Entering the objects (see above): how many handshakes finished, and what the last one fetched.
+    int EntriesDone() const { return m_entriesDone; }
+    const EntryCounts& LastEntryCounts() const { return m_entryCounts; }
+    const std::vector<EntryObject>& EntryObjects() const { return m_entryObjects; }
+    const std::vector<uint16_t>& EnemyTypes() const { return m_enemyTypes; }
+    const std::vector<MagicCircle>& MagicCircles() const { return m_magicCircles; }
+    // Entry-object messages from this player, and what came back: touch results (395), objects
+    // gone (396), conversions (434 {mode, items}), holder announcements (436), used-up ids (438).
+    bool SendEntryObject(const Bytes& body) { return m_client.Send(kEntryObjectFamily, body); }
+    const std::vector<TouchResult>& Touches() const { return m_touches; }
+    const std::vector<int16_t>& GoneObjects() const { return m_goneObjects; }
+    const std::vector<std::pair<uint8_t, std::vector<uint32_t>>>& Conversions() const { return m_conversions; }
+    const std::vector<uint8_t>& Holders() const { return m_holders; }
+    const std::vector<uint16_t>& UsedHoldables() const { return m_usedHoldables; }
+    // The flush's object batches: 313 records, 400 states, 455 key values.
+    const std::vector<ObjectRecord>& ObjectRecords() const { return m_objectRecords; }
+    const std::vector<EntryObject>& ObjectStates() const { return m_objectStates; }
+    const std::vector<KeyValue>& KeyValues() const { return m_keyValues; }
+
+    // Enemy control (0x7017) from this player; what the flush told: the last position of each
+    // enemy seen in 315 and how many 315 and 316 came, actions, targets (344), lost targets (345),
+    // defeats (346) and removals (347) heard, actor notices (499, 500), status entries (527).
+    bool SendEnemyControl(const Bytes& body) { return m_client.Send(kEnemyControlFamily, body); }
+    const std::map<uint8_t, EnemyPosition>& EnemyPositions() const { return m_enemyPositions; }
+    const std::vector<EnemyPosition>& LastPositions() const { return m_lastPositions; }
+    int PositionMessages() const { return m_positionMessages; }
+    int ActionMessages() const { return m_actionMessages; }
+    const std::vector<EnemyAction>& EnemyActions() const { return m_enemyActions; }
+    const std::vector<EnemyTarget>& EnemyTargets() const { return m_enemyTargets; }
+    const std::vector<uint8_t>& LostTargets() const { return m_lostTargets; }
+    const std::vector<uint8_t>& DefeatedEnemies() const { return m_defeatedEnemies; }
+    const std::vector<uint8_t>& RemovedEnemies() const { return m_removedEnemies; }
+    const std::vector<uint8_t>& ActorNotices() const { return m_actorNotices; }
+    const std::vector<uint8_t>& ActorNoticesAll() const { return m_actorNoticesAll; }
+    const std::vector<UnitStatusEntry>& StatusEntries() const { return m_statusEntries; }
+
+    // Info (0x7023) from this player; statuses (523) heard, and requests about its own unit (522)
+    // heard. AnswerOwnStatus sends 523 for its own unit now (for a test that held it back).
+    bool SendInfo(const Bytes& body) { return m_client.Send(kInfoFamily, body); }
+    bool AnswerOwnStatus();
+    const std::vector<std::pair<InfoUnit, Bytes>>& Statuses() const { return m_statuses; }
+    int OwnStatusRequests() const { return m_ownStatusRequests; }
+
     bool Joined() const { return m_joined; }
     bool Closed() const { return m_closed; }
     int BadBodies() const { return m_badBodies; }
@@ -131,6 +184,13 @@ public:
     bool answerHits = true;
     bool answerSteps = true;
     uint8_t readyMode = 1;
+    bool enterObjects = true;
+    bool answerInfoRequests = true;
+    int16_t entryChunk = 8;
+    // The 36-byte status as the host lays it out: no ailments and the normal speed factor (1.2)
+    // until the host tells the player its own status.
+    Bytes ownStatus = DefaultStatus();
+    static Bytes DefaultStatus();
 
     ScriptedClient& Client() { return m_client; }
 
@@ -143,6 +203,13 @@ private:
     void TakePartyMove(const Bytes& body);
     void TakeFieldTown(uint16_t family, int16_t code, const Bytes& body);
     bool SendFieldReady() { return m_client.Send(kFieldFamily, EncodeFieldReady(static_cast<int8_t>(readyMode))); }
+    void TakeEntryObject(int16_t code, const Bytes& body);
+    bool TakeEntryStep(int16_t code, const Bytes& body);
+    bool TakeEnemyFlush(int16_t code, const Bytes& body);
+    void TakeInfo(int16_t code, const Bytes& body);
+    // Enters the objects, then sends the arrival `arrival` of `family`.
+    void Arrive(uint16_t family, const Bytes& arrival);
+    void AskNextObjects();
 
     ScriptedClient& m_client;
     PeerCharacter m_character;
@@ -167,6 +234,38 @@ private:
     std::vector<PartyMoveMessage> m_partyMoves;
     std::vector<std::vector<int16_t>> m_floorRows;
     std::vector<FieldPlacementRow> m_placementRows;
+    enum class EntryStage { kIdle, kCounts, kObjects, kTypes, kCircles };
+    EntryStage m_entryStage = EntryStage::kIdle;
+    uint16_t m_arrivalFamily = 0;
+    Bytes m_arrival;
+    int16_t m_nextObject = 0;
+    int m_entriesDone = 0;
+    EntryCounts m_entryCounts;
+    std::vector<EntryObject> m_entryObjects;
+    std::vector<uint16_t> m_enemyTypes;
+    std::vector<MagicCircle> m_magicCircles;
+    std::vector<TouchResult> m_touches;
+    std::vector<int16_t> m_goneObjects;
+    std::vector<std::pair<uint8_t, std::vector<uint32_t>>> m_conversions;
+    std::vector<uint8_t> m_holders;
+    std::vector<uint16_t> m_usedHoldables;
+    std::vector<ObjectRecord> m_objectRecords;
+    std::vector<EntryObject> m_objectStates;
+    std::vector<KeyValue> m_keyValues;
+    std::map<uint8_t, EnemyPosition> m_enemyPositions;
+    std::vector<EnemyPosition> m_lastPositions;
+    int m_positionMessages = 0;
+    int m_actionMessages = 0;
+    std::vector<EnemyAction> m_enemyActions;
+    std::vector<EnemyTarget> m_enemyTargets;
+    std::vector<uint8_t> m_lostTargets;
+    std::vector<uint8_t> m_defeatedEnemies;
+    std::vector<uint8_t> m_removedEnemies;
+    std::vector<uint8_t> m_actorNotices;
+    std::vector<uint8_t> m_actorNoticesAll;
+    std::vector<UnitStatusEntry> m_statusEntries;
+    std::vector<std::pair<InfoUnit, Bytes>> m_statuses;
+    int m_ownStatusRequests = 0;
     int m_enemyItemFailures = 0;
     int m_tradeProbes = 0;
     AreaInfo m_area;
