@@ -11,7 +11,6 @@
 #include "game/enemies/EnemyFamilies.h"
 #include "game/records/GameRecords.h"
 #include "game/units/UnitKind.h"
-#include "link/PeerLink.h"
 
 #include <cmath>
 #include <map>
@@ -19,11 +18,6 @@
 
 namespace operator_e2e {
 namespace {
-
-int16_t Code(const peers::Bytes& body)
-{
-    return body.size() < 2 ? -1 : static_cast<int16_t>(body[0] << 8 | body[1]);
-}
 
 // Enemies of different families that stand alone as their family's base variant, weakest record of
 // each family first; at most `n`.
@@ -44,34 +38,19 @@ std::vector<int32_t> LoneEnemiesOfFamilies(size_t n)
 
 class EnemyRoad : public FieldRoad {
 protected:
-    // From here on the test reads the players' links itself, keeping the enemy-control messages
-    // and answering the host's probes as the scripted player does.
-    void TakeOverClients()
+    // The enemy-control messages are kept.
+    void Keep(size_t member, const peers::ClientMessage& message) override
     {
-        for (auto& m : members)
-            m->game.reset();
+        if (message.family == peers::kEnemyControlFamily)
+            control[member].push_back(message.body);
+    }
+    // Ann and Bob in the field; from here on the test reads their links itself. Their keys.
+    std::vector<uint8_t> EnterParty()
+    {
+        std::vector<uint8_t> keys = EnterField({ "Ann", "Bob" });
+        TakeOverClients();
         control.resize(members.size());
-    }
-    void Drain()
-    {
-        for (size_t i = 0; i < members.size(); ++i) {
-            peers::ClientMessage message;
-            while (members[i]->client.Receive(message, 0) == peers::LinkResult::kGot) {
-                if (message.family == peers::kEnemyControlFamily)
-                    control[i].push_back(message.body);
-                else if (message.family == peers::kGameAnswerFamily && Code(message.body) == peers::kCodeWaitProbe)
-                    members[i]->client.Send(peers::kGameFamily, peers::CodeBody(peers::kCodeWordCountRequest));
-                else if (message.family == peers::kInfoFamily && Code(message.body) == peers::kCodeProbe)
-                    members[i]->client.Send(peers::kInfoFamily, peers::Tail(message.body, 0));
-            }
-        }
-    }
-    bool Heed(const std::function<bool()>& done, int realMs = 60000)
-    {
-        return Until([&] {
-            Drain();
-            return done();
-        }, realMs);
+        return keys;
     }
 
     // What member `i` heard of one code since message `from`, decoded.
@@ -121,7 +100,7 @@ protected:
     {
         std::map<int16_t, int> codes;
         for (const peers::Bytes& body : control[i])
-            ++codes[Code(body)];
+            ++codes[BodyCode(body)];
         std::string s = "codes:";
         for (const auto& [code, n] : codes)
             s += " " + std::to_string(code) + "x" + std::to_string(n);
@@ -148,10 +127,9 @@ protected:
 
 TEST_F(EnemyRoad, PlacedEnemiesTargetChaseAndAttackAPlayerAndLetHerGoOutOfSight)
 {
-    const std::vector<uint8_t> keys = EnterField({ "Ann", "Bob" });
+    const std::vector<uint8_t> keys = EnterParty();
     ASSERT_EQ(keys.size(), 2u);
     const uint8_t ann = keys[0];
-    TakeOverClients();
 
     float at[3] = {};
     ASSERT_TRUE(PlayerPosition(ann, at));
