@@ -267,13 +267,15 @@ struct KeepFrame {
 };
 
 // The frames of the enemy's first keep-distance stretch with Ann as its target; `ended` tells
-// whether the enemy left the state after it.
+// whether the enemy left the state after it. Frames between the samples may go unseen (a loaded
+// machine): a frame count that starts again marks a new stretch.
 std::vector<KeepFrame> FirstKeeping(const std::vector<KeepFrame>& frames, bool* ended = nullptr)
 {
     std::vector<KeepFrame> out;
     bool over = false;
     for (const KeepFrame& f : frames) {
-        if (f.aiState == CEnemy::kAiKeepDistance && f.targetsAnn) {
+        const bool keeping = f.aiState == CEnemy::kAiKeepDistance && f.targetsAnn;
+        if (keeping && (out.empty() || f.framesInState >= out.back().framesInState)) {
             out.push_back(f);
         } else if (!out.empty()) {
             over = true;
