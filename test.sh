@@ -6,8 +6,8 @@ source "$(dirname "$0")/scripts/common.sh"
 "$ROOT/scripts/deps.sh"
 status=0
 # The tests that run threads against each other, and the executables that hold them.
-TSAN_TARGETS="tests_ui_lists tests_ui_panels tests_ui_slots tests_editor_bench"
-TSAN_TESTS='OtherThreadsLogWhileTheWindowDraws|ListViewThreads|ClicksAndRefreshesHammered|SlowScanThreads'
+TSAN_TARGETS="tests_ui_lists tests_ui_panels tests_ui_slots tests_editor_bench tests_ui_map_wait"
+TSAN_TESTS='OtherThreadsLogWhileTheWindowDraws|ListViewThreads|ClicksAndRefreshesHammered|SlowScanThreads|MapWaitThreads'
 ASAN_UI_TESTS='APostedBoxOutlivesThePostersBuffers'
 
 echo "== build"

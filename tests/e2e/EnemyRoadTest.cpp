@@ -2,7 +2,8 @@
 // field of the demo area and enemies of several families are placed near Ann. Over the enemy-control
 // family the players hear each enemy take Ann as its target (344), its positions (315) as it closes
 // in or keeps its family's distance, its attacks on her with a seed (316), and, once Ann walks out
-// of their sight, the enemies letting her go (345).
+// of their sight, the enemies letting her go (345). Enemies with a keep range placed close to Ann
+// circle below it or, as their family's base variant, flee from her for a while.
 #include "FieldRoad.h"
 
 #include "client/EnemyControlCodec.h"
@@ -11,7 +12,9 @@
 #include "game/enemies/EnemyFamilies.h"
 #include "game/records/GameRecords.h"
 #include "game/units/UnitKind.h"
-#include "link/PeerLink.h"
+
+#include "app/Angle.h"
+#include "game/enemies/Enemy.h"
 
 #include <cmath>
 #include <map>
@@ -19,11 +22,6 @@
 
 namespace operator_e2e {
 namespace {
-
-int16_t Code(const peers::Bytes& body)
-{
-    return body.size() < 2 ? -1 : static_cast<int16_t>(body[0] << 8 | body[1]);
-}
 
 // Enemies of different families that stand alone as their family's base variant, weakest record of
 // each family first; at most `n`.
@@ -44,34 +42,19 @@ std::vector<int32_t> LoneEnemiesOfFamilies(size_t n)
 
 class EnemyRoad : public FieldRoad {
 protected:
-    // From here on the test reads the players' links itself, keeping the enemy-control messages
-    // and answering the host's probes as the scripted player does.
-    void TakeOverClients()
+    // The enemy-control messages are kept.
+    void Keep(size_t member, const peers::ClientMessage& message) override
     {
-        for (auto& m : members)
-            m->game.reset();
+        if (message.family == peers::kEnemyControlFamily)
+            control[member].push_back(message.body);
+    }
+    // Ann and Bob in the field; from here on the test reads their links itself. Their keys.
+    std::vector<uint8_t> EnterParty()
+    {
+        std::vector<uint8_t> keys = EnterField({ "Ann", "Bob" });
+        TakeOverClients();
         control.resize(members.size());
-    }
-    void Drain()
-    {
-        for (size_t i = 0; i < members.size(); ++i) {
-            peers::ClientMessage message;
-            while (members[i]->client.Receive(message, 0) == peers::LinkResult::kGot) {
-                if (message.family == peers::kEnemyControlFamily)
-                    control[i].push_back(message.body);
-                else if (message.family == peers::kGameAnswerFamily && Code(message.body) == peers::kCodeWaitProbe)
-                    members[i]->client.Send(peers::kGameFamily, peers::CodeBody(peers::kCodeWordCountRequest));
-                else if (message.family == peers::kInfoFamily && Code(message.body) == peers::kCodeProbe)
-                    members[i]->client.Send(peers::kInfoFamily, peers::Tail(message.body, 0));
-            }
-        }
-    }
-    bool Heed(const std::function<bool()>& done, int realMs = 60000)
-    {
-        return Until([&] {
-            Drain();
-            return done();
-        }, realMs);
+        return keys;
     }
 
     // What member `i` heard of one code since message `from`, decoded.
@@ -121,7 +104,7 @@ protected:
     {
         std::map<int16_t, int> codes;
         for (const peers::Bytes& body : control[i])
-            ++codes[Code(body)];
+            ++codes[BodyCode(body)];
         std::string s = "codes:";
         for (const auto& [code, n] : codes)
             s += " " + std::to_string(code) + "x" + std::to_string(n);
@@ -129,6 +112,16 @@ protected:
         for (const peers::EnemyTarget& t : Targets(i))
             s += " " + std::to_string(t.id) + ">" + std::to_string(t.targetType) + "/" + std::to_string(t.targetId);
         return s;
+    }
+
+    // Bob walks far off, so that Ann (standing at `at`) is the only player the enemies see.
+    bool BobStandsFarOff(uint8_t bob, const float at[3])
+    {
+        if (!members[1]->client.Send(peers::kPlayerControlFamily,
+                                     peers::EncodeMove(at[0] - 20000.0f, at[1], at[2], 0.0f, 0, 100, 10)))
+            return false;
+        float where[3] = {};
+        return Heed([&] { return PlayerPosition(bob, where) && where[0] < at[0] - 10000.0f; });
     }
 
     std::string ActionSummary(size_t i) const
@@ -148,18 +141,13 @@ protected:
 
 TEST_F(EnemyRoad, PlacedEnemiesTargetChaseAndAttackAPlayerAndLetHerGoOutOfSight)
 {
-    const std::vector<uint8_t> keys = EnterField({ "Ann", "Bob" });
+    const std::vector<uint8_t> keys = EnterParty();
     ASSERT_EQ(keys.size(), 2u);
     const uint8_t ann = keys[0];
-    TakeOverClients();
 
     float at[3] = {};
     ASSERT_TRUE(PlayerPosition(ann, at));
-    // Bob stands far off, so that Ann is the only player the enemies see.
-    ASSERT_TRUE(members[1]->client.Send(peers::kPlayerControlFamily,
-                                        peers::EncodeMove(at[0] - 20000.0f, at[1], at[2], 0.0f, 0, 100, 10)));
-    float bob[3] = {};
-    ASSERT_TRUE(Heed([&] { return PlayerPosition(keys[1], bob) && bob[0] < at[0] - 10000.0f; }));
+    ASSERT_TRUE(BobStandsFarOff(keys[1], at));
 
     // Each enemy on its own side of Ann, well inside its sight and outside its reach.
     const std::vector<int32_t> types = LoneEnemiesOfFamilies(4);
@@ -247,6 +235,173 @@ TEST_F(EnemyRoad, PlacedEnemiesTargetChaseAndAttackAPlayerAndLetHerGoOutOfSight)
                 return false;
         return true;
     })) << "not every enemy let Ann go";
+}
+
+// How a placed enemy keeps its distance once it has Ann as its target, and where it stands: 500
+// from Ann at that bearing (degrees from the +x axis towards +y).
+enum class Keeps { kCircles, kFlees };
+struct KeepCase {
+    int32_t type;
+    Keeps keeps;
+    float bearing;
+};
+// Ranks above 0 of E3 (through the standard keep-distance) and E4 (through its own circling table)
+// circle at their keep range of 900; the base variant of EW (keep range 1200) flees for 60 frames
+// and then decides. All are level 1 or 2, walk, and start with an attack cooldown of 32 frames or
+// more, so each keeps its distance before its first attack. A new enemy faces heading 0 (towards
+// -y): they all stand below Ann, so that none first walks through her while it turns.
+constexpr KeepCase kKeepCases[] = {
+    { 26, Keeps::kCircles, -40.0f },
+    { 40, Keeps::kCircles, -140.0f },
+    { 283, Keeps::kFlees, -90.0f },
+};
+
+// One game frame of a placed enemy as the game thread saw it.
+struct KeepFrame {
+    int16_t aiState = 0;
+    int16_t framesInState = 0;
+    bool targetsAnn = false;
+    float distance = 0; // to Ann, as the enemy measures it (bodies' radii off)
+    float facing = 0;
+    float bearing = 0; // of the enemy seen from Ann
+};
+
+// The frames of the enemy's first keep-distance stretch with Ann as its target; `ended` tells
+// whether the enemy left the state after it. Frames between the samples may go unseen (a loaded
+// machine): a frame count that starts again marks a new stretch.
+std::vector<KeepFrame> FirstKeeping(const std::vector<KeepFrame>& frames, bool* ended = nullptr)
+{
+    std::vector<KeepFrame> out;
+    bool over = false;
+    for (const KeepFrame& f : frames) {
+        const bool keeping = f.aiState == CEnemy::kAiKeepDistance && f.targetsAnn;
+        if (keeping && (out.empty() || f.framesInState >= out.back().framesInState)) {
+            out.push_back(f);
+        } else if (!out.empty()) {
+            over = true;
+            break;
+        }
+    }
+    if (ended != nullptr)
+        *ended = over;
+    return out;
+}
+
+// The largest turn of an angle away from its first value, in radians.
+float Swing(const std::vector<KeepFrame>& frames, float KeepFrame::*angle)
+{
+    float most = 0.0f;
+    for (const KeepFrame& f : frames)
+        most = std::max(most, std::fabs(AngleDifference(f.*angle, frames.front().*angle)));
+    return most;
+}
+
+// For a failure: each frame as state/frames in it:distance@facing/bearing.
+std::string Trace(const std::vector<KeepFrame>& frames)
+{
+    std::string s;
+    for (const KeepFrame& f : frames) {
+        char entry[64];
+        std::snprintf(entry, sizeof entry, " %d/%d:%.0f@%.2f/%.2f", f.aiState, f.framesInState, f.distance, f.facing,
+                      f.bearing);
+        s += entry;
+    }
+    return s;
+}
+
+TEST_F(EnemyRoad, KeepRangeEnemiesCircleOrFleeAsTheirFamiliesDo)
+{
+    const std::vector<uint8_t> keys = EnterParty();
+    ASSERT_EQ(keys.size(), 2u);
+    const uint8_t ann = keys[0];
+    float at[3] = {};
+    ASSERT_TRUE(PlayerPosition(ann, at));
+    ASSERT_TRUE(BobStandsFarOff(keys[1], at));
+
+    // Each well inside its keep range, where the table puts it.
+    struct Placed {
+        KeepCase what;
+        uint8_t id;
+        float keep;
+        std::vector<KeepFrame> frames;
+    };
+    std::vector<Placed> placed;
+    ASSERT_TRUE(OnGame([&] {
+        for (const KeepCase& c : kKeepCases) {
+            int32_t family = -1, variant = -1;
+            const EnemyRecord* r = GetEnemyRecord(c.type);
+            if (r == nullptr || !IdToFamily(c.type, &family, &variant) || r->ai.keepRange <= 0.0f
+                || (variant == 0) != (c.keeps == Keeps::kFlees))
+                continue;
+            const float angle = c.bearing * kAnglePi / 180.0f;
+            const float where[3] = { at[0] + 500.0f * std::cos(angle), at[1] + 500.0f * std::sin(angle), at[2] };
+            if (CActor* enemy = SpawnFieldEnemy(c.type, where))
+                placed.push_back({ c, enemy->idByte, r->ai.keepRange, {} });
+        }
+    }));
+    ASSERT_EQ(placed.size(), std::size(kKeepCases)) << "an enemy of the table could not be placed as it says";
+
+    // Frame after frame on the game thread until every enemy ended its first stretch of keeping
+    // its distance.
+    auto enough = [&] {
+        return std::all_of(placed.begin(), placed.end(), [](const Placed& p) {
+            bool ended = false;
+            FirstKeeping(p.frames, &ended);
+            return ended;
+        });
+    };
+    for (int n = 0; n < 1000 && !enough(); ++n) {
+        ASSERT_TRUE(OnGame([&] {
+            CPlayer* player = GetClientManager().FindActivePlayer(ann);
+            for (Placed& p : placed) {
+                auto* enemy = dynamic_cast<CEnemy*>(TheActorManager().FindEnemyById(p.id));
+                if (enemy == nullptr)
+                    continue;
+                KeepFrame f;
+                f.aiState = enemy->aiState;
+                f.framesInState = enemy->framesInState;
+                f.targetsAnn = player != nullptr && enemy->HasTarget() && enemy->target == player->unit;
+                f.distance = enemy->distanceToTarget;
+                f.facing = enemy->Facing();
+                f.bearing = std::atan2(enemy->position[1] - at[1], enemy->position[0] - at[0]);
+                p.frames.push_back(f);
+            }
+        }));
+        Drain();
+    }
+
+    for (const Placed& p : placed) {
+        SCOPED_TRACE("enemy type " + std::to_string(p.what.type) + Trace(p.frames));
+        bool ended = false;
+        const std::vector<KeepFrame> keeping = FirstKeeping(p.frames, &ended);
+        ASSERT_TRUE(ended) << "it never kept its distance, or never stopped";
+        ASSERT_GE(keeping.size(), 2u);
+        if (p.what.keeps == Keeps::kCircles) {
+            // It circles until its cooldown lets it attack: for 20 frames and more it stays
+            // within a band below its keep range, neither closing in nor running off, and it
+            // does not back straight off: its heading turns, or it goes round Ann, or both.
+            EXPECT_GE(keeping.back().framesInState, 20);
+            for (const KeepFrame& f : keeping) {
+                EXPECT_GE(f.distance, 0.3f * p.keep) << "frame " << f.framesInState;
+                EXPECT_LE(f.distance, p.keep) << "frame " << f.framesInState;
+            }
+            EXPECT_GT(std::max(Swing(keeping, &KeepFrame::facing), Swing(keeping, &KeepFrame::bearing)), 0.1f)
+                << "it backed straight off";
+        } else {
+            // It flees: its distance grows frame by frame until, 60 frames on at the most, it
+            // stops fleeing.
+            for (size_t k = 1; k < keeping.size(); ++k)
+                EXPECT_GE(keeping[k].distance, keeping[k - 1].distance - 5.0f) << "frame " << keeping[k].framesInState;
+            EXPECT_GT(keeping.back().distance - keeping.front().distance, 0.2f * p.keep) << "it did not get away";
+            EXPECT_LE(keeping.back().framesInState, 62);
+        }
+    }
+    // The players heard them move.
+    std::set<uint8_t> moved;
+    for (const peers::EnemyPosition& m : Positions(0))
+        moved.insert(m.id);
+    for (const Placed& p : placed)
+        EXPECT_TRUE(moved.contains(p.id)) << "no position of enemy " << int(p.id);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #pragma once
-// The operator program in process on the null window system with the demo area open from the
-// control window, scripted players joined over loopback and the party moved to the area's first
-// field; work handed to the game thread through its queue. Road tests and the game-frame benchmark
-// build on it.
+// The in-process road: the operator program on the null window system, the demo area opened from
+// the control window, scripted players joined over loopback and, for the field tests, the party moved
+// to the area's first field. Work reaches the game thread through its queue (OnGame). Road tests and
+// the game-frame benchmark derive from FieldRoad:
+//
+//   keys = EnterField({ "Ann", "Bob" });       // area open, players joined, party in the field
+//   SpawnFieldEnemy(type, at) / PlaceEnemies(type, key, ahead);
+//   TakeOverClients(); Heed([&] { ... });     // the test reads the links itself (override Keep)
 #include "OperatorConsoleFixture.h"
 
 #include "app/CallQueue.h"
@@ -15,6 +19,7 @@
 #include "game/objects/Actor.h"
 #include "game/players/Player.h"
 #include "game/units/PlayerUnit.h"
+#include "link/PeerLink.h"
 #include "net/messages/PartyMoveFamily.h"
 #include "platform/window/NullWindowSystem.h"
 #include "ui/common/WaitBox.h"
@@ -24,6 +29,7 @@
 #include "ui/controls/ListView.h"
 #include "ui/controls/MenuBar.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -43,11 +49,15 @@ inline void RunFieldRoadCall(CallRecord* record)
     call->done = true;
 }
 
-// One enemy of the type at the position, made by the actor manager in the field's location; null
-// when it could not be made. Game thread only.
-inline CActor* SpawnFieldEnemy(int32_t type, const float position[3])
+// The code a message body starts with; -1 for a body too short to have one.
+inline int16_t BodyCode(const peers::Bytes& body)
 {
-    CActorManager& manager = TheActorManager();
+    return body.size() < 2 ? -1 : static_cast<int16_t>(body[0] << 8 | body[1]);
+}
+
+// A spawn record of the enemy type at the position in the field's location.
+inline ActorSpawnRecord FieldEnemyRecord(int32_t type, const float position[3])
+{
     ActorSpawnRecord r;
     InitSpawnRecord(r);
     r.kind = kSpawnKindEnemy;
@@ -55,15 +65,27 @@ inline CActor* SpawnFieldEnemy(int32_t type, const float position[3])
     r.source = 0;
     r.groundSnap = 0;
     for (int i = 0; i < 4; ++i)
-        r.location[i] = static_cast<uint16_t>(manager.Location()[i]);
+        r.location[i] = static_cast<uint16_t>(TheActorManager().Location()[i]);
     for (int i = 0; i < 3; ++i)
         r.position[i] = position[i];
-    return manager.SpawnEnemy(r);
+    return r;
+}
+
+// One enemy of the type at the position, made by the actor manager in the field's location; null
+// when it could not be made. Game thread only.
+inline CActor* SpawnFieldEnemy(int32_t type, const float position[3])
+{
+    return TheActorManager().SpawnEnemy(FieldEnemyRecord(type, position));
 }
 
 class FieldRoad : public OperatorConsole {
 protected:
-    std::unique_ptr<IWindowSystem> MakeWindowSystem() override { return std::make_unique<CNullWindowSystem>(); }
+    std::unique_ptr<IWindowSystem> MakeWindowSystem() override
+    {
+        auto system = std::make_unique<CNullWindowSystem>();
+        nullSystem = system.get();
+        return system;
+    }
 
     static bool Running(const CWindowBase* w) { return w != nullptr && w->currentPhase == w->runningPhase; }
 
@@ -87,10 +109,20 @@ protected:
     // The demo area opened from the control window's slot list, as the operator does it.
     void OpenDemoArea()
     {
+        OpenControlWindow();
+        if (!HasFatalFailure())
+            OpenAreaFromControlWindow();
+    }
+    // Its two halves, for a test that watches something from the control window's start on.
+    void OpenControlWindow()
+    {
         CMainMenuScreen* menu = RunningMenu();
         ASSERT_TRUE(menu != nullptr && menu->currentPhase == MainMenuRunningPhase);
         ClickIcon(menu, MENU_ICON_CONTROL);
         ASSERT_TRUE(Until([] { return Running(g_pServerControlWindow); }));
+    }
+    void OpenAreaFromControlWindow()
+    {
         CServerControlWindow* control = g_pServerControlWindow;
         ClickMenuControl(control, control->menuTitle);
         ClickMenuControl(control, control->openAreaItem);
@@ -107,18 +139,14 @@ protected:
         ASSERT_TRUE(served);
     }
 
-    // Opens the demo area, lets the named players join and moves the party to the first world's
-    // field; their keys in join order (empty when the party did not arrive).
-    std::vector<uint8_t> EnterField(const std::vector<std::string>& names)
+    // The party goes to the first world's field; once the field is built, the players' arrivals
+    // (which no scripted player reports) let the entry task run the actors. False, with a failure
+    // naming where the change stood, when they did not arrive.
+    bool BringPartyToField(const std::vector<uint8_t>& keys)
     {
-        std::vector<uint8_t> keys;
-        OpenDemoArea();
-        if (HasFatalFailure())
-            return keys;
-        for (const std::string& name : names)
-            keys.push_back(static_cast<uint8_t>(Join(name).game->Join().clientId));
         EXPECT_TRUE(OnGame([] { GetAreaModeCtrl().ChangeAreaByKind(1, 0); }));
         bool arrived = false;
+        std::string seen;
         const bool inField = Until([&] {
             OnGame([&] {
                 const CAreaModeCtrl& mode = GetAreaModeCtrl();
@@ -128,13 +156,30 @@ protected:
                     for (uint8_t key : keys)
                         g_pTaskEntry->OnArrival(key);
                 arrived = ready && g_pTaskEntry->state != TASK_FROZEN;
+                seen = "kind " + std::to_string(mode.kind) + " phase " + std::to_string(mode.phase) + " step "
+                    + std::to_string(g_pTaskMother ? g_pTaskMother->step : -1) + " entry "
+                    + std::to_string(g_pTaskEntry ? g_pTaskEntry->state : -1) + " location "
+                    + std::to_string(TheActorManager().Location()[0]);
             });
             return arrived;
         }, 30000);
-        if (!inField) {
-            ADD_FAILURE() << "the party did not arrive in the field";
+        if (!inField)
+            ADD_FAILURE() << "the party did not arrive in the field: " << seen;
+        return inField;
+    }
+
+    // Opens the demo area, lets the named players join and moves the party to the field with the
+    // area's rules running; their keys in join order (empty when the party did not arrive).
+    std::vector<uint8_t> EnterField(const std::vector<std::string>& names)
+    {
+        std::vector<uint8_t> keys;
+        OpenDemoArea();
+        if (HasFatalFailure())
+            return keys;
+        for (const std::string& name : names)
+            keys.push_back(static_cast<uint8_t>(Join(name).game->Join().clientId));
+        if (!BringPartyToField(keys))
             return {};
-        }
         // The scripted players do not speak the field's own party step: it is ended as its last
         // step does, so that the party stands in the field with the area's rules running.
         EXPECT_TRUE(OnGame([] { ResumePartyAfterStep(); }));
@@ -155,6 +200,63 @@ protected:
         });
         return found;
     }
+
+    // The enemy type (a group where its record makes one) placed `ahead` along x of the player, as
+    // the field's own spawns are; the id bytes of the enemies it made, in list order (empty when
+    // the player has no unit).
+    std::vector<int16_t> PlaceEnemies(int32_t type, uint8_t nearKey, float ahead)
+    {
+        std::vector<int16_t> made;
+        EXPECT_TRUE(OnGame([&] {
+            CActorManager& manager = TheActorManager();
+            CPlayer* player = GetClientManager().FindActivePlayer(nearKey);
+            if (player == nullptr || player->unit == nullptr)
+                return;
+            std::vector<CActor*> before;
+            for (CActor* a = manager.Enemies().head; a != nullptr; a = a->listNext)
+                before.push_back(a);
+            float at[3] = { player->unit->position[0] + ahead, player->unit->position[1], player->unit->position[2] };
+            manager.SpawnFromRecord(FieldEnemyRecord(type, at));
+            for (CActor* a = manager.Enemies().head; a != nullptr; a = a->listNext)
+                if (std::find(before.begin(), before.end(), a) == before.end())
+                    made.push_back(a->idByte);
+        }));
+        return made;
+    }
+
+    // From TakeOverClients on, the test reads the players' links itself: Drain hands every message
+    // to Keep and answers the host's probes as the scripted player does.
+    virtual void Keep(size_t /*member*/, const peers::ClientMessage& /*message*/) { }
+    void TakeOverClients()
+    {
+        for (auto& m : members)
+            m->game.reset();
+    }
+    void Drain()
+    {
+        for (size_t i = 0; i < members.size(); ++i) {
+            peers::ClientMessage message;
+            while (members[i]->client.Receive(message, 0) == peers::LinkResult::kGot) {
+                if (message.family == peers::kGameAnswerFamily && BodyCode(message.body) == peers::kCodeWaitProbe)
+                    // Any game-packet message tells the host the client is alive.
+                    members[i]->client.Send(peers::kGameFamily, peers::CodeBody(peers::kCodeWordCountRequest));
+                else if (message.family == peers::kInfoFamily && BodyCode(message.body) == peers::kCodeProbe)
+                    members[i]->client.Send(peers::kInfoFamily, peers::Tail(message.body, 0));
+                else
+                    Keep(i, message);
+            }
+        }
+    }
+    // Frames, draining the links, until `done` holds; false after `realMs` of real time.
+    bool Heed(const std::function<bool()>& done, int realMs = 60000)
+    {
+        return Until([&] {
+            Drain();
+            return done();
+        }, realMs);
+    }
+
+    CNullWindowSystem* nullSystem = nullptr;
 };
 
 } // namespace operator_e2e

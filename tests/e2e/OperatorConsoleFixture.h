@@ -59,6 +59,19 @@ namespace operator_e2e {
 
 using Clock = std::chrono::steady_clock;
 
+// The real-time bounds stretch under the race detector, which slows the program many times over.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRealTimeScale = 10;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kRealTimeScale = 10;
+#else
+constexpr int kRealTimeScale = 1;
+#endif
+#else
+constexpr int kRealTimeScale = 1;
+#endif
+
 // A client port the profile accepts (20000-20100) that no one listens on now.
 inline uint16_t FreeClientPort()
 {
@@ -219,11 +232,11 @@ protected:
         for (int i = 0; i < n; ++i)
             Frame();
     }
-    // Frames until `done` holds; false after `realMs` of real time (a generous bound for a loaded
-    // machine: the condition, not the time, is what the tests check).
+    // Frames until `done` holds; false after `realMs` of real time times kRealTimeScale (a generous
+    // bound for a loaded machine: the condition, not the time, is what the tests check).
     bool Until(const std::function<bool()>& done, int realMs = 60000, uint32_t stepMs = kFrameMs)
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(realMs);
+        const auto end = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(realMs) * kRealTimeScale);
         while (!done()) {
             if (Clock::now() > end || HasFatalFailure())
                 return false;

@@ -4,7 +4,7 @@
 // party heard its arrival, the info panel names the place, the players' arrows stand in the
 // presented picture where the client slots put them, and no wait of the area change for the map
 // runs out.
-#include "OperatorConsoleFixture.h"
+#include "FieldRoad.h"
 #include "PartyMoveSteps.h"
 
 #include "area/AreaKindNames.h"
@@ -12,19 +12,12 @@
 #include "area/AreaTownNames.h"
 #include "platform/Log.h"
 #include "platform/gfx/NullBackend.h"
-#include "platform/window/NullWindowSystem.h"
-#include "ui/common/WaitBox.h"
 #include "ui/console/AreaMapPanel.h"
-#include "ui/console/AreaSlotListWindow.h"
 #include "ui/console/AreaViewContainer.h"
 #include "ui/console/DungeonMapView.h"
 #include "ui/console/InfoPanel.h"
 #include "ui/console/LogWindow.h"
-#include "ui/console/ServerControlWindow.h"
 #include "ui/console/TownMapPanel.h"
-#include "ui/controls/Button.h"
-#include "ui/controls/ListView.h"
-#include "ui/controls/MenuBar.h"
 
 #include <cstdio>
 #include <mutex>
@@ -38,31 +31,19 @@ constexpr int32_t kTextTownPlace = 127, kTextFieldPlace = 129, kTextDungeonPlace
 // (the game thread finishes the change only after the map reported its subject set).
 constexpr int kFewFrames = 5;
 
-bool Running(const CWindowBase* w)
-{
-    return w != nullptr && w->currentPhase == w->runningPhase;
-}
-
 // A point of a player arrow's middle: yellow.
 bool ArrowColour(uint32_t rgb)
 {
     return ((rgb >> 16) & 0xFF) > 0xC0 && ((rgb >> 8) & 0xFF) > 0xA0;
 }
 
-class PlaceMapsRoad : public OperatorConsole {
+class PlaceMapsRoad : public FieldRoad {
 protected:
-    std::unique_ptr<IWindowSystem> MakeWindowSystem() override
-    {
-        auto system = std::make_unique<CNullWindowSystem>();
-        nullSystem = system.get();
-        return system;
-    }
-
     void TearDown() override
     {
         // Lines after this go to the log window's own sink, or to standard output.
         plat::SetLogSink({});
-        OperatorConsole::TearDown();
+        FieldRoad::TearDown();
     }
 
     // Every log line is kept (the log window's ring forgets) and still reaches the log window.
@@ -88,29 +69,15 @@ protected:
         return found;
     }
 
-    // The demo area opened from the control window's slot list, as the operator does it, with the
-    // log watched from before its first entry.
-    void OpenDemoArea()
+    // The demo area opened from the control window, with the log watched from before its first
+    // entry.
+    void OpenWatchedDemoArea()
     {
-        CMainMenuScreen* menu = RunningMenu();
-        ASSERT_TRUE(menu != nullptr && menu->currentPhase == MainMenuRunningPhase);
-        ClickIcon(menu, MENU_ICON_CONTROL);
-        ASSERT_TRUE(Until([] { return Running(g_pServerControlWindow); }));
+        OpenControlWindow();
+        if (HasFatalFailure())
+            return;
         WatchLog();
-        CServerControlWindow* control = g_pServerControlWindow;
-        ClickMenuControl(control, control->menuTitle);
-        ClickMenuControl(control, control->openAreaItem);
-        ASSERT_TRUE(Until([] { return Running(g_pAreaSlotListWindow) && !g_pAreaSlotListWindow->IsWorkerRunning(); }));
-        CAreaSlotListWindow* list = g_pAreaSlotListWindow;
-        list->slotList->SetFirstVisible(0);
-        Click(::ui::Trunc(list->clientX + list->slotList->x) + 60, ::ui::Trunc(list->clientY + list->slotList->y) + 24);
-        ASSERT_EQ(list->slotList->selectedRow, 0);
-        ServeLobby();
-        ClickControl(list, list->openButton);
-        ASSERT_TRUE(Until([] { return g_pServerWaitBox != nullptr; }));
-        ASSERT_TRUE(Until([] { return Closing(g_pServerWaitBox); }));
-        lobbyThread.join();
-        ASSERT_TRUE(served);
+        OpenAreaFromControlWindow();
     }
 
     void MarkAll()
@@ -297,7 +264,6 @@ protected:
         ExpectArrows(2);
     }
 
-    CNullWindowSystem* nullSystem = nullptr;
     std::vector<size_t> marks;
     std::mutex logLock;
     std::vector<std::string> logLines;
@@ -305,7 +271,7 @@ protected:
 
 TEST_F(PlaceMapsRoad, ThePanelsFollowThePartyFromTownToFieldDungeonAndBack)
 {
-    OpenDemoArea();
+    OpenWatchedDemoArea();
     Member& ann = Join("Ann");
     Member& bob = Join("Bob");
     Member& cid = Join("Cid");

@@ -3,34 +3,13 @@
 // uses until it falls while the others see each use as sent, an event-clearing item on a busy
 // target is refused, item gains and consumption are relayed, and SP items fill the party gauge
 // until three requests release a party skill.
-#include "OperatorConsoleFixture.h"
+#include "FieldRoad.h"
 
-#include "app/CallQueue.h"
-#include "app/Task.h"
 #include "client/SkillCodec.h"
-#include "game/actors/ActorManager.h"
 #include "game/enemies/EnemyFamilies.h"
-#include "game/flow/AreaModeCtrl.h"
-#include "game/flow/ClientManager.h"
-#include "game/flow/EntryTask.h"
-#include "game/flow/MotherTask.h"
-#include "game/objects/Actor.h"
-#include "game/players/Player.h"
-#include "game/units/PlayerUnit.h"
-#include "game/units/UnitKind.h"
-#include "net/messages/PartyMoveFamily.h"
 #include "game/players/CharacterRecord.h"
 #include "game/skills/SkillRules.h"
-#include "platform/window/NullWindowSystem.h"
-#include "ui/common/WaitBox.h"
-#include "ui/console/AreaSlotListWindow.h"
-#include "ui/console/ServerControlWindow.h"
-#include "ui/controls/Button.h"
-#include "ui/controls/ListView.h"
-#include "ui/controls/MenuBar.h"
-
-#include <atomic>
-#include <cstring>
+#include "game/units/UnitKind.h"
 
 namespace operator_e2e {
 namespace {
@@ -39,29 +18,6 @@ constexpr uint32_t kSpItem = 0x000A0013; // category 10, index 19: 250 SP
 constexpr int16_t kCodePartyValues = 372; // who struck a defeated enemy last
 constexpr uint16_t kWeaponSkill = 6;
 constexpr int16_t kPartySkill = 304;
-
-int16_t BodyCode(const peers::Bytes& body)
-{
-    return body.size() < 2 ? -1 : static_cast<int16_t>(body[0] << 8 | body[1]);
-}
-
-bool Running(const CWindowBase* w)
-{
-    return w != nullptr && w->currentPhase == w->runningPhase;
-}
-
-struct GameCall {
-    std::function<void()> work;
-    std::atomic<bool> done { false };
-};
-
-void RunGameCall(CallRecord* record)
-{
-    GameCall* call = nullptr;
-    std::memcpy(&call, record->args, sizeof call);
-    call->work();
-    call->done = true;
-}
 
 // The weakest enemy that stands alone or in a group as its family's base variant.
 int32_t WeakStandingEnemy()
@@ -132,81 +88,17 @@ struct Heard {
     }
 };
 
-class SkillRoad : public OperatorConsole {
+class SkillRoad : public FieldRoad {
 protected:
-    std::unique_ptr<IWindowSystem> MakeWindowSystem() override { return std::make_unique<CNullWindowSystem>(); }
-
-    bool OnGame(std::function<void()> work)
+    // Every message of the skill, item and player-control families is kept whole.
+    void Keep(size_t member, const peers::ClientMessage& message) override
     {
-        auto* call = new GameCall;
-        call->work = std::move(work);
-        CGameCallQueue* queue = g_pGameCallQueue.load();
-        if (queue == nullptr || !queue->Post(&RunGameCall, &call, sizeof call)) {
-            delete call;
-            return false;
-        }
-        if (!Until([call] { return call->done.load(); }))
-            return false;
-        delete call;
-        return true;
-    }
-
-    void OpenDemoArea()
-    {
-        CMainMenuScreen* menu = RunningMenu();
-        ASSERT_TRUE(menu != nullptr && menu->currentPhase == MainMenuRunningPhase);
-        ClickIcon(menu, MENU_ICON_CONTROL);
-        ASSERT_TRUE(Until([] { return Running(g_pServerControlWindow); }));
-        CServerControlWindow* control = g_pServerControlWindow;
-        ClickMenuControl(control, control->menuTitle);
-        ClickMenuControl(control, control->openAreaItem);
-        ASSERT_TRUE(Until([] { return Running(g_pAreaSlotListWindow) && !g_pAreaSlotListWindow->IsWorkerRunning(); }));
-        CAreaSlotListWindow* list = g_pAreaSlotListWindow;
-        list->slotList->SetFirstVisible(0);
-        Click(::ui::Trunc(list->clientX + list->slotList->x) + 60, ::ui::Trunc(list->clientY + list->slotList->y) + 24);
-        ASSERT_EQ(list->slotList->selectedRow, 0);
-        ServeLobby();
-        ClickControl(list, list->openButton);
-        ASSERT_TRUE(Until([] { return g_pServerWaitBox != nullptr; }));
-        ASSERT_TRUE(Until([] { return Closing(g_pServerWaitBox); }));
-        lobbyThread.join();
-        ASSERT_TRUE(served);
-    }
-
-    // From here on the test reads the players' clients itself: every message of the skill and item
-    // families is kept whole.
-    void TakeOverClients()
-    {
-        for (auto& m : members)
-            m->game.reset();
-        heard.resize(members.size());
-    }
-    void Drain()
-    {
-        for (size_t i = 0; i < members.size(); ++i) {
-            peers::ClientMessage message;
-            while (members[i]->client.Receive(message, 0) == peers::LinkResult::kGot) {
-                if (message.family == peers::kSkillFamily)
-                    heard[i].skill.push_back(message.body);
-                else if (message.family == peers::kItemFamily)
-                    heard[i].item.push_back(message.body);
-                else if (message.family == peers::kPlayerControlFamily)
-                    heard[i].control.push_back(message.body);
-                else if (message.family == peers::kGameAnswerFamily && BodyCode(message.body) == peers::kCodeWaitProbe)
-                    // Any game-packet message tells the host the client is alive, as the scripted
-                    // player answers.
-                    members[i]->client.Send(peers::kGameFamily, peers::CodeBody(peers::kCodeWordCountRequest));
-                else if (message.family == peers::kInfoFamily && BodyCode(message.body) == peers::kCodeProbe)
-                    members[i]->client.Send(peers::kInfoFamily, peers::Tail(message.body, 0));
-            }
-        }
-    }
-    bool Heed(const std::function<bool()>& done, int realMs = 60000)
-    {
-        return Until([&] {
-            Drain();
-            return done();
-        }, realMs);
+        if (message.family == peers::kSkillFamily)
+            heard[member].skill.push_back(message.body);
+        else if (message.family == peers::kItemFamily)
+            heard[member].item.push_back(message.body);
+        else if (message.family == peers::kPlayerControlFamily)
+            heard[member].control.push_back(message.body);
     }
     void Send(size_t member, uint16_t family, const peers::Bytes& body)
     {
@@ -216,32 +108,8 @@ protected:
     // Places one enemy of the type a little ahead of the player; its id byte, or -1.
     int32_t PlaceEnemy(int32_t type, uint8_t nearKey, float ahead)
     {
-        int32_t id = -1;
-        EXPECT_TRUE(OnGame([&] {
-            CActorManager& manager = TheActorManager();
-            CPlayer* player = GetClientManager().FindActivePlayer(nearKey);
-            if (player == nullptr || player->unit == nullptr)
-                return;
-            std::vector<CActor*> before;
-            for (CActor* a = manager.Enemies().head; a != nullptr; a = a->listNext)
-                before.push_back(a);
-            ActorSpawnRecord r;
-            InitSpawnRecord(r);
-            r.kind = kSpawnKindEnemy;
-            r.type = type;
-            r.source = 0;
-            r.groundSnap = 0;
-            for (int i = 0; i < 4; ++i)
-                r.location[i] = static_cast<uint16_t>(manager.Location()[i]);
-            for (int i = 0; i < 3; ++i)
-                r.position[i] = player->unit->position[i];
-            r.position[0] += ahead;
-            manager.SpawnFromRecord(r);
-            for (CActor* a = manager.Enemies().head; a != nullptr; a = a->listNext)
-                if (std::find(before.begin(), before.end(), a) == before.end() && id < 0)
-                    id = a->idByte;
-        }));
-        return id;
+        const std::vector<int16_t> made = PlaceEnemies(type, nearKey, ahead);
+        return made.empty() ? -1 : made.front();
     }
     bool EnemyStands(int32_t id)
     {
@@ -253,39 +121,12 @@ protected:
         return stands;
     }
 
-    // Opens the demo area, lets Ann, Bob and Cid join and moves the party to the field; their keys.
-    std::vector<uint8_t> EnterField()
+    // Ann, Bob and Cid in the field; from here on the test reads their clients itself. Their keys.
+    std::vector<uint8_t> EnterParty()
     {
-        std::vector<uint8_t> keys;
-        OpenDemoArea();
-        if (HasFatalFailure())
-            return keys;
-        for (const char* name : { "Ann", "Bob", "Cid" })
-            keys.push_back(static_cast<uint8_t>(Join(name).game->Join().clientId));
-        EXPECT_EQ(keys.size(), 3u);
-
-        EXPECT_TRUE(OnGame([] { GetAreaModeCtrl().ChangeAreaByKind(1, 0); }));
-        bool arrived = false;
-        const bool inField = Until([&] {
-            OnGame([&] {
-                const CAreaModeCtrl& mode = GetAreaModeCtrl();
-                const bool ready = mode.kind == 1 && g_pTaskMother != nullptr && g_pTaskMother->step == 0
-                    && g_pTaskEntry != nullptr && TheActorManager().Location()[0] == 1;
-                if (ready && g_pTaskEntry->state == TASK_FROZEN)
-                    for (uint8_t key : keys)
-                        g_pTaskEntry->OnArrival(key);
-                arrived = ready && g_pTaskEntry->state != TASK_FROZEN;
-            });
-            return arrived;
-        }, 30000);
-        if (!inField) {
-            ADD_FAILURE() << "the party did not arrive in the field";
-            return {};
-        }
-        // The scripted players do not speak the field's own party step: the test ends it as its
-        // last step does, so that the party stands in the field with the area's rules running.
-        EXPECT_TRUE(OnGame([] { ResumePartyAfterStep(); }));
+        std::vector<uint8_t> keys = EnterField({ "Ann", "Bob", "Cid" });
         TakeOverClients();
+        heard.resize(members.size());
         return keys;
     }
 
@@ -294,7 +135,7 @@ protected:
 
 TEST_F(SkillRoad, StrikesAndItemsReachTheParty)
 {
-    const std::vector<uint8_t> keys = EnterField();
+    const std::vector<uint8_t> keys = EnterParty();
     ASSERT_EQ(keys.size(), 3u);
 
     // Ann strikes a placed enemy with skill uses until it falls: basic attacks replayed in mode 1,
@@ -362,7 +203,7 @@ TEST_F(SkillRoad, StrikesAndItemsReachTheParty)
 
 TEST_F(SkillRoad, ItemsFillTheGaugeAndThreeRequestsReleaseThePartySkill)
 {
-    const std::vector<uint8_t> keys = EnterField();
+    const std::vector<uint8_t> keys = EnterParty();
     ASSERT_EQ(keys.size(), 3u);
     // The test puts on each player the first helm, which grants the first party skill, as an
     // equipment change would.
