@@ -245,8 +245,11 @@ TEST(PlacedChest, DisarmedTrapChestIsReplacedInTheSameFrame)
     ASSERT_EQ(game.made.size(), 1u);
     EXPECT_EQ(game.made[0]->displayValues[0], 1.0f);
     EXPECT_EQ(game.made[0]->displayValues[1], 1.0f);
+    // The replacement is announced by the same reference the spawned-actor list uses: kind, type, id byte.
     ASSERT_EQ(game.objectStates.size(), 1u);
-    EXPECT_EQ(game.objectStates[0].id, game.made[0]->idByte);
+    EXPECT_EQ(game.objectStates[0].kind, game.made[0]->spawn.kind);
+    EXPECT_EQ(game.objectStates[0].id, 0);
+    EXPECT_EQ(game.objectStates[0].actorId, game.made[0]->idByte);
     EXPECT_TRUE(game.traps.empty());
 
     // A trapped box becomes a box and a trapped barrel a barrel.

@@ -127,7 +127,7 @@ bool CPlacedChest::UpdateChest()
             CActor* made = SpawnReplacement(0, spawn.extra[2], -1);
             if (made != nullptr) {
                 AreaGame().AddEntryObjectState(
-                    ActorReference { made->spawn.kind, made->idByte, made->idByte });
+                    ActorReference { made->spawn.kind, made->spawn.type, made->idByte });
             }
             motion[0] = 0;
             Retire(1);
