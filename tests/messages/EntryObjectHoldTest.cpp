@@ -2,6 +2,7 @@
 // conversion, and the requests it refuses.
 #include "messages/EntryObjectFixture.h"
 
+#include "game/objects/PlacedObject.h"
 #include "net/link/ByteStream.h"
 
 class EntryObjectHoldTest : public EntryObjectTest {
@@ -95,8 +96,8 @@ TEST_F(EntryObjectHoldTest, ReleaseUseAndRemovalFollowTheHolder)
     }
 }
 
-// A chest's touch reaches the party once; the object then answers as gone. Idols and goals count a
-// visit and their items reach only the toucher.
+// A chest's touch opens it and reaches the party once; the object then answers as gone. An idol
+// rolls three items for its toucher alone and counts as a visit.
 TEST_F(EntryObjectHoldTest, TouchingAChestOnceAndAnIdolAsAVisit)
 {
     CActor& chest = Place(0x8000);
@@ -105,6 +106,12 @@ TEST_F(EntryObjectHoldTest, TouchingAChestOnceAndAnIdolAsAVisit)
     ASSERT_EQ(touched.size(), 1u);
     EXPECT_EQ(touched[0].ids, kParty);
     EXPECT_EQ(Body(touched[0]), (std::vector<uint8_t> { 2, 0, chest.idByte, 0 }));
+    // The chest took the use event from the toucher and opens on its next update.
+    EXPECT_EQ(chest.EventKind(), CPlacedObject::kEventUse);
+    EXPECT_EQ(chest.EventSource(), clients.FindActivePlayer(2)->unit);
+    auto& placed = static_cast<CPlacedObject&>(chest);
+    EXPECT_FALSE(placed.Update());
+    EXPECT_EQ(placed.State(), 2);
 
     net.sent.clear();
     Receive(2, kEoObjectTouch, Touch(2, chest.idByte));
@@ -119,6 +126,15 @@ TEST_F(EntryObjectHoldTest, TouchingAChestOnceAndAnIdolAsAVisit)
     area.flags = 0;
     Receive(3, kEoObjectTouch, Touch(3, idol.idByte));
     EXPECT_EQ(area.flags & 0x02, 0x02);
+    EXPECT_EQ(idol.EventKind(), CPlacedObject::kEventUse);
+    const auto rolled = Sent(kEoObjectTouch);
+    ASSERT_EQ(rolled.size(), 1u);
+    EXPECT_EQ(rolled[0].ids, Ids { 3 });
+    const std::vector<uint8_t> body = Body(rolled[0]);
+    ASSERT_EQ(body.size(), 4u + 3 * 4);
+    EXPECT_EQ(body[0], 3);
+    EXPECT_EQ(I16At(body, 1), idol.idByte);
+    EXPECT_EQ(body[3], 3) << "three items";
     for (const SentPacket& p : net.sent)
         EXPECT_EQ(p.ids, Ids { 3 });
 }

@@ -1,6 +1,7 @@
 #include "game/objects/PlacedObject.h"
 
 #include "area/AreaGameServices.h"
+#include "game/records/GameRecords.h"
 
 CPlacedObject::CPlacedObject(const ActorSpawnRecord& record)
 {
@@ -11,6 +12,11 @@ CPlacedObject::CPlacedObject(const ActorSpawnRecord& record)
     }
     m_objectType = record.type;
     SetTypeRecord(GetObjectTypeRecord(record.type));
+    // The unit takes its kind bits from the type's row: touch handling, lookups by kind and the
+    // clients' removal notices all select placed objects by them.
+    if (const ObjectTypeRow* row = GetObjectTypeRow(record.type)) {
+        CUnit::SetTypeRecord(*row);
+    }
 }
 
 void CPlacedObject::SetUpCollider()

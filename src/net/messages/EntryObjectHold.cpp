@@ -9,7 +9,6 @@
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/objects/Actor.h"
-#include "game/objects/ObjectTypes.h"
 #include "game/players/Player.h"
 #include "game/units/UnitRegistry.h"
 #include "net/link/Packet.h"
@@ -36,20 +35,13 @@ int32_t HolderKey()
     return g_pAreaCtrl ? g_pAreaCtrl->heldObjectClient : -1;
 }
 
-// A placed object's kind bits: its unit's, or else its type row's (placed objects are made without
-// binding their unit to the row).
-uint32_t KindOf(const CActor& actor)
-{
-    return actor.Kind() != 0 ? actor.Kind() : actor.TypeRecord() ? actor.TypeRecord()->unitKind : 0;
-}
-
 // The registered placed object (or magic circle) of that id whose kind a client may touch.
 CActor* FindTouchable(int32_t id)
 {
     const CActorManager& actors = g_pActorManager ? *g_pActorManager : TheActorManager();
     for (const ActorList* list : { &actors.PlacedObjects(), &actors.Portals() })
         for (CActor* a = list->head; a; a = a->listNext)
-            if (a->idByte == id && IsLiveUnit(a) && (KindOf(*a) & kTouchableKinds) != 0)
+            if (a->idByte == id && IsLiveUnit(a) && (a->Kind() & kTouchableKinds) != 0)
                 return a;
     return nullptr;
 }
@@ -89,7 +81,7 @@ void CEntryObjectHandler::OnObjectTouch(uint8_t key, int16_t objectId, uint16_t 
     roll.player = player;
     roll.slot = static_cast<uint8_t>(player->slotIndex);
     roll.OnObjectTouched(key, object);
-    if ((KindOf(*object) & kVisitKinds) != 0) {
+    if ((object->Kind() & kVisitKinds) != 0) {
         RecordGoalVisit(*player);
         if (roll.itemCount > 0)
             SendIdValues(key, objectId, roll.items, roll.itemCount, { clientId });

@@ -199,6 +199,30 @@ TEST_F(ActorManagerTest, IdsPerSourceAndFreeIdsRecycled)
     EXPECT_EQ(manager->SpawnPlacedObject(Record(1, 24, 1)), nullptr);
 }
 
+// Every placed object is the unit kind of its type's row, so lookups by kind find it; the gate is
+// always the chaos gate's kind.
+TEST_F(ActorManagerTest, PlacedObjectsTakeTheirUnitKindFromTheTypeRow)
+{
+    struct Case {
+        int32_t type;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        { 0, 0x8000 }, { 1, 0x10000 }, { 3, 0x40000 }, { 6, 0x100000 }, { 12, 0x20000 }, { 15, 0 },
+        { 16, 0x4000 }, { 18, 0x80000 }, { 20, 0x800000 }, { 30, 0x1000000 }, { 38, 0x200000 }, { 44, 0x400000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CActor* object = manager->SpawnPlacedObject(Record(1, c.type, 0));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->Kind(), c.kind);
+        if (c.kind != 0) {
+            EXPECT_EQ(FindRegisteredUnit(c.kind, object->idByte), object);
+        }
+        manager->RemovePlacedObject(object);
+    }
+}
+
 TEST_F(ActorManagerTest, EnemyIdsSkipLiveOnesAndRefuseWhenAllAreTaken)
 {
     const int32_t id = FirstEnemyOfGroupSize(1);
