@@ -8,6 +8,8 @@ namespace {
 using plat::Vec4;
 
 IntrusiveList<CCollider> g_colliders;
+// Counts every change of the list: neighbours gathered before a change are void.
+uint64_t g_colliderGeneration = 1;
 uint32_t g_colliderMask = 0;
 const IGroundHook* g_groundHook = nullptr;
 
@@ -118,6 +120,7 @@ uint32_t CCollider::Register()
     if (!registered) {
         registered = 1;
         g_colliders.Append(this);
+        ++g_colliderGeneration;
     }
     return g_colliders.count;
 }
@@ -128,6 +131,7 @@ void CCollider::Unregister()
         return;
     g_colliders.Remove(this);
     registered = 0;
+    ++g_colliderGeneration;
 }
 
 void CCollider::SetEnabled(bool on)
@@ -138,32 +142,98 @@ void CCollider::SetEnabled(bool on)
         Unregister();
 }
 
+namespace {
+
+// One pair of the push-out: the other collider's share added when the spheres touch.
+inline void PushFrom(CCollider& self, const CCollider& o, uint32_t& result)
+{
+    if (&o == &self || !(o.groupBits & self.collideWith))
+        return;
+    float dx = self.position.x - o.position.x, dy = self.position.y - o.position.y,
+          dz = self.position.z - o.position.z;
+    // Pairs clearly out of reach skip the root; the margin leaves every near pair, and the
+    // touching ones, to the exact test below.
+    const float reach = o.radius + self.radius, d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 > reach * reach * 1.001f + 1.0f)
+        return;
+    float dist = std::sqrt(d2);
+    float overlap = (o.radius + self.radius) - dist;
+    if (!(overlap >= 0.0f))
+        return;
+    // Colliders at one point push nothing: the direction is zero, never NaN.
+    float k = dist > 0.0f ? overlap / dist : 0.0f;
+    self.pushOut.x += dx * k;
+    self.pushOut.y += dy * k;
+    self.pushOut.z += dz * k;
+    g_colliderMask |= o.groupBits;
+    result |= 1u;
+}
+
+// Room left for the rounding of the single-precision pair test: far more than its error at any
+// distance a world holds.
+double NeighbourMargin(double reach)
+{
+    return 1.0 + reach * 1e-4;
+}
+
+double Distance(const double c[3], const Vec4& p)
+{
+    const double dx = double(p.x) - c[0], dy = double(p.y) - c[1], dz = double(p.z) - c[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+} // namespace
+
+void CColliderNeighbours::Gather(const CCollider& self, const Vec4& centre, float reach)
+{
+    m_owner = &self;
+    m_generation = g_colliderGeneration;
+    m_centre[0] = centre.x;
+    m_centre[1] = centre.y;
+    m_centre[2] = centre.z;
+    m_reach = reach;
+    m_list.clear();
+    for (const CCollider* o = g_colliders.head; o; o = o->next) {
+        if (o == &self)
+            continue;
+        // Kept unless beyond every sphere of the region by more than the margin; NaN places are
+        // dropped, as the pair test drops them too.
+        const double limit = m_reach + double(o->radius);
+        if (Distance(m_centre, o->position) <= limit + NeighbourMargin(limit))
+            m_list.push_back(o);
+    }
+}
+
+bool CColliderNeighbours::Covers(const CCollider& probe) const
+{
+    return &probe == m_owner && m_generation == g_colliderGeneration
+        && Distance(m_centre, probe.position) + double(probe.radius) <= m_reach;
+}
+
 uint32_t CCollider::Resolve()
 {
     pushOut = {0, 0, 0, 0};
     g_colliderMask = 0;
     uint32_t result = 0;
-    for (CCollider* o = registered ? g_colliders.head : nullptr; o; o = o->next) {
-        if (o == this || !(o->groupBits & collideWith))
-            continue;
-        float dx = position.x - o->position.x, dy = position.y - o->position.y, dz = position.z - o->position.z;
-        // Pairs clearly out of reach skip the root; the margin leaves every near pair, and the
-        // touching ones, to the exact test below.
-        const float reach = o->radius + radius, d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 > reach * reach * 1.001f + 1.0f)
-            continue;
-        float dist = std::sqrt(d2);
-        float overlap = (o->radius + radius) - dist;
-        if (!(overlap >= 0.0f))
-            continue;
-        // Colliders at one point push nothing: the direction is zero, never NaN.
-        float k = dist > 0.0f ? overlap / dist : 0.0f;
-        pushOut.x += dx * k;
-        pushOut.y += dy * k;
-        pushOut.z += dz * k;
-        g_colliderMask |= o->groupBits;
-        result |= 1u;
-    }
+    for (CCollider* o = registered ? g_colliders.head : nullptr; o; o = o->next)
+        PushFrom(*this, *o, result);
+    return ResolveMeshes(result);
+}
+
+uint32_t CCollider::Resolve(const CColliderNeighbours& near)
+{
+    if (!registered || !near.Covers(*this))
+        return Resolve();
+    pushOut = {0, 0, 0, 0};
+    g_colliderMask = 0;
+    uint32_t result = 0;
+    for (const CCollider* o : near.List())
+        PushFrom(*this, *o, result);
+    return ResolveMeshes(result);
+}
+
+uint32_t CCollider::ResolveMeshes(uint32_t result)
+{
     if (meshMask) {
         hitBits = 0;
         Vec4 c{position.x, position.y, position.z + height, 1.0f};
