@@ -79,6 +79,13 @@ public:
     // The same answer, bit for bit, from the neighbours gathered for this collider: only they are
     // visited while the collider's sphere lies inside their region, else every collider is.
     uint32_t Resolve(const CColliderNeighbours& near);
+    // An owner that reports every change of this collider's position or radius through Moved(),
+    // before any other collider gathers its neighbours, may call Track(): those gathers then find
+    // it through a grid of places instead of visiting it.
+    void Track();
+    void Moved();
+    // Tracked colliders whose place or radius changed unreported (a check for the owners).
+    static uint32_t CountUnreportedMoves();
 
     uint32_t registered = 0;
     uint32_t collideWith = 0xFFFFFFFFu;
@@ -95,8 +102,15 @@ public:
     static uint32_t ListCount();
 
 private:
+    friend struct ColliderGrid;
     // Adds the meshes' push-out to that of the colliders; their bits joined to `result`.
     uint32_t ResolveMeshes(uint32_t result);
+
+    uint64_t m_sequence = 0; // grows with each registration: the list's order
+    bool m_tracked = false;
+    bool m_inGrid = false; // else with the colliders every gather visits
+    int64_t m_cell = 0;
+    float m_binnedRadius = 0.0f;
 };
 
 // The other registered colliders that can touch a sphere around `centre` reaching no further than

@@ -1,15 +1,14 @@
 // Push-out from meshes and other colliders, the hit bits of a query, and the ground height.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/Collision.h"
-#include "model/IntrusiveList.h"
+#include "model/ColliderList.h"
 
 namespace {
 using plat::Vec4;
 
-IntrusiveList<CCollider> g_colliders;
-// Counts every change of the list: neighbours gathered before a change are void.
-uint64_t g_colliderGeneration = 1;
 uint32_t g_colliderMask = 0;
 const IGroundHook* g_groundHook = nullptr;
 
@@ -113,27 +112,6 @@ float GetGroundHeight(const Vec4& pos, uint32_t mask)
 
 uint32_t ColliderHitMask() { return g_colliderMask; }
 
-CCollider::~CCollider() { Unregister(); }
-
-uint32_t CCollider::Register()
-{
-    if (!registered) {
-        registered = 1;
-        g_colliders.Append(this);
-        ++g_colliderGeneration;
-    }
-    return g_colliders.count;
-}
-
-void CCollider::Unregister()
-{
-    if (!registered)
-        return;
-    g_colliders.Remove(this);
-    registered = 0;
-    ++g_colliderGeneration;
-}
-
 void CCollider::SetEnabled(bool on)
 {
     if (on)
@@ -169,54 +147,17 @@ inline void PushFrom(CCollider& self, const CCollider& o, uint32_t& result)
     result |= 1u;
 }
 
-// Room left for the rounding of the single-precision pair test: far more than its error at any
-// distance a world holds.
-double NeighbourMargin(double reach)
-{
-    return 1.0 + reach * 1e-4;
-}
-
-double Distance(const double c[3], const Vec4& p)
-{
-    const double dx = double(p.x) - c[0], dy = double(p.y) - c[1], dz = double(p.z) - c[2];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 } // namespace
-
-void CColliderNeighbours::Gather(const CCollider& self, const Vec4& centre, float reach)
-{
-    m_owner = &self;
-    m_generation = g_colliderGeneration;
-    m_centre[0] = centre.x;
-    m_centre[1] = centre.y;
-    m_centre[2] = centre.z;
-    m_reach = reach;
-    m_list.clear();
-    for (const CCollider* o = g_colliders.head; o; o = o->next) {
-        if (o == &self)
-            continue;
-        // Kept unless beyond every sphere of the region by more than the margin; NaN places are
-        // dropped, as the pair test drops them too.
-        const double limit = m_reach + double(o->radius);
-        if (Distance(m_centre, o->position) <= limit + NeighbourMargin(limit))
-            m_list.push_back(o);
-    }
-}
-
-bool CColliderNeighbours::Covers(const CCollider& probe) const
-{
-    return &probe == m_owner && m_generation == g_colliderGeneration
-        && Distance(m_centre, probe.position) + double(probe.radius) <= m_reach;
-}
 
 uint32_t CCollider::Resolve()
 {
     pushOut = {0, 0, 0, 0};
     g_colliderMask = 0;
     uint32_t result = 0;
-    for (CCollider* o = registered ? g_colliders.head : nullptr; o; o = o->next)
-        PushFrom(*this, *o, result);
+    if (registered) {
+        for (const CCollider* o : collider_list::Order())
+            PushFrom(*this, *o, result);
+    }
     return ResolveMeshes(result);
 }
 
@@ -244,6 +185,3 @@ uint32_t CCollider::ResolveMeshes(uint32_t result)
     }
     return result;
 }
-
-CCollider* CCollider::ListHead() { return g_colliders.head; }
-uint32_t CCollider::ListCount() { return g_colliders.count; }

@@ -17,7 +17,7 @@ constexpr float kShrunkProbeRadius = 200.0f;
 constexpr float kTallCollider = 300.0f;
 // Beyond the largest probe, the room the probes' steps and the ground's rise may take: a probe
 // that leaves it visits every collider instead.
-constexpr float kProbeRoom = 400.0f;
+constexpr float kProbeRoom = 150.0f;
 
 plat::Vec4 ToVec(const float* p)
 {
@@ -143,4 +143,5 @@ void CEnemy::MoveStep()
         playerOffset[k] += move[k];
     }
     collider.position = ToVec(position);
+    collider.Moved();
 }

@@ -8,8 +8,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "game/actors/ActorManager.h"
+#include "game/enemies/EnemyCrowd.h"
 #include "game/enemies/EnemyFamilies.h"
 #include "game/records/GameRecords.h"
 #include "game/units/UnitKind.h"
@@ -136,6 +138,7 @@ TEST_F(EnemyCrowdTest, TwoHundredFramesOfAFullCrowdMatchThePlainWalks)
     for (int frame = 0; frame < 200; ++frame) {
         entry->ClearFrameBatches();
         manager->UpdateAll();
+        ASSERT_EQ(CCollider::CountUnreportedMoves(), 0u) << "frame " << frame;
         for (CActor* a = manager->Enemies().head; a != nullptr; a = a->listNext) {
             auto* e = dynamic_cast<CEnemy*>(a);
             ASSERT_NE(e, nullptr);
@@ -167,6 +170,33 @@ TEST_F(EnemyCrowdTest, TwoHundredFramesOfAFullCrowdMatchThePlainWalks)
     EXPECT_LT(crowded, 256 * 200) << "some enemies are not crowded";
     EXPECT_EQ(manager->Enemies().count, 256);
     EXPECT_EQ(digest.hash, 0x6F7655F50DCFA005ull);
+}
+
+TEST_F(EnemyTest, TheCrowdTestAnswersAsTheFullCount)
+{
+    // Players and enemies over the whole wrapping world, some across its edges from each other.
+    std::mt19937 random(77u);
+    std::uniform_real_distribution<float> place(0.0f, 48000.0f), near(-2500.0f, 2500.0f);
+    CPlayerUnit& a = AddPlayer(100.0f, 200.0f);
+    CPlayerUnit& b = AddPlayer(47900.0f, 24000.0f);
+    for (int i = 0; i < 120; ++i) {
+        const float x = i % 3 == 0 ? place(random) : std::fmod(100.0f + near(random) + 48000.0f, 48000.0f);
+        const float y = i % 3 == 0 ? place(random) : std::fmod(200.0f + near(random) + 48000.0f, 48000.0f);
+        CEnemy& e = Spawn(1 + i % 40, x, y);
+        e.state = static_cast<int16_t>(i % 4);
+    }
+    std::uniform_real_distribution<float> reach(0.0f, 4000.0f);
+    int32_t yes = 0, no = 0;
+    for (int k = 0; k < 400; ++k) {
+        CPlayerUnit& p = k % 2 == 0 ? a : b;
+        const float r = reach(random);
+        const int32_t limit = k % 12;
+        const bool expected = CountUnitsNear(&p, kUnitKindEnemiesAndBoss, r, kSearchAnyState) > limit;
+        ASSERT_EQ(MoreEnemiesNear(p, r, limit), expected) << "reach " << r << " limit " << limit;
+        (expected ? yes : no) += 1;
+    }
+    EXPECT_GT(yes, 50);
+    EXPECT_GT(no, 50);
 }
 
 } // namespace
