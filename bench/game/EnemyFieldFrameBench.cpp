@@ -8,7 +8,8 @@
 // - DemoFieldOwnLoad: the field as the area made it, before the enemies are placed.
 // - EnemyField: the frame with the server socket task frozen; its step (the message hub's update
 //   and the network hub's poll that writes the send rings to the sockets) runs after the timer
-//   stopped, so the hub's sends end in the links' send rings in process.
+//   stopped, so the hub's sends end in the links' send rings in process. Counters cpu_median_ms and
+//   cpu_p90_ms give the game thread's processor time per frame, which waits for a core leave out.
 // - EnemyFieldLoopback: the same frame with the socket step inside, writing to loopback sockets.
 // - EnemyFieldShares: the entry task's step taken apart: the enemies' updates, the flush of the
 //   entry batches, and the rest of the frame.
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -66,8 +68,18 @@ std::vector<int32_t> LoadTypes()
 
 enum class FrameMode { kSocketOutside, kSocketInside, kShares };
 
+// The game thread's own processor time: on a loaded machine the wall clock also counts the time
+// the thread waited for a core.
+double ThreadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
 struct FrameTimes {
     std::vector<double> frame;
+    std::vector<double> cpu;
     std::vector<double> enemies, flush, rest;
 };
 
@@ -178,9 +190,11 @@ public:
                     }
                     socket->state = TASK_FROZEN;
                     if (mode == FrameMode::kSocketOutside) {
+                        const double c0 = ThreadCpuMs();
                         const auto t0 = Clock::now();
                         list->RunFrame();
                         out.frame.push_back(Ms(t0, Clock::now()));
+                        out.cpu.push_back(ThreadCpuMs() - c0);
                     } else {
                         entry->state = TASK_FROZEN;
                         const auto t0 = Clock::now();
@@ -279,12 +293,20 @@ void RunLoaded(benchmark::State& state, FrameMode mode)
     }
     const FrameTimes t = h.scene->Run(mode, kWarmUpFrames, kTimedFrames);
     Report(state, t.frame);
+    if (!t.cpu.empty()) {
+        state.counters["cpu_median_ms"] = Percentile(t.cpu, 0.5);
+        state.counters["cpu_p90_ms"] = Percentile(t.cpu, 0.9);
+    }
     state.counters["active_enemies"] = h.scene->activeEnemies;
     state.counters["viewer"] = h.scene->viewerInGame ? 1 : 0;
     if (mode == FrameMode::kShares) {
         state.counters["enemies_ms"] = Percentile(t.enemies, 0.5);
         state.counters["flush_ms"] = Percentile(t.flush, 0.5);
         state.counters["rest_ms"] = Percentile(t.rest, 0.5);
+        // Where the slow frames spend their time.
+        state.counters["enemies_p90_ms"] = Percentile(t.enemies, 0.9);
+        state.counters["flush_p90_ms"] = Percentile(t.flush, 0.9);
+        state.counters["rest_p90_ms"] = Percentile(t.rest, 0.9);
     }
 }
 

@@ -3,6 +3,7 @@
 // push-out, and the ground height every unit stands on. Points are (x, z, height, w). Everything
 // here belongs to the game thread: the hit buffer and result record describe the last query only.
 #include <cstdint>
+#include <vector>
 
 #include "model/CollisionMesh.h"
 #include "model/ModelRecords.h"
@@ -61,6 +62,8 @@ uint32_t ColliderHitMask();
 // Replaces the last query with one hit (the ground query's terrain answer).
 void SetTerrainResult(const CollisionHit& h);
 
+class CColliderNeighbours;
+
 class CCollider {
 public:
     CCollider() = default;
@@ -73,6 +76,16 @@ public:
     void SetEnabled(bool on);
     // Bit 0: pushed by another collider; bit 1: touches a mesh. The owner applies pushOut.
     uint32_t Resolve();
+    // The same answer, bit for bit, from the neighbours gathered for this collider: only they are
+    // visited while the collider's sphere lies inside their region, else every collider is.
+    uint32_t Resolve(const CColliderNeighbours& near);
+    // An owner that reports every change of this collider's position or radius through Moved(),
+    // before any other collider gathers its neighbours, may call Track(): those gathers then find
+    // it through a grid of places instead of visiting it.
+    void Track();
+    void Moved();
+    // Tracked colliders whose place or radius changed unreported (a check for the owners).
+    static uint32_t CountUnreportedMoves();
 
     uint32_t registered = 0;
     uint32_t collideWith = 0xFFFFFFFFu;
@@ -87,4 +100,35 @@ public:
 
     static CCollider* ListHead();
     static uint32_t ListCount();
+
+private:
+    friend struct ColliderGrid;
+    // Adds the meshes' push-out to that of the colliders; their bits joined to `result`.
+    uint32_t ResolveMeshes(uint32_t result);
+
+    uint64_t m_sequence = 0; // grows with each registration: the list's order
+    bool m_tracked = false;
+    bool m_inGrid = false; // else with the colliders every gather visits
+    int64_t m_cell = 0;
+    float m_binnedRadius = 0.0f;
 };
+
+// The other registered colliders that can touch a sphere around `centre` reaching no further than
+// `reach` from it, in list order: for probing one collider at several places near it. Valid while
+// no other collider moves, grows or changes its groups; a collider joining or leaving the list
+// voids it (the probes then visit every collider).
+class CColliderNeighbours {
+public:
+    void Gather(const CCollider& self, const plat::Vec4& centre, float reach);
+    // The sphere of the owner at its position lies inside the region.
+    bool Covers(const CCollider& probe) const;
+    const std::vector<const CCollider*>& List() const { return m_list; }
+
+private:
+    const CCollider* m_owner = nullptr;
+    uint64_t m_generation = 0;
+    double m_centre[3] = {};
+    double m_reach = -1.0;
+    std::vector<const CCollider*> m_list;
+};
+

@@ -1,13 +1,14 @@
 // Push-out from meshes and other colliders, the hit bits of a query, and the ground height.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/Collision.h"
-#include "model/IntrusiveList.h"
+#include "model/ColliderList.h"
 
 namespace {
 using plat::Vec4;
 
-IntrusiveList<CCollider> g_colliders;
 uint32_t g_colliderMask = 0;
 const IGroundHook* g_groundHook = nullptr;
 
@@ -111,25 +112,6 @@ float GetGroundHeight(const Vec4& pos, uint32_t mask)
 
 uint32_t ColliderHitMask() { return g_colliderMask; }
 
-CCollider::~CCollider() { Unregister(); }
-
-uint32_t CCollider::Register()
-{
-    if (!registered) {
-        registered = 1;
-        g_colliders.Append(this);
-    }
-    return g_colliders.count;
-}
-
-void CCollider::Unregister()
-{
-    if (!registered)
-        return;
-    g_colliders.Remove(this);
-    registered = 0;
-}
-
 void CCollider::SetEnabled(bool on)
 {
     if (on)
@@ -138,32 +120,61 @@ void CCollider::SetEnabled(bool on)
         Unregister();
 }
 
+namespace {
+
+// One pair of the push-out: the other collider's share added when the spheres touch.
+inline void PushFrom(CCollider& self, const CCollider& o, uint32_t& result)
+{
+    if (&o == &self || !(o.groupBits & self.collideWith))
+        return;
+    float dx = self.position.x - o.position.x, dy = self.position.y - o.position.y,
+          dz = self.position.z - o.position.z;
+    // Pairs clearly out of reach skip the root; the margin leaves every near pair, and the
+    // touching ones, to the exact test below.
+    const float reach = o.radius + self.radius, d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 > reach * reach * 1.001f + 1.0f)
+        return;
+    float dist = std::sqrt(d2);
+    float overlap = (o.radius + self.radius) - dist;
+    if (!(overlap >= 0.0f))
+        return;
+    // Colliders at one point push nothing: the direction is zero, never NaN.
+    float k = dist > 0.0f ? overlap / dist : 0.0f;
+    self.pushOut.x += dx * k;
+    self.pushOut.y += dy * k;
+    self.pushOut.z += dz * k;
+    g_colliderMask |= o.groupBits;
+    result |= 1u;
+}
+
+} // namespace
+
 uint32_t CCollider::Resolve()
 {
     pushOut = {0, 0, 0, 0};
     g_colliderMask = 0;
     uint32_t result = 0;
-    for (CCollider* o = registered ? g_colliders.head : nullptr; o; o = o->next) {
-        if (o == this || !(o->groupBits & collideWith))
-            continue;
-        float dx = position.x - o->position.x, dy = position.y - o->position.y, dz = position.z - o->position.z;
-        // Pairs clearly out of reach skip the root; the margin leaves every near pair, and the
-        // touching ones, to the exact test below.
-        const float reach = o->radius + radius, d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 > reach * reach * 1.001f + 1.0f)
-            continue;
-        float dist = std::sqrt(d2);
-        float overlap = (o->radius + radius) - dist;
-        if (!(overlap >= 0.0f))
-            continue;
-        // Colliders at one point push nothing: the direction is zero, never NaN.
-        float k = dist > 0.0f ? overlap / dist : 0.0f;
-        pushOut.x += dx * k;
-        pushOut.y += dy * k;
-        pushOut.z += dz * k;
-        g_colliderMask |= o->groupBits;
-        result |= 1u;
+    if (registered) {
+        for (const CCollider* o : collider_list::Order())
+            PushFrom(*this, *o, result);
     }
+    return ResolveMeshes(result);
+}
+
+uint32_t CCollider::Resolve(const CColliderNeighbours& near)
+{
+    if (!registered || !near.Covers(*this))
+        return Resolve();
+    pushOut = {0, 0, 0, 0};
+    g_colliderMask = 0;
+    uint32_t result = 0;
+    for (const CCollider* o : near.List())
+        PushFrom(*this, *o, result);
+    return ResolveMeshes(result);
+}
+
+uint32_t CCollider::ResolveMeshes(uint32_t result)
+{
     if (meshMask) {
         hitBits = 0;
         Vec4 c{position.x, position.y, position.z + height, 1.0f};
@@ -174,6 +185,3 @@ uint32_t CCollider::Resolve()
     }
     return result;
 }
-
-CCollider* CCollider::ListHead() { return g_colliders.head; }
-uint32_t CCollider::ListCount() { return g_colliders.count; }

@@ -208,3 +208,25 @@ TEST_F(EntryObjectHoldTest, RefusedRequestsChangeNothing)
         EXPECT_TRUE(IsLiveUnit(&chest)) << c.name;
     }
 }
+
+// A touched chest stays out of reach across the actor manager's frames: it opens and leaves for
+// good, where an object that never took the touch would rejoin the registry next to its player.
+TEST_F(EntryObjectHoldTest, ATouchedChestIsNotTouchedAgainAfterTheNextFrames)
+{
+    CActor& chest = Place(0x8000);
+    const CUnit* toucher = clients.FindActivePlayer(2)->unit;
+    ASSERT_NE(toucher, nullptr);
+    ASSERT_TRUE(IsLiveUnit(toucher));
+    for (int i = 0; i < 3; ++i)
+        chest.position[i] = toucher->position[i] + (i == 0 ? 200.0f : 0.0f);
+    const uint8_t id = chest.idByte;
+    Receive(2, kEoObjectTouch, Touch(2, id));
+    ASSERT_EQ(Sent(kEoObjectTouch).size(), 1u);
+
+    for (int frame = 0; frame < 3; ++frame)
+        manager->UpdateAll();
+    net.sent.clear();
+    Receive(2, kEoObjectTouch, Touch(2, id));
+    EXPECT_TRUE(Sent(kEoObjectTouch).empty()) << "the chest gave its touch twice";
+    EXPECT_EQ(Sent(kEoObjectGone).size(), 1u);
+}

@@ -121,7 +121,10 @@ void CActorManager::UpdateCommon(CActor& actor)
         actor.Retire(actor.spawn.source != -1 && actor.spawn.source != 0 ? 1 : 0);
     } else {
         actor.SetDistant(false);
-        if ((actor.flags & CActor::kFlagRetiredDelete) == 0) {
+        // A unit with a successor in the registry is registered (unlinking clears the link), and
+        // one not retired since: the list walk of rejoining would find it and do nothing.
+        const bool surelyListed = actor.registryNext != nullptr && !actor.IsRetired();
+        if ((actor.flags & CActor::kFlagRetiredDelete) == 0 && !surelyListed) {
             actor.Rejoin();
         }
     }

@@ -72,6 +72,8 @@ void CEnemy::Init(const ActorSpawnRecord& spawnRecord)
     collider.height = m_record->collisionHeight * 0.5f;
     collider.meshMask = kEnemyMeshMask;
     collider.groupBits = m_record->unitKind;
+    // Its place and radius change only in MoveStep, which reports them.
+    collider.Track();
     collider.Register();
     collider.SetEnabled(true);
 

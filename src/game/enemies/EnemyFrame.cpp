@@ -1,6 +1,7 @@
 #include "app/Random.h"
 #include "game/MessageSender.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyCrowd.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/EntryTask.h"
 #include "game/skills/ActionTargets.h"
@@ -138,10 +139,9 @@ void CEnemy::UpdateFrameStats()
     }
     if (IsLiveUnit(referencePlayer)) {
         const float reach = referenceDistance + kCrowdMargin;
-        const int32_t n = CountUnitsNear(referencePlayer, kUnitKindEnemiesAndBoss, reach, kSearchAnyState);
         const int32_t limit = reach <= kCrowdNear ? kCrowdLimitNear : kCrowdLimitFar;
-        enemyFlags = n > limit ? static_cast<uint16_t>(enemyFlags | kCrowded)
-                               : static_cast<uint16_t>(enemyFlags & ~kCrowded);
+        enemyFlags = MoreEnemiesNear(*referencePlayer, reach, limit) ? static_cast<uint16_t>(enemyFlags | kCrowded)
+                                                                      : static_cast<uint16_t>(enemyFlags & ~kCrowded);
     }
 }
 

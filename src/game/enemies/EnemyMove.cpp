@@ -15,6 +15,9 @@ constexpr float kFastSpeed = 30.0f;
 constexpr float kLargestProbeRadius = 600.0f;
 constexpr float kShrunkProbeRadius = 200.0f;
 constexpr float kTallCollider = 300.0f;
+// Beyond the largest probe, the room the probes' steps and the ground's rise may take: a probe
+// that leaves it visits every collider instead.
+constexpr float kProbeRoom = 150.0f;
 
 plat::Vec4 ToVec(const float* p)
 {
@@ -48,6 +51,9 @@ void CEnemy::MoveStep()
     float candidate[4] = { position[0], position[1], position[2], 1.0f };
     uint32_t result = 0;
     int32_t overlapped = 0;
+    // Nothing but this collider moves while it probes: its neighbours are gathered once.
+    static thread_local CColliderNeighbours near;
+    near.Gather(collider, ToVec(position), collider.radius + 2.0f * std::fabs(step) + kProbeRoom);
     for (int32_t i = 0; i < kProbes; ++i) {
         const float d[4] = { std::sin(probeHeading) * step, -std::cos(probeHeading) * step, 0.0f, 0.0f };
         const float offset[4] = { playerOffset[0] + d[0], playerOffset[1] + d[1], playerOffset[2], 1.0f };
@@ -57,7 +63,7 @@ void CEnemy::MoveStep()
         const float height = GetGroundHeight(ToVec(copy), kGroundMask) + hoverHeight;
         candidate[2] = height;
         collider.position = { copy[0], copy[1], height, 1.0f };
-        result = collider.Resolve();
+        result = collider.Resolve(near);
         if (result == 0) {
             break;
         }
@@ -137,4 +143,5 @@ void CEnemy::MoveStep()
         playerOffset[k] += move[k];
     }
     collider.position = ToVec(position);
+    collider.Moved();
 }

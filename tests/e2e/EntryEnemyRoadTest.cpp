@@ -1,0 +1,172 @@
+// The operator program in process with three scripted players over loopback in a field of the demo
+// area. An enemy placed near the party is seen by every player, moving (315) and acting (316); the
+// defeat reports of all three remove it (347) and it is left out of the positions from then on. A
+// chest placed near the party answers its first touch with 395 to the whole party and its second
+// with 396 to the toucher alone.
+#include "FieldRoad.h"
+
+#include "client/EnemyControlCodec.h"
+#include "client/EntryObjectCodec.h"
+#include "game/enemies/EnemyFamilies.h"
+#include "game/objects/ObjectTypes.h"
+#include "game/records/GameRecords.h"
+#include "game/units/UnitKind.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace operator_e2e {
+namespace {
+
+// The weakest enemy that stands alone as its family's base variant; -1 when there is none.
+int32_t LoneEnemyType()
+{
+    for (int32_t id = 0; id < CActorManager::kEnemyIdCount; ++id) {
+        const EnemyRecord* r = GetEnemyRecord(id);
+        int32_t family = -1, variant = -1;
+        if (r != nullptr && r->unitKind != kUnitKindLinkedEnemy && IsFamilyBaseVariant(id) && r->groupSize == 1
+            && IdToFamily(id, &family, &variant))
+            return id;
+    }
+    return -1;
+}
+
+// The first placed-object type that makes a small chest; -1 when there is none.
+int32_t ChestType()
+{
+    for (int32_t type = 0; type < kObjectTypeCount; ++type) {
+        const ObjectTypeRecord* r = GetObjectTypeRecord(type);
+        if (r != nullptr && r->factory && (r->unitKind & 0x8000u) != 0)
+            return type;
+    }
+    return -1;
+}
+
+class EntryEnemyRoad : public FieldRoad {
+protected:
+    // Every member's scripted player holds `seen`.
+    bool EveryPlayer(const std::function<bool(const peers::ScriptedGamePlayer&)>& seen, int realMs = 60000)
+    {
+        return Until([&] {
+            return std::all_of(members.begin(), members.end(), [&](const auto& m) { return seen(*m->game); });
+        }, realMs);
+    }
+
+    static bool Contains(const std::vector<uint8_t>& ids, uint8_t id)
+    {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+};
+
+TEST_F(EntryEnemyRoad, EveryPlayerSeesAnEnemyAndTheDefeatReportsOfAllThreeRemoveIt)
+{
+    const std::vector<uint8_t> keys = EnterField({ "Ann", "Bob", "Cid" });
+    ASSERT_EQ(keys.size(), 3u);
+    float at[3] = {};
+    ASSERT_TRUE(PlayerPosition(keys[0], at));
+    const int32_t type = LoneEnemyType();
+    ASSERT_GE(type, 0);
+
+    int enemyId = -1;
+    ASSERT_TRUE(OnGame([&] {
+        const EnemyAiBlock& ai = GetEnemyRecord(type)->ai;
+        const float distance = std::min(700.0f, ai.sightRange / 2);
+        const float where[3] = { at[0] + distance, at[1], at[2] };
+        if (CActor* enemy = SpawnFieldEnemy(type, where))
+            enemyId = enemy->idByte;
+    }));
+    ASSERT_GE(enemyId, 0);
+    const uint8_t id = static_cast<uint8_t>(enemyId);
+
+    // Everybody sees it move and act.
+    EXPECT_TRUE(EveryPlayer([&](const peers::ScriptedGamePlayer& game) {
+        const auto& actions = game.EnemyActions();
+        return game.EnemyPositions().contains(id)
+            && std::any_of(actions.begin(), actions.end(), [&](const peers::EnemyAction& a) { return a.id == id; });
+    })) << "not every player saw enemy " << enemyId << " move and act";
+
+    // Two of three reports only mark it: it stays, with its HP.
+    for (size_t i = 0; i < 2; ++i)
+        ASSERT_TRUE(members[i]->game->SendEnemyControl(peers::EncodeEnemyIdReport(peers::kEcCodeDefeated, { id })));
+    Frames(60);
+    bool stillStanding = false;
+    ASSERT_TRUE(OnGame([&] {
+        const CActor* enemy = TheActorManager().FindEnemyById(id);
+        stillStanding = enemy != nullptr && enemy->hp > 0;
+    }));
+    EXPECT_TRUE(stillStanding) << "two of three defeat reports took the enemy down";
+    for (const auto& m : members)
+        EXPECT_FALSE(Contains(m->game->RemovedEnemies(), id));
+
+    // The third report finishes it: everybody hears it removed.
+    ASSERT_TRUE(members[2]->game->SendEnemyControl(peers::EncodeEnemyIdReport(peers::kEcCodeDefeated, { id })));
+    EXPECT_TRUE(EveryPlayer([&](const peers::ScriptedGamePlayer& game) { return Contains(game.RemovedEnemies(), id); }))
+        << "the enemy was not removed after all three reports";
+
+    // It is gone from the host, and no later position names it (a removal drops it from what each
+    // player last saw; a position after it would bring it back).
+    Frames(60);
+    bool gone = false;
+    ASSERT_TRUE(OnGame([&] { gone = TheActorManager().FindEnemyById(id) == nullptr; }));
+    EXPECT_TRUE(gone);
+    for (size_t i = 0; i < members.size(); ++i) {
+        EXPECT_FALSE(members[i]->game->EnemyPositions().contains(id)) << members[i]->name;
+        EXPECT_EQ(members[i]->game->BadBodies(), 0) << members[i]->name;
+    }
+}
+
+TEST_F(EntryEnemyRoad, AChestTouchGivesItsItemsToThePartyOnce)
+{
+    const std::vector<uint8_t> keys = EnterField({ "Ann", "Bob", "Cid" });
+    ASSERT_EQ(keys.size(), 3u);
+    float at[3] = {};
+    ASSERT_TRUE(PlayerPosition(keys[0], at));
+    const int32_t type = ChestType();
+    ASSERT_GE(type, 0);
+
+    int chestId = -1;
+    ASSERT_TRUE(OnGame([&] {
+        CActorManager& manager = TheActorManager();
+        ActorSpawnRecord r;
+        InitSpawnRecord(r);
+        r.kind = kSpawnKindPlacedObject;
+        r.type = type;
+        r.source = 0;
+        for (int i = 0; i < 4; ++i)
+            r.location[i] = static_cast<uint16_t>(manager.Location()[i]);
+        r.position[0] = at[0] + 300.0f;
+        r.position[1] = at[1];
+        r.position[2] = at[2];
+        if (CActor* chest = manager.SpawnPlacedObject(r))
+            chestId = chest->idByte;
+    }));
+    ASSERT_GE(chestId, 0);
+    const int16_t id = static_cast<int16_t>(chestId);
+    // A few frames pass, as they would between a player seeing the chest and walking up to it.
+    Frames(10);
+
+    peers::ScriptedGamePlayer& ann = *members[0]->game;
+    ASSERT_TRUE(ann.SendEntryObject(peers::EncodeTouch(keys[0], id)));
+    EXPECT_TRUE(EveryPlayer([&](const peers::ScriptedGamePlayer& game) {
+        const auto& touches = game.Touches();
+        return std::any_of(touches.begin(), touches.end(),
+                           [&](const peers::TouchResult& t) { return t.key == keys[0] && t.id == id; });
+    })) << "not every player heard the touch";
+    EXPECT_TRUE(ann.GoneObjects().empty());
+
+    Frames(10);
+    ASSERT_TRUE(ann.SendEntryObject(peers::EncodeTouch(keys[0], id)));
+    EXPECT_TRUE(Until([&] { return !ann.GoneObjects().empty(); })) << "the second touch was not answered as gone";
+    Frames(10);
+    for (const auto& m : members) {
+        EXPECT_EQ(m->game->Touches().size(), 1u) << m->name << " heard the touch more than once";
+        EXPECT_EQ(m->game->BadBodies(), 0) << m->name;
+    }
+    if (!ann.GoneObjects().empty()) {
+        EXPECT_EQ(ann.GoneObjects().front(), id);
+    }
+    EXPECT_TRUE(members[1]->game->GoneObjects().empty()) << "only the toucher hears that it is gone";
+}
+
+} // namespace
+} // namespace operator_e2e
