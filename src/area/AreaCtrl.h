@@ -139,6 +139,7 @@ public:
     // Fields the game reads and writes directly.
     int32_t changeState = 1;        // 1 changing, 2 started, 0 playing
     int32_t eventBossMode = -1;
+    int32_t bossState = 0;          // 0 no boss battle, 2 a boss battle is being opened
     void* fountainActor = nullptr;
     int32_t dungeonValue = 0;       // the reference time of the dungeon's rankings
     int32_t typeLevel = 0;          // the area level byte of the world type

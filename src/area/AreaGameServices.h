@@ -143,7 +143,7 @@ public:
     virtual CActor* SpawnGroup(const ActorSpawnRecord& /*record*/, int32_t /*count*/) { return nullptr; }
     // Starts the boss battle of a boss index and answers the boss unit; null when no boss class
     // answers that index.
-    virtual CActor* StartBossBattle(int32_t /*bossIndex*/) { return nullptr; }
+    virtual CUnit* StartBossBattle(int32_t /*bossIndex*/) { return nullptr; }
     // Sets the area mode controller's boss-start value.
     virtual void SetBossStartValue(float /*value*/) {}
     // Appends an actor to the entry task's spawned-actor list.

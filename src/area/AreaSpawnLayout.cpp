@@ -168,7 +168,7 @@ ActorSpawnRecord PlaceEntry(const CAreaSpawnLayout& layout, CAreaCtrl& ctrl, con
 void StartLayoutBoss(CAreaSpawnLayout& layout, int32_t index)
 {
     // An index that no boss class answers starts nothing, and the layout keeps no boss.
-    CActor* boss = AreaGame().StartBossBattle(index);
+    CUnit* boss = AreaGame().StartBossBattle(index);
     if (!boss)
         return;
     layout.bossUnit = boss;

@@ -9,6 +9,7 @@
 #include "area/AreaBuilders.h"
 
 class CActor;
+class CUnit;
 class CAreaCtrl;
 class CWorldData;
 struct AreaDefinition;
@@ -84,7 +85,7 @@ public:
     int32_t tailWords[2] = {};
     int32_t tailMinus = -1, tailZero = 0;
     int32_t lastWord = 0;
-    CActor* bossUnit = nullptr; // the boss unit of the last boss battle started from the layout
+    CUnit* bossUnit = nullptr; // the boss unit of the last boss battle started from the layout
     int32_t finalWord = 0;
 };
 

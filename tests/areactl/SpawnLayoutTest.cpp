@@ -41,10 +41,10 @@ public:
         placed.push_back(rec);
         return fakeActor;
     }
-    CActor* StartBossBattle(int32_t index) override
+    CUnit* StartBossBattle(int32_t index) override
     {
         bossesStarted.push_back(index);
-        return bossAnswers ? fakeActor : nullptr;
+        return bossAnswers ? reinterpret_cast<CUnit*>(fakeActor) : nullptr;
     }
     void SetBossStartValue(float v) override { bossValue = v; }
     void AddSpawnedActor(CActor* a) override { spawned.push_back(a); }

@@ -76,6 +76,9 @@ public:
     void ResetAreaPools() override;
     void AddEnemyToAreaPool(int32_t enemyId) override;
     void AddObjectTypeToArea(int32_t objectType) override;
+    // The boss base's (GameServicesBoss.cpp).
+    void QueueBossModels(int32_t bossIndex) override;
+    CUnit* StartBossBattle(int32_t bossIndex) override;
     bool HasGameCtrlTask() override;
     void AddAnnouncement(const AnnouncementKey& key, const char* text) override;
 
