@@ -14,6 +14,7 @@ constexpr int kCategories = 15;
 constexpr int32_t kFixedItemCounts[kCategories] = {82, 76, 97, 76, 74, 77, 64, 63, 62, 63, 24, 72, 3, 14, 62};
 constexpr char kCategoryLetters[kCategories + 1] = "123456HAGBRDXTE";
 constexpr int32_t kSkills = 340;
+constexpr int32_t kBossAttacks = 84;
 
 // "C:I" -> category << 16 | index; refused when no record has that id.
 uint32_t ParseItemId(const Row& row, const std::string& text);
@@ -38,6 +39,7 @@ std::string SkillLiteral(const SkillFields& s);
 void EmitEnemies(const std::string& dir, std::ostream& out);
 void EmitBosses(const std::string& dir, std::ostream& out);
 void EmitSkills(const std::string& dir, std::ostream& out);
+void EmitBossAttacks(const std::string& dir, std::ostream& out);
 void EmitItems(const std::string& dir, std::ostream& out);
 void EmitLevelTables(const std::string& dir, std::ostream& out);
 void EmitObjectTypes(const std::string& dir, std::ostream& out);

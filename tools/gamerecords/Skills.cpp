@@ -1,5 +1,6 @@
 // Skill records: each row names a template (targets, flags, range, hits, percent) and adds its own
 // power, cost, radius, animation and extra flags.
+#include <algorithm>
 #include <map>
 #include <ostream>
 
@@ -73,6 +74,37 @@ void EmitSkills(const std::string& dir, std::ostream& out)
             s.values[i] = values[i];
         out << "    " << SkillLiteral(s) << ",\n";
     }
+    out << "};\n\n";
+}
+
+// Boss attacks: skill-shaped records by attack id, only for the ids a boss uses; the others stay
+// empty (null). A radius below 0 reaches every listed target.
+void EmitBossAttacks(const std::string& dir, std::ostream& out)
+{
+    std::map<long, std::string> rows;
+    for (const Row& r : ReadRows(dir, "boss_attacks.csv", 10)) {
+        const long id = ToInt(r, r.fields[0], 0, kBossAttacks - 1);
+        SkillFields s;
+        s.name = ToCp932(r, r.fields[1], 31, "name");
+        s.range = ToFloat(r, r.fields[2]);
+        s.radius = ToFloat(r, r.fields[3]);
+        s.targets = static_cast<unsigned long>(ToHex(r, r.fields[4], 0, 0xFFFF));
+        s.cost = ToInt(r, r.fields[5], 0, 999);
+        s.flags = static_cast<unsigned long>(ToHex(r, r.fields[6], 0, 0x7FFFF));
+        s.power = ToInt(r, r.fields[7], 0, 32767);
+        s.hits = ToInt(r, r.fields[8], 1, 4);
+        s.percent = ToInt(r, r.fields[9], 1, 100);
+        if (!rows.emplace(id, SkillLiteral(s)).second)
+            Fail(r, "boss attack " + std::to_string(id) + " given twice");
+    }
+    out << "namespace {\n\nconst SkillRecord kBossAttackRows[" << std::max<size_t>(rows.size(), 1) << "] = {\n";
+    for (const auto& row : rows)
+        out << "    " << row.second << ",\n";
+    out << "};\n\n} // namespace\n\nconst SkillRecord* const kBossAttacks[" << kBossAttacks << "] = {\n";
+    size_t next = 0;
+    for (long id = 0; id < kBossAttacks; ++id)
+        out << "    " << (rows.count(id) ? "&kBossAttackRows[" + std::to_string(next++) + "]" : std::string("nullptr"))
+            << ",\n";
     out << "};\n\n";
 }
 

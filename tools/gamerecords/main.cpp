@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     gamerecords::EmitEnemies(dir, out);
     gamerecords::EmitBosses(dir, out);
     gamerecords::EmitSkills(dir, out);
+    gamerecords::EmitBossAttacks(dir, out);
     gamerecords::EmitItems(dir, out);
     gamerecords::EmitLevelTables(dir, out);
     gamerecords::EmitObjectTypes(dir, out);

@@ -27,6 +27,7 @@ inline constexpr int32_t kEnemyRecordCount = 307;
 inline constexpr int32_t kBossRecordCount = 52;
 inline constexpr int32_t kObjectTypeRowCount = 46;
 inline constexpr int32_t kSkillRecordCount = 340;
+inline constexpr int32_t kBossAttackRecordCount = 84;   // ids 0-83; only the ones a boss uses exist
 inline constexpr int32_t kRecordStatCount = 16;
 inline constexpr int32_t kSpecialChanceCount = 5;   // HP leech, SP leech, critical, heavy blow, guard
 inline constexpr int32_t kEnemyMotionCount = 13;
@@ -191,6 +192,8 @@ const EnemyRecord* GetEnemyRecord(int32_t id);
 const BossRecord* GetBossRecord(int32_t index);
 const ObjectTypeRow* GetObjectTypeRow(int32_t type);
 const SkillRecord* GetSkillRecord(int32_t id);
+// A boss attack has the layout of a skill record; null for an id no boss uses.
+const SkillRecord* GetBossAttackRecord(int32_t id);
 const EquipmentRecord* GetEquipmentRecord(int32_t category, int32_t index);
 const EquipmentRecord* GetEquipmentRecordById(uint32_t item);
 const EquipmentRecord* GetWeaponRecord(int32_t weaponCategory, int32_t index);

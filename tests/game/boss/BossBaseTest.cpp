@@ -154,17 +154,19 @@ TEST_F(BossBaseTest, PoliciesChooseByTheirRuleAndTiesKeepTheFirst)
 
 TEST_F(BossBaseTest, PoliciesSkipFallenPlayersAndKeepTheirDistanceLimit)
 {
-    units[1].hp = 290;
+    units[1].hp = 400;
     units[1].position[1] = 5000.0f;
     EXPECT_EQ(boss->SelectTarget(kPolicyMostHp, kBossNoDistanceLimit), &units[1]);
     EXPECT_EQ(boss->SelectTarget(kPolicyMostHp, 1000.0f), nullptr);
     units[1].hp = 0;
     EXPECT_EQ(boss->SelectTarget(kPolicyMostHp, kBossNoDistanceLimit), &units[0]);
-    // The farthest policy takes only players in state 0.
+    // The farthest policy takes only players in state 0, however far.
     units[0].position[1] = -9000.0f;
-    units[0].state = 1;
     units[2].position[1] = 3000.0f;
-    EXPECT_EQ(boss->SelectTarget(kPolicyFarthest, 0.0f), &units[2]);
+    boss->Move();
+    EXPECT_EQ(boss->SelectTarget(kPolicyFarthest, 0.0f), &units[1]);
+    units[1].state = 1;
+    EXPECT_EQ(boss->SelectTarget(kPolicyFarthest, 0.0f), &units[0]);
 }
 
 TEST_F(BossBaseTest, ALoneDownedPlayerGivesNoTargetAndTheHeadingStays)
@@ -240,8 +242,11 @@ TEST_F(BossBaseTest, ASkillCommandWithoutATargetRetriesAfterThirtyFrames)
     EXPECT_EQ(boss->waitFrames, 30);
     for (int i = 0; i < 31; ++i)
         boss->ActionStep();
-    EXPECT_EQ(boss->scriptPosition, 0); // tried again and still nobody
-    EXPECT_EQ(boss->lastCommand, kCmdSkillOnTarget);
+    EXPECT_EQ(boss->scriptPosition, 0);
+    SetStates(0);
+    boss->ActionStep(); // the 30-frame wait is over: the command is tried again
+    EXPECT_EQ(boss->scriptPosition, 3);
+    EXPECT_EQ(boss->target, &units[0]);
 }
 
 TEST_F(BossBaseTest, ASpecialHitIgnoredUnderLockTwoIsNotLeftRecorded)

@@ -26,6 +26,11 @@ const SkillRecord* GetSkillRecord(int32_t id)
     return id >= 0 && id < kSkillRecordCount ? &kSkills[id] : nullptr;
 }
 
+const SkillRecord* GetBossAttackRecord(int32_t id)
+{
+    return id >= 0 && id < kBossAttackRecordCount ? kBossAttacks[id] : nullptr;
+}
+
 int32_t GetItemRecordCount(int32_t category)
 {
     return category >= 0 && category < kEquipmentCategories + kUsableCategories ? kItemCounts[category] : 0;

@@ -8,6 +8,7 @@ extern const EnemyRecord kEnemies[kEnemyRecordCount];
 extern const BossRecord kBosses[kBossRecordCount];
 extern const ObjectTypeRow kObjectTypes[kObjectTypeRowCount];
 extern const SkillRecord kSkills[kSkillRecordCount];
+extern const SkillRecord* const kBossAttacks[kBossAttackRecordCount];
 extern const EquipmentRecord* const kEquipment[kEquipmentCategories];
 extern const UsableItemRecord* const kUsable[kUsableCategories];
 extern const int32_t kItemCounts[kEquipmentCategories + kUsableCategories];
