@@ -238,7 +238,6 @@ TEST_F(BossFamilyTest, PositionAndActionsReachThePartyAsThePeersReadThem)
     attack.record.seed = 0xFEDCBA98u;
     Handler().SendBossAction(*task, attack);
     Handler().SendBossAction(*task, BossActionEntry { 0x21, kBossActMov0, {} });
-    Handler().SendFormChange(1);
 
     auto full = [](const SentPacket& p) { return peers::Bytes(p.body.begin(), p.body.end()); };
     const auto positions = Sent(kBossPosition);
@@ -255,11 +254,6 @@ TEST_F(BossFamilyTest, PositionAndActionsReachThePartyAsThePeersReadThem)
     EXPECT_EQ(action, (peers::BossAction { 0x21, 26, true, 82, 1, { 1, 3 }, static_cast<int32_t>(0xFEDCBA98u) }));
     ASSERT_TRUE(peers::DecodeBossAction(full(actions[1]), action));
     EXPECT_EQ(action, (peers::BossAction { 0x21, kBossActMov0, false, 0, 0, {}, 0 }));
-
-    uint8_t value = 0;
-    ASSERT_EQ(Sent(kBossFormChange).size(), 1u);
-    EXPECT_TRUE(peers::DecodeBossFormChange(full(Sent(kBossFormChange)[0]), value));
-    EXPECT_EQ(value, 1);
 
     // Without the boss nothing goes out.
     net.sent.clear();

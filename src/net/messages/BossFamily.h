@@ -1,8 +1,9 @@
 #pragma once
 // The boss family (0x7022): the party declares itself ready for the boss battle (486) and reports
 // the boss's defeat (556); the server runs the battle's start handshake (final-status request, then
-// the end of the step with 487) and sends the boss's position (488), its actions (489), its info
-// (505) and its form change (555). It is also the BOSS task's sender while the hub runs.
+// the end of the step with 487) and sends the boss's position (488), its actions (489) and its info
+// (505); the boss itself sends 555 and the event groups 504 through the hub. It is also the BOSS
+// task's sender while the hub runs.
 #include <cstdint>
 
 #include "game/BossSender.h"
@@ -44,8 +45,6 @@ public:
     void SendTargetList(const std::vector<EntryUnit>& units) override;
     void SendBossPosition(const CTaskBoss& task, const BossMoveEntry& first) override;
     void SendBossAction(const CTaskBoss& task, const BossActionEntry& first) override;
-    // 555 {value} to the party.
-    void SendFormChange(uint8_t value);
     // 505 to one client, only while the party stands in the boss field: {boss id, item-event count},
     // or {last event unit id, 2} without a boss.
     void SendBossInfo(uint16_t clientId);

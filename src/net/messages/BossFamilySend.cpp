@@ -1,5 +1,5 @@
-// The boss family's messages from the server: the BOSS task's position and actions each frame, the
-// form change and the info answer.
+// The boss family's messages from the server: the BOSS task's position and actions each frame and
+// the info answer.
 #include "game/boss/Boss.h"
 #include "game/boss/BossTask.h"
 #include "game/flow/AreaModeCtrl.h"
@@ -49,12 +49,6 @@ void CBossHandler::SendBossAction(const CTaskBoss& task, const BossActionEntry& 
             out.WriteU8(record.targetIds[i]);
         out.WriteI32(static_cast<int32_t>(record.seed));
     });
-}
-
-void CBossHandler::SendFormChange(uint8_t value)
-{
-    if (g_pMessageHub)
-        g_pMessageHub->BroadcastCodeByte(MSG_AD_BOSS, kBossFormChange, static_cast<int8_t>(value));
 }
 
 void CBossHandler::SendBossInfo(uint16_t clientId)
