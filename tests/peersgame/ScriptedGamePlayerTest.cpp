@@ -380,5 +380,33 @@ TEST_F(ScriptedGamePlayerTest, WordListsAreLoadedAndSearchedByText)
                                { kGameFamily, kWordListRequest } }));
 }
 
+// At the boss stage the player declares itself ready and stays pending until the battle's end; what
+// it hears of the boss is recorded, a cut body counted.
+TEST_F(ScriptedGamePlayerTest, TheBossStageIsDeclaredAndTheBossMessagesRecorded)
+{
+    ASSERT_TRUE(player.EnterBossStage());
+    host.Poll();
+    ASSERT_EQ(host.got.size(), 1u);
+    EXPECT_EQ(host.got[0], (std::pair<uint16_t, Bytes> { kBossFamily, EncodeBossReady() }));
+    EXPECT_TRUE(player.BossStepPending());
+
+    host.Send(kBossFamily, WireWriter().U16(kBsCodePosition).F32(1.0f).F32(2.0f).F32(0.0f).F32(0.5f).U16(40).Take());
+    host.Send(kBossFamily, WireWriter().U16(kBsCodeAction).U8(0x21).U8(7).U8(0).Take());
+    host.Send(kBossFamily, CodeByteBody(kBsCodeFormChange, 1));
+    host.Send(kBossFamily, CodeBody(kBsCodeEventEnd));
+    host.Send(kBossFamily, CodeBody(kBsCodeEnd)); // no id: a bad body, the step stays pending
+    player.Pump(200);
+    EXPECT_TRUE(player.BossStepPending());
+    host.Send(kBossFamily, CodeByteBody(kBsCodeEnd, 0x21));
+    player.Pump(200);
+    EXPECT_FALSE(player.BossStepPending());
+    EXPECT_EQ(player.BossPositions(), (std::vector<BossPosition> { { 1.0f, 2.0f, 0.0f, 0.5f, 40 } }));
+    EXPECT_EQ(player.BossActions(), (std::vector<BossAction> { { 0x21, 7, false, 0, 0, {}, 0 } }));
+    EXPECT_EQ(player.BossFormChanges(), (std::vector<uint8_t> { 1 }));
+    EXPECT_EQ(player.BossEventEnds(), 1);
+    EXPECT_EQ(player.BossEnds(), (std::vector<uint8_t> { 0x21 }));
+    EXPECT_EQ(player.BadBodies(), 1);
+}
+
 } // namespace
 } // namespace peers

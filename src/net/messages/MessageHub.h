@@ -10,6 +10,7 @@
 #include "game/MessageSender.h"
 #include "net/link/ServerSocketTask.h"
 #include "net/messages/AffectFamily.h"
+#include "net/messages/BossFamily.h"
 #include "net/messages/EnemyControlFamily.h"
 #include "net/messages/EntryObjectFamily.h"
 #include "net/messages/FamilyHandler.h"

@@ -117,6 +117,8 @@ void ScriptedGamePlayer::Take(const ClientMessage& message)
         TakePlayerControl(code, message.body);
     else if (message.family == kEnemyControlFamily)
         TakeEnemyControl(code, message.body);
+    else if (message.family == kBossFamily)
+        TakeBoss(code, message.body);
     else if (message.family == kWorldFamily)
         TakeWorld(code, message.body);
     else if (message.family == kPartyMoveFamily)

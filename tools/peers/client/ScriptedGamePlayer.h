@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "client/BossCodec.h"
 #include "client/EnemyControlCodec.h"
 #include "client/EnemyItemCodec.h"
 #include "client/EntryObjectCodec.h"
@@ -170,6 +171,19 @@ public:
     bool AnswerOwnStatus();
     const std::vector<std::pair<InfoUnit, Bytes>>& Statuses() const { return m_statuses; }
     int OwnStatusRequests() const { return m_ownStatusRequests; }
+    // The boss battle (ScriptedBoss.cpp). The script says when the party stands in the boss stage:
+    // the player declares itself ready (486) then and stays pending until the battle's end (487).
+    bool EnterBossStage();
+    bool BossStepPending() const { return m_bossPending; }
+    bool SendBossDefeatReport() { return m_client.Send(kBossFamily, EncodeBossDefeatReport()); }
+    // Boss messages heard, in order: positions (488), actions (489), ends (487 ids), form changes
+    // (555), info answers (505) and event ends (504).
+    const std::vector<BossPosition>& BossPositions() const { return m_bossPositions; }
+    const std::vector<BossAction>& BossActions() const { return m_bossActions; }
+    const std::vector<uint8_t>& BossEnds() const { return m_bossEnds; }
+    const std::vector<uint8_t>& BossFormChanges() const { return m_bossFormChanges; }
+    const std::vector<BossInfo>& BossInfos() const { return m_bossInfos; }
+    int BossEventEnds() const { return m_bossEventEnds; }
 
     bool Joined() const { return m_joined; }
     bool Closed() const { return m_closed; }
@@ -202,6 +216,7 @@ private:
     void TakeWorld(int16_t code, const Bytes& body);
     void TakePartyMove(const Bytes& body);
     void TakeFieldTown(uint16_t family, int16_t code, const Bytes& body);
+    void TakeBoss(int16_t code, const Bytes& body);
     bool SendFieldReady() { return m_client.Send(kFieldFamily, EncodeFieldReady(static_cast<int8_t>(readyMode))); }
     void TakeEntryObject(int16_t code, const Bytes& body);
     bool TakeEntryStep(int16_t code, const Bytes& body);
@@ -268,6 +283,13 @@ private:
     int m_ownStatusRequests = 0;
     int m_enemyItemFailures = 0;
     int m_tradeProbes = 0;
+    bool m_bossPending = false;
+    std::vector<BossPosition> m_bossPositions;
+    std::vector<BossAction> m_bossActions;
+    std::vector<uint8_t> m_bossEnds;
+    std::vector<uint8_t> m_bossFormChanges;
+    std::vector<BossInfo> m_bossInfos;
+    int m_bossEventEnds = 0;
     AreaInfo m_area;
     JoinInfo m_joinInfo;
     bool m_joined = false;
