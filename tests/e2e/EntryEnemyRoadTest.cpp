@@ -105,10 +105,13 @@ TEST_F(EntryEnemyRoad, EveryPlayerSeesAnEnemyAndTheDefeatReportsOfAllThreeRemove
 
     // It is gone from the host, and no later position names it (a removal drops it from what each
     // player last saw; a position after it would bring it back).
-    Frames(60);
-    bool gone = false;
-    ASSERT_TRUE(OnGame([&] { gone = TheActorManager().FindEnemyById(id) == nullptr; }));
-    EXPECT_TRUE(gone);
+    // The fallen enemy leaves the host once its dying is over; the game thread runs on its own clock,
+    // so wait for that rather than for a number of interface frames.
+    const bool gone = Until([&] {
+        bool none = false;
+        return OnGame([&] { none = TheActorManager().FindEnemyById(id) == nullptr; }) && none;
+    });
+    EXPECT_TRUE(gone) << "the enemy stayed on the host";
     for (size_t i = 0; i < members.size(); ++i) {
         EXPECT_FALSE(members[i]->game->EnemyPositions().contains(id)) << members[i]->name;
         EXPECT_EQ(members[i]->game->BadBodies(), 0) << members[i]->name;
