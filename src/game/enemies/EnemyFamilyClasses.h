@@ -2,7 +2,7 @@
 // The classes of the 22 enemy families. Each gives its ids their rank in the constructor and has
 // its own Act: the motion and steering of each AI state (EnemyFamilyActs*.cpp). The decisions and
 // the movement step are the shared ones of CEnemy; family EG also runs its special variants' own
-// AI (EnemyEGSpecial*.cpp).
+// AI (EnemyEGVariant*.cpp).
 #include <cstdint>
 #include <memory>
 
@@ -102,7 +102,7 @@ public:
     bool IsSpecial() const { return (specialFlags & kSpecial) != 0; }
     // The special variants' set-up (run by the constructor after the rank; the record copy above
     // already holds the 50000s), distance rule (IsDistant casts constness away for it, as it may
-    // retire or wake the enemy), AI step, steering and skirmish (EnemyEGSpecial*.cpp).
+    // retire or wake the enemy), AI step, steering and skirmish (EnemyEGVariant*.cpp).
     void SetUpSpecial();
     bool SpecialIsDistant();
     void SpecialThink();

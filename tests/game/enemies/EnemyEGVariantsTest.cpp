@@ -28,7 +28,7 @@ void ResetRandom16()
     FAIL() << "state 0 not reached";
 }
 
-class EGSpecialTest : public EnemyTest {
+class EGVariantTest : public EnemyTest {
 protected:
     CEnemyEG& SpawnEG(int32_t id, float x, float y, int32_t group = 0, const EnemyRecord* record = nullptr,
         int32_t source = 0)
@@ -77,7 +77,7 @@ struct SetUpCase {
 };
 
 // From generator state 0 the draws are -20810, 27021 and 19688 (as signed 16-bit numbers).
-TEST_F(EGSpecialTest, SetUpFollowsSubKindTierGroupAndDraws)
+TEST_F(EGVariantTest, SetUpFollowsSubKindTierGroupAndDraws)
 {
     const SetUpCase cases[] = {
         { 133, 5, 1, 1, 0, 0, 80, 80 },
@@ -120,7 +120,7 @@ TEST_F(EGSpecialTest, SetUpFollowsSubKindTierGroupAndDraws)
     }
 }
 
-TEST_F(EGSpecialTest, DistantSpecialsAreDeletedOnlyWithoutASourceAndOtherwiseStayAwake)
+TEST_F(EGVariantTest, DistantSpecialsAreDeletedOnlyWithoutASourceAndOtherwiseStayAwake)
 {
     AddPlayer(30000.0f, 30000.0f);
     struct Case {
@@ -143,7 +143,7 @@ TEST_F(EGSpecialTest, DistantSpecialsAreDeletedOnlyWithoutASourceAndOtherwiseSta
     }
 }
 
-TEST_F(EGSpecialTest, AilmentsRunDownFasterBySubKind)
+TEST_F(EGVariantTest, AilmentsRunDownFasterBySubKind)
 {
     AddPlayer(1500.0f, 1000.0f);
     struct Case {
@@ -173,7 +173,7 @@ TEST_F(EGSpecialTest, AilmentsRunDownFasterBySubKind)
 
 // Over five frames: a mark in frame 1 (with or without a hit); the enemy vanishes from every unit
 // search for exactly one frame, during which the party counts as engaged.
-TEST_F(EGSpecialTest, AMarkStartsAOneFrameVanishBySubKind)
+TEST_F(EGVariantTest, AMarkStartsAOneFrameVanishBySubKind)
 {
     CPlayerUnit& player = AddPlayer(3000.0f, 1000.0f);
     struct Case {
@@ -207,7 +207,7 @@ TEST_F(EGSpecialTest, AMarkStartsAOneFrameVanishBySubKind)
     }
 }
 
-TEST_F(EGSpecialTest, RoamingSubKindsVanishOncePushedFarFromWhereTheMarkReachedThem)
+TEST_F(EGVariantTest, RoamingSubKindsVanishOncePushedFarFromWhereTheMarkReachedThem)
 {
     AddPlayer(3000.0f, 1000.0f);
     for (int32_t id : { 137, 139 }) {
@@ -227,7 +227,7 @@ TEST_F(EGSpecialTest, RoamingSubKindsVanishOncePushedFarFromWhereTheMarkReachedT
     }
 }
 
-TEST_F(EGSpecialTest, TransitionsFollowTheirOwnTable)
+TEST_F(EGVariantTest, TransitionsFollowTheirOwnTable)
 {
     EnemyRecord& armed = RangedRecord(135);
     armed.attacks.entry0.range = 5000.0f;
@@ -297,7 +297,7 @@ TEST_F(EGSpecialTest, TransitionsFollowTheirOwnTable)
 
 // Skirmishing heads away from the target, sidestepping by the pattern; the heading is taken when
 // frames & 3 is 2.
-TEST_F(EGSpecialTest, SkirmishHeadingSpreadsByPattern)
+TEST_F(EGVariantTest, SkirmishHeadingSpreadsByPattern)
 {
     const float c = 0.5f;
     struct Case {
@@ -335,7 +335,7 @@ TEST_F(EGSpecialTest, SkirmishHeadingSpreadsByPattern)
 
 // The move rate is taken when frames & 3 is 1: with jitter the enemy swerves hard near its target
 // and barely beyond 1200; a mark quarters the swerve.
-TEST_F(EGSpecialTest, SkirmishRateByJitterDistanceAndMark)
+TEST_F(EGVariantTest, SkirmishRateByJitterDistanceAndMark)
 {
     struct Case {
         int16_t jitter;
@@ -387,7 +387,7 @@ public:
 
 // The steering call of each state outside the skirmish, walk 10, heading to target 0.5, heading
 // home -1, move heading 0.25, stored target speed 7 and acceleration 0.4; and the motion mode.
-TEST_F(EGSpecialTest, StatesSteerAndSetTheirMotionMode)
+TEST_F(EGVariantTest, StatesSteerAndSetTheirMotionMode)
 {
     using Op = EnemySteerCall::Op;
     struct Case {
@@ -457,7 +457,7 @@ TEST_F(EGSpecialTest, StatesSteerAndSetTheirMotionMode)
 }
 
 // What each state asks of the skirmish: the target speed and acceleration it leaves, walk 10.
-TEST_F(EGSpecialTest, StatesSkirmishAtTheirOwnSpeeds)
+TEST_F(EGVariantTest, StatesSkirmishAtTheirOwnSpeeds)
 {
     struct Case {
         const char* what;
@@ -491,7 +491,7 @@ TEST_F(EGSpecialTest, StatesSkirmishAtTheirOwnSpeeds)
     }
 }
 
-TEST_F(EGSpecialTest, RoamingSubKindsStaggeredVanishAndMarkedRetreatStaysFinite)
+TEST_F(EGVariantTest, RoamingSubKindsStaggeredVanishAndMarkedRetreatStaysFinite)
 {
     AddPlayer(1400.0f, 1000.0f);
     CEnemyEG& staggered = SpawnEG(137, 1000.0f, 1000.0f);
