@@ -103,12 +103,15 @@ TEST_F(EntryEnemyRoad, EveryPlayerSeesAnEnemyAndTheDefeatReportsOfAllThreeRemove
     EXPECT_TRUE(EveryPlayer([&](const peers::ScriptedGamePlayer& game) { return Contains(game.RemovedEnemies(), id); }))
         << "the enemy was not removed after all three reports";
 
-    // It is gone from the host, and no later position names it (a removal drops it from what each
-    // player last saw; a position after it would bring it back).
-    Frames(60);
+    // It is gone from the host once its fall has played out (an enemy whose model the area loaded
+    // runs its death motion first), and no later position names it (a removal drops it from what
+    // each player last saw; a position after it would bring it back).
     bool gone = false;
-    ASSERT_TRUE(OnGame([&] { gone = TheActorManager().FindEnemyById(id) == nullptr; }));
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(Until([&] {
+        OnGame([&] { gone = TheActorManager().FindEnemyById(id) == nullptr; });
+        return gone;
+    })) << "the host kept the defeated enemy";
+    Frames(60);
     for (size_t i = 0; i < members.size(); ++i) {
         EXPECT_FALSE(members[i]->game->EnemyPositions().contains(id)) << members[i]->name;
         EXPECT_EQ(members[i]->game->BadBodies(), 0) << members[i]->name;
