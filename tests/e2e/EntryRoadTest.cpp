@@ -40,6 +40,8 @@ TEST_F(EntryRoad, PlayersEnterTheFieldsObjectsAndAskForEachOthersStatus)
         EXPECT_EQ(m->game.BadBodies(), 0);
     }
     EXPECT_GT(ann.game.LastEntryCounts().objects, 0);
+    // The field's enemy types were prepared with the area, before the players fetched its objects.
+    EXPECT_FALSE(ann.game.LastEntryCounts().enemyTypes.empty());
     EXPECT_EQ(ann.game.LastEntryCounts(), bob.game.LastEntryCounts());
 
     // Ann asks for Bob's status while the host waits for Bob's own answer: it comes only after it.

@@ -2,6 +2,8 @@
 // the home town, the area change and the lobby connection; the failures of each; the stop sequence.
 #include "GameFixture.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -16,6 +18,8 @@
 #include "app/FakeServices.h"
 #include "area/AreaCtrl.h"
 #include "areactl/AreaCtrlDoubles.h"
+#include "area/WorldData.h"
+#include "game/actors/AreaPools.h"
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/FlowLoader.h"
@@ -23,6 +27,7 @@
 #include "game/flow/GameServices.h"
 #include "game/flow/MotherTask.h"
 #include "game/flow/TaskIds.h"
+#include "game/records/GameRecords.h"
 #include "loader/LoadList.h"
 
 namespace game_test {
@@ -279,6 +284,85 @@ TEST_F(FlowTest, TheStartRefusesBadSlotsWithTheirTexts)
     gameQueue.Drain();
     EXPECT_NE(g_pTaskAreaMain, nullptr);
     ASSERT_EQ(chdir(cwd), 0);
+    SetSaveDirectory("");
+}
+
+} // namespace
+} // namespace game_test
+
+
+namespace game_test {
+namespace {
+
+// The demo area's first world entered from the home town: before its models load, the area pools
+// hold the world's enemies and the field's object types, their models are queued between the common
+// models and the field's own, and the entry task lists the enemies for the clients.
+TEST_F(FlowTest, EnteringAFieldPreparesItsEnemiesAndObjectTypesBeforeTheLoad)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::copy(std::string(VELDRAN_BINARY_DIR) + "/run-template/save", dir.Path() + "/save",
+             fs::copy_options::recursive);
+    SetSaveDirectory(dir.Path() + "/save");
+    ASSERT_EQ(GetAreaStore()->LoadSlot(0), 1);
+    const CAreaData& area = *GetAreaStore()->GetArea();
+    ASSERT_FALSE(area.Worlds().empty());
+    const CWorldData& world = *area.Worlds().front();
+
+    services->CreateAreaMainTask();
+    auto runUntil = [&](auto done) {
+        for (int i = 0; i < 40 && !done(); ++i)
+            Frame();
+        return done();
+    };
+    // The home town is built and the change has finished.
+    ASSERT_TRUE(runUntil([] { return g_pTaskMother->phase == 1 && g_pTaskMother->step == 0 && g_pTaskEntry; }));
+    ctrl->EnterWorld(world.Id1(), world.Id2(), world.Id3());
+    ASSERT_EQ(GetAreaModeCtrl().kind, 1);
+    ASSERT_TRUE(runUntil([] { return g_pTaskMother->step == 3; }));
+
+    int32_t ids[3] = { -1, -1, -1 };
+    world.GetEnemyIds(ids, 0, ctrl->GetDefinitionVariant() == 3 ? 1 : 0);
+    std::vector<int32_t> enemies;
+    for (int32_t id : ids)
+        if (id != -1)
+            enemies.push_back(id);
+    ASSERT_FALSE(enemies.empty()) << "the demo world brings enemies";
+
+    const AreaPools& pools = TheAreaPools();
+    std::vector<int32_t> pool(pools.spawnPool.begin(), pools.spawnPool.begin() + SpawnPoolCount());
+    EXPECT_EQ(pool, enemies);
+    EXPECT_EQ(g_pTaskEntry->enemyPool, enemies) << "what the clients are told the area's enemy types are";
+
+    const std::vector<int32_t> fieldTypes = { 0, 1, 6, 15, 18, 20, 21 };
+    for (int32_t type : fieldTypes)
+        EXPECT_NE(std::find(pools.objectTypes.begin(), pools.objectTypes.end(), type), pools.objectTypes.end())
+            << type;
+    const auto food = std::count_if(pools.objectTypes.begin(), pools.objectTypes.end(),
+                                    [](int32_t t) { return t >= 23 && t <= 32; });
+    EXPECT_EQ(food, ctrl->GetWorldType() == 4 ? 0 : 1);
+    EXPECT_EQ(std::count(pools.objectTypes.begin(), pools.objectTypes.end(), 16), 0) << "no chaos gate in a field";
+
+    // The field's load: the common models first, the field's type-1 model last, the enemies' and the
+    // portal's models in between.
+    const std::vector<std::string>& list = loader.loads.back();
+    ASSERT_GT(list.size(), 18u);
+    EXPECT_EQ(list.front(), "0:XASC00.QMS");
+    EXPECT_EQ(list[17], "1:STR8000E.QMS");
+    EXPECT_EQ(list.back(), "1:STR8001E.QMS");
+    auto queued = [&](const std::string& entry) { return std::find(list.begin(), list.end(), entry) != list.end(); };
+    for (int32_t id : enemies) {
+        const EnemyRecord* record = GetEnemyRecord(id);
+        ASSERT_NE(record, nullptr);
+        std::string name = record->modelCode;
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(queued(std::to_string(record->loadKind) + ":" + name + ".QMS"))
+            << id << ": " << ::testing::PrintToString(list);
+    }
+    EXPECT_TRUE(queued("12:XMAGCIR.QMS")) << ::testing::PrintToString(list);
+
+    tasks->DeleteAll();
     SetSaveDirectory("");
 }
 

@@ -39,6 +39,21 @@ void operator delete(void* p, std::size_t) noexcept
     std::free(p);
 }
 
+// The library's nothrow requests (a stable sort's buffer) must come from the same heap as the
+// delete above releases to.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (g_refuseNext.exchange(false)) {
+        return nullptr;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
 #pragma GCC diagnostic pop
 
 namespace {

@@ -9,11 +9,13 @@
 #include "app/services/UiServices.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaData.h"
+#include "area/AreaSpawnLayout.h"
 #include "area/AreaStore.h"
 #include "area/HallOfFame.h"
 #include "data/TextTable.h"
 
 #include <string>
+#include "game/actors/AreaPools.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
@@ -147,8 +149,13 @@ void QueueCommonModels()
 void QueueAreaModels(int32_t kind)
 {
     QueueCommonModels();
-    if (g_pAreaCtrl)
+    if (g_pAreaCtrl) {
+        // The pools take the area's enemies and object types (the spawn layout's bosses queue their
+        // models here); the pools' models follow, then the area's own.
+        PreloadAreaObjectTypes(TheAreaSpawnLayout(), *g_pAreaCtrl, false);
+        ::QueueAreaModels();
         g_pAreaCtrl->LoadAreaModels(kind);
+    }
     if (kind != 0)
         AddLoadEntryByName(1, "STR8001E.QMS");
 }
@@ -343,6 +350,10 @@ void CTaskMother::LeaveAndQueue()
     if (CAreaData* area = GetAreaStore()->GetArea())
         if (GetAreaHallOfFame()->Submit(*area) && g_pNetServices)
             g_pNetServices->SendBestRecords();
+    // The spawn layout starts empty for the new area; a dungeon registers its placements in it.
+    TheAreaSpawnLayout().Reset();
+    if (g_pAreaCtrl)
+        g_pAreaCtrl->RegisterDungeonSpawns();
     GetClientManager().SetAllPlayersAreaKind(mode.kind);
     QueueAreaModels(mode.kind);
     IFlowLoader& loader = FlowLoader();
