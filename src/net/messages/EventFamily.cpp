@@ -1,17 +1,53 @@
+// The event family's dispatcher, its incoming codes and the notice texts.
 #include "net/messages/EventFamily.h"
 
+#include <utility>
+
+#include "app/UiCalls.h"
 #include "data/NGWordList.h"
+#include "data/TextTable.h"
+#include "game/flow/ClientManager.h"
+#include "game/players/Player.h"
 #include "game/text/ColourCodes.h"
 #include "net/link/ByteStream.h"
+#include "net/link/Packet.h"
+#include "net/messages/FieldTownSteps.h"
+#include "net/messages/GamePacketFamily.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/PartyBody.h"
+#include "net/messages/PartyMoveFamily.h"
 
 CEventHandler* g_pEventHandler = nullptr;
 
 namespace {
 
-constexpr int16_t kCodeNoticeText = 503;
+constexpr StepOrder kEventOrder[] = {
+    { kEventVote, 0 },
+    { kEventVotePassed, 1 },
+    { kEventExit, 2 },
+    { kEventArrived, 3 },
+};
+
+constexpr int16_t kInfoVoted = 537;
+constexpr int16_t kInfoVoteWithdrawn = 538;
+constexpr int32_t kTextMoving = 296;
+
+// A request is pending from its 494 until the group's answer clears it.
+bool RequestPending(const CPlayer& player)
+{
+    const int32_t code = player.member.eventRequestCode;
+    return code == kEventGroupRequest || code == kEventGroupConfirm;
+}
+
+// The two bytes of 494 and 495 are read (a short body is malformed) but mean nothing to the host.
+void ReadUnusedPair(CClientPacket& packet)
+{
+    uint8_t a = 0;
+    uint8_t b = 0;
+    packet.BeginRead().ReadU8(a).ReadU8(b);
+    packet.EndRead();
+}
 
 // Collects the lines; a line past the last that fits refuses everything after it.
 class NoticeLines {
@@ -91,8 +127,152 @@ void CEventHandler::SendNoticeText(const char* text)
         return;
     const std::vector<std::string> lines = SplitNoticeLines(masked);
     SendBodyToParty(*g_pMessageHub, MSG_AD_EVENT, [&](CNetOutStream& out) {
-        out.WriteI16(kCodeNoticeText).WriteI8(static_cast<int8_t>(lines.size()));
+        out.WriteI16(kEventNotice).WriteI8(static_cast<int8_t>(lines.size()));
         for (const std::string& line : lines)
             out.WriteCString(line.c_str());
     });
+}
+
+void CEventHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
+{
+    int16_t code = 0;
+    packet.BeginRead().ReadI16(code);
+    packet.EndRead();
+    if (partysteps::IsViewerBeingMoved(clientId))
+        return;
+    CPlayer* sender = partysteps::PartySender(clientId);
+    if (!sender || CompareStepOrder(kEventOrder, code, sender->member.syncCode) < 0)
+        return;
+    using Handler = bool (CEventHandler::*)(CClientPacket&, CPlayer&);
+    static const std::pair<int16_t, Handler> kHandlers[] = {
+        { kEventVote, &CEventHandler::OnVote },
+        { kEventExit, &CEventHandler::OnExitRequest },
+        { kEventWithdraw, &CEventHandler::OnWithdraw },
+        { kEventArrived, &CEventHandler::OnArrived },
+        { kEventGroupRequest, &CEventHandler::OnGroupRequest },
+        { kEventGroupConfirm, &CEventHandler::OnGroupConfirm },
+    };
+    const CViewerSlot& slot = GetClientManager().ViewerSlot();
+    for (const auto& [handled, handler] : kHandlers) {
+        if (handled != code)
+            continue;
+        const bool fromViewer = slot.IsViewer(clientId);
+        if ((this->*handler)(packet, *sender) && (!fromViewer || slot.state == 2))
+            sender->member.syncCode = code;
+        return;
+    }
+}
+
+bool CEventHandler::OnVote(CClientPacket& packet, CPlayer& sender)
+{
+    int8_t choice = 0;
+    packet.BeginRead().ReadI8(choice);
+    packet.EndRead();
+    CClientManager& clients = GetClientManager();
+    if (clients.partyFamily != -1 || sender.member.syncCode != -1 || partysteps::ServerQuiet()) {
+        CancelVote(kEventVote);
+        return false;
+    }
+    sender.member.syncCode = kEventVote;
+    sender.member.choice = choice;
+    const uint16_t id = sender.member.clientId;
+    if (g_pMessageHub)
+        g_pMessageHub->SendCodeByteToOthers(MSG_AD_INFO, kInfoVoted, static_cast<int8_t>(id), id);
+    return false;
+}
+
+void CEventHandler::ProceedVote(int32_t)
+{
+    GetClientManager().SetAllSyncCodes(kEventVotePassed);
+    if (g_pMessageHub)
+        g_pMessageHub->BroadcastCode(MSG_AD_EVENT, kEventVotePassed);
+    PostShowGameStatus(GetText(kTextMoving));
+}
+
+void CEventHandler::CancelVote(int32_t)
+{
+    if (g_pMessageHub)
+        g_pMessageHub->BroadcastCodeByte(MSG_AD_INFO, kInfoVoteWithdrawn, -1);
+    CClientManager& clients = GetClientManager();
+    if (clients.CountPlayersAtSyncCode(kEventVote) == 0)
+        return;
+    clients.SetAllSyncCodes(-1);
+    if (g_pMessageHub)
+        g_pMessageHub->BroadcastCode(MSG_AD_EVENT, kEventVoteFailed);
+}
+
+bool CEventHandler::OnWithdraw(CClientPacket&, CPlayer& sender)
+{
+    CClientManager& clients = GetClientManager();
+    if (clients.partyFamily != -1 || clients.CountPlayersAtSyncCode(kEventVotePassed) > 0)
+        return false;
+    const uint16_t id = sender.member.clientId;
+    sender.member.syncCode = kEventWithdraw;
+    sender.member.choice = -1;
+    if (g_pMessageHub) {
+        g_pMessageHub->SendCodeByteToOthers(MSG_AD_INFO, kInfoVoteWithdrawn, static_cast<int8_t>(id), id);
+        sender.member.syncCode = kEventWithdrawn;
+        g_pMessageHub->SendCodeTo(MSG_AD_EVENT, kEventWithdrawn, id);
+    }
+    sender.member.syncCode = -1;
+    return false;
+}
+
+bool CEventHandler::OnExitRequest(CClientPacket& packet, CPlayer& sender)
+{
+    float x = 0.0f;
+    float z = 0.0f;
+    packet.BeginRead().ReadF32(x).ReadF32(z);
+    packet.EndRead();
+    CClientManager& clients = GetClientManager();
+    // A watching viewer never moves the party.
+    if (clients.ViewerSlot().IsViewer(sender.member.clientId)) {
+        LogRefusedRequest(MSG_AD_EVENT, kEventExit, sender.member.clientId);
+        return false;
+    }
+    if (clients.CountPlayersAtSyncCode(kEventExit) == 0 && clients.AllPlayersAtSyncCode(kEventVotePassed)) {
+        partysteps::SetPartySyncPoint(MSG_AD_EVENT, kEventExit);
+        if (g_pSessionHandler)
+            g_pSessionHandler->SetExitPosition(x, z);
+    }
+    return true;
+}
+
+bool CEventHandler::OnArrived(CClientPacket&, CPlayer& sender)
+{
+    CClientManager& clients = GetClientManager();
+    if (clients.ViewerSlot().IsViewer(sender.member.clientId)) {
+        LogRefusedRequest(MSG_AD_EVENT, kEventArrived, sender.member.clientId);
+        return false;
+    }
+    if (clients.partyFamily != MSG_AD_EVENT && clients.partyFamily != MSG_AD_FIELD)
+        return false;
+    partysteps::SetPartySyncPoint(MSG_AD_EVENT, kEventArrived);
+    sender.member.replyMark = -1;
+    if (g_pGamePacketFamily)
+        g_pGamePacketFamily->SetEntryValue(sender.member.clientId, -1);
+    return true;
+}
+
+bool CEventHandler::OnGroupRequest(CClientPacket& packet, CPlayer& sender)
+{
+    ReadUnusedPair(packet);
+    if (RequestPending(sender))
+        return false;
+    const EventGroupBytes group = CurrentEventGroupState();
+    sender.eventFamily = MSG_AD_EVENT;
+    sender.member.eventRequestCode = kEventGroupRequest;
+    sender.eventKind = group.kind;
+    sender.eventState = group.value;
+    return false;
+}
+
+bool CEventHandler::OnGroupConfirm(CClientPacket& packet, CPlayer& sender)
+{
+    ReadUnusedPair(packet);
+    if (sender.member.eventRequestCode == kEventGroupRequest) {
+        sender.eventFamily = MSG_AD_EVENT;
+        sender.member.eventRequestCode = kEventGroupConfirm;
+    }
+    return false;
 }

@@ -119,6 +119,8 @@ void ScriptedGamePlayer::Take(const ClientMessage& message)
         TakeEnemyControl(code, message.body);
     else if (message.family == kBossFamily)
         TakeBoss(code, message.body);
+    else if (message.family == kEventFamily)
+        TakeEvent(message.body);
     else if (message.family == kWorldFamily)
         TakeWorld(code, message.body);
     else if (message.family == kPartyMoveFamily)

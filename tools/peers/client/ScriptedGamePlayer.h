@@ -26,6 +26,7 @@
 #include "client/EnemyControlCodec.h"
 #include "client/EnemyItemCodec.h"
 #include "client/EntryObjectCodec.h"
+#include "client/EventCodec.h"
 #include "client/FieldTownCodec.h"
 #include "client/GameCodec.h"
 #include "client/InfoCodec.h"
@@ -184,6 +185,12 @@ public:
     const std::vector<uint8_t>& BossFormChanges() const { return m_bossFormChanges; }
     const std::vector<BossInfo>& BossInfos() const { return m_bossInfos; }
     int BossEventEnds() const { return m_bossEventEnds; }
+    // The event family: the script sends its votes, exits and requests; every host message of the
+    // family is kept, in order (ScriptedEvent.cpp).
+    bool SendEvent(const Bytes& body) { return m_client.Send(kEventFamily, body); }
+    const std::vector<EventMessage>& Events() const { return m_events; }
+    // The notice lines (503) heard, each notice as its lines.
+    std::vector<std::vector<std::string>> Notices() const;
 
     bool Joined() const { return m_joined; }
     bool Closed() const { return m_closed; }
@@ -217,6 +224,7 @@ private:
     void TakePartyMove(const Bytes& body);
     void TakeFieldTown(uint16_t family, int16_t code, const Bytes& body);
     void TakeBoss(int16_t code, const Bytes& body);
+    void TakeEvent(const Bytes& body);
     bool SendFieldReady() { return m_client.Send(kFieldFamily, EncodeFieldReady(static_cast<int8_t>(readyMode))); }
     void TakeEntryObject(int16_t code, const Bytes& body);
     bool TakeEntryStep(int16_t code, const Bytes& body);
@@ -290,6 +298,7 @@ private:
     std::vector<uint8_t> m_bossFormChanges;
     std::vector<BossInfo> m_bossInfos;
     int m_bossEventEnds = 0;
+    std::vector<EventMessage> m_events;
     AreaInfo m_area;
     JoinInfo m_joinInfo;
     bool m_joined = false;
