@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/NGWordList.h"
+#include "game/text/ColourCodes.h"
 #include "messages/HubFixture.h"
 #include "net/messages/EntryBatchSend.h"
 #include "net/messages/EventFamily.h"
@@ -75,6 +76,16 @@ TEST_F(NoticeAndBatchTest, NoticeTextsAreCutIntoAtMostThreeLinesOfFortyBytes)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(NoticeLines(c.text), c.lines);
     }
+}
+
+// A lead byte right before the terminator is not read as a pair with it: neither the code stripper
+// nor the splitter goes past the end of the text.
+TEST_F(NoticeAndBatchTest, ALeadByteBeforeTheTerminatorEndsTheText)
+{
+    const std::string_view text("ab\x82\0#1cd", 8);
+    EXPECT_EQ(StripMessageCodes(text, false), "ab\x82");
+    EXPECT_EQ(SplitNoticeLines(text), (std::vector<std::string> { "ab" }));
+    EXPECT_EQ(SplitNoticeLines(std::string_view("a\x82", 2)), (std::vector<std::string> { "a" }));
 }
 
 TEST_F(NoticeAndBatchTest, EveryLineOfAJapaneseNoticeIsWholeCharacters)

@@ -80,6 +80,7 @@ CEventHandler::CEventHandler()
 {
     g_pEventHandler = this;
     g_pNoticeTextSender = this;
+    g_pEventGroupHooks = this;
 }
 
 CEventHandler::~CEventHandler()
@@ -88,6 +89,8 @@ CEventHandler::~CEventHandler()
         g_pEventHandler = nullptr;
     if (g_pNoticeTextSender == this)
         g_pNoticeTextSender = nullptr;
+    if (g_pEventGroupHooks == this)
+        g_pEventGroupHooks = nullptr;
 }
 
 std::vector<std::string> SplitNoticeLines(std::string_view text)

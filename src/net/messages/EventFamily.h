@@ -9,13 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "game/events/EventHooks.h"
 #include "game/flow/NoticeTextSender.h"
 #include "net/messages/FamilyHandler.h"
 
 class CClientPacket;
 class CPlayer;
 
-enum EventCode : int16_t {
+enum EventFamilyCode : int16_t {
     kEventVote = 476,
     kEventVotePassed = 477,
     kEventExit = 478,
@@ -38,7 +39,7 @@ struct EventGroupBytes {
     uint8_t value = 255;
 };
 
-class CEventHandler : public CFamilyHandler, public INoticeTextSender {
+class CEventHandler : public CFamilyHandler, public INoticeTextSender, public IEventGroupHooks {
 public:
     CEventHandler();
     ~CEventHandler() override;
@@ -50,7 +51,8 @@ public:
 
     // 496 to the party with the current event group's kind and reply code; every player's event
     // request is cleared.
-    void SendEventGroupState();
+    void SendEventGroupState() override;
+    bool EventRepliesComplete(int32_t kind, int32_t state1, int32_t state2, int32_t code) override;
     // The event-group manager runs the confirmation code once for each active player whose request
     // is a confirmation; called every frame by the hub.
     void RunConfirmedRequests();

@@ -2,6 +2,7 @@
 #include "app/TaskList.h"
 #include "area/AreaCtrl.h"
 #include "game/boss/BossTask.h"
+#include "game/events/EventManager.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
@@ -107,5 +108,28 @@ void CEventHandler::SendEventGroupState()
             player->eventFamily = -1;
             player->member.eventRequestCode = -1;
         }
+    }
+}
+
+bool CEventHandler::EventRepliesComplete(int32_t kind, int32_t state1, int32_t state2, int32_t code)
+{
+    CClientManager& clients = GetClientManager();
+    int32_t replies = 0;
+    for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
+        const CPlayer* player = clients.GetActivePlayerBySlot(slot);
+        if (player && player->member.eventRequestCode == code && player->eventKind == kind
+            && (player->eventState == state1 || player->eventState == state2))
+            ++replies;
+    }
+    return replies >= clients.ConnectedCount();
+}
+
+void CEventHandler::RunConfirmedRequests()
+{
+    CClientManager& clients = GetClientManager();
+    for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
+        const CPlayer* player = clients.GetActivePlayerBySlot(slot);
+        if (player && player->member.eventRequestCode == kEventGroupConfirm && g_pEventGrpManager)
+            g_pEventGrpManager->Update(kEventConfirmed);
     }
 }

@@ -11,6 +11,7 @@ void CMessageHub::Update()
     PartyStep();
     VoteStep();
     LeaveStep();
+    m_event.RunConfirmedRequests();
     m_game.StepLeavesAndWaits();
     KeepAliveStep();
     TradeSilenceStep();
