@@ -2,7 +2,6 @@
 #include "app/TaskList.h"
 #include "area/AreaCtrl.h"
 #include "game/boss/BossTask.h"
-#include "game/events/EventManager.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
@@ -122,14 +121,4 @@ bool CEventHandler::EventRepliesComplete(int32_t kind, int32_t state1, int32_t s
             ++replies;
     }
     return replies >= clients.ConnectedCount();
-}
-
-void CEventHandler::RunConfirmedRequests()
-{
-    CClientManager& clients = GetClientManager();
-    for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
-        const CPlayer* player = clients.GetActivePlayerBySlot(slot);
-        if (player && player->member.eventRequestCode == kEventGroupConfirm && g_pEventGrpManager)
-            g_pEventGrpManager->Update(kEventConfirmed);
-    }
 }

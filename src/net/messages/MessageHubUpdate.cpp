@@ -11,7 +11,6 @@ void CMessageHub::Update()
     PartyStep();
     VoteStep();
     LeaveStep();
-    m_event.RunConfirmedRequests();
     m_game.StepLeavesAndWaits();
     KeepAliveStep();
     TradeSilenceStep();
