@@ -15,7 +15,7 @@ template <int32_t Row> CEventGrp* CreateDateRow(uint32_t code) { return CreateDa
 
 bool IsTown()
 {
-    return g_pAreaModeCtrl && g_pAreaModeCtrl->kind == 0;
+    return GetAreaModeCtrl().kind == 0;
 }
 
 bool BelongsTo(const EventTrigger& t, const CEventGrp& group)
