@@ -6,6 +6,7 @@
 #include "data/PackArchive.h"
 #include "area/AreaData.h"
 #include "area/DungeonFloor.h"
+#include "area/FieldLayout.h"
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
 #include "area/RoomFiles.h"
@@ -149,6 +150,9 @@ template <class Area> void ExpectRegeneratedWorldsEqual(Area& area)
         plat::srand(WorldGimmickSeed(w->Id1(), w->Id2(), w->Id3()));
         CWorldData* fresh = area.AddWorld(w->Id1(), w->Id2(), w->Id3());
         ASSERT_NE(fresh, nullptr);
+        // The field's author comment is written by hand, not generated.
+        if (fresh->Field() && w->Field())
+            fresh->Field()->SetMessage(w->Field()->Message());
         EXPECT_EQ(WorldBytes(*fresh), WorldBytes(*w));
         area.DeleteWorld(fresh);
     }

@@ -46,5 +46,6 @@ TEST(DemoData, OnlineEventWorldsLoad)
     events.Reset();
     ASSERT_EQ(events.Load(std::string(VELDRAN_BINARY_DIR) + "/data/OnlineEvent.dat"), 1);
     EXPECT_GE(events.Worlds().size(), 5u);
-    EXPECT_EQ(events.Words().List(0).size(), 8u);
+    // One word of each list per seasonal event.
+    EXPECT_EQ(events.Words().List(0).size(), 10u);
 }

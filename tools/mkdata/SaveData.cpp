@@ -4,11 +4,13 @@
 #include "area/AreaData.h"
 #include "area/AreaWord.h"
 #include "area/DungeonFloor.h"
+#include "area/FieldLayout.h"
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
 #include "area/RoomFiles.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
+#include "EventWorlds.h"
 #include "SaveDescribe.h"
 #include "data/SystemSettings.h"
 #include "game/records/GameRecords.h"
@@ -350,6 +352,13 @@ int WriteDemoArea(const std::string& outDir, const std::string& packPath)
                 return Fail("the demo area's own words do not make their field type");
         }
     }
+    // An author's comment of two lines on the first field, which the party is shown on arrival.
+    for (CWorldData* world : area.Worlds())
+        if (CFieldLayout* field = world->Field()) {
+            field->SetMessage(plat::FromUtf8("Welcome to the demo area's first field!\n"
+                                             "The hills hide chests: keep together."));
+            break;
+        }
     NoteRoomsWithoutModel(area.Worlds(), rooms);
     if (!rooms.Faults().empty())
         return Fail("the demo area's rooms miss their gimmicks:" + rooms.Faults());
@@ -363,9 +372,13 @@ int WriteDemoArea(const std::string& outDir, const std::string& packPath)
     return 0;
 }
 
-int WriteOnlineEvents(const std::string& path, const std::string& packPath)
+int WriteOnlineEvents(const std::string& path, const std::string& packPath, const std::string& sourcePath)
 {
     InstallGameRecordLookups();
+    EventWorldSource source;
+    std::string error;
+    if (!ReadEventWorldSource(sourcePath, source, error))
+        return Fail(error);
     CPackArchive pack;
     if (!OpenRoomPack(pack, packPath))
         return 1;
@@ -376,12 +389,26 @@ int WriteOnlineEvents(const std::string& path, const std::string& packPath)
         fs::create_directories(parent, ec);
     COnlineEventArea events;
     events.Reset();
-    events.Words().ResetToBuiltIn();
-    // One world of every field type, taken from the far end of the word combinations so that the
-    // event worlds differ from the demo area's.
-    for (const WordTriple& t : PickWorlds(1, true))
-        if (!AddSeededWorld(events, t.id1, t.id2, t.id3))
+    events.Words().Clear();
+    for (const EventWorldSource::Word& w : source.words) {
+        if (events.Words().IsIdUsed(w.word.id))
+            return Fail(sourcePath + ": word " + std::to_string(w.word.id) + " is named twice");
+        events.Words().AddWord(w.list, new AreaWord(w.word));
+    }
+    // A world is generated from its words, so it has the spots its event needs only if the words make
+    // a large enough world: the build fails rather than ship an event that cannot run.
+    for (const EventWorldSource::World& w : source.worlds) {
+        const std::string name = std::to_string(w.id[0]) + " " + std::to_string(w.id[1]) + " " + std::to_string(w.id[2]);
+        if (!events.Words().FindFirstWord(w.id[0]) || !events.Words().FindSecondWord(w.id[1]) ||
+            !events.Words().FindThirdWord(w.id[2]))
+            return Fail(sourcePath + ": world " + name + " names a word the file does not hold");
+        const CWorldData* world = AddSeededWorld(events, w.id[0], w.id[1], w.id[2]);
+        if (!world)
             return Fail("the online-event area cannot hold its worlds");
+        const std::string missing = MissingEventSpots(*world, w.needs);
+        if (!missing.empty())
+            return Fail(sourcePath + ": world " + name + " lacks its event's spots:" + missing);
+    }
     NoteRoomsWithoutModel(events.Worlds(), rooms);
     if (!rooms.Faults().empty())
         return Fail("the online-event worlds' rooms miss their gimmicks:" + rooms.Faults());

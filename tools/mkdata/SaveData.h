@@ -16,7 +16,8 @@ uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3);
 // Writes OUT_DIR/system.dat, OUT_DIR/gamekif.dat and OUT_DIR/save/AreaData00.dat + Areakif00.dat.
 // Returns 0 on success, else prints the reason and returns 1.
 int WriteDemoArea(const std::string& outDir, const std::string& packPath);
-// Writes the online-event file at `path`.
-int WriteOnlineEvents(const std::string& path, const std::string& packPath);
+// Writes the online-event file at `path` with the words and worlds of `sourcePath`
+// (data-src/events/online_events.txt); fails when a world lacks a spot its event needs.
+int WriteOnlineEvents(const std::string& path, const std::string& packPath, const std::string& sourcePath);
 // Prints a checked save file as text to `out` (stdout when empty).
 int DumpSaveFile(const std::string& path, const std::string& out);

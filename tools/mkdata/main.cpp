@@ -33,7 +33,8 @@ int Usage()
                "  mkdata dump-text TEXT_BIN [OUT]      write a text table as UTF-8 source lines\n"
                "  mkdata demo-area OUT_DIR PACK        write the demo area (save slot 0) and system files,\n"
                "                                       with the room files of the pack archive PACK\n"
-               "  mkdata online-events OUT PACK        write the online-event worlds file, likewise\n"
+               "  mkdata online-events OUT PACK [SRC]  write the online-event worlds file, likewise, from\n"
+               "                                       SRC (data-src/events/online_events.txt by default)\n"
                "  mkdata dump-save FILE [OUT]          describe a save, online-event or system file\n"
                "  mkdata models MODELS_SRC OUT_DIR CPP build the model packs and their compiled-in tables\n"
                "  mkdata describe-model QMS            describe a model file as text\n",
@@ -266,8 +267,8 @@ int main(int argc, char** argv)
         return DumpText(args[0], args.size() == 2 ? args[1] : std::string());
     if (command == "demo-area" && args.size() == 2)
         return WriteDemoArea(args[0], args[1]);
-    if (command == "online-events" && args.size() == 2)
-        return WriteOnlineEvents(args[0], args[1]);
+    if (command == "online-events" && (args.size() == 2 || args.size() == 3))
+        return WriteOnlineEvents(args[0], args[1], args.size() == 3 ? args[2] : VELDRAN_EVENT_WORLDS);
     if (command == "dump-save" && (args.size() == 1 || args.size() == 2))
         return DumpSaveFile(args[0], args.size() == 2 ? args[1] : std::string());
     return Usage();

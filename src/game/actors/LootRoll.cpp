@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "area/AreaCtrl.h"
+#include "game/events/EventManager.h"
 #include "game/flow/ClientManager.h"
 #include "game/objects/Actor.h"
 #include "game/players/CharacterStore.h"
@@ -168,8 +169,8 @@ bool CLootRoll::OnObjectTouched(uint16_t key, CUnit* object)
         object->ApplyEvent(source, kEventTouch);
     } else if (bits & 0x200000u) {
         int32_t item = actor ? actor->spawn.extra[0] : -1;
-        // The event groups do not take the touch until they exist.
-        if (g_pAreaCtrl != nullptr && g_pAreaCtrl->GetCurrentWorld() != nullptr) {
+        if (g_pAreaCtrl != nullptr && g_pAreaCtrl->GetCurrentWorld() != nullptr
+            && !g_pEventGrpManager->Update(kEventObjectTouched)) {
             const CharacterRecord* character = source->PlayerRecord();
             item = RandomItemForArea(item, character ? character->level : 1);
         }

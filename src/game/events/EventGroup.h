@@ -26,6 +26,9 @@ enum EventCode : uint32_t {
     kEventModeChangeArea = 0x4000 // area mode controller: ChangeArea
 };
 
+// The event request code of a player who confirmed the event (family 0x7021).
+constexpr int32_t kEventConfirmCode = 495;
+
 // Code masks of the group classes.
 constexpr uint32_t kEventMaskDated = 0x137D;
 constexpr uint32_t kEventMaskValentine = 0x337D;

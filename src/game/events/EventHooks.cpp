@@ -9,3 +9,9 @@ std::tm EventServerTime()
     localtime_r(&epoch, &local);
     return local;
 }
+
+bool HasEventServerTime()
+{
+    const IServerClock* clock = g_pServerClock;
+    return clock && clock->HasServerTime();
+}

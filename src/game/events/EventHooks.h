@@ -22,9 +22,13 @@ public:
     virtual ~IServerClock() = default;
     // The lobby server's clock now, in local time.
     virtual std::tm GetServerTime() const = 0;
+    // False until the lobby has told its time; the time then stands in 1970.
+    virtual bool HasServerTime() const { return true; }
 };
 
 inline IServerClock* g_pServerClock = nullptr;
 
-// The installed clock's time, else the epoch in local time (no date event is due then).
+// The installed clock's time, else the epoch in local time.
 std::tm EventServerTime();
+// True when a clock is installed and knows the lobby's time; no dated group is made before.
+bool HasEventServerTime();

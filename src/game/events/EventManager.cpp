@@ -4,6 +4,7 @@
 
 #include "area/AreaCtrl.h"
 #include "game/events/EventCreators.h"
+#include "game/events/EventHooks.h"
 #include "game/flow/AreaModeCtrl.h"
 
 namespace {
@@ -14,7 +15,7 @@ template <int32_t Row> CEventGrp* CreateDateRow(uint32_t code) { return CreateDa
 
 bool IsTown()
 {
-    return g_pAreaModeCtrl && g_pAreaModeCtrl->kind == 0;
+    return GetAreaModeCtrl().kind == 0;
 }
 
 bool BelongsTo(const EventTrigger& t, const CEventGrp& group)
@@ -44,8 +45,10 @@ CEventGrpManager::~CEventGrpManager()
 
 void CEventGrpManager::CreateGroups(uint32_t code)
 {
-    for (EventGrpCreator create : kEventGrpCreators)
-        if (CEventGrp* group = create(code))
+    // Before the lobby told its time the date is the epoch's, which would fall on an event date.
+    const int32_t count = HasEventServerTime() ? kEventGrpCreatorCount : kFirstDateCreator;
+    for (int32_t i = 0; i < count; ++i)
+        if (CEventGrp* group = kEventGrpCreators[i](code))
             AddGroup(group);
 }
 
@@ -243,4 +246,12 @@ void CEventGrpManager::RemovePlayerKey(uint16_t playerKey)
         if (g->codeMask & kEventFrame)
             if (auto* keyed = dynamic_cast<CKeyedEventGrp*>(g.get()))
                 keyed->RemovePlayerKey(playerKey);
+}
+
+CEventGrp* SelectEventGroupHere()
+{
+    const CAreaCtrl* ctrl = g_pAreaCtrl;
+    if (!ctrl)
+        return nullptr;
+    return g_pEventGrpManager->SelectGroupAt(ctrl->GetWordId(0), ctrl->GetWordId(1), ctrl->GetWordId(2));
 }

@@ -12,6 +12,7 @@
 // A creator answers a new group for the code, or null.
 using EventGrpCreator = CEventGrp* (*)(uint32_t code);
 constexpr int32_t kEventGrpCreatorCount = 17;
+constexpr int32_t kFirstDateCreator = 2;
 // Tower, high field, then the fifteen date rows.
 extern const EventGrpCreator kEventGrpCreators[kEventGrpCreatorCount];
 
@@ -75,6 +76,9 @@ private:
     std::vector<FinishedEventRecord> m_finished;
     std::list<EventTrigger> m_triggers;
 };
+
+// SelectGroupAt with the area controller's current world key; null without a controller.
+CEventGrp* SelectEventGroupHere();
 
 // The one manager.
 extern CEventGrpManager* g_pEventGrpManager;

@@ -9,6 +9,7 @@
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
 #include "data/TextTable.h"
+#include "game/events/EventManager.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/MotherTask.h"
 #include "game/flow/TaskIds.h"
@@ -135,6 +136,7 @@ void CTaskAreaMain::OnDelete()
     PostSetSessionFlag(0);
     PostCloseWaitBox();
     PostCloseGameStatus();
+    g_pEventGrpManager->Clear();
     Kill(kTaskIdViewer);
     PostSetAreaMapSubject(nullptr);
     GetClientManager().Reset();

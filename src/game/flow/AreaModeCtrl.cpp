@@ -13,6 +13,7 @@
 #include "area/AreaStore.h"
 #include "game/MessageSender.h"
 #include "game/PlayerControlSender.h"
+#include "game/events/EventManager.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameCtrlTask.h"
@@ -225,6 +226,7 @@ void CAreaModeCtrl::ChangeArea(int32_t newKind, int32_t newTown, int32_t newFiel
     GetTradeTable().Clear();
     if (clearInfoRequests)
         clearInfoRequests();
+    g_pEventGrpManager->Update(kEventModeChangeArea);
 
     if (RunsWithoutWindows())
         return;

@@ -54,11 +54,13 @@ public:
     bool IsDungeonUnchanged() override;
     uint8_t GetAlternativeTownByte() override { return 0; }
     void SetPendingMessage(int32_t family, int32_t code) override;
-    void CreateEventGroups(int32_t) override { }
-    const AreaDefinition* FindEventParamsAt(int32_t, int32_t, int32_t) override { return nullptr; }
-    const AreaDefinition* FindEventParamsByCodeHere(int32_t) override { return nullptr; }
-    void SelectEventGroupAt(int32_t, int32_t, int32_t) override { }
-    bool UpdateEventGroups(int32_t) override { return false; }
+    // The event group manager's (GameServicesEvents.cpp).
+    void CreateEventGroups(int32_t code) override;
+    const AreaDefinition* FindEventParamsAt(int32_t id1, int32_t id2, int32_t id3) override;
+    const AreaDefinition* FindEventParamsByCodeHere(int32_t number) override;
+    void SelectEventGroupAt(int32_t id1, int32_t id2, int32_t id3) override;
+    bool UpdateEventGroups(int32_t code) override;
+    uint32_t GetEventGroupFlags() override;
     void ClearGameCtrlAnnouncements() override;
     void SetNewAreaFlag() override;
     bool HasActorManager() override { return true; }

@@ -16,6 +16,7 @@
 
 #include <string>
 #include "game/actors/AreaPools.h"
+#include "game/events/EventManager.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
@@ -354,6 +355,11 @@ void CTaskMother::LeaveAndQueue()
     TheAreaSpawnLayout().Reset();
     if (g_pAreaCtrl)
         g_pAreaCtrl->RegisterDungeonSpawns();
+    CEventGrpManager& events = *g_pEventGrpManager;
+    events.CreateGroups(kEventAreaSetUp);
+    SelectEventGroupHere();
+    events.flags &= static_cast<uint8_t>(~1u);
+    events.Update(kEventAreaChange);
     GetClientManager().SetAllPlayersAreaKind(mode.kind);
     QueueAreaModels(mode.kind);
     IFlowLoader& loader = FlowLoader();
@@ -370,6 +376,8 @@ void CTaskMother::BuildArea()
         g_pAreaCtrl->EnterArea(mode.kind);
         g_pAreaCtrl->StartArea();
     }
+    SelectEventGroupHere();
+    g_pEventGrpManager->Update(kEventAreaSetUp);
     clients.PlaceAllPlayers();
     if (g_pTaskGameCtrl)
         g_pTaskGameCtrl->OnCreate();

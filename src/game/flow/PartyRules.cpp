@@ -4,6 +4,7 @@
 #include "app/services/NetServices.h"
 #include "game/PartySkillSender.h"
 #include "game/PlayerControlSender.h"
+#include "game/events/EventManager.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
@@ -61,7 +62,8 @@ void DeleteTaskNow(uint16_t id)
 
 void SendPartyHome(CClientManager& clients)
 {
-    // The event group of the current world takes its wipe event (0x10) here once event groups exist.
+    SelectEventGroupHere();
+    g_pEventGrpManager->Update(kEventCtrlFlagCheck);
     CAreaModeCtrl& modes = GetAreaModeCtrl();
     modes.ChangeAreaByKind(0, modes.town);
     clients.ApplyDefeatPenalty();
@@ -100,7 +102,7 @@ void StepClear(const CClientManager& clients, uint8_t& arming)
     if ((arming & kPartyArmClear) == 0)
         return;
     arming &= static_cast<uint8_t>(~kPartyArmClear);
-    // The event group manager takes its clear event (0x20) here once it exists.
+    g_pEventGrpManager->Update(kEventCtrlFlagPlayer);
 }
 
 void StepPartySkillTimeout(CClientManager& clients)
@@ -174,7 +176,8 @@ void StepSession(CClientManager& clients)
 void UpdatePartyRules()
 {
     UpdateDelayedEvents();
-    // The event group manager's date groups are updated here (0x40) once it exists.
+    if (g_pEventGrpManager->dateGroupCount != 0)
+        g_pEventGrpManager->Update(kEventFrame);
     CClientManager& clients = GetClientManager();
     uint8_t& arming = ArmingBits();
     StepWipe(clients, arming);

@@ -7,6 +7,7 @@
 #include "app/services/NetServices.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaStore.h"
+#include "game/events/EventManager.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/TaskIds.h"
@@ -35,10 +36,12 @@ CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot
     address = addressValue;
     clientSlot = slotTaken;
     combatUnit.SetOwner(this);
+    g_pEventGrpManager->AddPlayerKey(key);
 }
 
 CPlayer::~CPlayer()
 {
+    g_pEventGrpManager->RemovePlayerKey(static_cast<uint16_t>(playerKey));
     if (unitId != 255 && g_pCharacterStore)
         g_pCharacterStore->ClearSlotItems(slotIndex);
     if (clientSlot) {

@@ -18,12 +18,15 @@ CLobbyClient::CLobbyClient(ILobbyArea& area, CNetHub* hub)
 {
     failureCount = 0;
     g_pLobbyClient = this;
+    g_pServerClock = this;
 }
 
 CLobbyClient::~CLobbyClient()
 {
     if (g_pLobbyClient == this)
         g_pLobbyClient = nullptr;
+    if (g_pServerClock == this)
+        g_pServerClock = nullptr;
 }
 
 CNetHub* CLobbyClient::Hub() const
@@ -130,6 +133,7 @@ void CLobbyClient::HandleReply(uint16_t family, const uint8_t* body, uint32_t le
         if (body && length >= 4) {
             serverSeconds = plat::LoadBe32(body);
             serverStamp = plat::timeGetTime();
+            serverTimeKnown = true;
         }
         break;
     case 0x78AC:

@@ -6,12 +6,14 @@
 #include <ctime>
 #include <string>
 
+#include "game/events/EventHooks.h"
 #include "net/link/ServerSocketTask.h"
 
 class CNetHub;
 class ILobbyArea;
 
-class CLobbyClient : public IServerLobbyClient {
+// While it exists it is the event groups' server clock.
+class CLobbyClient : public IServerLobbyClient, public IServerClock {
 public:
     enum : uint32_t {
         kConnected = 0x1,
@@ -59,8 +61,10 @@ public:
     bool SendAreaStatus();
     bool Ping();
 
-    // The lobby's clock now, in local time.
-    std::tm GetServerTime() const;
+    // The lobby's clock now, in local time: the seconds of its last 0x78A8 plus the program clock's
+    // time since; before any 0x78A8 the epoch plus the program clock's reading (still in 1970).
+    std::tm GetServerTime() const override;
+    bool HasServerTime() const override { return serverTimeKnown; }
 
     uint32_t replyFlags = 0;
     int32_t connectFailed = 0;
@@ -76,6 +80,8 @@ public:
     int32_t failureCount = 0;
     uint32_t serverSeconds = 0;
     uint32_t serverStamp = 0;
+    // Set by the first 0x78A8.
+    bool serverTimeKnown = false;
 
 private:
     CNetHub* Hub() const;

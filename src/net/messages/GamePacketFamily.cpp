@@ -12,6 +12,8 @@
 #include "area/AreaStore.h"
 #include "data/NGWordList.h"
 #include "data/SystemSettings.h"
+#include "area/AreaCtrl.h"
+#include "game/events/EventManager.h"
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
@@ -298,15 +300,27 @@ void CGamePacketFamily::OnCharacterReport(CClientPacket& packet, uint16_t client
         for (uint8_t b : identifier)
             out.WriteU8(b);
     });
+    g_pEventGrpManager->CreateGroups(kEventPlayerJoined);
+    SelectEventGroupHere();
+    // The running dated group's kind and reply code; 255, 255 when none is in its date phase.
+    uint8_t eventKind = 255, eventReply = 255;
+    if (g_pAreaCtrl) {
+        const CAreaCtrl& ctrl = *g_pAreaCtrl;
+        const CEventGrp* dated =
+            g_pEventGrpManager->FindCurrentDateGroup(ctrl.GetWordId(0), ctrl.GetWordId(1), ctrl.GetWordId(2));
+        if (dated && dated->Has(kEventDated)) {
+            eventKind = dated->kind;
+            eventReply = static_cast<uint8_t>(dated->ReplyCode());
+        }
+    }
     int32_t town = GetAreaModeCtrl().town;
     SendTo(MSG_AD_KEEP_ALIVE, clientId, [&](CNetOutStream& out) {
-        // No dated event group exists yet: its kind and reply are 255.
         out.WriteI16(kCodeJoinInfo)
             .WriteI8(static_cast<int8_t>(clientId))
             .WriteI8(static_cast<int8_t>(joiner->partyPosition))
             .WriteI8(static_cast<int8_t>(town))
-            .WriteU8(255)
-            .WriteU8(255);
+            .WriteU8(eventKind)
+            .WriteU8(eventReply);
     });
     joiner->member.syncCode = kCodeCharacterReport;
     clients.leader = clients.GetPlayerByOrder(0);

@@ -15,6 +15,7 @@
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
 #include "area/VisitorLog.h"
+#include "game/events/EventManager.h"
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
@@ -368,8 +369,10 @@ void CGamePacketFamily::CompleteLeave(uint16_t clientId)
     CClientManager& clients = GetClientManager();
     RemoveRequests(kRequestLeave, clientId);
     RemoveEntries(clientId);
-    if (clients.ConnectedCount() == 0)
+    if (clients.ConnectedCount() == 0) {
         PostCloseWaitBox();
+        g_pEventGrpManager->Clear();
+    }
     CAreaStore* store = GetAreaStore();
     if (m_entries.empty()) {
         const CAreaModeCtrl& mode = GetAreaModeCtrl();

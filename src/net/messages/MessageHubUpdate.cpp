@@ -1,6 +1,7 @@
 // The message hub's per-frame step: the party's family step, the votes, the leave answers, the
 // join/leave queue, the keep-alive and the two silence counters.
 #include "app/TaskList.h"
+#include "game/events/EventManager.h"
 #include "net/link/Packet.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
@@ -75,7 +76,7 @@ void CMessageHub::VoteStep()
 }
 
 // A leave is answered at once; the connection closes on the second frame after, unless the player
-// has gone meanwhile.
+// has gone meanwhile. A player's event confirmation goes to the event groups each frame.
 void CMessageHub::LeaveStep()
 {
     for (int32_t slot = 0; slot < 3; ++slot) {
@@ -86,6 +87,9 @@ void CMessageHub::LeaveStep()
             player->syncCode = MSG_AD_LEAVE_ACK;
         else if (player->syncCode == MSG_AD_LEAVE_ACK && !(player->flags & kMemberLeft))
             m_network.CloseClient(player->clientId);
+        // A confirmed event keeps reaching the groups until one answers and the request is cleared.
+        if (player->eventRequestCode == kEventConfirmCode)
+            g_pEventGrpManager->Update(kEventConfirmed);
     }
 }
 
