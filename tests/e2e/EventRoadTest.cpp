@@ -1,0 +1,139 @@
+// The operator program in process with scripted players over loopback, the lobby's clock set to a
+// seasonal date in a pinned time zone: the first player to join on 3/15 in the first minutes of a
+// slot starts the flower-viewing event (its 298 names kind 5 with reply code 9, the event's words
+// join the offered ones), a later joiner starts nothing more, at 03:20 nothing starts, and the first
+// field's two-line author's comment reaches every player as notice lines.
+#include "FieldRoad.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "game/events/EventManager.h"
+
+namespace operator_e2e {
+namespace {
+
+constexpr uint8_t kFlowerViewingKind = 5;
+constexpr uint8_t kFlowerViewingReply = 9;
+constexpr int32_t kFlowerViewingWords[3] = { 909, 910, 911 };
+
+uint32_t LobbySeconds(int month, int day, int hour, int minute)
+{
+    std::tm at {};
+    at.tm_year = 2026 - 1900;
+    at.tm_mon = month - 1;
+    at.tm_mday = day;
+    at.tm_hour = hour;
+    at.tm_min = minute;
+    return static_cast<uint32_t>(timegm(&at));
+}
+
+class EventRoad : public FieldRoad {
+protected:
+    EventRoad()
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+
+    // The demo area opened while the lobby tells the program its clock.
+    void OpenAreaAt(uint32_t lobbySeconds)
+    {
+        OpenControlWindow();
+        if (HasFatalFailure())
+            return;
+        CServerControlWindow* control = g_pServerControlWindow;
+        ClickMenuControl(control, control->menuTitle);
+        ClickMenuControl(control, control->openAreaItem);
+        ASSERT_TRUE(Until([] { return Running(g_pAreaSlotListWindow) && !g_pAreaSlotListWindow->IsWorkerRunning(); }));
+        CAreaSlotListWindow* list = g_pAreaSlotListWindow;
+        list->slotList->SetFirstVisible(0);
+        Click(::ui::Trunc(list->clientX + list->slotList->x) + 60, ::ui::Trunc(list->clientY + list->slotList->y) + 24);
+        ASSERT_EQ(list->slotList->selectedRow, 0);
+        peers::LoginScript script;
+        script.clockSeconds = lobbySeconds;
+        lobbyThread = std::thread([this, script] { served = lobby.ServeLogin(script, 60000); });
+        ClickControl(list, list->openButton);
+        ASSERT_TRUE(Until([] { return g_pServerWaitBox != nullptr; }));
+        ASSERT_TRUE(Until([] { return Closing(g_pServerWaitBox); }));
+        lobbyThread.join();
+        ASSERT_TRUE(served);
+    }
+
+    size_t GroupCount()
+    {
+        size_t n = 0;
+        EXPECT_TRUE(OnGame([&] { n = g_pEventGrpManager->Groups().size(); }));
+        return n;
+    }
+
+    // The player's three word lists, loaded while the program runs its frames.
+    bool LoadWords(Member& m)
+    {
+        std::unique_ptr<peers::ScriptedGamePlayer> game = std::move(m.game);
+        std::atomic<bool> done { false };
+        bool loaded = false;
+        std::thread loader([&] {
+            loaded = game->LoadWordLists(20000);
+            done = true;
+        });
+        Until([&] { return done.load(); });
+        loader.join();
+        m.game = std::move(game);
+        return loaded;
+    }
+
+    static bool Offers(const peers::ScriptedGamePlayer& player, int list, int32_t id)
+    {
+        for (const peers::PeerWord& word : player.Words(list))
+            if (word.id == id)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(EventRoad, TheFirstJoinerOnTheDateStartsTheEventAndALaterOneNothingMore)
+{
+    OpenAreaAt(LobbySeconds(3, 15, 3, 5));
+    if (HasFatalFailure())
+        return;
+    Member& first = Join("Ann");
+    EXPECT_EQ(first.game->Join().eventKind, kFlowerViewingKind);
+    EXPECT_EQ(first.game->Join().eventReply, kFlowerViewingReply);
+    EXPECT_EQ(GroupCount(), 1u);
+    ASSERT_TRUE(LoadWords(first));
+    for (int list = 0; list < 3; ++list)
+        EXPECT_TRUE(Offers(*first.game, list, kFlowerViewingWords[list])) << list;
+
+    Join("Bob");
+    EXPECT_EQ(GroupCount(), 1u);
+}
+
+TEST_F(EventRoad, AtTwentyPastNothingStarts)
+{
+    OpenAreaAt(LobbySeconds(3, 15, 3, 20));
+    if (HasFatalFailure())
+        return;
+    Member& first = Join("Ann");
+    EXPECT_EQ(first.game->Join().eventKind, 255);
+    EXPECT_EQ(GroupCount(), 0u);
+    ASSERT_TRUE(LoadWords(first));
+    EXPECT_FALSE(Offers(*first.game, 0, kFlowerViewingWords[0]));
+}
+
+TEST_F(EventRoad, TheFieldsAuthorsCommentReachesEveryPlayerAsNoticeLines)
+{
+    const std::vector<uint8_t> keys = EnterField({ "Ann", "Bob" });
+    ASSERT_EQ(keys.size(), 2u);
+    const std::vector<std::string> lines = { "Welcome to the demo area's first field!",
+                                             "The hills hide chests: keep together." };
+    for (auto& m : members) {
+        EXPECT_TRUE(Until([&] { return !m->game->Notices().empty(); })) << m->name;
+        if (!m->game->Notices().empty())
+            EXPECT_EQ(m->game->Notices().front(), lines) << m->name;
+    }
+}
+
+} // namespace
+} // namespace operator_e2e
