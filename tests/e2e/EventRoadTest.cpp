@@ -9,6 +9,11 @@
 #include <ctime>
 #include <thread>
 
+#include "area/AreaCtrl.h"
+#include "area/AreaData.h"
+#include "area/AreaStore.h"
+#include "area/FieldLayout.h"
+#include "area/WorldData.h"
 #include "game/events/EventManager.h"
 
 namespace operator_e2e {
@@ -122,16 +127,36 @@ TEST_F(EventRoad, AtTwentyPastNothingStarts)
     EXPECT_FALSE(Offers(*first.game, 0, kFlowerViewingWords[0]));
 }
 
+// The party enters the world whose field carries the comment.
 TEST_F(EventRoad, TheFieldsAuthorsCommentReachesEveryPlayerAsNoticeLines)
 {
-    const std::vector<uint8_t> keys = EnterField({ "Ann", "Bob" });
-    ASSERT_EQ(keys.size(), 2u);
+    OpenDemoArea();
+    if (HasFatalFailure())
+        return;
+    std::vector<uint8_t> keys;
+    for (const char* name : { "Ann", "Bob" })
+        keys.push_back(static_cast<uint8_t>(Join(name).game->Join().clientId));
+    bool selected = false;
+    ASSERT_TRUE(OnGame([&] {
+        for (CWorldData* world : GetAreaStore()->GetArea()->Worlds())
+            if (world->Field() && !world->Field()->Message().empty()) {
+                g_pAreaCtrl->SelectWorld(world->Id1(), world->Id2(), world->Id3(), true);
+                selected = true;
+                break;
+            }
+    }));
+    ASSERT_TRUE(selected);
+    ASSERT_TRUE(BringPartyToField(keys));
+    // The scripted players do not speak the field's own step: it ends as its last step does, and
+    // the game-control task runs again.
+    ASSERT_TRUE(OnGame([] { ResumePartyAfterStep(); }));
     const std::vector<std::string> lines = { "Welcome to the demo area's first field!",
                                              "The hills hide chests: keep together." };
     for (auto& m : members) {
         EXPECT_TRUE(Until([&] { return !m->game->Notices().empty(); })) << m->name;
-        if (!m->game->Notices().empty())
+        if (!m->game->Notices().empty()) {
             EXPECT_EQ(m->game->Notices().front(), lines) << m->name;
+        }
     }
 }
 
