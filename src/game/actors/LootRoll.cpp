@@ -8,6 +8,7 @@
 #include "game/events/EventManager.h"
 #include "game/flow/ClientManager.h"
 #include "game/objects/Actor.h"
+#include "game/objects/TimeAttackGoal.h"
 #include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
 #include "game/records/GameRecords.h"
@@ -182,8 +183,13 @@ bool CLootRoll::OnObjectTouched(uint16_t key, CUnit* object)
         PutItem(static_cast<uint32_t>(PickItemForArea(-1, 5)));
         PutItem(static_cast<uint32_t>(PickItemForArea(-1, 5)));
     } else if (bits & 0x400000u) {
-        // The clear-time ranking follows once the ranking board exists.
         object->ApplyEvent(source, kEventTouch);
+        // Ranked under the toucher's own name and identity words.
+        const TimeAttackClear clear = RunTimeAttackGoal(*toucher);
+        std::fill(std::begin(items), std::end(items), 0u);
+        itemCount = 0;
+        for (int32_t i = 0; i < clear.itemCount; ++i)
+            PutItem(clear.items[i]);
     } else if (bits & 0x1000000u) {
         object->ApplyEvent(source, kEventTouch);
         // Food types 22..37 own counters 26..41.

@@ -37,7 +37,7 @@ public:
     // side effect. Nothing happens without an active acting player. Always true.
     bool RollEventLoot();
     // The touch of a placed object by the active player of `key`: events, counters and, for idols,
-    // three items. Nothing happens for a key naming no active player. Always true.
+    // three items; the time-attack goal ranks the clear and gives its rewards. Nothing happens for a key naming no active player. Always true.
     bool OnObjectTouched(uint16_t key, CUnit* object);
     // Kind 0 converts `item` by the area's level band; 1 and 2 give fixed items.
     void ConvertItem(uint8_t kind, uint32_t item);

@@ -83,6 +83,8 @@ public:
     CUnit* StartBossBattle(int32_t bossIndex) override;
     bool HasGameCtrlTask() override;
     void AddAnnouncement(const AnnouncementKey& key, const char* text) override;
+    // The field build's weather: the particle is placed, drawing from the area generator, and dropped.
+    void PlaceAndDropWeatherParticle(int32_t kind) override;
 
 private:
     int32_t m_viewerRequest = 0;
