@@ -10,6 +10,7 @@
 #include "game/boss/Boss12.h"
 #include "game/boss/BossTask.h"
 #include "game/flow/TaskIds.h"
+#include "game/players/CharacterRecord.h"
 #include "game/records/GameRecords.h"
 #include "game/units/GameRandom.h"
 #include "game/units/UnitLookup.h"
@@ -47,6 +48,70 @@ bool DecodeBossItemResult(const peers::Bytes& body, BossItemResult& out)
     return r.ok() && r.Left() == 0;
 }
 
+// The road's characters: a real defence, so that a hit depends on it and on the attack's power,
+// and a poor evasion, so that most of the boss's swings land.
+constexpr int16_t kRoadDefence = 40;
+constexpr int16_t kRoadEvasion = -300;
+constexpr int16_t kRaisedHp = 30000;
+constexpr int kCloseAttackTries = 12;
+
+peers::PeerCharacterBlock RoadCharacter()
+{
+    peers::PeerCharacterBlock block;
+    block.stats[1] = kRoadDefence;
+    block.stats[3] = kRoadEvasion;
+    return block;
+}
+
+// What the hit reads of the boss and of its target besides the target's defence and evasion.
+struct HitSides {
+    int16_t bossStats[kUnitStatCount] = {};
+    int16_t bossChances[kSpecialChanceCount] = {};
+    int16_t guard = 0;
+    int32_t targetHp = 0;
+    bool takesHeavyBlows = false;
+};
+
+// Draws once for a chance that is not 0; true when the draw is at most the chance.
+bool ChanceFires(int16_t chance)
+{
+    return chance != 0 && static_cast<int32_t>(GameRandom(0x7FFFFFFF) % 100) <= chance;
+}
+
+// One physical hit without elements, from the rules of the game worked out here: the hit roll drawn
+// from the target's random state, raised by the attacker's accuracy over two thirds of the evasion;
+// power plus attack, squared, over twice the defence, scaled by the roll and the attack's rate,
+// never above 9999; then the boss's critical (doubles) and heavy blow (at least three quarters of
+// the HP), the leeches' draws, and the target's guard (nothing). -1 for a miss.
+int32_t ExpectedPhysicalHit(uint32_t state, const SkillRecord& attack, const HitSides& sides, int32_t defence,
+                            int32_t evasion)
+{
+    SeedGameRandom(state);
+    int32_t roll = static_cast<int32_t>(GameRandom(0x7FFFFFFF) % 101);
+    if (roll < 5)
+        return -1;
+    if (roll >= 95) {
+        roll = 100;
+    } else {
+        roll += (sides.bossStats[2] - evasion * 2 / 3 + attack.secondValue) / 10;
+        if (roll < 50)
+            return -1;
+        roll = std::min(roll, 100);
+    }
+    const int32_t power = std::max(1, attack.power + sides.bossStats[0]);
+    const int32_t base = std::max(1, power * power / (2 * std::max(1, defence)) * roll / 100);
+    int32_t damage = std::min(9999, base * attack.percent / 100);
+    if (ChanceFires(sides.bossChances[kChanceCritical]))
+        damage *= 2;
+    if (ChanceFires(sides.bossChances[kChanceHeavyBlow]) && sides.takesHeavyBlows)
+        damage = std::max(damage, sides.targetHp * 3 / 4);
+    ChanceFires(sides.bossChances[kChanceHpLeech]);
+    ChanceFires(sides.bossChances[kChanceSpLeech]);
+    if (ChanceFires(sides.guard))
+        damage = 0;
+    return damage;
+}
+
 CBoss12* TheBoss()
 {
     return g_pTaskBoss != nullptr ? dynamic_cast<CBoss12*>(g_pTaskBoss->boss.get()) : nullptr;
@@ -59,11 +124,12 @@ protected:
     std::vector<uint8_t> OpenBossBattle()
     {
         std::vector<uint8_t> keys;
+        const peers::PeerCharacterBlock character = RoadCharacter();
         OpenDemoArea();
         if (HasFatalFailure())
             return keys;
         for (const char* name : { "Ann", "Bob", "Cid" })
-            keys.push_back(static_cast<uint8_t>(Join(name).game->Join().clientId));
+            keys.push_back(static_cast<uint8_t>(Join(name, &character).game->Join().clientId));
         partyKeys = keys;
         EXPECT_TRUE(OnGame([] { GetAreaModeCtrl().ChangeAreaByKind(1, 13); }));
         bool waiting = false;
@@ -93,6 +159,99 @@ protected:
         OnGame([&] { running = g_pTaskBoss != nullptr && g_pTaskBoss->state == TASK_RUN && GetAreaBossState() == 0; });
         EXPECT_TRUE(running);
         return keys;
+    }
+
+    struct CloseHit {
+        int32_t hpAfter = 0;
+        int32_t expected = -1;
+    };
+    // The boss swings its close attack next to Ann with every player's HP raised, so that the hit
+    // cannot be hidden by the floor at 0; its target's HP once the hit has landed, and the hit its
+    // record replays to.
+    void CloseAttackOnAnn(const std::vector<uint8_t>& keys, CloseHit& out)
+    {
+        bool placed = false;
+        const size_t mark = members[1]->game->BossActions().size();
+        ASSERT_TRUE(OnGame([&] {
+            CBoss12* boss = TheBoss();
+            CPlayer* ann = GetClientManager().FindActivePlayer(keys[0]);
+            if (boss == nullptr || ann == nullptr || ann->unit == nullptr)
+                return;
+            for (uint8_t key : keys)
+                if (CPlayer* p = GetClientManager().FindActivePlayer(key); p != nullptr && p->unit != nullptr)
+                    p->unit->hp = p->unit->maxHp = kRaisedHp;
+            for (int i = 0; i < 3; ++i)
+                boss->position[i] = ann->unit->position[i] + (i == 0 ? 100.0f : 0.0f);
+            boss->SetAction(kBoss12ActAttack0, kBossLockScripted, 1);
+            placed = true;
+        }));
+        ASSERT_TRUE(placed);
+        peers::BossAction attack;
+        ASSERT_TRUE(Until([&] {
+            const auto& actions = members[1]->game->BossActions();
+            for (size_t i = mark; i < actions.size(); ++i)
+                if (actions[i].actionId == kBoss12ActAttack0 && actions[i].accepted) {
+                    attack = actions[i];
+                    return true;
+                }
+            return false;
+        }));
+        ASSERT_FALSE(attack.bytes.empty());
+        // The attack's target, taken while the attack holds it; the hit has landed once the attack
+        // has gone past its holding step.
+        CUnit* hit = nullptr;
+        bool landed = false;
+        ASSERT_TRUE(Until([&] {
+            OnGame([&] {
+                CBoss12* boss = TheBoss();
+                if (boss == nullptr)
+                    return;
+                const bool attacking = boss->currentAction == kBoss12ActAttack0;
+                if (attacking && boss->actionStep == 1 && IsLiveUnit(boss->target))
+                    hit = boss->target;
+                landed = hit != nullptr && (!attacking || boss->actionStep >= 2);
+            });
+            return landed;
+        }));
+        bool read = false;
+        HitSides sides;
+        int32_t defence = 0, evasion = 0;
+        ASSERT_TRUE(OnGame([&] {
+            CBoss12* boss = TheBoss();
+            if (boss == nullptr || boss->Stats() == nullptr || !IsLiveUnit(hit) || hit->PlayerRecord() == nullptr)
+                return;
+            out.hpAfter = hit->hp;
+            std::copy(boss->Stats()->stats, boss->Stats()->stats + kUnitStatCount, sides.bossStats);
+            std::copy(boss->status.chances, boss->status.chances + kSpecialChanceCount, sides.bossChances);
+            sides.guard = hit->status.chances[kChanceGuard];
+            sides.targetHp = kRaisedHp;
+            sides.takesHeavyBlows = hit->TakesHeavyBlows();
+            defence = hit->PlayerRecord()->effectiveStats[1];
+            evasion = hit->PlayerRecord()->effectiveStats[3];
+            read = true;
+        }));
+        ASSERT_TRUE(read);
+        // The rules below leave elements out: the attack has none.
+        const SkillRecord& closeAttack = *GetBossAttackRecord(kCloseAttack);
+        ASSERT_EQ(closeAttack.flags & 0xFFu, kSkillPhysical);
+        // The host took the character's defence from what the player reported; the evasion is that
+        // and what the worn equipment adds.
+        EXPECT_EQ(defence, kRoadDefence);
+        EXPECT_LE(evasion, kRoadEvasion + 10);
+        // The client's replay: the seed gives one state per listed target, the target's state its
+        // roll. The generator is the game thread's, so the replay runs there.
+        ASSERT_TRUE(OnGame([&] {
+            const uint32_t kept = GetGameRandomState();
+            SeedGameRandom(static_cast<uint32_t>(attack.seed));
+            uint32_t state = 0;
+            for (size_t i = 0; i < attack.bytes.size(); ++i) {
+                const uint32_t next = GameRandom(0x7FFFFFFF);
+                if (FindUnitByTargetType(attack.bytes[i], attack.byte) == hit)
+                    state = next;
+            }
+            out.expected = ExpectedPhysicalHit(state, closeAttack, sides, kRoadDefence, evasion);
+            SeedGameRandom(kept);
+        }));
     }
 
     // Messages the test reads itself once it has taken the links over.
@@ -154,76 +313,18 @@ TEST_F(BossRoad, TheBattleOpensReportsTheBossAndTwoItemEventsEndIt)
     }));
     EXPECT_EQ(members[0]->game->BadBodies(), 0);
 
-    // A close attack next to Ann: its record (attack, targets, seed) as the party hears it replays
-    // to the damage the host dealt to the attack's target. The players' HP is raised so that the
-    // hit cannot be hidden by the floor at 0.
-    constexpr int16_t kRaisedHp = 30000;
-    bool placed = false;
-    size_t mark = members[1]->game->BossActions().size();
-    ASSERT_TRUE(OnGame([&] {
-        CBoss12* boss = TheBoss();
-        CPlayer* ann = GetClientManager().FindActivePlayer(keys[0]);
-        if (boss == nullptr || ann == nullptr || ann->unit == nullptr)
+    // Close attacks next to Ann: each one's record (attack, targets, seed) as the party hears it
+    // replays, through the hit rules worked out here, to the damage the host dealt. A swing may
+    // miss; the attacks go on until one has landed.
+    CloseHit hit;
+    for (int attempt = 0; attempt < kCloseAttackTries && hit.expected <= 0; ++attempt) {
+        CloseAttackOnAnn(keys, hit);
+        if (HasFatalFailure())
             return;
-        for (uint8_t key : keys)
-            if (CPlayer* p = GetClientManager().FindActivePlayer(key); p != nullptr && p->unit != nullptr)
-                p->unit->hp = p->unit->maxHp = kRaisedHp;
-        for (int i = 0; i < 3; ++i)
-            boss->position[i] = ann->unit->position[i] + (i == 0 ? 100.0f : 0.0f);
-        boss->SetAction(kBoss12ActAttack0, kBossLockScripted, 1);
-        placed = true;
-    }));
-    ASSERT_TRUE(placed);
-    peers::BossAction attack;
-    ASSERT_TRUE(Until([&] {
-        const auto& actions = members[1]->game->BossActions();
-        for (size_t i = mark; i < actions.size(); ++i)
-            if (actions[i].actionId == kBoss12ActAttack0 && actions[i].accepted) {
-                attack = actions[i];
-                return true;
-            }
-        return false;
-    }));
-    ASSERT_FALSE(attack.bytes.empty());
-    // The attack's target, taken while the attack holds it; the hit has landed once the attack has
-    // gone past its holding step.
-    CUnit* hit = nullptr;
-    bool landed = false;
-    ASSERT_TRUE(Until([&] {
-        OnGame([&] {
-            CBoss12* boss = TheBoss();
-            if (boss == nullptr)
-                return;
-            const bool attacking = boss->currentAction == kBoss12ActAttack0;
-            if (attacking && boss->actionStep == 1 && IsLiveUnit(boss->target))
-                hit = boss->target;
-            landed = hit != nullptr && (!attacking || boss->actionStep >= 2);
-        });
-        return landed;
-    }));
-    int16_t hpAfter = 0;
-    int32_t replayed = -1;
-    ASSERT_TRUE(OnGame([&] {
-        CBoss12* boss = TheBoss();
-        if (boss == nullptr || !IsLiveUnit(hit))
-            return;
-        hpAfter = hit->hp;
-        // The client's replay: the seed gives one state per listed target, the target's state its
-        // roll.
-        SeedGameRandom(static_cast<uint32_t>(attack.seed));
-        uint32_t state = 0;
-        for (size_t i = 0; i < attack.bytes.size(); ++i) {
-            const uint32_t next = GameRandom(0x7FFFFFFF);
-            if (FindUnitByTargetType(attack.bytes[i], attack.byte) == hit)
-                state = next;
-        }
-        hit->hp = kRaisedHp;
-        SeedGameRandom(state);
-        replayed = boss->ComputeDamage(hit, *GetBossAttackRecord(kCloseAttack), 1.0f, -1);
-        hit->hp = hpAfter;
-    }));
-    // A miss (-1) or an immune target (0) leaves the HP as it was.
-    EXPECT_EQ(hpAfter, replayed > 0 ? kRaisedHp - replayed : kRaisedHp) << "replayed " << replayed;
+        EXPECT_EQ(hit.hpAfter, hit.expected > 0 ? kRaisedHp - hit.expected : kRaisedHp)
+            << "expected " << hit.expected << " on attempt " << attempt << ", HP after " << hit.hpAfter;
+    }
+    EXPECT_GT(hit.expected, 0) << "no close attack landed";
 
     // The item events: the test reads the links from here on.
     TakeOverClients();

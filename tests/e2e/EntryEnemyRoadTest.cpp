@@ -2,7 +2,8 @@
 // area. An enemy placed near the party is seen by every player, moving (315) and acting (316); the
 // defeat reports of all three remove it (347) and it is left out of the positions from then on. A
 // chest placed near the party answers its first touch with 395 to the whole party and its second
-// with 396 to the toucher alone.
+// with 396 to the toucher alone (the demo field has no chest of its own). The enemies the field
+// brings itself reach every player in the same way.
 #include "FieldRoad.h"
 
 #include "client/EnemyControlCodec.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace operator_e2e {
 namespace {
@@ -116,6 +119,59 @@ TEST_F(EntryEnemyRoad, EveryPlayerSeesAnEnemyAndTheDefeatReportsOfAllThreeRemove
         EXPECT_FALSE(members[i]->game->EnemyPositions().contains(id)) << members[i]->name;
         EXPECT_EQ(members[i]->game->BadBodies(), 0) << members[i]->name;
     }
+}
+
+// The field's own enemies, which the area makes from its enemy pool at the layout's points where it
+// puts no magic circle, reach every player: each sees one of them move (two different positions in
+// 315) and act (316).
+TEST_F(EntryEnemyRoad, EveryPlayerSeesTheFieldsOwnEnemiesMoveAndAct)
+{
+    const std::vector<uint8_t> keys = EnterField({ "Ann", "Bob", "Cid" });
+    ASSERT_EQ(keys.size(), 3u);
+
+    std::set<uint8_t> fieldEnemies;
+    bool fromPool = true;
+    int circles = 0;
+    ASSERT_TRUE(OnGame([&] {
+        CActorManager& manager = TheActorManager();
+        const std::vector<int32_t> pool = g_pTaskEntry != nullptr ? g_pTaskEntry->enemyPool : std::vector<int32_t> {};
+        for (CActor* a = manager.Enemies().head; a != nullptr; a = a->listNext) {
+            fieldEnemies.insert(a->idByte);
+            const int32_t type = a->EnemyType() != nullptr ? a->EnemyType()->id : -1;
+            fromPool = fromPool && std::find(pool.begin(), pool.end(), type) != pool.end();
+        }
+        for (CActor* a = manager.Portals().head; a != nullptr; a = a->listNext)
+            ++circles;
+    }));
+    ASSERT_FALSE(fieldEnemies.empty()) << "the demo field brought no enemies";
+    EXPECT_TRUE(fromPool) << "a field enemy is not of the area's enemy pool";
+    EXPECT_GT(circles, 0) << "the demo field has no magic circle";
+
+    // The first position each player heard of each enemy; an enemy has moved for a player once its
+    // last heard position differs from that.
+    std::vector<std::map<uint8_t, peers::EnemyPosition>> first(members.size());
+    auto movedAndActed = [&](size_t i, uint8_t id) {
+        const peers::ScriptedGamePlayer& game = *members[i]->game;
+        const auto at = game.EnemyPositions().find(id);
+        if (at == game.EnemyPositions().end())
+            return false;
+        const peers::EnemyPosition& was = first[i].try_emplace(id, at->second).first->second;
+        const bool moved = std::hypot(at->second.x - was.x, at->second.y - was.y) > 1.0f;
+        const auto& actions = game.EnemyActions();
+        return moved && std::any_of(actions.begin(), actions.end(), [&](const peers::EnemyAction& a) { return a.id == id; });
+    };
+    EXPECT_TRUE(Until([&] {
+        for (uint8_t id : fieldEnemies) {
+            bool all = true;
+            for (size_t i = 0; i < members.size(); ++i)
+                all = movedAndActed(i, id) && all;
+            if (all)
+                return true;
+        }
+        return false;
+    })) << "no field enemy was seen moving and acting by every player";
+    for (const auto& m : members)
+        EXPECT_EQ(m->game->BadBodies(), 0) << m->name;
 }
 
 TEST_F(EntryEnemyRoad, AChestTouchGivesItsItemsToThePartyOnce)

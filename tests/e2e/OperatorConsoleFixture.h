@@ -297,8 +297,8 @@ protected:
     }
 
     // A player admitted and joined through the game-packet family, the others doing their duties
-    // meanwhile.
-    Member& Join(const std::string& name)
+    // meanwhile; `block`, when given, is the character block it reports.
+    Member& Join(const std::string& name, const peers::PeerCharacterBlock* block = nullptr)
     {
         members.push_back(std::make_unique<Member>());
         Member& m = *members.back();
@@ -312,6 +312,8 @@ protected:
         }
         m.game = std::make_unique<peers::ScriptedGamePlayer>(m.client);
         m.game->Character().name = name;
+        if (block != nullptr)
+            m.game->Character().block = *block;
         EXPECT_TRUE(m.game->SendCharacterReport());
         EXPECT_TRUE(Until([&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeRoster); })) << name;
         EXPECT_TRUE(m.game->SendJoinReady());

@@ -1,6 +1,6 @@
 #pragma once
-// Two party members with units of their own, a network that reports a message hub, and a recording
-// player-control sender, on top of the game fixture.
+// Party members with units of their own (two for PartyTest), a network that reports a message hub,
+// and a recording player-control sender, on top of the game fixture.
 #include <array>
 
 #include "GameFixture.h"
@@ -13,9 +13,10 @@
 
 namespace game_test {
 
-class PartyTest : public GameTest {
+template <int N>
+class PartyOf : public GameTest {
 protected:
-    static constexpr int kMembers = 2;
+    static constexpr int kMembers = N;
 
     void SetUp() override
     {
@@ -59,5 +60,7 @@ protected:
     std::array<CharacterRecord, kMembers> records;
     std::array<CPlayerUnit, kMembers> units;
 };
+
+using PartyTest = PartyOf<2>;
 
 } // namespace game_test

@@ -26,22 +26,16 @@
 
 namespace {
 
-constexpr int32_t kWave = 13;
 constexpr int32_t kUpwardBreath = 79;
 constexpr int32_t kDownwardBreath = 80;
 constexpr int32_t kCloseAttack = 81;
 constexpr int32_t kBomb = 82;
 constexpr int32_t kGreatBomb = 83;
 constexpr uint32_t kTurnRate = 256;
-constexpr float kRunSpeed = 10.0f;
-constexpr float kRunStep = 2.0f;
-constexpr float kCloseRange = 300.0f;
 constexpr float kAttackReach = 400.0f;
 constexpr int16_t kHoldValue = 0x7FFF;
 constexpr int16_t kEventHold = 5;
 constexpr int16_t kEventSpecialSkill = 13;
-constexpr int32_t kModeStateStrike = 6;
-constexpr int32_t kRemnantExpType = 1; // the boss comes alone, like the large enemies
 constexpr int32_t kSkillAttacks[3] = { 169, 162, 160 };
 constexpr int32_t kMagicAttacks[3] = { 196, 200, 204 };
 constexpr int16_t kMagicLengths[3] = { 90, 120, 150 };
@@ -72,6 +66,25 @@ bool AnyStandingPlayer()
     return false;
 }
 
+// The mode state's strike point: over the target, 200 above the ground, turned to the boss's
+// heading to it and 1000 out along that heading.
+void PlaceModeStateAtTarget(CBoss12& boss)
+{
+    const float at[4] = { boss.targetPosition[0], boss.targetPosition[1], 200.0f, 1.0f };
+    const float angles[3] = { 0.0f, 0.0f, boss.headingToTarget };
+    const float offset[3] = { 1000.0f, 0.0f, 0.0f };
+    boss.PlaceModeState(at, angles, offset);
+}
+
+// The skill named in the boss's action record, which is queued for the party.
+void QueueSkillRecord(CBoss12& boss, int32_t skillId)
+{
+    ActionRecord record = GetUnitActionRecord(boss);
+    record.skillId = static_cast<uint16_t>(skillId);
+    SetUnitActionRecord(boss, record);
+    CTaskBoss::QueueAction(boss, record);
+}
+
 } // namespace
 
 void CBoss12::BreathStep()
@@ -92,10 +105,7 @@ void CBoss12::BreathStep()
         ToggleStageFlag();
         effectHandle = -1;
         HoldPlayers();
-        const float at[4] = { targetPosition[0], targetPosition[1], 200.0f, 1.0f };
-        const float angles[3] = { 0.0f, 0.0f, headingToTarget };
-        const float offset[3] = { 1000.0f, 0.0f, 0.0f };
-        PlaceModeState(at, angles, offset);
+        PlaceModeStateAtTarget(*this);
         actionStep = 1;
         return;
     }
@@ -139,16 +149,10 @@ void CBoss12::SkillStep()
             NextScriptStep();
             return;
         }
-        ActionRecord record = GetUnitActionRecord(*this);
-        record.skillId = static_cast<uint16_t>(skillId);
-        SetUnitActionRecord(*this, record);
-        CTaskBoss::QueueAction(*this, record);
+        QueueSkillRecord(*this, skillId);
         ToggleStageFlag();
         effectHandle = -1;
-        const float at[4] = { targetPosition[0], targetPosition[1], 200.0f, 1.0f };
-        const float angles[3] = { 0.0f, 0.0f, headingToTarget };
-        const float offset[3] = { 1000.0f, 0.0f, 0.0f };
-        PlaceModeState(at, angles, offset);
+        PlaceModeStateAtTarget(*this);
         HoldPlayers();
         actionStep = 1;
         return;
@@ -196,16 +200,10 @@ void CBoss12::MagicStep()
             NextScriptStep();
             return;
         }
-        ActionRecord record = GetUnitActionRecord(*this);
-        record.skillId = static_cast<uint16_t>(skillId);
-        SetUnitActionRecord(*this, record);
-        CTaskBoss::QueueAction(*this, record);
+        QueueSkillRecord(*this, skillId);
         ToggleStageFlag();
         effectHandle = -1;
-        const float at[4] = { targetPosition[0], targetPosition[1], 200.0f, 1.0f };
-        const float angles[3] = { 0.0f, 0.0f, headingToTarget };
-        const float offset[3] = { 1000.0f, 0.0f, 0.0f };
-        PlaceModeState(at, angles, offset);
+        PlaceModeStateAtTarget(*this);
         HoldPlayers();
         actionStep = 1;
         return;

@@ -28,24 +28,12 @@
 namespace {
 
 constexpr int32_t kWave = 13;
-constexpr int32_t kUpwardBreath = 79;
-constexpr int32_t kDownwardBreath = 80;
-constexpr int32_t kCloseAttack = 81;
-constexpr int32_t kBomb = 82;
-constexpr int32_t kGreatBomb = 83;
 constexpr uint32_t kTurnRate = 256;
 constexpr float kRunSpeed = 10.0f;
 constexpr float kRunStep = 2.0f;
 constexpr float kCloseRange = 300.0f;
-constexpr float kAttackReach = 400.0f;
-constexpr int16_t kHoldValue = 0x7FFF;
-constexpr int16_t kEventHold = 5;
-constexpr int16_t kEventSpecialSkill = 13;
 constexpr int32_t kModeStateStrike = 6;
 constexpr int32_t kRemnantExpType = 1; // the boss comes alone, like the large enemies
-constexpr int32_t kSkillAttacks[3] = { 169, 162, 160 };
-constexpr int32_t kMagicAttacks[3] = { 196, 200, 204 };
-constexpr int16_t kMagicLengths[3] = { 90, 120, 150 };
 
 } // namespace
 

@@ -1,4 +1,5 @@
 // The scripted player in the boss battle: its ready declaration and what it hears of the boss.
+#include "client/KeepDecoded.h"
 #include "client/ScriptedGamePlayer.h"
 
 namespace peers {
@@ -13,20 +14,12 @@ void ScriptedGamePlayer::TakeBoss(int16_t code, const Bytes& body)
 {
     bool ok = true;
     switch (code) {
-    case kBsCodePosition: {
-        BossPosition at;
-        ok = DecodeBossPosition(body, at);
-        if (ok)
-            m_bossPositions.push_back(at);
+    case kBsCodePosition:
+        ok = KeepDecoded(m_bossPositions, DecodeBossPosition, body);
         break;
-    }
-    case kBsCodeAction: {
-        BossAction action;
-        ok = DecodeBossAction(body, action);
-        if (ok)
-            m_bossActions.push_back(std::move(action));
+    case kBsCodeAction:
+        ok = KeepDecoded(m_bossActions, DecodeBossAction, body);
         break;
-    }
     case kBsCodeEnd: {
         uint8_t id = 0;
         ok = DecodeBossEnd(body, id);
@@ -36,20 +29,12 @@ void ScriptedGamePlayer::TakeBoss(int16_t code, const Bytes& body)
         }
         break;
     }
-    case kBsCodeFormChange: {
-        uint8_t value = 0;
-        ok = DecodeBossFormChange(body, value);
-        if (ok)
-            m_bossFormChanges.push_back(value);
+    case kBsCodeFormChange:
+        ok = KeepDecoded(m_bossFormChanges, DecodeBossFormChange, body);
         break;
-    }
-    case kBsCodeInfo: {
-        BossInfo info;
-        ok = DecodeBossInfo(body, info);
-        if (ok)
-            m_bossInfos.push_back(info);
+    case kBsCodeInfo:
+        ok = KeepDecoded(m_bossInfos, DecodeBossInfo, body);
         break;
-    }
     case kBsCodeEventEnd:
         ok = IsBossEventEnd(body);
         m_bossEventEnds += ok ? 1 : 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "client/KeepDecoded.h"
 #include "client/ScriptedGamePlayer.h"
 #include "client/ScriptedPlayer.h"
 
@@ -130,20 +131,12 @@ void ScriptedGamePlayer::TakeEntryObject(int16_t code, const Bytes& body)
         Append(m_keyValues, values);
         break;
     }
-    case kEoTouch: {
-        TouchResult touch;
-        ok = DecodeTouchResult(body, touch);
-        if (ok)
-            m_touches.push_back(std::move(touch));
+    case kEoTouch:
+        ok = KeepDecoded(m_touches, DecodeTouchResult, body);
         break;
-    }
-    case kEoObjectGone: {
-        int16_t id = 0;
-        ok = DecodeObjectGone(body, id);
-        if (ok)
-            m_goneObjects.push_back(id);
+    case kEoObjectGone:
+        ok = KeepDecoded(m_goneObjects, DecodeObjectGone, body);
         break;
-    }
     case kEoConvert: {
         uint8_t mode = 0;
         std::vector<uint32_t> items;
@@ -152,20 +145,12 @@ void ScriptedGamePlayer::TakeEntryObject(int16_t code, const Bytes& body)
             m_conversions.emplace_back(mode, std::move(items));
         break;
     }
-    case kEoHolder: {
-        uint8_t holder = 0;
-        ok = DecodeHolder(body, holder);
-        if (ok)
-            m_holders.push_back(holder);
+    case kEoHolder:
+        ok = KeepDecoded(m_holders, DecodeHolder, body);
         break;
-    }
-    case kEoHoldGone: {
-        uint16_t id = 0;
-        ok = DecodeHoldGone(body, id);
-        if (ok)
-            m_usedHoldables.push_back(id);
+    case kEoHoldGone:
+        ok = KeepDecoded(m_usedHoldables, DecodeHoldGone, body);
         break;
-    }
     case kEoHoldRelease:
         ok = IsBareCode(body, kEoHoldRelease);
         break;
