@@ -249,12 +249,3 @@ CViewPlayer* CreateViewPlayerTask(uint16_t slot, uint16_t key)
         PostShowViewerInfo();
     return viewer;
 }
-
-bool CViewPlayer::LocateInDungeon(const float*, ViewerLocation&)
-{
-    return false;
-}
-
-void CViewPlayer::RefreshLocation(const float*)
-{
-}
