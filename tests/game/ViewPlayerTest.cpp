@@ -2,11 +2,15 @@
 // mirror, its making and going with the client slot, and its end while the interface holds its lock.
 #include "GameFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "app/CallQueue.h"
+#include "app/FakeServices.h"
 #include "app/services/UiServices.h"
+#include "data/SystemSettings.h"
 #include "game/flow/NoticeTextSender.h"
 #include "game/flow/TaskIds.h"
 #include "game/players/ViewPlayer.h"
@@ -200,6 +204,51 @@ TEST_F(ViewPlayerTest, GoingWhileTheInterfaceHoldsItsLockDoesNotDeadlock)
     interfaceThread.join();
     EXPECT_EQ(tasks->FindTask(kTaskIdViewer), nullptr);
     EXPECT_EQ(GetAreaStore()->clientSlots.Viewer().inUse, 0u);
+}
+
+class BrowserUi : public FakeUi {
+public:
+    using FakeUi::FakeUi;
+    bool BrowserStatusWindowExists() override { return statusWindow; }
+    bool IsViewerInfoPending() override { return true; }
+    bool statusWindow = false;
+};
+
+// Connecting shows "Connected with the Browser" unless the Browser status window is open; a viewer
+// that came without a server name closes that window when it goes, once the name exists.
+class ViewerWindowsTest : public GameTest { };
+
+TEST_F(ViewerWindowsTest, BrowserWindowsFollowTheViewerTask)
+{
+    CallJournal journal;
+    BrowserUi ui { &journal };
+    CUiCallQueue queue;
+    g_pUiServices = &ui;
+    GetSystemSettings().SetServerName("");
+
+    ASSERT_TRUE(clients->ViewerSlot().CreateViewer(4));
+    queue.Drain();
+    EXPECT_EQ(journal.Take(), std::vector<std::string> { "ShowViewerInfo()" });
+    GetSystemSettings().SetServerName("host");
+    clients->RemovePlayer(4);
+    Frame();
+    queue.Drain();
+    std::vector<std::string> calls = journal.Take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "CloseBrowserStatusWindow()"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "CloseViewerInfo()"), calls.end());
+
+    // With a name from the start, or with the status window open, neither window is touched.
+    ui.statusWindow = true;
+    ASSERT_TRUE(clients->ViewerSlot().CreateViewer(5));
+    clients->RemovePlayer(5);
+    Frame();
+    queue.Drain();
+    calls = journal.Take();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "ShowViewerInfo()"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "CloseBrowserStatusWindow()"), calls.end());
+
+    GetSystemSettings().SetServerName("");
+    g_pUiServices = nullptr;
 }
 
 } // namespace
