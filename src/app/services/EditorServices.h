@@ -2,6 +2,34 @@
 // What the application core asks of the area editor. The editor installs its implementation in
 // g_pEditorServices; without it the editor is closed and owns no scratch memory.
 #include <cstdint>
+#include <vector>
+
+// The part of the area being edited that the viewer's exit resolution reads: the field and the two
+// dungeons, each dungeon with its room records and whether it is playable (every floor built with
+// a start room, every floor but the last with a goal room).
+struct EditedRoomRecord {
+    int16_t floor = 0;
+    int16_t room = 0;
+    int16_t cellX = 0;
+    int16_t cellZ = 0;
+    uint8_t size = 0; // 0, 1 or 2
+    uint8_t exits = 0; // 0x01, 0x02, 0x04, 0x08 wall exits, 0x10 stairs up, 0x20 stairs down
+    uint8_t targets[4] = { 15, 15, 15, 15 }; // the rooms behind the wall exits 0x01, 0x02, 0x04, 0x08
+    uint8_t goalMarker = 0;
+};
+
+struct EditedDungeon {
+    bool present = false;
+    bool hasRoomList = false;
+    bool playable = false;
+    std::vector<EditedRoomRecord> rooms;
+};
+
+struct EditedAreaView {
+    bool hasField = false;
+    int16_t fieldNumber = -1;
+    EditedDungeon dungeons[2];
+};
 
 class IEditorServices {
 public:
@@ -26,7 +54,14 @@ public:
     // The editor's area select panel exists: the window manager then holds the interface lock for
     // its whole frame step.
     virtual bool IsAreaSelectPanelOpen() { return false; }
+
+    // The editor's selected area, copied for the game thread; the caller holds the interface lock.
+    // False when no area is selected.
+    virtual bool ReadSelectedArea(EditedAreaView& /*out*/) { return false; }
+    // Both map views draw again (the viewer's marker left them); the caller holds the interface lock.
+    virtual void MarkMapViewsForRedraw() { }
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.
 inline IEditorServices* g_pEditorServices = nullptr;
+

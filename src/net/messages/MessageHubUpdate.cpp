@@ -9,6 +9,7 @@
 
 void CMessageHub::Update()
 {
+    ViewerStep();
     PartyStep();
     VoteStep();
     LeaveStep();
