@@ -35,7 +35,7 @@ void Normal(float out[4], const float a[4], const float b[4], const float c[4])
 
 // The segment test against one triangle, in the cell's frame: from (lx, lz, 2500) to (lx, lz, -1200).
 bool HitCellTriangle(const float v0[4], const float v1[4], const float v2[4], const float n[4], float lx, float lz,
-                 float* height)
+                     float* height)
 {
     const plat::Vec3 p{lx, lz, 2500.0f};
     const plat::Vec3 q{lx, lz, -1200.0f};
