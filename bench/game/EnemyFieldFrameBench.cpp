@@ -3,6 +3,7 @@
 // the party in the field, and 256 enemies (every id byte) of all 22 families spread within 3000 of
 // the players so that none sleeps, measured after warm-up frames while they chase, circle and attack.
 // The frames run back to back on the game thread inside one queued call; each is timed alone.
+// Every enemy has its model, so that its motions play and its attacks end with them.
 //
 // Figures (manual time, one entry per frame; counters give the median and the 90th percentile):
 // - DemoFieldOwnLoad: the field as the area made it, before the enemies are placed.
@@ -24,12 +25,18 @@
 #include "game/enemies/EnemyFamilies.h"
 #include "game/records/GameRecords.h"
 #include "game/units/UnitKind.h"
+#include "model/ModelFile.h"
 #include "net/link/ServerSocketTask.h"
+#include "qms/Qms.h"
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -64,6 +71,48 @@ std::vector<int32_t> LoadTypes()
             types.push_back(ids[static_cast<size_t>(k / kEnemyFamilyCount) % ids.size()]);
     }
     return types;
+}
+
+// The models of the load's enemies that the field did not load for its own, made from the data
+// set's shared enemy description as the packs hold them: without its model an enemy plays no
+// motion, so its attacks never end and run to the state's time limit. They live as long as the
+// process, as the enemies that hold them may outlive the scene. False with the reason on failure.
+bool MakeMissingEnemyModels(const std::vector<int32_t>& types, std::string& error)
+{
+    struct Made {
+        std::vector<uint8_t> bytes;
+        std::unique_ptr<CModelFile> file;
+    };
+    static auto* made = new std::vector<std::unique_ptr<Made>>;
+    std::ifstream in(std::string(VELDRAN_SOURCE_DIR) + "/data-src/models/enemy.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::set<std::string> codes;
+    for (int32_t id : types) {
+        const EnemyRecord* r = GetEnemyRecord(id);
+        if (r != nullptr && r->modelCode != nullptr && FindModelFile(r->modelCode) == nullptr)
+            codes.insert(r->modelCode);
+    }
+    for (const std::string& code : codes) {
+        std::string description = text.str();
+        for (const std::string key : { "$NAME", "$CODE" })
+            for (size_t at; (at = description.find(key)) != std::string::npos;)
+                description.replace(at, key.size(), code);
+        auto m = std::make_unique<Made>();
+        if (!qms::WriteQms(description, m->bytes, error)) {
+            error = "enemy model " + code + ": " + error;
+            return false;
+        }
+        m->file = std::make_unique<CModelFile>();
+        m->file->Stream()->InitOverMemory(m->bytes.data(), m->bytes.size());
+        m->file->Parse();
+        if (FindModelFile(code.c_str()) == nullptr) {
+            error = "enemy model " + code + " was not registered";
+            return false;
+        }
+        made->push_back(std::move(m));
+    }
+    return true;
 }
 
 enum class FrameMode { kSocketOutside, kSocketInside, kShares };
@@ -143,7 +192,11 @@ public:
         }
         const std::vector<int32_t> types = LoadTypes();
         int32_t made = 0;
+        bool modelled = false;
         OnGame([&] {
+            modelled = MakeMissingEnemyModels(types, error);
+            if (!modelled)
+                return;
             CActorManager& manager = TheActorManager();
             while (manager.Enemies().head != nullptr)
                 manager.RemoveEnemy(manager.Enemies().head);
@@ -156,6 +209,8 @@ public:
                 made += operator_e2e::SpawnFieldEnemy(types[k], where) != nullptr ? 1 : 0;
             }
         });
+        if (!modelled)
+            return false;
         if (made != kEnemies) {
             error = "placed " + std::to_string(made) + " enemies of " + std::to_string(kEnemies);
             return false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "model/Collision.h"
 #include "platform/Math3d.h"
 
 namespace {
@@ -33,8 +34,8 @@ void Normal(float out[4], const float a[4], const float b[4], const float c[4])
 }
 
 // The segment test against one triangle, in the cell's frame: from (lx, lz, 2500) to (lx, lz, -1200).
-bool HitTriangle(const float v0[4], const float v1[4], const float v2[4], const float n[4], float lx, float lz,
-                 float* height)
+bool HitCellTriangle(const float v0[4], const float v1[4], const float v2[4], const float n[4], float lx, float lz,
+                     float* height)
 {
     const plat::Vec3 p{lx, lz, 2500.0f};
     const plat::Vec3 q{lx, lz, -1200.0f};
@@ -113,9 +114,9 @@ float IntersectTerrainCell(const TerrainCell& cell, float lx, float lz)
     local(2, c01);
     local(3, c11);
     float h = 0.0f;
-    if (HitTriangle(c01, c00, c11, cell.normal[0], lx, lz, &h))
+    if (HitCellTriangle(c01, c00, c11, cell.normal[0], lx, lz, &h))
         return h;
-    if (HitTriangle(c10, c11, c00, cell.normal[1], lx, lz, &h))
+    if (HitCellTriangle(c10, c11, c00, cell.normal[1], lx, lz, &h))
         return h;
     return -1.0f;
 }
@@ -126,6 +127,7 @@ CFieldTerrain::CFieldTerrain()
     std::memset(m_occupancy, 0, sizeof m_occupancy);
     std::memset(m_hill, 0, sizeof m_hill);
     BuildCells();
+    RefreshAllGroundNormals();
 }
 
 float CFieldTerrain::GetHeight(int32_t i, int32_t j) const
@@ -137,7 +139,9 @@ float CFieldTerrain::GetHeight(int32_t i, int32_t j) const
 
 void CFieldTerrain::SetHeight(int32_t i, int32_t j, float h)
 {
-    m_heights[WrapIndex(i, kHeightSamples) * kHeightSamples + WrapIndex(j, kHeightSamples)] = h < 0.0f ? 0.0f : h;
+    const int32_t a = WrapIndex(i, kHeightSamples), b = WrapIndex(j, kHeightSamples);
+    m_heights[a * kHeightSamples + b] = h < 0.0f ? 0.0f : h;
+    RefreshAroundSample(a, b);
 }
 
 void CFieldTerrain::ResetHeights(int32_t mode, const AreaRandomFn& random)
@@ -150,14 +154,17 @@ void CFieldTerrain::ResetHeights(int32_t mode, const AreaRandomFn& random)
             else if (mode == 1)
                 m_heights[i * kHeightSamples + j] = 0.0f;
         }
+    RefreshAllGroundNormals();
 }
 
 void CFieldTerrain::Flatten(int32_t a, int32_t b, int32_t w, int32_t h)
 {
     for (int32_t i = 2 * a; i < 2 * a + w; ++i)
         for (int32_t j = 2 * b; j < 2 * b + h; ++j)
-            if (i >= 0 && j >= 0 && i < kHeightSamples && j < kHeightSamples)
+            if (i >= 0 && j >= 0 && i < kHeightSamples && j < kHeightSamples) {
                 m_heights[i * kHeightSamples + j] = 0.0f;
+                RefreshAroundSample(i, j);
+            }
 }
 
 void CFieldTerrain::MarkCells(int32_t a, int32_t b, int32_t w, int32_t h)
@@ -228,4 +235,36 @@ void CTerrainPatch::Build()
     }
     m_visible = 1;
     m_state = 1;
+}
+
+void GroundTriangleNormals(float h00, float h10, float h01, float h11, plat::Vec4 out[2])
+{
+    const plat::Vec4 v0{0.0f, 600.0f, h01, 1.0f}, v1{0.0f, 0.0f, h00, 1.0f}, v2{600.0f, 600.0f, h11, 1.0f};
+    const plat::Vec4 v3{600.0f, 0.0f, h10, 1.0f};
+    ComputeTriangleNormal(v1, v2, v0, out[0]);
+    ComputeTriangleNormal(v1, v3, v2, out[1]);
+}
+
+void CFieldTerrain::RefreshGroundNormals(int32_t i, int32_t j)
+{
+    GroundTriangleNormals(GetHeight(i, j), GetHeight(i + 1, j), GetHeight(i, j + 1), GetHeight(i + 1, j + 1),
+                          m_groundNormals[i * kHeightSamples + j]);
+}
+
+// The cells whose corners read the sample (i, j): those at it and those before it, wrapping.
+void CFieldTerrain::RefreshAroundSample(int32_t i, int32_t j)
+{
+    const int32_t pi = i == 0 ? kHeightSamples - 1 : i - 1;
+    const int32_t pj = j == 0 ? kHeightSamples - 1 : j - 1;
+    RefreshGroundNormals(i, j);
+    RefreshGroundNormals(pi, j);
+    RefreshGroundNormals(i, pj);
+    RefreshGroundNormals(pi, pj);
+}
+
+void CFieldTerrain::RefreshAllGroundNormals()
+{
+    for (int32_t i = 0; i < kHeightSamples; ++i)
+        for (int32_t j = 0; j < kHeightSamples; ++j)
+            RefreshGroundNormals(i, j);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "area/HeightGen.h"
+#include "platform/Math3d.h"
 
 class CModelFile;
 
@@ -31,6 +32,11 @@ bool IsSteepCells(const TerrainCell* cells, int32_t a, int32_t b, int32_t w, int
 // (0-600 on both axes), meets one of its two triangles; -1.0 when it meets neither.
 float IntersectTerrainCell(const TerrainCell& cell, float lx, float lz);
 
+// The normals of the ground query's two triangles of a cell with these corner heights, in the
+// cell's own frame: the one through (0, 0), (600, 600), (0, 600) first, then the one through
+// (0, 0), (600, 0), (600, 600).
+void GroundTriangleNormals(float h00, float h10, float h01, float h11, plat::Vec4 out[2]);
+
 class CFieldTerrain {
 public:
     CFieldTerrain();
@@ -50,6 +56,8 @@ public:
     void SetModel(const CModelFile* file) { m_model = file; }
 
     const TerrainCell& Cell(int32_t i, int32_t j) const { return m_cells[i * kHeightSamples + j]; }
+    // GroundTriangleNormals of the cell (i, j), both in [0, 80), for the heights as they stand.
+    const plat::Vec4* GroundNormals(int32_t i, int32_t j) const { return m_groundNormals[i * kHeightSamples + j]; }
     uint8_t& Occupancy(int32_t a, int32_t b) { return m_occupancy[a][b]; }
     uint8_t& Hill(int32_t a, int32_t b) { return m_hill[a][b]; }
     const CModelFile* Model() const { return m_model; }
@@ -62,7 +70,13 @@ public:
 private:
     static uint8_t FindIn(const uint8_t (&grid)[kLayoutCells][kLayoutCells], int32_t a0, int32_t b0, int32_t a1, int32_t b1);
 
+    // Kept up to date by every change of a height.
+    void RefreshGroundNormals(int32_t i, int32_t j);
+    void RefreshAroundSample(int32_t i, int32_t j);
+    void RefreshAllGroundNormals();
+
     TerrainCell m_cells[kHeightSamples * kHeightSamples];
+    plat::Vec4 m_groundNormals[kHeightSamples * kHeightSamples][2];
     float m_heights[kHeightSamples * kHeightSamples];
     uint8_t m_occupancy[kLayoutCells][kLayoutCells];
     uint8_t m_hill[kLayoutCells][kLayoutCells];

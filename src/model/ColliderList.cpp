@@ -14,8 +14,10 @@ namespace {
 using plat::Vec4;
 
 constexpr double kCellSize = 256.0;
-// Cells share these buckets by a hash of their indices; a bucket's entries name their cell.
-constexpr size_t kBuckets = 4096;
+// Cells share the buckets of a 64 x 64 square by their indices modulo 64, so that a gather's cells
+// of one row lie side by side; a bucket's entries name their cell.
+constexpr int64_t kBucketSide = 64;
+constexpr size_t kBuckets = size_t(kBucketSide * kBucketSide);
 // Cell indices beyond this put a collider with those every gather visits.
 constexpr double kLargestCell = 1.0e9;
 // A gather whose box spans more cells than this visits every collider instead.
@@ -32,6 +34,9 @@ struct Lists {
         CCollider* collider;
     };
     std::vector<Entry> buckets[kBuckets];
+    // Per bucket row, a bit for each bucket that holds an entry: empty buckets are passed over
+    // without reading them.
+    uint64_t occupied[kBucketSide] = {};
     uint64_t generation = 1;
     uint64_t sequence = 0;
     // The largest radius a tracked collider reported; never lowered.
@@ -66,11 +71,9 @@ int64_t CellKey(int64_t i, int64_t j)
     return (i << 32) ^ (j & 0xFFFFFFFFll);
 }
 
-size_t Bucket(int64_t cell)
-{
-    const uint64_t h = uint64_t(cell) * 0x9E3779B97F4A7C15ull;
-    return size_t(h >> 52) & (kBuckets - 1);
-}
+size_t BucketRow(int64_t cell) { return size_t((cell >> 32) & (kBucketSide - 1)); }
+size_t BucketColumn(int64_t cell) { return size_t(cell & (kBucketSide - 1)); }
+size_t Bucket(int64_t cell) { return BucketRow(cell) * size_t(kBucketSide) + BucketColumn(cell); }
 
 // Room left for the rounding of the single-precision pair test: far more than its error at any
 // distance a world holds.
@@ -97,6 +100,7 @@ struct ColliderGrid {
             c.m_inGrid = true;
             c.m_cell = CellKey(i, j);
             l.buckets[Bucket(c.m_cell)].push_back({ c.m_cell, &c });
+            l.occupied[BucketRow(c.m_cell)] |= uint64_t(1) << BucketColumn(c.m_cell);
             l.largestRadius = std::max(l.largestRadius, c.radius);
         } else {
             c.m_inGrid = false;
@@ -117,6 +121,8 @@ struct ColliderGrid {
                 break;
             }
         }
+        if (bucket.empty())
+            l.occupied[BucketRow(c.m_cell)] &= ~(uint64_t(1) << BucketColumn(c.m_cell));
         c.m_inGrid = false;
     }
     // Where the collider stands now differs from where the grid holds it.
@@ -238,8 +244,13 @@ void CColliderNeighbours::Gather(const CCollider& self, const Vec4& centre, floa
     for (const CCollider* o : l.loose)
         consider(o);
     for (int64_t i = i0; i <= i1; ++i) {
+        const uint64_t row = l.occupied[BucketRow(CellKey(i, 0))];
+        if (row == 0)
+            continue;
         for (int64_t j = j0; j <= j1; ++j) {
             const int64_t cell = CellKey(i, j);
+            if ((row >> BucketColumn(cell) & 1) == 0)
+                continue;
             for (const Lists::Entry& e : l.buckets[Bucket(cell)]) {
                 if (e.cell == cell)
                     consider(e.collider);

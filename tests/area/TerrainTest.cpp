@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <memory>
 
 #include "area/FieldTerrain.h"
@@ -161,3 +163,34 @@ TEST(TerrainPatch, VerticesAndRange)
 }
 
 } // namespace
+
+// The kept normals of every cell, bit for bit those of its heights as they stand now.
+void ExpectGroundNormalsCurrent(const CFieldTerrain& t, const char* after)
+{
+    int32_t stale = 0;
+    for (int32_t i = 0; i < kHeightSamples; ++i)
+        for (int32_t j = 0; j < kHeightSamples; ++j) {
+            plat::Vec4 fresh[2];
+            GroundTriangleNormals(t.GetHeight(i, j), t.GetHeight(i + 1, j), t.GetHeight(i, j + 1),
+                                  t.GetHeight(i + 1, j + 1), fresh);
+            stale += std::memcmp(fresh, t.GroundNormals(i, j), sizeof fresh) != 0 ? 1 : 0;
+        }
+    EXPECT_EQ(stale, 0) << "after " << after;
+}
+
+TEST(FieldTerrain, KeptGroundNormalsFollowEveryHeightChange)
+{
+    auto t = std::make_unique<CFieldTerrain>();
+    uint32_t state = 11;
+    t->ResetHeights(0, [&](uint32_t n) { return StepRandom109(state, n); });
+    ExpectGroundNormalsCurrent(*t, "a reset");
+    // Samples on the wrapping rows are read by the cells at the far edge too.
+    for (const auto& [i, j] : {std::pair{0, 0}, {79, 79}, {0, 40}, {40, 79}, {80, 3}, {12, 34}})
+        t->SetHeight(i, j, 900.0f + static_cast<float>(i + j));
+    ExpectGroundNormalsCurrent(*t, "setting heights");
+    t->Flatten(0, 39, 4, 3);
+    ExpectGroundNormalsCurrent(*t, "flattening");
+    t->ResetHeights(1, nullptr);
+    ExpectGroundNormalsCurrent(*t, "a flat reset");
+    EXPECT_EQ(t->GroundNormals(5, 5)[0].z, 1.0f);  // flat ground faces straight up
+}

@@ -73,6 +73,9 @@ void CActorManager::AssignLocation(CActor& actor)
         return;
     }
     actor.flags |= CActor::kFlagActive | CActor::kFlagShown;
+    // Only an enemy moves or resizes this collider, and its move step reports each change; the
+    // other actors' stays where it was made. Gathers find it through the grid either way.
+    actor.collider.Track();
     actor.collider.SetEnabled(true);
     if (actor.spawn.groundSnap == -1) {
         PutOnGround(actor);

@@ -377,5 +377,46 @@ TEST_F(EnemyTest, AttackMotionsLandTheirHitAndPayTheirCostOnTheModelsEvents)
     }
 }
 
+TEST_F(EnemyTest, RangedEnemiesLeaveTheirAttackWhenTheMotionEnds)
+{
+    // Frames of each attack entry's motion in the shared enemy model (atc0, atc1, mag0 twice, ski0, ski1).
+    constexpr int32_t kMotionFrames[6] = { 40, 48, 60, 60, 60, 60 };
+    struct Case {
+        int32_t id;
+        const char* code;
+    } cases[] = { { 23, "e3x1" }, { 222, "epx1" }, { 283, "ewx1" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_GT(GetEnemyRecord(c.id)->ai.keepRange, 0.0f) << "an enemy that keeps its distance";
+        std::vector<uint8_t> bytes;
+        auto model = LoadEnemyModel(c.code, bytes);
+        // Within the keep range, where these enemies shoot from.
+        CPlayerUnit& player = AddPlayer(6000.0f, 7100.0f, 1000);
+        CEnemy& e = Spawn(c.id, 6000.0f, 6000.0f);
+        ASSERT_NE(e.modelInstance, nullptr);
+        int32_t attacks = 0, ranged = 0, began = -1;
+        for (int32_t frame = 0; frame < 600 && attacks < 4; ++frame) {
+            player.hp = 1000;
+            const bool wasAttacking = e.aiState == CEnemy::kAiAttack;
+            Frames(e, 1);
+            const bool attacking = e.aiState == CEnemy::kAiAttack;
+            if (attacking && !wasAttacking)
+                began = frame;
+            if (wasAttacking && !attacking && began >= 0) {
+                ASSERT_GE(e.attackSlot, 0);
+                ASSERT_LT(e.attackSlot, 6);
+                EXPECT_EQ(frame - began, kMotionFrames[e.attackSlot]) << "attack entry " << e.attackSlot;
+                ranged += e.attackSlot >= 2 ? 1 : 0;
+                ++attacks;
+                began = -1;
+            }
+        }
+        EXPECT_EQ(attacks, 4) << "each attack ends with its motion, long before the state's time limit";
+        EXPECT_GT(ranged, 0) << "a spell or special attack among them";
+        actors.actors.clear();
+        UnregisterUnit(&player);
+    }
+}
+
 } // namespace
 } // namespace enemy_test
