@@ -61,6 +61,7 @@ protected:
     std::array<CPlayerUnit, kMembers> units;
 };
 
-using PartyTest = PartyOf<2>;
+// A class rather than an alias, so fixtures deriving from it can name `PartyTest::SetUp`.
+class PartyTest : public PartyOf<2> { };
 
 } // namespace game_test
