@@ -29,6 +29,15 @@ CViewerSlot& Slot() { return GetClientManager().ViewerSlot(); }
 // Slot state 2 or 3 with a viewer.
 bool ViewerPlaced() { return Slot().ConnectedState(); }
 
+// The manager forgets its players on a reset: only a viewer alone in the area may have it, so that a
+// viewer's move never drops a party that plays on.
+void ResetClientsWithoutParty()
+{
+    CClientManager& clients = GetClientManager();
+    if (clients.ConnectedCount() == 0 && clients.ActiveCount() == 0)
+        clients.Reset();
+}
+
 bool EditedAreaExists() { return g_pEditorServices != nullptr && g_pEditorServices->IsEditorOpen(); }
 
 void WriteText(CNetOutStream& out, const std::string& text)
@@ -101,7 +110,7 @@ void CBrowserControlHandler::SendViewerEnter()
         return;
     CPlayer& viewer = *slot.viewer;
     viewer.member.syncCode = kPreviewSync;
-    GetClientManager().Reset();
+    ResetClientsWithoutParty();
     CViewPlayer* view = BrowserViewer();
     const int16_t kind = view ? view->locKind : 0;
     viewer.member.areaKind = kind;
@@ -118,7 +127,7 @@ void CBrowserControlHandler::SendViewerMove()
     if (!ViewerPlaced() || !g_pMessageHub)
         return;
     slot.viewer->member.syncCode = -1;
-    GetClientManager().Reset();
+    ResetClientsWithoutParty();
     slot.state = 2;
     g_pMessageHub->SendCodeTo(MSG_AD_BROWSER_CONTROL, kBcViewerMove, slot.viewer->member.clientId);
 }

@@ -19,6 +19,7 @@
 #include "net/messages/BrowserEntryFamily.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/PartyMoveFamily.h"
 #include "platform/ByteReader.h"
 
 namespace {
@@ -177,7 +178,8 @@ void CBrowserEntryHandler::SendPlayers()
     for (int32_t i = 0; i < CClientManager::kSlots; ++i)
         if (CPlayer* p = clients.GetActivePlayerBySlot(i))
             players.push_back(p);
-    g_pMessageHub->SendBody(MSG_AD_BROWSER_ENTRY, { ViewerId() }, [&](CNetOutStream& out) {
+    // Three players' records exceed a pool packet.
+    SendLargeBodyTo(MSG_AD_BROWSER_ENTRY, ViewerId(), [&](CNetOutStream& out) {
         out.WriteI16(kBePlayers).WriteU8(static_cast<uint8_t>(players.size()));
         for (const CPlayer* p : players) {
             const CUnit& unit = p->unit ? static_cast<const CUnit&>(*p->unit) : p->combatUnit;
