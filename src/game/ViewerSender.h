@@ -26,6 +26,8 @@ public:
     virtual void SendAreaDescription() = 0;
     // 473: the viewer's location changed while it watches; it asks for the description again.
     virtual void SendViewerLocation() = 0;
+    // 551 to the viewer: the enemies and the boss at the boss location.
+    virtual void SendViewerStatusList() = 0;
     // The catch-up once the viewer is (back) in the game: queued notices, pending requests and
     // every enemy in the next position report.
     virtual void UpdateViewer() = 0;

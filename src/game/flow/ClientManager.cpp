@@ -4,6 +4,7 @@
 #include "app/services/NetServices.h"
 #include "area/AreaStore.h"
 #include "game/players/Player.h"
+#include "game/players/ViewPlayer.h"
 #include "game/skills/SkillRules.h"
 
 #include <utility>
@@ -23,10 +24,23 @@ bool IsViewerExemptCode(int32_t code)
 CViewerSlot::CViewerSlot() = default;
 CViewerSlot::~CViewerSlot() = default;
 
-bool CViewerSlot::CreateViewer(uint16_t)
+bool CViewerSlot::CreateViewer(uint16_t key)
 {
-    // The viewer task does not exist yet, so no viewer can be made.
-    return false;
+    if (viewer)
+        return false;
+    CViewPlayer* made = CreateViewPlayerTask(CClientManager::kViewerSlotIndex, key);
+    if (!made)
+        return false;
+    viewer = made;
+    made->member.syncCode = -1;
+    state = 1;
+    return true;
+}
+
+CViewPlayer* CViewerSlot::ViewPlayer() const
+{
+    // Tests may hold a plain player task in the slot.
+    return dynamic_cast<CViewPlayer*>(viewer);
 }
 
 bool CViewerSlot::IsViewer(uint16_t key) const

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CPlayer;
+class CViewPlayer;
 class CUnit;
 
 class CViewerSlot {
@@ -15,9 +16,11 @@ public:
     CViewerSlot();
     virtual ~CViewerSlot();
 
-    // Makes the viewer task for the key; false when a viewer exists or the viewer task cannot be
-    // made (it is not built yet).
+    // Makes the viewer task for the key (slot state 1); false when a viewer exists or no game task
+    // list runs.
     bool CreateViewer(uint16_t key);
+    // The viewer as its own task; null when the slot holds none.
+    CViewPlayer* ViewPlayer() const;
     bool IsViewer(uint16_t key) const;
     bool InGame() const { return viewer != nullptr && state == 3; }
     bool ConnectedState() const { return viewer != nullptr && (state == 2 || state == 3); }

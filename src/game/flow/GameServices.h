@@ -36,11 +36,12 @@ public:
     void SetViewerRequestState(int32_t state) override { m_viewerRequest = state; }
     bool ViewerAllowsSocketStop() override;
     // The viewer's moves wait for the viewer task.
-    void ViewerReturn() override { }
-    void ViewerEnter(const ViewerTarget&) override { }
-    void ViewerMove(const ViewerTarget&) override { }
-    void ViewerJump(const ViewerTarget&) override { }
-    void ResendViewerState() override { }
+    // The operator's viewer commands (GameServicesViewer.cpp).
+    void ViewerReturn() override;
+    void ViewerEnter(const ViewerTarget& target) override;
+    void ViewerMove(const ViewerTarget& target) override;
+    void ViewerJump(const ViewerTarget& target) override;
+    void ResendViewerState() override;
     bool CreatePendingTimeoutTask() override;
     // The boot loader's passes (BootSlotPasses.cpp).
     BootSlotResult ApplyBootSlotPass(int32_t slot, BootSlotPass pass) override;

@@ -92,9 +92,12 @@ void CViewPlayer::OnCreate()
 void CViewPlayer::OnDelete()
 {
     CClientManager& manager = GetClientManager();
-    manager.RemovePlayer(static_cast<uint16_t>(playerKey));
     CViewerSlot& slot = manager.ViewerSlot();
-    if (slot.state == 2 && g_pViewerSession)
+    // Read before the removal, which empties the slot: a viewer killed while it watches (the area
+    // stops) ends the watching session.
+    bool watching = slot.viewer == this && slot.state == 2;
+    manager.RemovePlayer(static_cast<uint16_t>(playerKey));
+    if (watching && g_pViewerSession)
         g_pViewerSession->EndViewerSession();
     slot.state = 0;
     if (g_pNetServices && g_pNetServices->HasServerSocketTask()) {
@@ -248,13 +251,4 @@ CViewPlayer* CreateViewPlayerTask(uint16_t slot, uint16_t key)
     if (!(g_pUiServices && g_pUiServices->BrowserStatusWindowExists()))
         PostShowViewerInfo();
     return viewer;
-}
-
-bool CViewPlayer::LocateInDungeon(const float*, ViewerLocation&)
-{
-    return false;
-}
-
-void CViewPlayer::RefreshLocation(const float*)
-{
 }

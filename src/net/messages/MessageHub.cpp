@@ -78,10 +78,13 @@ CMessageHub::CMessageHub(IHubGame& game, IHubNetwork& network)
         SetFamilyHandler(MSG_AD_CLIENT_PACKET_GAME, gamePacket);
     m_lastKeepAlive = plat::timeGetTime();
     g_pMessageHub = this;
+    g_pViewerSession = this;
 }
 
 CMessageHub::~CMessageHub()
 {
+    if (g_pViewerSession == this)
+        g_pViewerSession = nullptr;
     if (g_pMessageHub == this)
         g_pMessageHub = nullptr;
 }
@@ -193,6 +196,7 @@ void CMessageHub::Dispatch(CClientPacket& packet, uint16_t clientId)
     if (!IsFamilyAllowed(family) || !PassesAdmission(family, clientId))
         return;
     HandleFamily(packet, family, clientId);
+    ViewerLocationFixUp(family);
 }
 
 // A message of a party step answers the reply wait; outside a step any message clears the

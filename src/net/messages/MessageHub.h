@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/MessageSender.h"
+#include "game/ViewerSender.h"
 #include "net/link/ServerSocketTask.h"
 #include "net/messages/AffectFamily.h"
 #include "net/messages/BossFamily.h"
@@ -41,7 +42,7 @@ enum class Admission : uint8_t {
     kViewer, // answered 0x700A: the viewer
 };
 
-class CMessageHub : public IServerMessageHub, public IGameMessageSender {
+class CMessageHub : public IServerMessageHub, public IGameMessageSender, public IViewerSession {
 public:
     static constexpr uint16_t kEnabledFlags = 5;
     static constexpr int32_t kTradeNotice1 = 150;
@@ -74,6 +75,10 @@ public:
     // The viewer takes part in the family's step (asked by the operator's and editor's screens).
     bool IsViewerInGame(uint16_t family);
     void ClearJoinQueue();
+
+    // The viewer's task goes while the viewer watches (MessageHubViewer.cpp).
+    void EndViewerSession() override;
+    void RemoveViewerRequests(uint16_t clientId) override;
 
     // Send operations.
     void BroadcastCode(uint16_t family, int16_t code) override;
@@ -157,6 +162,10 @@ private:
     void KeepAliveStep();
     void TradeSilenceStep();
     void ReplyWaitStep();
+    // The viewer: its description, its catch-up once in the game, and its location kept with the
+    // party's (MessageHubViewer.cpp).
+    void ViewerStep();
+    void ViewerLocationFixUp(uint16_t family);
 
     IHubGame& m_game;
     IHubNetwork& m_network;

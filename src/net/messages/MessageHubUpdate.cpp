@@ -8,6 +8,7 @@
 
 void CMessageHub::Update()
 {
+    ViewerStep();
     PartyStep();
     VoteStep();
     LeaveStep();

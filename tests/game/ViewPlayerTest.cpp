@@ -1,0 +1,206 @@
+// The viewer's task: its location words, its notices, the text shown on arrival, the position
+// mirror, its making and going with the client slot, and its end while the interface holds its lock.
+#include "GameFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/services/UiServices.h"
+#include "game/flow/NoticeTextSender.h"
+#include "game/flow/TaskIds.h"
+#include "game/players/ViewPlayer.h"
+
+namespace game_test {
+namespace {
+
+class RecordingNoticeText : public INoticeTextSender {
+public:
+    void SendNoticeText(const char* text) override { sent.emplace_back(text); }
+    std::vector<std::string> sent;
+};
+
+class ViewPlayerTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ASSERT_TRUE(clients->ViewerSlot().CreateViewer(4));
+        viewer = clients->ViewerSlot().ViewPlayer();
+        ASSERT_NE(viewer, nullptr);
+    }
+    void TearDown() override
+    {
+        g_pNoticeTextSender = nullptr;
+        GameTest::TearDown();
+    }
+    std::vector<int32_t> Codes() const
+    {
+        std::vector<int32_t> codes;
+        for (const auto& notice : viewer->notices)
+            codes.push_back(notice->code * 100 + notice->key);
+        return codes;
+    }
+    void Queue(int32_t code, int32_t key) { viewer->QueueNotice(std::make_unique<CBrowserNotice>(code, key)); }
+
+    CViewPlayer* viewer = nullptr;
+};
+
+TEST_F(ViewPlayerTest, MadeFrozenOnTheViewerSlotAndGoneWithItsClientSlot)
+{
+    EXPECT_EQ(viewer->id, kTaskIdViewer);
+    EXPECT_EQ(viewer->state, TASK_FROZEN);
+    EXPECT_EQ(viewer->playerKey, 4);
+    EXPECT_EQ(clients->ViewerSlot().state, 1);
+    EXPECT_EQ(viewer->member.syncCode, -1);
+    EXPECT_EQ(viewer->Previous().kind, -1);
+    CClientSlot& slot = GetAreaStore()->clientSlots.Viewer();
+    EXPECT_EQ(slot.inUse, 1u);
+    // A second viewer is refused while the first is there.
+    EXPECT_FALSE(clients->ViewerSlot().CreateViewer(5));
+
+    clients->RemovePlayer(4);
+    EXPECT_EQ(clients->ViewerSlot().viewer, nullptr);
+    Frame();
+    EXPECT_EQ(tasks->FindTask(kTaskIdViewer), nullptr);
+    EXPECT_EQ(slot.inUse, 0u);
+    EXPECT_EQ(slot.playerKey, -1);
+}
+
+TEST_F(ViewPlayerTest, LocationWordsKeepMoveAndCompare)
+{
+    viewer->SetLocation(2, 1, 3, 4);
+    viewer->SetLocation(-2, -1, 5, -2); // -2 keeps, -1 stores
+    EXPECT_EQ(viewer->locKind, 2);
+    EXPECT_EQ(viewer->locSub, -1);
+    EXPECT_EQ(viewer->locFloor, 5);
+    EXPECT_EQ(viewer->locRoom, 4);
+    EXPECT_EQ(viewer->prevSub, 1);
+    EXPECT_EQ(viewer->prevFloor, 3);
+
+    struct Case {
+        int16_t startKind, startSub;
+        int16_t kind, town, field, dungeon;
+        int16_t wantKind, wantSub;
+    };
+    const Case cases[] = {
+        { 1, 4, 1, 7, -5, 9, 1, -5 }, // same kind: the kind's number whatever its value
+        { 1, 4, 0, 6, 2, 3, 0, 6 }, // new kind takes its number
+        { 1, 4, 2, 6, 2, -3, 2, 4 }, // new kind with a number below -1 keeps the sub
+        { 1, 4, -2, 6, 8, 3, 1, 8 }, // kind kept: same kind again
+        { 1, 4, 5, 6, 8, 3, 5, 4 }, // unknown kind leaves the sub
+    };
+    for (const Case& c : cases) {
+        viewer->SetLocation(c.startKind, c.startSub, 0, 0);
+        viewer->SetLocationByKind(c.kind, c.town, c.field, c.dungeon, -2, 7);
+        EXPECT_EQ(viewer->locKind, c.wantKind) << c.kind;
+        EXPECT_EQ(viewer->locSub, c.wantSub) << c.kind;
+        EXPECT_EQ(viewer->prevKind, c.startKind);
+        EXPECT_EQ(viewer->prevSub, c.startSub);
+        EXPECT_EQ(viewer->locFloor, 0);
+        EXPECT_EQ(viewer->locRoom, 7);
+    }
+
+    viewer->SetLocation(1, 3, 0, 0);
+    EXPECT_TRUE(viewer->IsAtLocation(1, 9, 3, 9));
+    EXPECT_FALSE(viewer->IsAtLocation(1, 3, 9, 3));
+    EXPECT_FALSE(viewer->IsAtLocation(2, 3, 3, 3));
+    viewer->SetLocation(5, 3, 0, 0);
+    EXPECT_TRUE(viewer->IsAtLocation(5, 0, 0, 0)); // other kinds: the kind alone decides
+}
+
+TEST_F(ViewPlayerTest, StatusAndPauseNoticesReplaceTheirKeysOnly)
+{
+    Queue(388, 1);
+    Queue(388, 2);
+    Queue(371, 1);
+    Queue(388, 1);
+    EXPECT_EQ(Codes(), (std::vector<int32_t> { 38802, 37101, 38801 }));
+    Queue(389, 1);
+    EXPECT_EQ(Codes(), (std::vector<int32_t> { 38802, 37101, 38901 }));
+    Queue(389, 1);
+    Queue(388, 1); // a status does not take back a pause
+    EXPECT_EQ(Codes(), (std::vector<int32_t> { 38802, 37101, 38901, 38801 }));
+}
+
+TEST_F(ViewPlayerTest, KeyedTextPickedAtOneAndSentOnceAtZero)
+{
+    RecordingNoticeText texts;
+    g_pNoticeTextSender = &texts;
+    viewer->SetLocation(2, 1, 3, 4);
+    viewer->AddKeyedText(viewer->LocationWord1(), viewer->LocationWord2(), "first");
+    viewer->AddKeyedText(viewer->LocationWord1(), viewer->LocationWord2() + 1, "elsewhere");
+    viewer->AddKeyedText(viewer->LocationWord1(), viewer->LocationWord2(), "hall");
+    clients->ViewerSlot().state = 2;
+    viewer->state = TASK_RUN;
+
+    int16_t& countdown = viewer->combatUnit.arrivalCountdown;
+    countdown = 2;
+    Frame();
+    EXPECT_TRUE(viewer->viewerText.empty());
+    countdown = 1;
+    Frame();
+    EXPECT_EQ(viewer->viewerText, "hall"); // the last match
+    EXPECT_TRUE(texts.sent.empty());
+    countdown = 0;
+    Frame();
+    Frame();
+    EXPECT_EQ(texts.sent, std::vector<std::string> { "hall" });
+    EXPECT_TRUE(viewer->viewerText.empty());
+
+    // Outside slot state 2 nothing is picked.
+    clients->ViewerSlot().state = 3;
+    countdown = 1;
+    Frame();
+    EXPECT_TRUE(viewer->viewerText.empty());
+}
+
+TEST_F(ViewPlayerTest, PositionMirroredOnlyWhenReady)
+{
+    viewer->state = TASK_RUN;
+    viewer->combatUnit.position[0] = 10.0f;
+    viewer->combatUnit.position[1] = 20.0f;
+    viewer->combatUnit.position[2] = 3.0f;
+    CClientSlot& slot = GetAreaStore()->clientSlots.Viewer();
+    Frame();
+    EXPECT_EQ(slot.valid, 0u);
+    viewer->readyBit = true;
+    Frame();
+    EXPECT_EQ(slot.valid, 1u);
+    EXPECT_EQ(slot.playerKey, 4);
+    EXPECT_EQ(slot.position[0], 10.0f);
+    EXPECT_EQ(slot.position[1], 3.0f); // height
+    EXPECT_EQ(slot.position[2], 20.0f);
+}
+
+// The interface thread holds its lock and then takes the client-slot table's, as the screens do;
+// the viewer going at the same time must not hold the table's lock while it waits.
+TEST_F(ViewPlayerTest, GoingWhileTheInterfaceHoldsItsLockDoesNotDeadlock)
+{
+    std::atomic<bool> held { false };
+    std::atomic<bool> deleting { false };
+    std::thread interfaceThread([&] {
+        CInterfaceLock& lock = GetInterfaceLock();
+        lock.Lock();
+        held = true;
+        while (!deleting)
+            std::this_thread::yield();
+        // Give the game thread time to reach the interface lock in the viewer's destructor.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        CClientSlotTable& table = GetAreaStore()->clientSlots;
+        table.Lock();
+        table.Unlock();
+        lock.Unlock();
+    });
+    while (!held)
+        std::this_thread::yield();
+    clients->RemovePlayer(4);
+    deleting = true;
+    Frame();
+    interfaceThread.join();
+    EXPECT_EQ(tasks->FindTask(kTaskIdViewer), nullptr);
+    EXPECT_EQ(GetAreaStore()->clientSlots.Viewer().inUse, 0u);
+}
+
+} // namespace
+} // namespace game_test
