@@ -103,7 +103,7 @@ TEST_F(BrowserTest, AMovedViewerIsDescribedAgain)
     EXPECT_EQ(SentIn(MSG_AD_BROWSER_ENTRY, peers::kBeLocationChanged).size(), 1u);
     Entry(peers::kBeDescriptionRequest);
     modes.kind = 1;
-    Handler().SendAreaDescription();
+    Frames();
     EXPECT_EQ(SentIn(MSG_AD_BROWSER_ENTRY, peers::kBeField).size(), 1u);
 }
 

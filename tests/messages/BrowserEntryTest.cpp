@@ -28,10 +28,10 @@ TEST_F(BrowserTest, ReturnAsksTheViewerForTheDescriptionOfEachAreaKind)
         EXPECT_EQ(clients.ViewerSlot().mode, 1);
 
         // Nothing before the viewer asks; then the description of the party's area.
-        Handler().SendAreaDescription();
+        Frames();
         EXPECT_TRUE(SentIn(MSG_AD_BROWSER_ENTRY, c.description).empty());
         Entry(peers::kBeDescriptionRequest);
-        Handler().SendAreaDescription();
+        Frames();
         auto sent = SentIn(MSG_AD_BROWSER_ENTRY, c.description);
         ASSERT_EQ(sent.size(), 1u) << c.kind;
         AreaDescription d;
@@ -53,7 +53,7 @@ TEST_F(BrowserTest, ADungeonWithoutDataLeavesTheViewerWaiting)
     modes.dungeon = 1;
     Handler().SendViewerReturn();
     Entry(peers::kBeDescriptionRequest);
-    Handler().SendAreaDescription();
+    Frames();
     EXPECT_TRUE(SentIn(MSG_AD_BROWSER_ENTRY, peers::kBeDungeon).empty());
     EXPECT_EQ(viewer.member.syncCode, peers::kBeDungeon);
 }

@@ -19,6 +19,7 @@ protected:
         clients.ViewerSlot().state = 2;
         modes.kind = 0;
         modes.town = 1;
+        area.changeState = 0;
     }
     ~BrowserTest() override
     {
@@ -66,8 +67,13 @@ protected:
     {
         Handler().SendViewerReturn();
         Entry(peers::kBeDescriptionRequest);
-        Handler().SendAreaDescription();
+        Frames();
         Entry(peers::kBePlayersRequest);
+    }
+    void Frames(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            hub.Update();
     }
     CBrowserEntryHandler& Handler() { return *g_pBrowserEntryHandler; }
     CBrowserControlHandler& ControlHandler() { return *g_pBrowserControlHandler; }

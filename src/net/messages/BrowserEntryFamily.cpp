@@ -37,7 +37,6 @@ CBrowserEntryHandler::CBrowserEntryHandler()
 {
     g_pBrowserEntryHandler = this;
     g_pViewerSender = this;
-    g_pViewerSession = this;
 }
 
 CBrowserEntryHandler::~CBrowserEntryHandler()
@@ -46,8 +45,6 @@ CBrowserEntryHandler::~CBrowserEntryHandler()
         g_pBrowserEntryHandler = nullptr;
     if (g_pViewerSender == this)
         g_pViewerSender = nullptr;
-    if (g_pViewerSession == this)
-        g_pViewerSession = nullptr;
 }
 
 void CBrowserEntryHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
@@ -147,6 +144,8 @@ void CBrowserEntryHandler::SendViewerLocation()
     g_pMessageHub->SendCodeTo(MSG_AD_BROWSER_ENTRY, kBeLocationChanged, viewer->member.clientId);
 }
 
+void CBrowserEntryHandler::SendViewerStatusList() { SendStatusListToViewer(); }
+
 void CBrowserEntryHandler::OnDescriptionRequest()
 {
     CViewerSlot& slot = GetClientManager().ViewerSlot();
@@ -196,7 +195,7 @@ void CBrowserEntryHandler::CompleteEntry()
     viewer.combatUnit.arrivalCountdown = exitPending ? kUpdateAfterExit : kUpdateNow;
     g_pMessageHub->Game().RemoveRequests(kRequestJoin, id);
     HubLogEntry(kTextViewerEntered);
-    SendViewerStatusList();
+    SendStatusListToViewer();
     SendViewerPartySkills();
 }
 
@@ -237,17 +236,4 @@ void CBrowserEntryHandler::RemoveViewerRequests(uint16_t clientId)
 {
     if (g_pMessageHub)
         g_pMessageHub->Game().RemoveRequests(kRequestJoin, clientId);
-}
-
-void CBrowserEntryHandler::EndViewerSession()
-{
-    CClientManager& clients = GetClientManager();
-    clients.ResumePlayers();
-    clients.partyFamily = -1;
-    clients.partyCode = -1;
-    clients.SetAllSyncPoints(-1, -1);
-    PostRefreshCommandState(2);
-    PostCloseEditorWaitBox();
-    PostCloseGameStatus();
-    clients.CancelReplyMarks();
 }

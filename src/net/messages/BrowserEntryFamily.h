@@ -3,7 +3,7 @@
 // watcher. The operator's return starts it (440); the viewer asks for the area description (441 ->
 // 442, 443 or 444), the players (445 -> 446) and enters (447 -> the party's full status, 448 and the
 // lists it needs); it leaves with 465 (-> 466) or 540. Only the viewer speaks this family. The
-// handler is also the game's viewer sender and the viewer task's session seam while the hub runs.
+// handler is also the game's viewer sender while the hub runs.
 #include <cstdint>
 
 #include "game/ViewerSender.h"
@@ -29,7 +29,7 @@ enum BrowserEntryCode : int16_t {
     kBeDisconnectRequest = 540,
 };
 
-class CBrowserEntryHandler : public CFamilyHandler, public IViewerSender, public IViewerSession {
+class CBrowserEntryHandler : public CFamilyHandler, public IViewerSender {
 public:
     // The countdowns of the viewer's catch-up update after its entry.
     static constexpr int16_t kUpdateNow = 1;
@@ -48,11 +48,11 @@ public:
     void BroadcastTransition(const ViewerTarget& target) override;
     void SendAreaDescription() override;
     void SendViewerLocation() override;
+    void SendViewerStatusList() override;
     void UpdateViewer() override;
 
-    // IViewerSession.
-    void EndViewerSession() override;
-    void RemoveViewerRequests(uint16_t clientId) override;
+    // The viewer's queued join requests leave the join/leave queue.
+    void RemoveViewerRequests(uint16_t clientId);
 
     // The descriptions by area kind; each sets the viewer's sync code to its own code first.
     void SendTownDescription();

@@ -58,16 +58,6 @@ void WriteEventGroup(CNetOutStream& out) { out.WriteU8(kNoGroup).WriteU8(kNoGrou
 
 uint16_t ViewerId() { return GetClientManager().ViewerSlot().viewer->member.clientId; }
 
-// The viewer's location follows the party's after a description.
-void FollowParty()
-{
-    const CAreaModeCtrl& m = GetAreaModeCtrl();
-    if (CViewPlayer* viewer = BrowserViewer())
-        viewer->SetLocationByKind(static_cast<int16_t>(m.kind), static_cast<int16_t>(m.town),
-            static_cast<int16_t>(m.field), static_cast<int16_t>(m.dungeon), static_cast<int16_t>(m.floor),
-            static_cast<int16_t>(m.room));
-}
-
 void WriteCharacter(CNetOutStream& out, const CPlayer& player)
 {
     uint8_t block[kCharacterBytes];
@@ -111,9 +101,8 @@ void CBrowserEntryHandler::SendAreaDescription()
         SendDungeonDescription();
         break;
     default:
-        return;
+        break;
     }
-    FollowParty();
 }
 
 void CBrowserEntryHandler::SendTownDescription()

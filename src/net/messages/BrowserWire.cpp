@@ -48,7 +48,7 @@ void SendFullStatusTo(const CPlayer& player, uint16_t clientId)
     });
 }
 
-void SendViewerStatusList()
+void SendStatusListToViewer()
 {
     const CAreaModeCtrl& modes = GetAreaModeCtrl();
     CPlayer* viewer = GetClientManager().ViewerSlot().viewer;

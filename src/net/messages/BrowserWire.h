@@ -14,6 +14,6 @@ void LogNotViewer(const char* family, int16_t code, uint16_t clientId);
 void SendFullStatusTo(const CPlayer& player, uint16_t clientId);
 // 551 to the viewer while the party stands in the boss field: the enemies in the location and the
 // boss while it stands.
-void SendViewerStatusList();
+void SendStatusListToViewer();
 // 406 (the party skills) and 410 (the gauge) to the viewer.
 void SendViewerPartySkills();
