@@ -1,9 +1,8 @@
 // The operator program in process with the demo area open, a scripted player and a viewer over
-// loopback (the viewer's player task stood in for). The viewer's command refreshes of the info
+// loopback. The viewer's command refreshes of the info
 // family reach the program's command state: 542 refreshes the operator's commands, 543 the viewer's
 // own; the same messages from a player change nothing.
 #include "FieldRoad.h"
-#include "ViewerStandIn.h"
 
 #include "app/CallArgs.h"
 #include "app/services/GameServices.h"
@@ -22,11 +21,6 @@ std::atomic<bool> g_fence { false };
 
 class ViewerInfoRoad : public FieldRoad {
 protected:
-    IHubGame* NetworkGame() override
-    {
-        standIn = std::make_unique<ViewerStandInGame>(*hubGame);
-        return standIn.get();
-    }
     void SetUp() override
     {
         FieldRoad::SetUp();
@@ -82,7 +76,6 @@ protected:
         Frames(3);
     }
 
-    std::unique_ptr<ViewerStandInGame> standIn;
     EditorUiHooks savedHooks;
 };
 
