@@ -5,7 +5,9 @@
 #include "FieldRoad.h"
 
 #include "app/CallArgs.h"
+#include "app/UiCalls.h"
 #include "app/services/GameServices.h"
+#include "app/services/UiServices.h"
 #include "ui/EditorUiHooks.h"
 
 #include <atomic>
@@ -93,6 +95,10 @@ TEST_F(ViewerInfoRoad, TheViewersCommandRefreshesReachTheCommandStateAndAPlayers
     bool seated = false;
     ASSERT_TRUE(OnGame([&] { seated = GetClientManager().ViewerSlot().viewer != nullptr; }));
     ASSERT_TRUE(seated);
+    // The viewer's task greets the operator with its notice; the operator closes it, as the command
+    // flags stay off while it is open.
+    ASSERT_TRUE(PostCloseViewerInfo());
+    ASSERT_TRUE(Until([] { return g_pUiServices == nullptr || !g_pUiServices->IsViewerInfoPending(); }));
 
     // 542 with the viewer placed: the operator's commands are refreshed, which first clears the
     // viewer's request state. A player's 542 leaves it.
