@@ -88,8 +88,10 @@ TEST_F(BrowserTest, EnteringSendsThePartyStatusAndPutsTheViewerInTheGame)
         EXPECT_EQ(order[i], std::make_pair(uint16_t { MSG_AD_INFO }, int16_t { 549 }));
     EXPECT_EQ(order[3], std::make_pair(uint16_t { MSG_AD_BROWSER_ENTRY }, int16_t { peers::kBeEntered }));
     EXPECT_EQ(SentIn(MSG_AD_ENEMY_CONTROL, 551).size(), 1u);
-    EXPECT_EQ(SentIn(MSG_AD_SKILL, 406).size(), 1u);
-    EXPECT_EQ(SentIn(MSG_AD_SKILL, 410).size(), 1u);
+    for (int16_t code : { 406, 410 }) {
+        ASSERT_EQ(SentIn(MSG_AD_SKILL, code).size(), 1u) << code;
+        EXPECT_EQ(SentIn(MSG_AD_SKILL, code)[0].ids, Ids { kViewer }) << code;
+    }
     EXPECT_EQ(clients.ViewerSlot().state, 3);
     EXPECT_EQ(viewer.member.syncCode, -1);
     EXPECT_EQ(viewer.combatUnit.arrivalCountdown, 1);

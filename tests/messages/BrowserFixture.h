@@ -15,6 +15,7 @@ protected:
     BrowserTest()
     {
         viewer.member.clientId = kViewer;
+        viewer.playerKey = kViewer;
         clients.ViewerSlot().viewer = &viewer;
         clients.ViewerSlot().state = 2;
         modes.kind = 0;
