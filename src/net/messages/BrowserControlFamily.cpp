@@ -80,6 +80,8 @@ void CBrowserControlHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
     if (code == kBcPreviewEnd && in.Remaining() >= 1)
         in.ReadU8(flag);
     packet.EndRead();
+    if (code != kBcPreviewInfoRequest && code != kBcPreviewEnterGame && code != kBcPreviewEnd && code != kBcPreviewQuit)
+        return;
     if (!BrowserViewerIf(clientId)) {
         // A player's 462 would clear every sync point in the middle of a party step.
         LogNotViewer("MSG_AD_BROWSER_CONTROL", code, clientId);

@@ -58,6 +58,10 @@ void CBrowserEntryHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
     packet.EndRead();
     CViewerSlot& slot = GetClientManager().ViewerSlot();
     CPlayer* viewer = BrowserViewerIf(clientId);
+    const bool defined = code == kBeDescriptionRequest || code == kBePlayersRequest || code == kBeEnterGame
+        || code == kBeLeave || code == kBeDisconnectRequest;
+    if (!defined)
+        return;
     if (!viewer) {
         // A player's 441 or 465 would run the viewer's handshake on the party.
         LogNotViewer("MSG_AD_BROWSER_ENTRY", code, clientId);
