@@ -3,7 +3,6 @@
 // listening; the scripted viewer connects, takes the viewer slot and sends its name, which the
 // host stores once (cut to what the settings keep) and which turns the menu to its area commands.
 #include "OperatorConsoleFixture.h"
-#include "ViewerStandIn.h"
 
 #include "app/CallArgs.h"
 #include "app/CallQueue.h"
@@ -32,12 +31,6 @@ std::atomic<bool> g_fenceReached { false };
 class NullBrowserRegistration : public OperatorConsole {
 protected:
     std::unique_ptr<IWindowSystem> MakeWindowSystem() override { return std::make_unique<CNullWindowSystem>(); }
-    IHubGame* NetworkGame() override
-    {
-        standIn = std::make_unique<ViewerStandInGame>(*hubGame);
-        return standIn.get();
-    }
-
     void SetUp() override
     {
         OperatorConsole::SetUp();
@@ -80,7 +73,6 @@ protected:
         return Until([] { return g_fenceReached.load(); });
     }
 
-    std::unique_ptr<ViewerStandInGame> standIn;
 };
 
 TEST_F(NullBrowserRegistration, TheViewerRegistersTheServerNameOnceAndOpensTheAreaCommands)

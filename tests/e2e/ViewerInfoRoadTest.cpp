@@ -1,12 +1,13 @@
 // The operator program in process with the demo area open, a scripted player and a viewer over
-// loopback (the viewer's player task stood in for). The viewer's command refreshes of the info
+// loopback. The viewer's command refreshes of the info
 // family reach the program's command state: 542 refreshes the operator's commands, 543 the viewer's
 // own; the same messages from a player change nothing.
 #include "FieldRoad.h"
-#include "ViewerStandIn.h"
 
 #include "app/CallArgs.h"
+#include "app/UiCalls.h"
 #include "app/services/GameServices.h"
+#include "app/services/UiServices.h"
 #include "ui/EditorUiHooks.h"
 
 #include <atomic>
@@ -22,11 +23,6 @@ std::atomic<bool> g_fence { false };
 
 class ViewerInfoRoad : public FieldRoad {
 protected:
-    IHubGame* NetworkGame() override
-    {
-        standIn = std::make_unique<ViewerStandInGame>(*hubGame);
-        return standIn.get();
-    }
     void SetUp() override
     {
         FieldRoad::SetUp();
@@ -82,7 +78,6 @@ protected:
         Frames(3);
     }
 
-    std::unique_ptr<ViewerStandInGame> standIn;
     EditorUiHooks savedHooks;
 };
 
@@ -100,6 +95,10 @@ TEST_F(ViewerInfoRoad, TheViewersCommandRefreshesReachTheCommandStateAndAPlayers
     bool seated = false;
     ASSERT_TRUE(OnGame([&] { seated = GetClientManager().ViewerSlot().viewer != nullptr; }));
     ASSERT_TRUE(seated);
+    // The viewer's task greets the operator with its notice; the operator closes it, as the command
+    // flags stay off while it is open.
+    ASSERT_TRUE(PostCloseViewerInfo());
+    ASSERT_TRUE(Until([] { return g_pUiServices == nullptr || !g_pUiServices->IsViewerInfoPending(); }));
 
     // 542 with the viewer placed: the operator's commands are refreshed, which first clears the
     // viewer's request state. A player's 542 leaves it.

@@ -45,7 +45,5 @@ void CFamilyHandler::LogUndefinedCode(uint16_t clientId) const
             Pointer = nullptr;                                                                              \
     }
 
-VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler, MSG_AD_BROWSER_ENTRY, nullptr)
-VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler, MSG_AD_BROWSER_CONTROL, nullptr)
 VELDRAN_FAMILY_HANDLER(
     CClientPacketGameHandler, g_pClientPacketGameHandler, MSG_AD_CLIENT_PACKET_GAME, "MSG_AD_CLIENT_PACKET_GAME")

@@ -46,8 +46,6 @@ private:
     };                                                                                                      \
     extern Class* Pointer;
 
-VELDRAN_FAMILY_HANDLER(CBrowserEntryHandler, g_pBrowserEntryHandler)
-VELDRAN_FAMILY_HANDLER(CBrowserControlHandler, g_pBrowserControlHandler)
 VELDRAN_FAMILY_HANDLER(CClientPacketGameHandler, g_pClientPacketGameHandler)
 
 #undef VELDRAN_FAMILY_HANDLER

@@ -12,6 +12,8 @@
 #include "net/link/ServerSocketTask.h"
 #include "net/messages/AffectFamily.h"
 #include "net/messages/BossFamily.h"
+#include "net/messages/BrowserControlFamily.h"
+#include "net/messages/BrowserEntryFamily.h"
 #include "net/messages/EnemyControlFamily.h"
 #include "net/messages/EntryObjectFamily.h"
 #include "net/messages/FamilyHandler.h"

@@ -1,0 +1,99 @@
+#include "client/ScriptedViewer.h"
+
+#include <algorithm>
+
+namespace peers {
+
+namespace {
+
+constexpr int16_t kKeepAliveCode = 513;
+
+bool SendEntry(ScriptedClient& client, int16_t code)
+{
+    return client.Send(kBrowserEntryFamily, EncodeBrowserCode(code));
+}
+
+} // namespace
+
+void ScriptedWatcher::Pump(int timeoutMs)
+{
+    ClientMessage message;
+    int wait = timeoutMs;
+    while (m_client.Receive(message, wait) == LinkResult::kGot) {
+        Take(message);
+        wait = 0;
+    }
+}
+
+bool ScriptedWatcher::AwaitCode(uint16_t family, int16_t code, int timeoutMs, size_t since)
+{
+    return PumpUntil([&] { return Received(family, code, since); }, timeoutMs, [&] { Pump(5); });
+}
+
+bool ScriptedWatcher::Received(uint16_t family, int16_t code, size_t since) const
+{
+    const ReceivedCode wanted { family, code };
+    return std::find(m_received.begin() + static_cast<std::ptrdiff_t>(std::min(since, m_received.size())),
+                     m_received.end(), wanted)
+        != m_received.end();
+}
+
+bool ScriptedWatcher::Leave(uint8_t flag, int timeoutMs)
+{
+    const size_t mark = Mark();
+    return m_client.Send(kBrowserEntryFamily, EncodeBrowserFlag(kBeLeave, flag))
+        && AwaitCode(kBrowserEntryFamily, kBeLeft, timeoutMs, mark);
+}
+
+void ScriptedWatcher::Take(const ClientMessage& message)
+{
+    if (message.family == ScriptedClient::kFamilyClientLeft)
+        return;
+    const int16_t code = BodyCode(message.body);
+    if (message.family == kKeepAliveFamily && code == kKeepAliveCode) {
+        ++m_keepAlives;
+        return;
+    }
+    m_received.push_back({ message.family, code });
+    if (message.family == kBrowserEntryFamily)
+        OnEntry(message.body);
+    else if (message.family == kBrowserControlFamily && code == kBcMove)
+        SendEntry(m_client, kBeDescriptionRequest);
+}
+
+void ScriptedWatcher::OnEntry(const Bytes& body)
+{
+    const int16_t code = BodyCode(body);
+    switch (code) {
+    case kBeReturn:
+    case kBeLocationChanged:
+        SendEntry(m_client, kBeDescriptionRequest);
+        break;
+    case kBeTown:
+    case kBeField:
+    case kBeDungeon: {
+        AreaDescription d;
+        if (!DecodeAreaDescription(body, d)) {
+            ++m_badBodies;
+            return;
+        }
+        m_descriptions.push_back(d);
+        SendEntry(m_client, kBePlayersRequest);
+        break;
+    }
+    case kBePlayers:
+        if (!DecodeWatchedPlayers(body, m_players)) {
+            ++m_badBodies;
+            return;
+        }
+        SendEntry(m_client, kBeEnterGame);
+        break;
+    case kBeEntered:
+        ++m_entries;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace peers

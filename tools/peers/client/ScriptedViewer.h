@@ -1,0 +1,54 @@
+#pragma once
+// The viewer's watch script on top of the viewer client's link: once the host returns it to the
+// running area (440), moves it (471) or tells it that its location changed (473), it asks for the
+// area description (441), then for the players (445) and enters the game (447) as each answer
+// comes; it leaves with 465 or 540. Every message taken is recorded, and the keep-alives counted.
+#include <cstdint>
+#include <vector>
+
+#include "client/BrowserCodec.h"
+#include "client/ScriptedGamePlayer.h"
+#include "client/ScriptedPlayer.h"
+
+namespace peers {
+
+class ScriptedWatcher {
+public:
+    explicit ScriptedWatcher(ScriptedClient& client)
+        : m_client(client)
+    {
+    }
+
+    // Takes every message that arrives within `timeoutMs` (at least one look) and answers it.
+    void Pump(int timeoutMs = 0);
+    // Pumps until `code` of `family` is among the messages taken from `since` on.
+    bool AwaitCode(uint16_t family, int16_t code, int timeoutMs = 5000, size_t since = 0);
+    size_t Mark() const { return m_received.size(); }
+    bool Received(uint16_t family, int16_t code, size_t since = 0) const;
+
+    // 465 {flag} and its answer 466; 540 (no answer).
+    bool Leave(uint8_t flag, int timeoutMs = 5000);
+    bool Disconnect() { return m_client.Send(kBrowserEntryFamily, EncodeBrowserCode(kBeDisconnect)); }
+
+    const std::vector<ReceivedCode>& ReceivedCodes() const { return m_received; }
+    const std::vector<AreaDescription>& Descriptions() const { return m_descriptions; }
+    const std::vector<WatchedPlayer>& Players() const { return m_players; }
+    // How many times the host let the viewer into the game (448).
+    int Entries() const { return m_entries; }
+    int KeepAlives() const { return m_keepAlives; }
+    int BadBodies() const { return m_badBodies; }
+
+private:
+    void Take(const ClientMessage& message);
+    void OnEntry(const Bytes& body);
+
+    ScriptedClient& m_client;
+    std::vector<ReceivedCode> m_received;
+    std::vector<AreaDescription> m_descriptions;
+    std::vector<WatchedPlayer> m_players;
+    int m_entries = 0;
+    int m_keepAlives = 0;
+    int m_badBodies = 0;
+};
+
+} // namespace peers
