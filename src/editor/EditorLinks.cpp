@@ -47,3 +47,17 @@ bool IsViewerInGame()
 {
     return g_viewerInGame != nullptr && g_viewerInGame();
 }
+
+namespace {
+FloorViewHooks g_floorViews;
+} // namespace
+
+void SetFloorViewHooks(const FloorViewHooks& hooks)
+{
+    g_floorViews = hooks;
+}
+
+const FloorViewHooks& GetFloorViewHooks()
+{
+    return g_floorViews;
+}

@@ -37,3 +37,16 @@ const EditorDialogHooks& GetEditorDialogHooks();
 // the message hub; without it the viewer is never in the game.
 void SetViewerInGameQuery(bool (*query)());
 bool IsViewerInGame();
+
+// What the placement palette asks of the floor-map views (map modes 1 and 2); the views install
+// them. Without them no room is lifted and a pick arms nothing.
+class CDungeonRoom;
+class CCatalogueEntry;
+struct FloorViewHooks {
+    // The room the view of the mode holds lifted off its floor, or null.
+    CDungeonRoom* (*draggedRoom)(int32_t mode) = nullptr;
+    // The view of the mode takes the entry as the part it places.
+    void (*setPickedEntry)(int32_t mode, CCatalogueEntry* entry) = nullptr;
+};
+void SetFloorViewHooks(const FloorViewHooks& hooks);
+const FloorViewHooks& GetFloorViewHooks();
