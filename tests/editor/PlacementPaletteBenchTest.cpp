@@ -184,6 +184,16 @@ TEST_F(PlacementBench, ARoomPickArmsTheFloorViewUnlessTheViewerIsInTheGame)
     EXPECT_EQ(g_pAreaSelectPanel->floorTool, 0);
     EXPECT_EQ(palette->GetPickedRoomEntry(), nullptr);
     viewerInGame = false;
+
+    // Two buttons held at once (not by clicks): the lower button index wins over the list order.
+    palette->RebuildEntries();
+    palette->dungeons[0].roomButtons[ROOM_LIST_LARGE][1]->state = 1;
+    palette->dungeons[0].roomButtons[ROOM_LIST_SMALL][0]->state = 1;
+    EXPECT_EQ(palette->GetPickedRoomEntry(), side.catalogue.List(ROOM_LIST_SMALL)[0]);
+    palette->dungeons[0].roomButtons[ROOM_LIST_MEDIUM][0]->state = 1;
+    EXPECT_EQ(palette->GetPickedRoomEntry(), side.catalogue.List(ROOM_LIST_MEDIUM)[0]);
+    palette->ClearRoomSelection();
+    EXPECT_EQ(palette->GetPickedRoomEntry(), nullptr);
 }
 
 TEST_F(PlacementBench, RoomButtonsFollowTheFloorWithTheLiftedRoomCounted)
