@@ -57,6 +57,9 @@ protected:
     void TearDown() override
     {
         SetFloorViewHooks({});
+        // Stand-in views go with the editor; no link may outlive them.
+        for (int32_t m = 0; m < kMapModeCount; ++m)
+            MapViewOf(m) = {};
         EditorBench::TearDown();
     }
 
@@ -284,6 +287,43 @@ TEST_F(PlacementBench, RoomIconsAreRenderedOnceAndRetriedAfterAFailedLock)
     back->Release();
     RunFrames(1);
     EXPECT_EQ(palette->iconsDirty, 0);
+}
+
+TEST_F(PlacementBench, ModeTabsBringTheModesViewToTheTopUnderThePalette)
+{
+    // Stand-ins for the three map views, owned by the editor like the real ones.
+    CWindowBase* views[3] = {};
+    for (int32_t m = 0; m < 3; ++m) {
+        views[m] = new CPanelWindow();
+        views[m]->owner = editor;
+        editor->AddPanel(views[m]);
+        MapViewOf(m).window = views[m];
+    }
+    auto order = [&] {
+        std::vector<int32_t> seen;
+        for (CWindowBase* child : editor->children) {
+            for (int32_t m = 0; m < 3; ++m)
+                if (child == views[m])
+                    seen.push_back(m);
+            if (child == palette)
+                seen.push_back(9);
+        }
+        return seen;
+    };
+    const struct {
+        int32_t tab;
+        std::vector<int32_t> order; // bottom to top; 9 the palette
+    } cases[] = {
+        { 0, { 1, 2, 0, 9 } },
+        { 1, { 2, 0, 1, 9 } },
+        { 2, { 0, 1, 2, 9 } },
+    };
+    for (const auto& c : cases) {
+        palette->OnControl(palette->modeTabs[c.tab]);
+        EXPECT_EQ(order(), c.order) << "tab " << c.tab;
+        EXPECT_EQ(g_pAreaSelectPanel->mapMode, c.tab);
+        EXPECT_EQ(views[c.tab]->state, WINDOW_SHOWN);
+    }
 }
 
 } // namespace
