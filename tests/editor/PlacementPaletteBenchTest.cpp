@@ -142,11 +142,11 @@ TEST_F(PlacementBench, ModeTabsShowTheMapModesControls)
     palette->OnControl(side.sizeTabs[ROOM_LIST_SMALL]);
     EXPECT_EQ(ShownRoomButtons().size(), side.catalogue.List(ROOM_LIST_SMALL).size());
     EXPECT_EQ(side.sizeTabs[ROOM_LIST_SPECIAL]->hidden, 1);
-    if (world->Dungeon2() != nullptr) {
-        palette->OnControl(palette->modeTabs[2]);
-        EXPECT_EQ(palette->dungeons[1].sizeTabs[ROOM_LIST_SPECIAL]->hidden, 1);
-        EXPECT_EQ(side.sizeTabControl->hidden, 1);
-    }
+    // The second dungeon's mode hides the first one's controls and its own special tab.
+    palette->OnControl(palette->modeTabs[2]);
+    EXPECT_EQ(palette->dungeons[1].sizeTabs[ROOM_LIST_SPECIAL]->hidden, 1);
+    EXPECT_EQ(palette->dungeons[1].sizeTabControl->hidden, 0);
+    EXPECT_EQ(side.sizeTabControl->hidden, 1);
 }
 
 TEST_F(PlacementBench, ARoomPickArmsTheFloorViewUnlessTheViewerIsInTheGame)
