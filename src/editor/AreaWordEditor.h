@@ -20,6 +20,9 @@ class CTabButton;
 class CTabControl;
 struct AreaWord;
 
+// The combos' "keep" values: field type, size, sub-kind, values A, B and C.
+constexpr uint32_t kWordComboKeep[6] = { kKeepValue, kKeepSize, kKeepValue, kKeepValue, kKeepValue, kKeepValue };
+
 class CAreaWordEditor : public CDialogWindow {
 public:
     // The user values of its message boxes.

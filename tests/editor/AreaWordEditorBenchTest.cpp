@@ -273,6 +273,21 @@ TEST_F(WordEditorBench, ChangeAndDeleteOnlyWordsNoWorldUses)
     EXPECT_EQ(editor->editMark, 1);
 }
 
+TEST_F(WordEditorBench, TheSelectPanelsButtonOpensItAgainAfterClosing)
+{
+    we->OnControl(we->closeButton);
+    RunFrames(30);
+    EXPECT_EQ(editor->dialogChild, nullptr);
+    g_pAreaSelectPanel->UpdateButtonStates();
+    g_pAreaSelectPanel->OnControl(g_pAreaSelectPanel->buttons[CAreaSelectPanel::BUTTON_AREA_WORDS]);
+    auto* again = Dialog<CAreaWordEditor>(editor);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->kind, 0);
+    EXPECT_EQ(again->lists[0]->RowCount(), 8);
+    EXPECT_EQ(again->lists[1]->hidden, 1);
+    EXPECT_STREQ(again->wordCountText, ui::FormatText(GetText(132), 8, 200).c_str());
+}
+
 TEST_F(WordEditorBench, AddAndOrderButtonsFollowTheListAndTheFreeIds)
 {
     // List 0 at 200 words: no add; list 2 with one word: no reordering.
