@@ -328,7 +328,8 @@ TEST_F(WordEditorBench, AddAndOrderButtonsFollowTheListAndTheFreeIds)
 
 TEST_F(WordEditorBench, AddWordChecksInOrderAndDrawsFromTheDigest)
 {
-    GetNGWordList().LoadText("1\r\nbad\r\n", 10);
+    const char kNg[] = "1\r\nbad\r\n";
+    GetNGWordList().LoadText(kNg, sizeof kNg - 1);
     we->OnControl(we->addButton);
     auto* dialog = Dialog<CAddWordDialog>(we);
     ASSERT_NE(dialog, nullptr);
