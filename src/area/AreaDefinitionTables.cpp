@@ -20,13 +20,29 @@ constexpr AreaDefinition kStaticDefinitions[13] = {
     MakeStaticDefinition(13),
 };
 
+// The editor shows each size by its label (code page 932: "～" is 0x81 0x60).
 constexpr DungeonScaleRow kScale[kDungeonScaleRows] = {
-    {2, 5, ""},             {2, 5, "tiny"},         {2, 7, "very small"},   {3, 7, "small"},
-    {3, 9, "small, wide"},  {4, 7, "modest"},       {4, 9, "modest, wide"}, {4, 11, "modest, vast"},
-    {5, 7, "medium"},       {5, 9, "medium, wide"}, {5, 11, "medium, vast"}, {6, 5, "deep, narrow"},
-    {6, 7, "deep"},         {7, 7, "large"},        {7, 9, "large, wide"},  {8, 7, "very large"},
-    {8, 9, "very large, wide"}, {9, 7, "huge"},     {9, 11, "huge, vast"},  {10, 9, "immense"},
-    {10, 11, "immense, vast"},
+    {2, 5, ""},
+    {2, 5, "2LVs#ofRooms5\x81\x60"},
+    {2, 7, "2LVs#ofRooms7\x81\x60"},
+    {3, 7, "3LVs#ofRooms7\x81\x60"},
+    {3, 9, "3LVs#ofRooms9\x81\x60"},
+    {4, 7, "4LVs#ofRooms7\x81\x60"},
+    {4, 9, "4LVs#ofRooms9\x81\x60"},
+    {4, 11, "4LVs#ofRooms11\x81\x60"},
+    {5, 7, "5LVs#ofRooms7\x81\x60"},
+    {5, 9, "5LVs#ofRooms9\x81\x60"},
+    {5, 11, "5LVs#ofRooms11\x81\x60"},
+    {6, 5, "6LVs#ofRooms5\x81\x60"},
+    {6, 7, "6LVs#ofRooms7\x81\x60"},
+    {7, 7, "7LVs#ofRooms7\x81\x60"},
+    {7, 9, "7LVs#ofRooms9\x81\x60"},
+    {8, 7, "8LVs#ofRooms7\x81\x60"},
+    {8, 9, "8LVs#ofRooms9\x81\x60"},
+    {9, 7, "9LVs#ofRooms7\x81\x60"},
+    {9, 11, "9LVs#ofRooms11\x81\x60"},
+    {10, 9, "10LVs#ofRooms9\x81\x60"},
+    {10, 11, "10LVs#ofRooms11\x81\x60"},
 };
 
 } // namespace

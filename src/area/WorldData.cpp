@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "area/AreaDefinition.h"
 #include "area/AreaWord.h"
 #include "area/CheckedBlock.h"
 #include "area/DungeonLayout.h"
@@ -11,20 +12,11 @@
 #include "area/WorldLevels.h"
 #include "area/WorldRandom.h"
 
-namespace {
-
-constexpr int32_t kSizeRowCount = 12;
-const WorldSizeRow kSizeRows[kSizeRowCount] = {
-    {2, 5}, {2, 5}, {2, 7}, {3, 7}, {3, 9}, {4, 7}, {4, 9}, {4, 11}, {5, 7}, {5, 9}, {5, 11}, {6, 5},
-};
-
-} // namespace
-
 WorldSizeRow GetWorldSizeRow(int32_t size)
 {
-    if (size < 0 || size >= kSizeRowCount)
-        return kSizeRows[1];
-    return kSizeRows[size];
+    // The generator and the editor's size list read one table.
+    const DungeonScaleRow& row = GetDungeonScaleRow(size);
+    return {row.floors, row.roomBudget};
 }
 
 int32_t FixSubKind(int32_t t, int32_t v)

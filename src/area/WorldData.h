@@ -20,8 +20,8 @@ struct WorldSizeRow {
     int32_t floors;
     int32_t roomBudget;
 };
-// Rows 0-11 as the table holds them; any other size takes row 1, as the area controller turns an
-// out-of-range size into 1.
+// Rows 0-20 of the dungeon size table (up to 10 floors); any other size takes row 1, as the area
+// controller turns an out-of-range size into 1.
 WorldSizeRow GetWorldSizeRow(int32_t size);
 
 // The enemy table of a world with these settings.

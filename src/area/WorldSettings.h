@@ -31,7 +31,7 @@ constexpr int32_t kKeepSize = 0;
 struct WorldSettings {
     uint32_t unused[3] = {0, 0, 0};
     int32_t fieldType = kFieldGrassland;    // a FieldType
-    int32_t size = 1;         // 1-10 (11 reaches the last size row)
+    int32_t size = 1;         // 1-10 drawn; a word may set 1-20
     int32_t subKind = 0;
     int32_t hills = 0;        // 0-2
     int32_t density = 0;      // 0-2

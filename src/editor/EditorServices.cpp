@@ -9,6 +9,7 @@
 #include "editor/AreaPropertiesPanel.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/AreaSlotDialogs.h"
+#include "editor/AreaWordEditor.h"
 #include "editor/EditorLinks.h"
 #include "editor/MapViewCamera.h"
 #include "ui/EditorUiHooks.h"
@@ -102,6 +103,7 @@ void InstallAreaEditor(CEditorServices& services)
     dialogs.openLoad = OpenAreaLoadDialog;
     dialogs.openSave = OpenAreaSaveDialog;
     dialogs.saveDialogExists = AreaSaveDialogExists;
+    dialogs.openAreaWords = OpenAreaWordEditor;
     SetEditorDialogHooks(dialogs);
     ServerControlHooks control = GetServerControlHooks();
     control.refreshEditorSlots = RefreshEditorSlotDialogs;

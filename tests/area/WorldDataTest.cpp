@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "area/AreaData.h"
+#include "area/DungeonLayout.h"
 #include "area/FieldLayout.h"
 #include "area/ItemLevelTables.h"
 #include "area/StaticTables.h"
@@ -99,13 +100,14 @@ TEST(WorldData, SmallTables)
     for (const SubKind& c : subKinds)
         EXPECT_EQ(FixSubKind(c.t, c.v), c.expected) << c.t << "," << c.v;
 
-    const WorldSizeRow rows[12] = {{2, 5}, {2, 5}, {2, 7}, {3, 7}, {3, 9}, {4, 7},
-                                   {4, 9}, {4, 11}, {5, 7}, {5, 9}, {5, 11}, {6, 5}};
-    for (int32_t size = 0; size < 12; ++size) {
+    const WorldSizeRow rows[21] = {{2, 5}, {2, 5}, {2, 7}, {3, 7}, {3, 9}, {4, 7}, {4, 9},
+                                   {4, 11}, {5, 7}, {5, 9}, {5, 11}, {6, 5}, {6, 7}, {7, 7},
+                                   {7, 9}, {8, 7}, {8, 9}, {9, 7}, {9, 11}, {10, 9}, {10, 11}};
+    for (int32_t size = 0; size < 21; ++size) {
         EXPECT_EQ(GetWorldSizeRow(size).floors, rows[size].floors);
         EXPECT_EQ(GetWorldSizeRow(size).roomBudget, rows[size].roomBudget);
     }
-    EXPECT_EQ(GetWorldSizeRow(12).floors, 2);
+    EXPECT_EQ(GetWorldSizeRow(21).floors, 2);
     EXPECT_EQ(GetWorldSizeRow(-1).roomBudget, 5);
 
     struct Kind {
@@ -167,6 +169,26 @@ TEST(WorldData, WordsOverrideInSortOrder)
     EXPECT_EQ(w.Settings().size, 11);
     EXPECT_EQ(w.FloorCount(), 6);  // size 11 reaches the last row
     EXPECT_EQ(w.RoomBudget(), 5);
+}
+
+TEST(WorldData, WordSizesAboveElevenMakeDeeperDungeons)
+{
+    const struct {
+        int32_t size, floors, rooms;
+    } cases[] = {{12, 6, 7}, {16, 8, 9}, {20, 10, 11}};
+    for (const auto& c : cases) {
+        AreaWord a = Word(1, 100), b = Word(2, 100), cw = Word(3, 100);
+        a.fieldType = 0;
+        b.size = c.size;
+        WordArea wa(a, b, cw);
+        CWorldData w(&wa.area);
+        w.Generate(1, 2, 3);
+        EXPECT_EQ(w.Settings().size, c.size);
+        EXPECT_EQ(w.FloorCount(), c.floors) << c.size;
+        EXPECT_EQ(w.RoomBudget(), c.rooms) << c.size;
+        ASSERT_NE(w.Dungeon1(), nullptr);
+        EXPECT_EQ(w.Dungeon1()->FloorCount(), c.floors) << c.size;
+    }
 }
 
 TEST(WorldData, EqualSortValuesMergeFirstSecondThird)
