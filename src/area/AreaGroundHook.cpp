@@ -12,7 +12,9 @@ float WrapInto(float v, float lo, float hi)
     float w = hi - lo;
     if (!(w > 0.0f) || !std::isfinite(v))
         return v;
-    float r = std::fmod(v - lo, w);
+    // Already inside, fmod would return it unchanged.
+    const float d = v - lo;
+    const float r = d >= 0.0f && d < w ? d : std::fmod(d, w);
     return lo + (r < 0.0f ? r + w : r);
 }
 

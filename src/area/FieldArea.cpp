@@ -227,8 +227,8 @@ float CFieldArea::GetHeightAt(float px, float pz) const
         return -1.0f;
     const int32_t i = int32_t(px / kSampleSpacing);
     const int32_t j = int32_t(pz / kSampleSpacing);
-    const float lx = std::fmod(px, kSampleSpacing);
-    const float lz = std::fmod(pz, kSampleSpacing);
+    const float lx = SampleRemainder(px, i);
+    const float lz = SampleRemainder(pz, j);
     const CFieldTerrain& t = *m_terrain;
     const float h00 = t.GetHeight(i, j), h10 = t.GetHeight(i + 1, j);
     const float h01 = t.GetHeight(i, j + 1), h11 = t.GetHeight(i + 1, j + 1);

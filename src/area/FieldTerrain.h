@@ -2,6 +2,7 @@
 // The ground of a field: an 80 x 80 grid of height samples 600 units apart that wraps around, the
 // triangle cells built from it for ground queries, and the 40 x 40 occupancy and hill grids of the
 // layout cells (1200 units).
+#include <cmath>
 #include <cstdint>
 
 #include "area/HeightGen.h"
@@ -14,6 +15,22 @@ constexpr int32_t kLayoutCells = 40;
 constexpr float kSampleSpacing = 600.0f;
 constexpr float kCellSize = 1200.0f;
 constexpr float kFieldExtent = 48000.0f;
+
+// std::fmod(v, kSampleSpacing) without the library call, bit for bit (the sign of v, a zero signed
+// as v), for finite |v| < 1e9 and i = int32_t(v / kSampleSpacing). v - i x 600 is exact in double;
+// the rounded quotient may name the sample past the exact one, which one step puts right.
+inline float SampleRemainder(float v, int32_t i)
+{
+    constexpr double kSpacing = kSampleSpacing;
+    double r = double(v) - double(i) * kSpacing;
+    if (v >= 0.0f) {
+        r = r < 0.0 ? r + kSpacing : (r >= kSpacing ? r - kSpacing : r);
+    } else {
+        r = r > 0.0 ? r - kSpacing : (r <= -kSpacing ? r + kSpacing : r);
+    }
+    const float f = float(r);
+    return f == 0.0f ? (std::signbit(v) ? -0.0f : 0.0f) : f;
+}
 
 // One cell of the height grid: corners (i, j), (i+1, j), (i, j+1), (i+1, j+1) as (x, z, height, w),
 // then the unit normals of its two triangles on either side of the diagonal from (i, j) to

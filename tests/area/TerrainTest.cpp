@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 #include <memory>
 
 #include "area/FieldTerrain.h"
@@ -193,4 +194,34 @@ TEST(FieldTerrain, KeptGroundNormalsFollowEveryHeightChange)
     t->ResetHeights(1, nullptr);
     ExpectGroundNormalsCurrent(*t, "a flat reset");
     EXPECT_EQ(t->GroundNormals(5, 5)[0].z, 1.0f);  // flat ground faces straight up
+}
+
+TEST(FieldTerrain, SampleRemainderIsTheLibraryRemainderBitForBit)
+{
+    // Around every sample line of the world and far beyond (where the rounded quotient names the
+    // next sample), both signs, and a spread of other places up to the largest accepted.
+    std::vector<float> places { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 599.99994f, 600.0f, 9.9999994e8f };
+    for (int64_t k = 0; k <= 200000; k += k < 2000 ? 1 : 37) {
+        float v = float(k) * kSampleSpacing;
+        for (int s = 0; s < 3; ++s)
+            v = std::nextafter(v, 0.0f);
+        for (int s = 0; s < 7; ++s, v = std::nextafter(v, 2.0e9f))
+            places.push_back(v);
+    }
+    uint32_t seed = 12345u;
+    for (int n = 0; n < 20000; ++n) {
+        seed = seed * 1664525u + 1013904223u;
+        places.push_back(float(seed >> 8) / float(1u << 24) * 1.0e9f);
+    }
+    const size_t positives = places.size();
+    for (size_t n = 0; n < positives; ++n)
+        places.push_back(-places[n]);
+    for (const float v : places) {
+        const float want = std::fmod(v, kSampleSpacing);
+        const float got = SampleRemainder(v, int32_t(v / kSampleSpacing));
+        uint32_t a = 0, b = 0;
+        std::memcpy(&a, &want, 4);
+        std::memcpy(&b, &got, 4);
+        ASSERT_EQ(a, b) << "at " << v;
+    }
 }

@@ -1,6 +1,8 @@
 #include "game/enemies/EnemyCrowd.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "area/AreaCtrl.h"
 #include "game/units/Unit.h"
@@ -20,16 +22,33 @@ float Wrapped(float d, float size, float half)
     return d;
 }
 
+// The least float s with std::sqrt(s) >= reach. The square root is monotonic, so for any s,
+// std::sqrt(s) < reach exactly when s < this; the walk then needs no root. Zero when no distance
+// can be below reach (reach not above zero, or not a number).
+float LeastSquareNotNearer(float reach)
+{
+    if (!(reach > 0.0f))
+        return 0.0f;
+    float t = std::min(reach * reach, std::numeric_limits<float>::max());
+    while (t > 0.0f && std::sqrt(std::nextafter(t, 0.0f)) >= reach)
+        t = std::nextafter(t, 0.0f);
+    while (std::sqrt(t) < reach)
+        t = std::nextafter(t, std::numeric_limits<float>::infinity());
+    return t;
+}
+
 } // namespace
 
 bool MoreEnemiesNear(const CUnit& player, float reach, int32_t limit)
 {
     // The wrapped distance of CUnit::GetWrappedDistance, operation for operation, with the world's
-    // size read once for the walk instead of once a unit.
+    // size read once for the walk instead of once a unit, and its root replaced by the exact
+    // square bound.
     const WorldRect& r = CurrentUnitWorldRect();
     const float w = r.maxX - r.minX, h = r.maxY - r.minY;
     const float halfW = w / 2.0f, halfH = h / 2.0f;
     const float px = player.position[0], py = player.position[1];
+    const float square = LeastSquareNotNearer(reach);
     // Enemies and the boss share one registry list; no other list holds their kinds.
     int32_t n = 0;
     for (const CUnit* u = FirstRegisteredUnit(kUnitKindEnemiesAndBoss); u != nullptr; u = u->registryNext) {
@@ -37,7 +56,7 @@ bool MoreEnemiesNear(const CUnit& player, float reach, int32_t limit)
             continue;
         const float dx = Wrapped(u->position[0] - px, w, halfW);
         const float dy = Wrapped(u->position[1] - py, h, halfH);
-        if (std::sqrt(dx * dx + dy * dy) < reach && ++n > limit)
+        if (dx * dx + dy * dy < square && ++n > limit)
             return true;
     }
     return false;

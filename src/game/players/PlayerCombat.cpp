@@ -169,6 +169,8 @@ void CPlayer::InitCombatState()
     collider.height = CPlayerUnit::kColliderHeight;
     collider.groupBits = CPlayerUnit::kColliderGroups;
     collider.collideWith = CPlayerUnit::kColliderMask;
+    // Placed only here, and re-registered after: gathers find it through the grid.
+    collider.Track();
     collider.Unregister();
     if (combatUnit.state == 0)
         collider.Register();

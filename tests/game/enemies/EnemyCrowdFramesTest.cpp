@@ -179,17 +179,24 @@ TEST_F(EnemyTest, TheCrowdTestAnswersAsTheFullCount)
     std::uniform_real_distribution<float> place(0.0f, 48000.0f), near(-2500.0f, 2500.0f);
     CPlayerUnit& a = AddPlayer(100.0f, 200.0f);
     CPlayerUnit& b = AddPlayer(47900.0f, 24000.0f);
+    std::vector<CEnemy*> enemies;
     for (int i = 0; i < 120; ++i) {
         const float x = i % 3 == 0 ? place(random) : std::fmod(100.0f + near(random) + 48000.0f, 48000.0f);
         const float y = i % 3 == 0 ? place(random) : std::fmod(200.0f + near(random) + 48000.0f, 48000.0f);
         CEnemy& e = Spawn(1 + i % 40, x, y);
         e.state = static_cast<int16_t>(i % 4);
+        enemies.push_back(&e);
     }
     std::uniform_real_distribution<float> reach(0.0f, 4000.0f);
     int32_t yes = 0, no = 0;
     for (int k = 0; k < 400; ++k) {
         CPlayerUnit& p = k % 2 == 0 ? a : b;
-        const float r = reach(random);
+        float r = reach(random);
+        if (k % 4 == 1) {
+            // Exactly some enemy's distance, or one step either side of it: the strict bound.
+            r = enemies[static_cast<size_t>(k) % enemies.size()]->GetWrappedDistance(p.position);
+            r = k % 12 == 1 ? r : std::nextafter(r, k % 12 == 5 ? 0.0f : 1.0e9f);
+        }
         const int32_t limit = k % 12;
         const bool expected = CountUnitsNear(&p, kUnitKindEnemiesAndBoss, r, kSearchAnyState) > limit;
         ASSERT_EQ(MoreEnemiesNear(p, r, limit), expected) << "reach " << r << " limit " << limit;
@@ -197,6 +204,30 @@ TEST_F(EnemyTest, TheCrowdTestAnswersAsTheFullCount)
     }
     EXPECT_GT(yes, 50);
     EXPECT_GT(no, 50);
+}
+
+TEST_F(EnemyTest, TheCrowdBoundIsStrictAtEveryDistance)
+{
+    // One enemy and limit 0: the answer is whether its own distance is below the reach, taken at
+    // that distance and one step either side, where a squared bound would round the wrong way.
+    std::mt19937 random(5u);
+    std::uniform_real_distribution<float> offset(-6000.0f, 6000.0f);
+    CPlayerUnit& p = AddPlayer(24000.0f, 24000.0f);
+    CEnemy& e = Spawn(1, 24000.0f, 24000.0f);
+    int32_t differs = 0;
+    for (int k = 0; k < 3000; ++k) {
+        e.position[0] = 24000.0f + offset(random);
+        e.position[1] = 24000.0f + offset(random);
+        const float d = e.GetWrappedDistance(p.position);
+        for (const float r : { d, std::nextafter(d, 0.0f), std::nextafter(d, 1.0e9f) }) {
+            const bool near = d < r;
+            ASSERT_EQ(MoreEnemiesNear(p, r, 0), near) << "distance " << d << " reach " << r;
+            const float dx = e.position[0] - 24000.0f, dy = e.position[1] - 24000.0f;
+            differs += near != (dx * dx + dy * dy < r * r) ? 1 : 0;
+        }
+    }
+    // The places do reach the cases where the plain squared test would answer otherwise.
+    EXPECT_GT(differs, 0);
 }
 
 } // namespace
