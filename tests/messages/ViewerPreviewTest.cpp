@@ -202,3 +202,71 @@ TEST_F(PreviewTest, FloorInfoOfAFloorTheEditorDoesNotHaveKeepsTheBlock)
     EXPECT_EQ(Bodies(MSG_AD_SESSION, kPmFloorBlock), (std::vector<std::vector<uint8_t>> { std::vector<uint8_t>(14, 0) }));
     EXPECT_TRUE(clients.ViewerSlot().previewRecords.empty());
 }
+
+TEST_F(PreviewTest, EventGroupStateIsQueuedForAViewerStillJoining)
+{
+    const struct {
+        uint8_t slotState;
+        size_t queued;
+    } cases[] = { { 2, 1 }, { 3, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.slotState));
+        viewer.ClearNotices();
+        clients.ViewerSlot().state = c.slotState;
+        g_pEventHandler->SendEventGroupState();
+        ASSERT_EQ(viewer.notices.size(), c.queued);
+        if (c.queued == 0) {
+            // In the game the viewer hears it with the party.
+            EXPECT_EQ(Receivers(kEvGroupState, kEventFamily), Ids { kViewer });
+            continue;
+        }
+        // No event group here: the notice says none, as the party's 496 does.
+        EXPECT_EQ(viewer.notices.front()->code, kEvGroupState);
+        EXPECT_EQ(viewer.notices.front()->body, (std::vector<uint8_t> { 255, 255 }));
+    }
+}
+
+// Any boss message keeps a watcher that is still joining at the party's place.
+TEST_F(PreviewTest, BossMessagesMoveAJoiningWatcherToThePartysPlace)
+{
+    constexpr uint16_t kBossFamily = 0x7022;
+    constexpr int16_t kLocationChanged = 473;
+    modes.kind = 2;
+    modes.dungeon = 1;
+    modes.floor = 2;
+    modes.room = 4;
+    const struct {
+        const char* name;
+        int32_t mode;
+        uint8_t slotState;
+        ViewerLocation at;
+        bool follows;
+    } cases[] = {
+        { "watching elsewhere", 1, 2, { 1, 6, -1, -1 }, true },
+        { "watching in another dungeon", 1, 2, { 2, 0, 0, 0 }, true },
+        { "watching at the party's dungeon", 1, 2, { 2, 1, 0, 0 }, false },
+        { "in the game already", 1, 3, { 1, 6, -1, -1 }, false },
+        { "previewing", 2, 2, { 1, 6, -1, -1 }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clients.ViewerSlot().mode = c.mode;
+        clients.ViewerSlot().state = c.slotState;
+        viewer.SetLocation(c.at);
+        viewer.member.syncCode = -1;
+        net.sent.clear();
+        Send(kViewer, { 0x01, 0x00 }, kBossFamily); // an unknown code still counts
+        const auto told = Bodies(MSG_AD_BROWSER_ENTRY, kLocationChanged);
+        EXPECT_EQ(told.size(), c.follows ? 1u : 0u);
+        EXPECT_EQ(Where(), c.follows ? (ViewerLocation { 2, 1, 2, 4 }) : c.at);
+    }
+    // A watcher being moved is not heard until it has its new description.
+    clients.ViewerSlot().mode = 1;
+    clients.ViewerSlot().state = 2;
+    viewer.SetLocation({ 1, 6, -1, -1 });
+    viewer.member.syncCode = kLocationChanged;
+    net.sent.clear();
+    Send(kViewer, { 0x01, 0x00 }, kBossFamily);
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_EQ(Where(), (ViewerLocation { 1, 6, -1, -1 }));
+}
