@@ -1,8 +1,6 @@
 // A viewer previewing the edited area alone: its exits move it at once, its arrivals end the step,
 // a vote without an exit under it fails with a notice, and the floor it stands on is described
 // from the editor's data. Also the boss family keeping a joining watcher with the party's place.
-#include <cmath>
-
 #include "app/Random.h"
 #include "client/EventCodec.h"
 #include "messages/PreviewFixture.h"
