@@ -186,6 +186,21 @@ TEST_F(EventFamilyTest, WithoutAGroupOrTriggerTheExitAndTheStateSayNone)
     EXPECT_EQ(state[0].m.reply, 255);
 }
 
+// The party-move family's exit tells the same group with the trigger's state applied.
+TEST_F(EventFamilyTest, ThePartyMoveExitCarriesTheGroupAtTheParty)
+{
+    ConfirmGroup& group = PlaceGroup(3);
+    SendAll(EncodeVote(2));
+    Frames();
+    Send(2, EncodeExitRequest(1.5f, -2.0f));
+    Frames();
+    const auto go = Received(kPmExitGo);
+    ASSERT_EQ(go.size(), 3u);
+    EXPECT_EQ(go[0].m.groupKind, kTestKind);
+    EXPECT_EQ(go[0].m.groupReply, 103);
+    EXPECT_EQ(group.state, 3);
+}
+
 TEST_F(EventFamilyTest, TheArrivalEndsWithTheFinalStatusAndTheBossTaskRunningAgain)
 {
     PassVote();

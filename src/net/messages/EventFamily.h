@@ -80,6 +80,9 @@ extern CEventHandler* g_pEventHandler;
 EventGroupBytes CurrentEventGroupReply();
 // The kind and state of the event group at the area controller's location; 255, 255 when none.
 EventGroupBytes CurrentEventGroupState();
+// The dated group of the area controller's world while it is in its date phase: its kind and reply
+// code; 255, 255 otherwise.
+EventGroupBytes CurrentDateGroupReply();
 
 inline constexpr size_t kNoticeLineBytes = 40;
 inline constexpr size_t kNoticeMaxLines = 3;
