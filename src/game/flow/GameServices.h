@@ -79,8 +79,8 @@ public:
     void ResetAreaPools() override;
     void AddEnemyToAreaPool(int32_t enemyId) override;
     void AddObjectTypeToArea(int32_t objectType) override;
-    // The magic circles' and pooled chests' questions (GameServicesPortals.cpp): the party pause
-    // is the hold that keeps circles shut and chests from timing out.
+    // The magic circles' and pooled chests' questions (GameServicesPortals.cpp): the client
+    // manager's party pause is the hold that keeps circles shut and chests from timing out.
     bool IsChestHoldFlagSet() override;
     bool IsPortalHoldFlagSet() override;
     bool FindNearestLivePlayer(const CActor& actor, float& distance) override;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/actors/ActorManager.h"
-#include "game/flow/AreaModeCtrl.h"
+#include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameServices.h"
 #include "game/objects/Actor.h"
@@ -19,12 +19,12 @@ constexpr uint32_t kCirclePlayerKinds = 0x03;
 
 bool CGameServices::IsChestHoldFlagSet()
 {
-    return (GetAreaModeCtrl().pauseBits & 1) != 0;
+    return GetClientManager().pauseFlag != 0;
 }
 
 bool CGameServices::IsPortalHoldFlagSet()
 {
-    return (GetAreaModeCtrl().pauseBits & 1) != 0;
+    return GetClientManager().pauseFlag != 0;
 }
 
 bool CGameServices::FindNearestLivePlayer(const CActor& actor, float& distance)

@@ -53,6 +53,7 @@ public:
     // request is cleared.
     void SendEventGroupState() override;
     bool EventRepliesComplete(int32_t kind, int32_t state1, int32_t state2, int32_t code) override;
+    void RememberLeaveRequester(uint8_t slot) override;
 
     // Code 503 to the party: the text without its "#0"/"#1" codes, NG words masked, in lines of at
     // most 40 bytes; nothing when nothing is left.

@@ -12,6 +12,7 @@
 #include "game/actors/ActorManager.h"
 #include "game/actors/AreaPools.h"
 #include "game/flow/AreaModeCtrl.h"
+#include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameServices.h"
 #include "game/objects/Actor.h"
@@ -43,6 +44,7 @@ protected:
     void TearDown() override
     {
         entry.reset();
+        GetClientManager().pauseFlag = 0;
         for (CUnit& p : players)
             UnregisterUnit(&p);
         manager.ClearAll();
@@ -119,13 +121,13 @@ TEST_F(CircleQuestions, ACircleOpensForAPlayerWithin3000UnlessThePartyPauseHolds
     EXPECT_EQ(static_cast<CPlacedObject*>(circle)->State(), 0) << "opened for a player 3100 away";
 
     players[0].position[0] = 2999.5f; // truncated to 2999
-    modes.pauseBits = 1;
+    GetClientManager().pauseFlag = 1;
     EXPECT_TRUE(game.IsPortalHoldFlagSet());
     EXPECT_TRUE(game.IsChestHoldFlagSet());
     circle->Update();
     EXPECT_EQ(static_cast<CPlacedObject*>(circle)->State(), 0) << "opened during the party pause";
 
-    modes.pauseBits = 0;
+    GetClientManager().pauseFlag = 0;
     EXPECT_FALSE(game.IsPortalHoldFlagSet());
     circle->Update();
     EXPECT_EQ(static_cast<CPlacedObject*>(circle)->State(), 1);
