@@ -307,8 +307,9 @@ TEST_F(EventFamilyTest, TheHighFieldsLastConfirmationAsksTheFieldLeave)
     for (uint16_t key = 1; key <= 3; ++key)
         SendEv(key, EncodeEventGroupConfirm());
     Frames();
-    EXPECT_EQ(group->state, 5);
-    EXPECT_TRUE(group->Has(kEventFinished));
+    // Finished, the group has left the manager.
+    EXPECT_TRUE(g_pEventGrpManager->Groups().empty());
+    EXPECT_TRUE(g_pEventGrpManager->IsKindFinished(kEventKindHighField));
     EXPECT_EQ(clients.partyFamily, 0x7019);
     EXPECT_EQ(clients.partyCode, 336);
     EXPECT_EQ(players[0]->member.syncCode, 336);
