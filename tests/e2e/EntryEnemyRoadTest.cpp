@@ -3,7 +3,8 @@
 // defeat reports of all three remove it (347) and it is left out of the positions from then on. A
 // chest placed near the party answers its first touch with 395 to the whole party and its second
 // with 396 to the toucher alone (the demo field has no chest of its own). The enemies the field
-// brings itself reach every player in the same way.
+// brings itself reach every player in the same way, and so do those a magic circle releases when a
+// player comes near it.
 #include "FieldRoad.h"
 
 #include "client/EnemyControlCodec.h"
@@ -170,6 +171,65 @@ TEST_F(EntryEnemyRoad, EveryPlayerSeesTheFieldsOwnEnemiesMoveAndAct)
         }
         return false;
     })) << "no field enemy was seen moving and acting by every player";
+    for (const auto& m : members)
+        EXPECT_EQ(m->game->BadBodies(), 0) << m->name;
+}
+
+// A magic circle set down near a player opens once the party has come in, and the enemies it
+// releases reach every player as moving (315).
+TEST_F(EntryEnemyRoad, ACircleNearAPlayerOpensAndItsEnemiesReachEveryPlayer)
+{
+    const std::vector<uint8_t> keys = EnterField({ "Ann", "Bob", "Cid" });
+    ASSERT_EQ(keys.size(), 3u);
+    const int32_t type = LoneEnemyType();
+    ASSERT_GE(type, 0);
+
+    // The circle is set 1500 from a player of the kinds the circles look for, with every other
+    // circle of the field and its enemies out of the way so only this one can release.
+    int circleId = -1;
+    std::set<uint8_t> before;
+    ASSERT_TRUE(OnGame([&] {
+        CActorManager& manager = TheActorManager();
+        manager.ClearAll();
+        CPlayer* near = nullptr;
+        for (uint8_t key : keys) {
+            CPlayer* p = GetClientManager().FindActivePlayer(key);
+            if (near == nullptr && p != nullptr && p->unit != nullptr && (p->unit->Kind() & 0x03u) != 0)
+                near = p;
+        }
+        if (near == nullptr)
+            return;
+        ActorSpawnRecord r;
+        InitSpawnRecord(r);
+        r.kind = kSpawnKindPlacedObject;
+        r.type = 15;
+        r.source = 0;
+        r.groundSnap = -1;
+        for (int i = 0; i < 4; ++i)
+            r.location[i] = static_cast<uint16_t>(manager.Location()[i]);
+        r.position[0] = near->unit->position[0] + 1500.0f;
+        r.position[1] = near->unit->position[1];
+        r.position[2] = near->unit->position[2];
+        r.extra[0] = 0; // enemies
+        r.extra[1] = type;
+        r.extra[2] = 1;
+        if (CActor* circle = manager.CreatePortal(r))
+            circleId = circle->idByte;
+    }));
+    ASSERT_GE(circleId, 0) << "no player of the first two kinds, or the circle was not made";
+
+    std::set<uint8_t> released;
+    EXPECT_TRUE(Until([&] {
+        OnGame([&] {
+            for (CActor* a = TheActorManager().Enemies().head; a != nullptr; a = a->listNext)
+                released.insert(a->idByte);
+        });
+        return !released.empty();
+    })) << "the circle never opened";
+    ASSERT_FALSE(released.empty());
+    const uint8_t id = *released.begin();
+    EXPECT_TRUE(EveryPlayer([&](const peers::ScriptedGamePlayer& game) { return game.EnemyPositions().contains(id); }))
+        << "not every player heard of enemy " << int { id } << " from the circle";
     for (const auto& m : members)
         EXPECT_EQ(m->game->BadBodies(), 0) << m->name;
 }

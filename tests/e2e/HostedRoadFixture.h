@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ClientPort.h"
 #include "area/AreaData.h"
 #include "area/SaveFiles.h"
 #include "PartyMoveSteps.h"
@@ -36,25 +37,7 @@ namespace hosted_road {
 
 using Clock = std::chrono::steady_clock;
 
-// A client port the profile accepts (20000-20100) that no one else listens on now; tests run in
-// parallel, each with its own.
-inline uint16_t FreeClientPort()
-{
-    const uint16_t start = static_cast<uint16_t>(20000 + (getpid() * 7 + 31) % 101);
-    for (uint16_t i = 0; i <= 100; ++i) {
-        const uint16_t port = static_cast<uint16_t>(20000 + (start - 20000 + i) % 101);
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (free)
-            return port;
-    }
-    return 20000;
-}
+using e2e_ports::FreeClientPort;
 
 inline std::string ReadFile(const std::string& path)
 {

@@ -4,6 +4,7 @@
 // the test lobby on a loopback port and scripted players joining over loopback. The interface is
 // driven through the scripted input devices; every frame moves the clock one frame step and lets
 // each player do its duties.
+#include "ClientPort.h"
 #include "support/TempDir.h"
 
 #include "app/Input.h"
@@ -72,24 +73,7 @@ constexpr int kRealTimeScale = 1;
 constexpr int kRealTimeScale = 1;
 #endif
 
-// A client port the profile accepts (20000-20100) that no one listens on now.
-inline uint16_t FreeClientPort()
-{
-    const int start = 20000 + static_cast<int>((getpid() + 37) % 101);
-    for (int i = 0; i <= 100; ++i) {
-        const auto port = static_cast<uint16_t>(20000 + (start - 20000 + i) % 101);
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (free)
-            return port;
-    }
-    return 20000;
-}
+using e2e_ports::FreeClientPort;
 
 // Gone, or on its way out (closed, or fading out).
 inline bool Closing(const CWindowBase* w)

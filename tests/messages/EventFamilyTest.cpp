@@ -6,9 +6,13 @@
 #include "client/EventCodec.h"
 #include "client/PlayerControlCodec.h"
 #include "game/boss/BossTask.h"
+#include "app/CallQueue.h"
+#include "app/FakeServices.h"
 #include "game/events/EventManager.h"
+#include "game/events/SpecialEventGroups.h"
 #include "net/link/ByteStream.h"
 #include "net/messages/EventFamily.h"
+#include "net/messages/FieldFamily.h"
 
 namespace {
 
@@ -186,6 +190,21 @@ TEST_F(EventFamilyTest, WithoutAGroupOrTriggerTheExitAndTheStateSayNone)
     EXPECT_EQ(state[0].m.reply, 255);
 }
 
+// The party-move family's exit tells the same group with the trigger's state applied.
+TEST_F(EventFamilyTest, ThePartyMoveExitCarriesTheGroupAtTheParty)
+{
+    ConfirmGroup& group = PlaceGroup(3);
+    SendAll(EncodeVote(2));
+    Frames();
+    Send(2, EncodeExitRequest(1.5f, -2.0f));
+    Frames();
+    const auto go = Received(kPmExitGo);
+    ASSERT_EQ(go.size(), 3u);
+    EXPECT_EQ(go[0].m.groupKind, kTestKind);
+    EXPECT_EQ(go[0].m.groupReply, 103);
+    EXPECT_EQ(group.state, 3);
+}
+
 TEST_F(EventFamilyTest, TheArrivalEndsWithTheFinalStatusAndTheBossTaskRunningAgain)
 {
     PassVote();
@@ -266,6 +285,38 @@ TEST_F(EventFamilyTest, ConfirmationsFromEveryPlayerMakeTheGroupAnswerOnce)
     const int updates = group.updates;
     Frames();
     EXPECT_EQ(group.updates, updates); // nothing pending any more
+}
+
+// The high field's last confirmation (state 4) asks the field leave for the first active player:
+// its sync code, the party's step, the hub's requester (the player's slot byte) and the status.
+TEST_F(EventFamilyTest, TheHighFieldsLastConfirmationAsksTheFieldLeave)
+{
+    CUiCallQueue ui;
+    InstalledFakes fakes;
+    modes.kind = modes.prevKind = 1;
+    modes.field = modes.prevField = 13;
+    auto* group = new CHighFieldEventGrp(nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+        group->key.id[i] = area.GetWordId(i);
+    group->state = 4;
+    g_pEventGrpManager->AddGroup(group);
+    g_pEventGrpManager->currentKind = kEventKindHighField;
+    g_pEventGrpManager->AddTrigger(group, area.GetAreaNumber(), EventAreaPair(modes.floor, modes.room), 255);
+    for (uint16_t key = 1; key <= 3; ++key)
+        SendEv(key, EncodeEventGroupRequest());
+    for (uint16_t key = 1; key <= 3; ++key)
+        SendEv(key, EncodeEventGroupConfirm());
+    Frames();
+    // Finished, the group has left the manager.
+    EXPECT_TRUE(g_pEventGrpManager->Groups().empty());
+    EXPECT_TRUE(g_pEventGrpManager->IsKindFinished(kEventKindHighField));
+    EXPECT_EQ(clients.partyFamily, 0x7019);
+    EXPECT_EQ(clients.partyCode, 336);
+    EXPECT_EQ(players[0]->member.syncCode, 336);
+    ASSERT_NE(g_pFieldHandler, nullptr);
+    EXPECT_EQ(g_pFieldHandler->Requester(), players[0]->slotIndex);
+    ui.Drain();
+    EXPECT_EQ(fakes.journal.Take(), std::vector<std::string> { "ShowGameStatus('text296')" });
 }
 
 TEST_F(EventFamilyTest, TheWatchingViewerNeverMovesTheParty)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/ScriptedPlayer.h"
+#include "game/events/EventManager.h"
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
@@ -409,4 +410,51 @@ TEST_F(JoinQueueTest, EachJoinerIsGreetedAtThePartysPlace)
     }
 }
 
+// A joiner's 298 ends with the dated group's kind and reply code while the group is in its date
+// phase, and with 255, 255 without one or after it.
+TEST_F(JoinQueueTest, AJoinersGreetingNamesTheDatedGroupInItsDatePhase)
+{
+    class DatedGroup : public CEventGrp {
+    public:
+        DatedGroup() { kind = 5; }
+        bool Update(uint32_t) override { return false; }
+        int32_t ReplyCode() const override { return 9; }
+    };
+    CAreaCtrl area;
+    area.SetLocation(AreaLocation { 0, 0, -1, -1 });
+    g_pEventGrpManager->Clear();
+    auto* dated = new DatedGroup;
+    const struct {
+        const char* what;
+        bool inManager, datePhase;
+        uint8_t kind, reply;
+    } cases[] = {
+        { "no group", false, false, 255, 255 },
+        { "in its date phase", true, true, 5, 9 },
+        { "past its date phase", true, false, 255, 255 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.inManager && g_pEventGrpManager->Groups().empty())
+            g_pEventGrpManager->AddGroup(dated);
+        if (c.datePhase)
+            dated->flags |= kEventDated;
+        else
+            dated->flags &= static_cast<uint8_t>(~kEventDated);
+        Joiner& j = Report("Joiner");
+        Join(j);
+        const auto greeting = std::find_if(j.messages.begin(), j.messages.end(), [](const ClientMessage& m) {
+            return m.family == 0x1001 && peers::BodyCode(m.body) == 298;
+        });
+        ASSERT_NE(greeting, j.messages.end());
+        ASSERT_EQ(greeting->body.size(), 7u);
+        EXPECT_EQ(greeting->body[5], c.kind);
+        EXPECT_EQ(greeting->body[6], c.reply);
+    }
+    if (g_pEventGrpManager->Groups().empty())
+        delete dated;
+    g_pEventGrpManager->Clear();
+}
+
 } // namespace
+

@@ -13,6 +13,9 @@ public:
     // True when the active players whose event request code is `code`, event kind `kind` and event
     // state `state1` or `state2` number at least the connected players.
     virtual bool EventRepliesComplete(int32_t kind, int32_t state1, int32_t state2, int32_t code) = 0;
+    // The party's field leave is asked on behalf of the player in this slot: the hub keeps the
+    // slot byte as the leave's requester.
+    virtual void RememberLeaveRequester(uint8_t slot) = 0;
 };
 
 inline IEventGroupHooks* g_pEventGroupHooks = nullptr;

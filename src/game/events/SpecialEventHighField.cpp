@@ -1,6 +1,8 @@
 // The high field: standing on a marked spot and confirming leads the party to field 13; clearing
 // field 13 ends the world's event, and the last confirmation hands the party over to the field flow.
 #include "app/GameCalls.h"
+#include "app/UiCalls.h"
+#include "data/TextTable.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaSpawnLayout.h"
 #include "area/WorldData.h"
@@ -20,6 +22,7 @@ constexpr uint16_t kWorldFamily = 0x7022;
 constexpr int16_t kCodeEventCleared = 504;
 constexpr int32_t kFieldFamily = 0x7019;
 constexpr int32_t kHandOverSyncCode = 336;
+constexpr int32_t kTextLeaving = 296; // the field leave's game status
 
 bool InField() { return GetAreaModeCtrl().kind == 1; }
 bool InHighField() { return InField() && GetAreaModeCtrl().field == kHighField; }
@@ -158,6 +161,9 @@ bool CHighFieldEventGrp::StepHandOver()
         clients.SetPlayerSyncCode(kHandOverSyncCode, static_cast<uint16_t>(player->playerKey));
         clients.partyFamily = kFieldFamily;
         clients.partyCode = kHandOverSyncCode;
+        if (g_pEventGroupHooks)
+            g_pEventGroupHooks->RememberLeaveRequester(static_cast<uint8_t>(player->slotIndex));
+        PostShowGameStatus(GetText(kTextLeaving));
         break;
     }
     state = 5;

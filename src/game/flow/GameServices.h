@@ -79,6 +79,16 @@ public:
     void ResetAreaPools() override;
     void AddEnemyToAreaPool(int32_t enemyId) override;
     void AddObjectTypeToArea(int32_t objectType) override;
+    // The magic circles' and pooled chests' questions (GameServicesPortals.cpp): the client
+    // manager's party pause is the hold that keeps circles shut and chests from timing out.
+    bool IsChestHoldFlagSet() override;
+    bool IsPortalHoldFlagSet() override;
+    bool FindNearestLivePlayer(const CActor& actor, float& distance) override;
+    void BeginEntryRecord(uint8_t id) override;
+    uint8_t GetEntryRecordMode() override;
+    int32_t GetEntryRecordItems(ActorReference* out, int32_t capacity) override;
+    void EndEntryRecord() override;
+    void SetReleasedActorFlag(const ActorReference& reference, bool set) override;
     // The boss base's (GameServicesBoss.cpp).
     void QueueBossModels(int32_t bossIndex) override;
     CUnit* StartBossBattle(int32_t bossIndex) override;

@@ -17,6 +17,7 @@
 #include "game/text/ColourCodes.h"
 #include "net/link/ByteStream.h"
 #include "net/messages/BrowserEntryFamily.h"
+#include "net/messages/EventFamily.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/PartyMoveFamily.h"
@@ -29,7 +30,6 @@ constexpr int32_t kWorldOpenSync = 304;
 constexpr int16_t kViewerVoteNotice = 537;
 constexpr int16_t kViewerBattleBegin = 501;
 constexpr size_t kCharacterBytes = 88;
-constexpr uint8_t kNoGroup = 255;
 constexpr int32_t kPausedSync = 388;
 constexpr int32_t kEventNoticeCode = 496;
 
@@ -53,8 +53,7 @@ void WriteAreaTexts(CNetOutStream& out)
     WriteText(out, area ? StripMessageCodes(area->GetComment(), true) : std::string(), true);
 }
 
-// Until the event groups of the running area are reached from here, no group is told.
-void WriteEventGroup(CNetOutStream& out) { out.WriteU8(kNoGroup).WriteU8(kNoGroup); }
+void WriteEventGroup(CNetOutStream& out, const EventGroupBytes& group) { out.WriteU8(group.kind).WriteU8(group.value); }
 
 uint16_t ViewerId() { return GetClientManager().ViewerSlot().viewer->member.clientId; }
 
@@ -115,7 +114,8 @@ void CBrowserEntryHandler::SendTownDescription()
         out.WriteI16(kBeTownDescription);
         WriteAreaTexts(out);
         out.WriteU8(static_cast<uint8_t>(m.lastTown));
-        WriteEventGroup(out);
+        // In a town only a dated group still in its date phase is told.
+        WriteEventGroup(out, CurrentDateGroupReply());
     });
 }
 
@@ -130,7 +130,7 @@ void CBrowserEntryHandler::SendFieldDescription()
         WriteAreaTexts(out);
         out.WriteU8(static_cast<uint8_t>(m.lastTown));
         out.WriteU16(static_cast<uint16_t>(m.field)).WriteU16(static_cast<uint16_t>(m.room));
-        WriteEventGroup(out);
+        WriteEventGroup(out, CurrentEventGroupReply());
     });
 }
 
@@ -153,7 +153,7 @@ void CBrowserEntryHandler::SendDungeonDescription()
         out.WriteU16(static_cast<uint16_t>(m.dungeon))
             .WriteU16(static_cast<uint16_t>(m.floor))
             .WriteU16(static_cast<uint16_t>(m.room));
-        WriteEventGroup(out);
+        WriteEventGroup(out, CurrentEventGroupReply());
         out.WriteF32(at.v[0]).WriteF32(at.v[1]).WriteF32(value);
     });
 }

@@ -53,6 +53,7 @@ public:
     // request is cleared.
     void SendEventGroupState() override;
     bool EventRepliesComplete(int32_t kind, int32_t state1, int32_t state2, int32_t code) override;
+    void RememberLeaveRequester(uint8_t slot) override;
 
     // Code 503 to the party: the text without its "#0"/"#1" codes, NG words masked, in lines of at
     // most 40 bytes; nothing when nothing is left.
@@ -80,6 +81,9 @@ extern CEventHandler* g_pEventHandler;
 EventGroupBytes CurrentEventGroupReply();
 // The kind and state of the event group at the area controller's location; 255, 255 when none.
 EventGroupBytes CurrentEventGroupState();
+// The dated group of the area controller's world while it is in its date phase: its kind and reply
+// code; 255, 255 otherwise.
+EventGroupBytes CurrentDateGroupReply();
 
 inline constexpr size_t kNoticeLineBytes = 40;
 inline constexpr size_t kNoticeMaxLines = 3;

@@ -38,3 +38,15 @@ EventGroupBytes CurrentEventGroupState()
         return { group->kind, group->state };
     return {};
 }
+
+EventGroupBytes CurrentDateGroupReply()
+{
+    if (!g_pEventGrpManager || !g_pAreaCtrl)
+        return {};
+    const CAreaCtrl& ctrl = *g_pAreaCtrl;
+    const CEventGrp* dated
+        = g_pEventGrpManager->FindCurrentDateGroup(ctrl.GetWordId(0), ctrl.GetWordId(1), ctrl.GetWordId(2));
+    if (!dated || !dated->Has(kEventDated))
+        return {};
+    return { dated->kind, static_cast<uint8_t>(dated->ReplyCode()) };
+}

@@ -131,3 +131,9 @@ bool CEventHandler::EventRepliesComplete(int32_t kind, int32_t state1, int32_t s
     }
     return replies >= clients.ConnectedCount();
 }
+
+void CEventHandler::RememberLeaveRequester(uint8_t slot)
+{
+    if (g_pMessageHub)
+        g_pMessageHub->RememberLeaveRequester(slot);
+}

@@ -29,6 +29,7 @@ public:
     void PartyStep() override;
 
     int16_t Requester() const { return m_requester; }
+    void SetRequester(int16_t requester) { m_requester = requester; }
 
 private:
     // Each handler answers whether the step was taken.

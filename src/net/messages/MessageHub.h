@@ -93,6 +93,8 @@ public:
     void SendCodeShortTo(uint16_t family, int16_t code, int16_t value, uint16_t client) override;
     // Code 550 to the party and the viewer (the operator's ping).
     void PingClients();
+    // The slot byte of the player a field leave is asked for; the field step answers with it.
+    void RememberLeaveRequester(uint8_t slot) { m_field.SetRequester(slot); }
 
     // A message whose body `write` fills after the family, to the listed clients; a body that does
     // not fit is not sent.

@@ -15,6 +15,7 @@
 #include "game/players/Player.h"
 #include "game/trade/TradeTable.h"
 #include "net/link/Packet.h"
+#include "net/messages/EventFamily.h"
 #include "net/messages/GamePacketFamily.h"
 #include "net/messages/InfoFamily.h"
 #include "net/messages/MessageFamilies.h"
@@ -150,11 +151,13 @@ void CSessionHandler::SendAllReady()
 
 void CSessionHandler::SendExitGo(float x, float z)
 {
-    // Event groups are not kept by the area yet: the body says "none".
-    if (g_pMessageHub)
-        g_pMessageHub->SendBody(MSG_AD_SESSION, g_pMessageHub->PartyIds(), [&](CNetOutStream& out) {
-            out.WriteI16(kSessionExitGo).WriteF32(x).WriteF32(z).WriteU8(255).WriteU8(255);
-        });
+    // The group at the party's location, with its trigger's state applied; 255, 255 when none.
+    if (!g_pMessageHub)
+        return;
+    const EventGroupBytes group = CurrentEventGroupReply();
+    g_pMessageHub->SendBody(MSG_AD_SESSION, g_pMessageHub->PartyIds(), [&](CNetOutStream& out) {
+        out.WriteI16(kSessionExitGo).WriteF32(x).WriteF32(z).WriteU8(group.kind).WriteU8(group.value);
+    });
 }
 
 void CSessionHandler::PartyStep()

@@ -1,0 +1,67 @@
+#pragma once
+// The client port of a road test's program. Road tests of several binaries run in parallel and
+// each program listens on a port of the range its profile accepts.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace e2e_ports {
+
+// A client port the profile accepts (20000-20100) that no one else listens on now; tests run in
+// parallel, each with its own. A free bind alone is not enough: another test process could take the
+// same port before this test's program binds it, and that program would then open no area. So each
+// port is also claimed by a lock on a file in the build tree, held until this process ends; a port
+// another test process holds is never chosen.
+inline uint16_t FreeClientPort()
+{
+    static std::vector<uint16_t> claimed;
+    const std::string locks = std::string(VELDRAN_BINARY_DIR) + "/e2e-port-locks";
+    std::error_code ignored;
+    std::filesystem::create_directories(locks, ignored);
+    const uint16_t start = static_cast<uint16_t>(20000 + (getpid() * 7 + 31) % 101);
+    for (uint16_t i = 0; i <= 100; ++i) {
+        const uint16_t port = static_cast<uint16_t>(20000 + (start - 20000 + i) % 101);
+        const bool ours = std::find(claimed.begin(), claimed.end(), port) != claimed.end();
+        int lock = -1;
+        if (!ours) {
+            lock = open((locks + "/" + std::to_string(port)).c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+            if (lock < 0)
+                continue;
+            if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+                close(lock);
+                continue;
+            }
+        }
+        // As the program binds: with SO_REUSEADDR, so a port of an earlier test's closed links is free.
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (!free) {
+            if (lock >= 0)
+                close(lock); // someone outside the tests listens there: let it go
+            continue;
+        }
+        if (!ours)
+            claimed.push_back(port); // the lock stays open until the process ends
+        return port;
+    }
+    return 20000;
+}
+
+} // namespace e2e_ports

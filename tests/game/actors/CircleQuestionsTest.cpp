@@ -1,0 +1,167 @@
+// What the game answers the magic circles: the nearest player of the first two kinds when it is
+// live and idle, the party pause as the hold, the entry record of a release, and the released
+// actors' activity bit. A circle placed by the real actor manager opens for a player who walks
+// within 3000 and not before, and stays shut while the party pause holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/Random.h"
+#include "area/AreaCtrl.h"
+#include "game/actors/ActorManager.h"
+#include "game/actors/AreaPools.h"
+#include "game/flow/AreaModeCtrl.h"
+#include "game/flow/ClientManager.h"
+#include "game/flow/EntryTask.h"
+#include "game/flow/GameServices.h"
+#include "game/objects/Actor.h"
+#include "game/objects/PlacedObject.h"
+#include "game/players/CharacterRecord.h"
+#include "game/units/UnitRegistry.h"
+#include "game/units/UnitWorld.h"
+
+namespace {
+
+class CircleQuestions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SeedMtRandom(5);
+        g_pUnitWorldRect = &rect;
+        g_pAreaModeCtrl = &modes;
+        ResetAreaPools();
+        modes.kind = modes.prevKind = 1;
+        modes.field = modes.prevField = 3;
+        manager.SetLocation(1, 3, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            records[i].unitKind = 1u << i;
+            players[i].SetPlayerRecord(records[i]);
+            players[i].position[0] = 50000.0f; // far from everything until a test moves it
+        }
+        entry = std::make_unique<CTaskEntry>();
+    }
+    void TearDown() override
+    {
+        entry.reset();
+        GetClientManager().pauseFlag = 0;
+        for (CUnit& p : players)
+            UnregisterUnit(&p);
+        manager.ClearAll();
+        ResetAreaPools();
+        g_pAreaModeCtrl = nullptr;
+        g_pUnitWorldRect = nullptr;
+    }
+    CActor* Circle(float x, float y)
+    {
+        ActorSpawnRecord r;
+        InitSpawnRecord(r);
+        r.kind = kSpawnKindPlacedObject;
+        r.type = 15;
+        r.groundSnap = 0;
+        const uint16_t here[4] = { 1, 3, 0, 0 };
+        std::copy(here, here + 4, r.location);
+        r.position[0] = x;
+        r.position[1] = y;
+        return manager.CreatePortal(r);
+    }
+    void Place(CUnit& p, float x, float y)
+    {
+        p.position[0] = x;
+        p.position[1] = y;
+        RegisterUnit(&p);
+    }
+
+    WorldRect rect { -48000.0f, -48000.0f, 48000.0f, 48000.0f };
+    CAreaModeCtrl modes;
+    CActorManager& manager = TheActorManager();
+    std::unique_ptr<CTaskEntry> entry;
+    CGameServices game;
+    CharacterRecord records[3] {};
+    CUnit players[3];
+};
+
+TEST_F(CircleQuestions, TheNearestPlayerAnswersWhenLiveAndIdle)
+{
+    CActor* circle = Circle(0.0f, 0.0f);
+    ASSERT_NE(circle, nullptr);
+    float distance = -1.0f;
+    EXPECT_FALSE(game.FindNearestLivePlayer(*circle, distance)) << "no player registered";
+
+    Place(players[0], 3000.0f, 0.0f);
+    Place(players[1], 0.0f, 1200.0f);
+    ASSERT_TRUE(game.FindNearestLivePlayer(*circle, distance));
+    EXPECT_FLOAT_EQ(distance, 1200.0f);
+
+    // A player of the third kind is not looked for, however near.
+    Place(players[2], 10.0f, 0.0f);
+    ASSERT_TRUE(game.FindNearestLivePlayer(*circle, distance));
+    EXPECT_FLOAT_EQ(distance, 1200.0f);
+
+    // The nearest one down: no answer, though another stands idle further away.
+    players[1].state = 2;
+    EXPECT_FALSE(game.FindNearestLivePlayer(*circle, distance));
+    players[1].state = 0;
+
+    // Across the world's edge the player is near.
+    players[1].position[1] = -47500.0f;
+    Circle(0.0f, 47000.0f);
+    CActor* edge = manager.Portals().tail;
+    ASSERT_TRUE(game.FindNearestLivePlayer(*edge, distance));
+    EXPECT_FLOAT_EQ(distance, 1500.0f);
+}
+
+TEST_F(CircleQuestions, ACircleOpensForAPlayerWithin3000UnlessThePartyPauseHolds)
+{
+    CActor* circle = Circle(0.0f, 0.0f);
+    ASSERT_NE(circle, nullptr);
+    const uint8_t id = circle->idByte;
+    Place(players[0], 3100.0f, 0.0f);
+    circle->Update();
+    EXPECT_EQ(static_cast<CPlacedObject*>(circle)->State(), 0) << "opened for a player 3100 away";
+
+    players[0].position[0] = 2999.5f; // truncated to 2999
+    GetClientManager().pauseFlag = 1;
+    EXPECT_TRUE(game.IsPortalHoldFlagSet());
+    EXPECT_TRUE(game.IsChestHoldFlagSet());
+    circle->Update();
+    EXPECT_EQ(static_cast<CPlacedObject*>(circle)->State(), 0) << "opened during the party pause";
+
+    GetClientManager().pauseFlag = 0;
+    EXPECT_FALSE(game.IsPortalHoldFlagSet());
+    circle->Update();
+    EXPECT_EQ(static_cast<CPlacedObject*>(circle)->State(), 1);
+    // The release went through the entry task's record of the circle's id.
+    ASSERT_EQ(entry->objectRecords.size(), 1u);
+    EXPECT_EQ(entry->objectRecords[0].head & 0xFF, id);
+}
+
+TEST_F(CircleQuestions, TheEntryRecordAndTheReleasedActorsActivity)
+{
+    CActor* other = Circle(0.0f, 0.0f);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->IsActive());
+    const ActorReference ref { 1, 15, other->idByte };
+
+    game.BeginEntryRecord(9);
+    entry->AddRecordItem(0, ref);
+    EXPECT_EQ(game.GetEntryRecordMode(), 2);
+    ActorReference items[4];
+    EXPECT_EQ(game.GetEntryRecordItems(items, 4), 1);
+    EXPECT_EQ(items[0].actorId, other->idByte);
+    EXPECT_EQ(game.GetEntryRecordItems(items, 0), 0);
+    game.EndEntryRecord();
+    ASSERT_EQ(entry->objectRecords.size(), 1u);
+    EXPECT_EQ(entry->objectRecords[0].head, 9 | (2 << 8));
+    EXPECT_TRUE(entry->recordItems.empty());
+
+    game.SetReleasedActorFlag(ref, false);
+    EXPECT_FALSE(other->IsActive());
+    EXPECT_TRUE(IsLiveUnit(other));
+    game.SetReleasedActorFlag(ref, true);
+    EXPECT_TRUE(other->IsActive());
+    game.SetReleasedActorFlag(ActorReference { 1, 15, 200 }, false); // no such actor: nothing happens
+    EXPECT_TRUE(other->IsActive());
+}
+
+} // namespace
