@@ -21,6 +21,7 @@ namespace {
 
 constexpr int32_t kViewerMovedCode = 473;
 constexpr int32_t kTextWaiting = 296;
+constexpr int16_t kPreviewArrivalFrames = 10;
 
 } // namespace
 
@@ -105,6 +106,23 @@ void ShowWaitStatus()
 void LogRefused(const char* family, int16_t code, uint16_t clientId)
 {
     HubLogPrintf("%s %d refused (cid=%d)", family, static_cast<int>(code), static_cast<int>(clientId));
+}
+
+void ResetAfterPreviewArrival()
+{
+    CClientManager& clients = GetClientManager();
+    clients.ResumePlayers();
+    clients.partyFamily = -1;
+    clients.partyCode = -1;
+    clients.SetAllSyncPoints(-1, -1);
+    PostRefreshCommandState(2);
+    PostCloseEditorWaitBox();
+    PostCloseGameStatus();
+    CViewerSlot& slot = clients.ViewerSlot();
+    slot.ClearRecords();
+    clients.CancelReplyMarks();
+    if (slot.viewer)
+        slot.viewer->combatUnit.arrivalCountdown = kPreviewArrivalFrames;
 }
 
 } // namespace partysteps
