@@ -3,7 +3,9 @@
 #include "app/GameCalls.h"
 #include "app/TaskList.h"
 #include "app/UiCalls.h"
+#include "app/services/EditorServices.h"
 #include "app/services/NetServices.h"
+#include "app/services/UiServices.h"
 #include "area/AreaCtrl.h"
 #include "data/TextTable.h"
 #include "game/flow/AreaMainTask.h"
@@ -106,6 +108,17 @@ void ShowWaitStatus()
 void LogRefused(const char* family, int16_t code, uint16_t clientId)
 {
     HubLogPrintf("%s %d refused (cid=%d)", family, static_cast<int>(code), static_cast<int>(clientId));
+}
+
+bool ReadEditedArea(EditedAreaView& out)
+{
+    if (!g_pEditorServices)
+        return false;
+    CInterfaceLock& lock = GetInterfaceLock();
+    lock.Lock();
+    const bool read = g_pEditorServices->ReadSelectedArea(out);
+    lock.Unlock();
+    return read;
 }
 
 void ResetAfterPreviewArrival()
