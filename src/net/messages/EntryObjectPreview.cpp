@@ -1,7 +1,6 @@
 // The entry-object family while the viewer previews the area being edited: the object lists come
 // from the edited field, and a chest it touches gives three items drawn from the level tables.
 #include <algorithm>
-#include <cstdlib>
 
 #include "app/services/EditorServices.h"
 #include "app/services/UiServices.h"
@@ -14,6 +13,7 @@
 #include "net/messages/FieldTownSteps.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "platform/CRand.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ void CEntryObjectHandler::OnPreviewTouch(CClientPacket& packet, uint8_t key, int
         if (objectId >= 0 && static_cast<size_t>(objectId) < records.size()
             && IsChest(records[static_cast<size_t>(objectId)].block)) {
             chest = true;
-            const int32_t level = area.areaLevel + levels[static_cast<size_t>(objectId)] + 1 + std::rand() % 5;
+            const int32_t level = area.areaLevel + levels[static_cast<size_t>(objectId)] + 1 + plat::rand() % 5;
             items[0] = static_cast<uint32_t>(PickItemByLevel(-1, kChestDrawKind, level, area.itemElement));
             items[1] = static_cast<uint32_t>(PickItemByLevel(-1, kChestDrawKind, level, area.itemElement));
             items[2] = static_cast<uint32_t>(PickItemByLevel(-1, kChestLastDrawKind, level, area.itemElement));
