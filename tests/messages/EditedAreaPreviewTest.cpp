@@ -12,7 +12,7 @@
 
 namespace {
 
-class PreviewEditor : public IEditorServices {
+class EditedAreaEditor : public IEditorServices {
 public:
     bool AllocEditorScratch() override { return true; }
     void FreeEditorScratch() override { }
@@ -51,9 +51,9 @@ EditedFieldEntry Cell(uint8_t type, uint8_t variant, uint8_t x, uint8_t z, int32
 constexpr int16_t kChestId = 1;
 constexpr int16_t kOtherFeatureId = 2;
 
-class PreviewTest : public BrowserTest {
+class EditedAreaPreviewTest : public BrowserTest {
 protected:
-    PreviewTest()
+    EditedAreaPreviewTest()
     {
         g_pEditorServices = &editor;
         clients.ViewerSlot().mode = 2;
@@ -80,7 +80,7 @@ protected:
         for (int32_t i = 0; i < 21; ++i)
             a.world.record[i] = 100 + i;
     }
-    ~PreviewTest() override { g_pEditorServices = nullptr; }
+    ~EditedAreaPreviewTest() override { g_pEditorServices = nullptr; }
 
     void Field(int16_t code, const peers::Bytes& body = {}) { ReceiveIn(MSG_AD_FIELD, kViewer, code, body); }
     void Objects(int16_t code, const peers::Bytes& body = {}, uint16_t from = kViewer)
@@ -113,10 +113,10 @@ protected:
         return rows;
     }
 
-    PreviewEditor editor;
+    EditedAreaEditor editor;
 };
 
-TEST_F(PreviewTest, PlacementListLeavesSpawnPointsOutAndShowsARuinsWallByItsParts)
+TEST_F(EditedAreaPreviewTest, PlacementListLeavesSpawnPointsOutAndShowsARuinsWallByItsParts)
 {
     struct Case {
         int32_t kind;
@@ -151,7 +151,7 @@ TEST_F(PreviewTest, PlacementListLeavesSpawnPointsOutAndShowsARuinsWallByItsPart
     }
 }
 
-TEST_F(PreviewTest, FieldArrivalOfThePreviewingViewerEndsItsStepAtOnce)
+TEST_F(EditedAreaPreviewTest, FieldArrivalOfThePreviewingViewerEndsItsStepAtOnce)
 {
     SetParty(MSG_AD_FIELD, kFieldReady);
     clients.ViewerSlot().state = 3;
@@ -176,7 +176,7 @@ TEST_F(PreviewTest, FieldArrivalOfThePreviewingViewerEndsItsStepAtOnce)
     EXPECT_EQ(clients.partyFamily, MSG_AD_FIELD);
 }
 
-TEST_F(PreviewTest, WorldDescriptionIsTheSelectedWorldsAndNothingWithoutASelection)
+TEST_F(EditedAreaPreviewTest, WorldDescriptionIsTheSelectedWorldsAndNothingWithoutASelection)
 {
     ReceiveIn(MSG_AD_WORLD, kViewer, kWorldDescribe);
     const auto described = SentIn(MSG_AD_WORLD, kWorldChoose);
@@ -205,7 +205,7 @@ TEST_F(PreviewTest, WorldDescriptionIsTheSelectedWorldsAndNothingWithoutASelecti
     EXPECT_TRUE(SentIn(MSG_AD_WORLD, kWorldChoose).empty());
 }
 
-TEST_F(PreviewTest, EntryAndReentryListTheEditedFieldsSpawnPointsAndFeaturesWhereTheViewerStands)
+TEST_F(EditedAreaPreviewTest, EntryAndReentryListTheEditedFieldsSpawnPointsAndFeaturesWhereTheViewerStands)
 {
     for (int16_t request : { kEoEntryRequest, kEoReentryRequest }) {
         net.sent.clear();
@@ -245,13 +245,13 @@ TEST_F(PreviewTest, EntryAndReentryListTheEditedFieldsSpawnPointsAndFeaturesWher
     }
 }
 
-TEST_F(PreviewTest, APlayersEntryRequestGetsNoAnswerDuringThePreview)
+TEST_F(EditedAreaPreviewTest, APlayersEntryRequestGetsNoAnswerDuringThePreview)
 {
     Objects(kEoEntryRequest, {}, 1);
     EXPECT_TRUE(SentIn(MSG_AD_ENTRY_OBJECT, kEoEntryCounts).empty());
 }
 
-TEST_F(PreviewTest, ATouchedChestGivesThreeItemsAtTheAreasLevelAndOtherTouchesComeBack)
+TEST_F(EditedAreaPreviewTest, ATouchedChestGivesThreeItemsAtTheAreasLevelAndOtherTouchesComeBack)
 {
     clients.ViewerSlot().state = 3;
     editor.area.itemElement = 2;
