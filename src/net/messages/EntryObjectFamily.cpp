@@ -78,12 +78,15 @@ CEntryObjectHandler::CEntryObjectHandler()
     : CFamilyHandler(MSG_AD_ENTRY_OBJECT, "MSG_AD_ENTRY_OBJECT")
 {
     g_pEntryObjectHandler = this;
+    g_pViewerObjectMirror = this;
 }
 
 CEntryObjectHandler::~CEntryObjectHandler()
 {
     if (g_pEntryObjectHandler == this)
         g_pEntryObjectHandler = nullptr;
+    if (g_pViewerObjectMirror == this)
+        g_pViewerObjectMirror = nullptr;
 }
 
 bool CEntryObjectHandler::CheckSync(int16_t code, uint16_t clientId, CPlayer** sender)

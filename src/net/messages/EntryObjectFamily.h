@@ -9,6 +9,7 @@
 
 #include "area/ActorSpawnRecord.h"
 #include "area/AreaGameServices.h"
+#include "game/enemies/EnemyWorld.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryBatches.h"
 #include "net/messages/FamilyHandler.h"
@@ -41,6 +42,7 @@ enum EntryObjectCode : int16_t {
     kEoReentryCounts = 450,
     kEoReentryObjects = 451,
     kEoReentryObjectList = 452,
+    kEoViewerObjects = 454,
     kEoKeyValues = 455,
     kEoEnemyTypeRequest = 456,
     kEoEnemyTypes = 457,
@@ -56,7 +58,7 @@ struct EntryObjectEntry {
     bool present = true;
 };
 
-class CEntryObjectHandler : public CFamilyHandler {
+class CEntryObjectHandler : public CFamilyHandler, public IViewerObjectMirror {
 public:
     static constexpr int16_t kPauseSyncCode = 388;
     static constexpr int16_t kViewerWaitSyncCode = 473;
@@ -77,6 +79,13 @@ public:
     void SendObjectRecords(const std::vector<EntryObjectRecord>& records); // 313
     void SendObjectStates(const std::vector<ActorReference>& references); // 400
     void SendKeyValues(const std::vector<EntryRemovalNotice>& notices); // 455
+
+    // The viewer's object mirror: while the viewer slot is in state 2, every object state sent to
+    // the party is kept for the viewer as a 76-byte record, and the viewer step sends them all.
+    void AppendObjectRecord(const std::vector<uint8_t>& record) override;
+    // 454 {n, n x {id, kind bits, block64}} to the viewer, and the mirror emptied; nothing while it
+    // is empty.
+    void SendViewerObjects();
 
     // The id of the holdable object last used up (548); -1 before any.
     int16_t LastRemovedId() const { return m_lastRemovedId; }

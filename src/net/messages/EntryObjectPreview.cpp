@@ -13,6 +13,7 @@
 #include "net/messages/FieldTownSteps.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/PartyBody.h"
 #include "platform/CRand.h"
 
 namespace {
@@ -153,4 +154,48 @@ void CEntryObjectHandler::OnPreviewTouch(CClientPacket& packet, uint8_t key, int
         SendIdValues(key, objectId, items, 3, g_pMessageHub->PartyIds());
     else
         g_pMessageHub->SendToClient(clientId, packet);
+}
+
+void CEntryObjectHandler::AppendObjectRecord(const std::vector<uint8_t>& record)
+{
+    if (record.size() == kViewerObjectRecordBytes)
+        GetClientManager().ViewerSlot().objectRecords.push_back(record);
+}
+
+namespace {
+
+uint32_t LoadLe32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8
+        | static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// Code and count, then per record an i16 id, the i32 kind bits and the 64-byte block.
+constexpr size_t kMirrorHead = 4;
+constexpr size_t kMirrorEntry = 2 + 4 + 64;
+
+} // namespace
+
+void CEntryObjectHandler::SendViewerObjects()
+{
+    CViewerSlot& slot = GetClientManager().ViewerSlot();
+    std::vector<std::vector<uint8_t>> records;
+    records.swap(slot.objectRecords);
+    if (records.empty() || !slot.viewer || !g_pMessageHub)
+        return;
+    const size_t body = MaxClientBody();
+    const size_t perMessage = body > kMirrorHead ? std::min<size_t>((body - kMirrorHead) / kMirrorEntry, 0x7FFF) : 0;
+    const uint16_t viewer = slot.viewer->member.clientId;
+    for (size_t first = 0; perMessage > 0 && first < records.size(); first += perMessage) {
+        const size_t n = std::min(perMessage, records.size() - first);
+        g_pMessageHub->SendBody(MSG_AD_ENTRY_OBJECT, { viewer }, [&](CNetOutStream& out) {
+            out.WriteI16(kEoViewerObjects).WriteI16(static_cast<int16_t>(n));
+            for (size_t i = first; i < first + n; ++i) {
+                const std::vector<uint8_t>& r = records[i];
+                out.WriteI16(static_cast<int16_t>(LoadLe32(r, 4))).WriteI32(static_cast<int32_t>(LoadLe32(r, 0)));
+                for (size_t b = 12; b < kViewerObjectRecordBytes; ++b)
+                    out.WriteU8(r[b]);
+            }
+        });
+    }
 }
