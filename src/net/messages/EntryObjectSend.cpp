@@ -5,6 +5,7 @@
 
 #include "game/actors/ActorManager.h"
 #include "game/enemies/EnemyWorld.h"
+#include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/objects/Actor.h"
 #include "net/link/ByteStream.h"
@@ -226,6 +227,10 @@ void CEntryObjectHandler::SendObjectStates(const std::vector<ActorReference>& re
     for (const ActorReference& reference : references)
         if (const CActor* actor = FindActorByRef(reference))
             actors.push_back(actor);
+    const CViewerSlot& slot = GetClientManager().ViewerSlot();
+    if (slot.state == 2 && slot.viewer)
+        for (const CActor* actor : actors)
+            AppendObjectRecord(BuildViewerObjectRecord(actor->Kind(), actor->idByte, actor->spawn));
     SendInParts(kEoObjectStates, actors, kEntryBytes, 0x7FFF, true, [](CNetOutStream& out, const CActor* actor) {
         out.WriteI16(actor->idByte);
         WriteStateBlock(out, actor->spawn);
