@@ -63,8 +63,8 @@ size_t VariantCount(const CDungeonRoom& room)
 {
     const char* tableName = room.GetModelName();
     const uint8_t pattern = static_cast<uint8_t>(room.exits | (room.start != 0 ? 0x10 : 0) | (room.goal != 0 ? 0x20 : 0));
-    const CRoomModelEntry* entry = g_pPlacementPalette != nullptr
-        ? g_pPlacementPalette->FindCatalogueEntry(tableName != nullptr ? tableName : room.name.c_str(), pattern)
+    const CRoomModelEntry* entry = g_pPlacementPalette != nullptr && tableName != nullptr
+        ? g_pPlacementPalette->FindCatalogueEntry(tableName, pattern)
         : nullptr;
     return entry != nullptr ? entry->variants.size() : 0;
 }

@@ -298,6 +298,20 @@ void CFloorMapView::DrawMarkers()
         MarkerPoint(*liftedRoom, liftedRoom->start != 0 && kind8, &x, &y);
         label(x, y, liftedRoom->start != 0);
     }
+    // Rooms that carry a map text show its icon, fading against the labels.
+    const CDungeonFloor* floor = dungeon->Floor(floorIndex);
+    if (floor == nullptr)
+        return;
+    const uint32_t textColour = ((255u - (pulseAlpha >> 24)) << 24) | 0xFFFFFF;
+    for (const CDungeonRoom* room : floor->Rooms()) {
+        if (room->name.empty())
+            continue;
+        float x = 0.0f, y = 0.0f;
+        RoomPointOnMap(*room, 0.0f, 0.0f, &x, &y);
+        if (kind8 && room->start != 0)
+            y -= 1000.0f;
+        DrawQuad(x - 1500, y + 1500, x + 1500, y - 1500, textColour, 0.125f, 0.8125f, 0.1875f, 0.875f);
+    }
 }
 
 void CFloorMapView::MarkerPoint(const CDungeonRoom& room, bool centre, float* x, float* y) const

@@ -298,25 +298,24 @@ void CFloorMapView::PlaceRoom()
     EndPlaceIfDone();
 }
 
+bool PlaceModeEnds(const CDungeonLayout& layout, int32_t floorIndex, const CDungeonRoom* next)
+{
+    const CDungeonFloor* floor = layout.Floor(floorIndex);
+    if (next == nullptr || floor == nullptr || floor->Rooms().size() >= static_cast<size_t>(kMaxRoomsPerFloor))
+        return true;
+    const bool lastFloor = floorIndex + 1 >= layout.FloorCount();
+    if (next->mark == 5 && layout.HasRoomMarkFive())
+        return true;
+    if (IsSpecialMark(next->mark) && (layout.HasSpecialRoom() || !lastFloor))
+        return true;
+    if (next->start != 0 && floor->FindStartRoom(nullptr) != nullptr)
+        return true;
+    return next->goal != 0 && ((lastFloor && layout.Kind() != 8) || floor->FindGoalRoom(nullptr) != nullptr);
+}
+
 void CFloorMapView::EndPlaceIfDone()
 {
-    const CDungeonFloor* floor = dungeon->Floor(floorIndex);
-    const CDungeonRoom* next = pickedPart;
-    bool end = next == nullptr || floor == nullptr || floor->GetRoomCount() >= kMaxRoomsPerFloor
-        || floor->Rooms().size() >= static_cast<size_t>(kMaxRoomsPerFloor);
-    if (!end) {
-        const bool lastFloor = floorIndex + 1 >= dungeon->FloorCount();
-        if (next->mark == 5 && dungeon->HasRoomMarkFive())
-            end = true;
-        if (IsSpecialMark(next->mark) && (dungeon->HasSpecialRoom() || !lastFloor))
-            end = true;
-        if (next->start != 0 && floor->FindStartRoom(nullptr) != nullptr)
-            end = true;
-        if (next->goal != 0
-            && ((lastFloor && dungeon->Kind() != 8) || floor->FindGoalRoom(nullptr) != nullptr))
-            end = true;
-    }
-    if (end)
+    if (PlaceModeEnds(*dungeon, floorIndex, pickedPart))
         SetFloorTool(0);
 }
 
@@ -352,7 +351,9 @@ void CFloorMapView::DropLiftedRoom()
 void CFloorMapView::RotateRoomToNextVariant(CDungeonRoom* room)
 {
     const char* tableName = room->GetModelName();
-    const std::string name = tableName != nullptr ? tableName : room->name;
+    if (tableName == nullptr)
+        return;
+    const std::string name = tableName;
     uint8_t pattern = static_cast<uint8_t>(room->exits | (room->start != 0 ? kPatternStart : 0)
                                            | (room->goal != 0 ? kPatternGoal : 0));
     const CRoomModelEntry* entry
@@ -374,7 +375,6 @@ CDungeonRoom* CFloorMapView::MakeRoomFromEntry(const CCatalogueEntry& entry) con
     const uint8_t pattern = entry.variants.empty() ? 0 : entry.variants.front().pattern;
     const float rotation = entry.variants.empty() ? 0.0f : entry.variants.front().rotation;
     room->ConstructNamed(entry.name, entry.value, entry.sizeClass, pattern, rotation);
-    room->name = entry.name != nullptr ? entry.name : "";
     room->mark = entry.mark;
     return room;
 }
