@@ -380,6 +380,10 @@ TEST_F(FloorMapBench, SendingTheViewerEntersThenJumpsThenMoves)
     ASSERT_TRUE(dungeon->IsPlayable());
     const CDungeonRoom* room = Floor()->Rooms().at(0);
     const std::string target = "(2,-1,-1,0,0," + std::to_string(room->number) + ")";
+    // The world selection's own posts first: their command-state answer clears the sent mark.
+    if (CGameCallQueue* queue = g_pGameCallQueue.load())
+        queue->Drain();
+    RunFrames(2);
     auto send = [&] {
         journal.Take();
         editor->viewerReady = 1;
