@@ -12,6 +12,7 @@
 #include "editor/EditorLinks.h"
 #include "editor/FloorMapView.h"
 #include "editor/MapToolPalette.h"
+#include "editor/PlacementPalette.h"
 #include "ui/common/PanelHosts.h"
 #include "ui/console/AreaSlotListWindow.h"
 #include "ui/console/MainMenuScreen.h"
@@ -149,6 +150,8 @@ void CAreaEditorWindow::CreatePanels()
         AddPanel(CreateFloorMapView2(this));
     if (g_pMapToolPalette == nullptr)
         AddPanel(CreateMapToolPalette(this));
+    if (g_pPlacementPalette == nullptr)
+        AddPanel(CreatePlacementPalette(this));
     if (g_pAreaSelectPanel == nullptr)
         AddPanel(CreateAreaSelectPanel(this));
     if (g_pAreaInfoPanel == nullptr)
@@ -164,6 +167,7 @@ void CAreaEditorWindow::CreatePanels()
         { MapViewOf(1).window, 0, 184 },
         { MapViewOf(2).window, 0, 184 },
         { g_pMapToolPalette, 564, 171 },
+        { g_pPlacementPalette, 340, 358 },
         { g_pAreaSelectPanel, 340, 244 },
         { g_pAreaInfoPanel, 0, 100 },
     };
@@ -200,6 +204,11 @@ void CAreaEditorWindow::EnableWorldPanels(bool on)
             view->EnableAllControls(on ? 1 : 0);
     if (g_pAreaInfoPanel != nullptr)
         g_pAreaInfoPanel->EnableAllControls(on ? 1 : 0);
+    if (g_pPlacementPalette != nullptr) {
+        g_pPlacementPalette->EnableAllControls(on ? 1 : 0);
+        // Without a world the palette offers nothing; with one its rebuild shows what the mode has.
+        g_pPlacementPalette->HideAllControls(on ? 0 : 1);
+    }
 }
 
 bool CAreaEditorWindow::CanAddWorld(const CAreaData& a)

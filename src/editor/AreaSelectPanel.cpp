@@ -12,9 +12,11 @@
 #include "editor/AreaInfoPanel.h"
 #include "editor/EditorLinks.h"
 #include "editor/MapToolPalette.h"
+#include "editor/PlacementPalette.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/TabControl.h"
 #include "ui/window/UiFrame.h"
 
 #include <cstring>
@@ -190,6 +192,14 @@ void CAreaSelectPanel::SelectWorld(CWorldData* world)
     SetFloorTool(0);
     if (g_pMapToolPalette != nullptr)
         g_pMapToolPalette->UpdateStates();
+    if (CPlacementPalette* palette = g_pPlacementPalette) {
+        palette->ResetTabs();
+        palette->SetWorldTabs(world);
+        palette->RebuildEntries();
+        palette->iconsDirty = 1;
+        palette->UpdateEnabledStates();
+        palette->FocusFirstControl();
+    }
     PostViewerRefresh();
     PostRefreshCommandState(2);
 }
@@ -198,6 +208,8 @@ void CAreaSelectPanel::SetMapMode(int32_t mode)
 {
     mapMode = static_cast<uint8_t>(mode);
     ApplyMapMode();
+    if (g_pPlacementPalette != nullptr)
+        g_pPlacementPalette->RebuildEntries();
     if (mode == 0)
         SetEditTool(0);
     else
@@ -226,11 +238,15 @@ void CAreaSelectPanel::ApplyMapMode()
 void CAreaSelectPanel::SetEditTool(int32_t tool)
 {
     editTool = static_cast<uint8_t>(tool);
+    if (tool == 0 && g_pPlacementPalette != nullptr)
+        g_pPlacementPalette->ClearFieldSelection();
 }
 
 void CAreaSelectPanel::SetFloorTool(int32_t tool)
 {
     floorTool = static_cast<uint8_t>(tool);
+    if (tool == 0 && g_pPlacementPalette != nullptr)
+        g_pPlacementPalette->ClearRoomSelection();
 }
 
 void CAreaSelectPanel::UpdateButtonStates()
@@ -272,6 +288,8 @@ void CAreaSelectPanel::RefreshWorldAfterSave(CWorldData* world)
     SetEditTool(0);
     SetFloorTool(0);
     ApplyMapMode();
+    if (g_pPlacementPalette != nullptr)
+        g_pPlacementPalette->RebuildEntries();
 }
 
 void CAreaSelectPanel::OnControl(CControl* control)
@@ -324,6 +342,11 @@ void CAreaSelectPanel::FollowViewer()
             SetMapMode(mode);
         if (g_pMapToolPalette != nullptr)
             g_pMapToolPalette->UpdateStates();
+        if (CPlacementPalette* palette = g_pPlacementPalette) {
+            if (palette->modeTabControl != nullptr)
+                palette->modeTabControl->SelectTab(mode);
+            palette->UpdateEnabledStates();
+        }
     }
 }
 

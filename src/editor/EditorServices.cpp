@@ -1,4 +1,5 @@
 #include "editor/EditorServices.h"
+#include "editor/PlacementPalette.h"
 
 #include "app/UiCalls.h"
 #include "app/services/UiServices.h"
@@ -117,6 +118,10 @@ void InstallAreaEditor(CEditorServices& services)
         if (g_consolePosts.gameStatusClosed != nullptr)
             g_consolePosts.gameStatusClosed();
         RefreshEditorCommands();
+        if (CPlacementPalette* palette = g_pPlacementPalette) {
+            palette->RebuildEntries();
+            palette->UpdateEnabledStates();
+        }
     };
     SetPanelPostHooks(posts);
 }

@@ -106,6 +106,8 @@ public:
         uint8_t sizeTab = 0;
         CTexture* iconTextures[ROOM_LIST_COUNT] = {};
         bool hasLayout = false;
+        // The dungeon kind the catalogue was built for; -1 while it is empty.
+        int32_t builtKind = -1;
     };
     DungeonSide dungeons[kDungeons];
 
@@ -117,6 +119,8 @@ private:
     void RebuildRoomButtons(int32_t d);
     void UpdateFieldEnabled();
     void UpdateRoomEnabled(int32_t d);
+    void OnRoomControl(CControl* control);
+    void ClearDungeonCatalogue(int32_t d, bool tellViews);
     void ShowMode(int32_t mode);
     void Restack(int32_t mode);
     bool EditLocked() const;
@@ -124,3 +128,6 @@ private:
 
 extern CPlacementPalette* g_pPlacementPalette;
 CPlacementPalette* CreatePlacementPalette(CWindowBase* owner);
+// The room icons of the palette, when it exists and they must be rendered again (the main menu's
+// off-screen pass).
+void RenderPlacementPaletteIcons();

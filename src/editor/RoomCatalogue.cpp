@@ -116,7 +116,40 @@ CCatalogueEntry* CRoomCatalogue::FindCatalogueEntry(const char* name, uint8_t pa
     return nullptr;
 }
 
-bool CanPickRoomEntry(const CRoomModelEntry&, const CDungeonFloor&)
+bool CanPickRoomEntry(const CRoomModelEntry& entry, const CDungeonFloor& floor)
 {
+    if (static_cast<int32_t>(floor.Rooms().size()) >= kMaxRoomsPerFloor)
+        return false;
+    const CDungeonLayout* layout = floor.GetLayout();
+    if (layout == nullptr)
+        return false;
+    if (entry.mark == 5 && layout->HasRoomMarkFive())
+        return false;
+    // Special models (statue rooms and the pond) only on the last floor, and one statue room per
+    // dungeon.
+    if (entry.mark != 0)
+        return !layout->HasSpecialRoom() && floor.IsLastFloor();
+    const uint8_t first = entry.variants.empty() ? 0 : entry.variants.front().pattern;
+    if ((first & kPatternStart) != 0 && floor.FindStartRoom(nullptr) != nullptr)
+        return false;
+    if ((first & kPatternGoal) != 0) {
+        // The last floor has no way down, except in kind 8, whose goal ends the dungeon.
+        if (floor.FindGoalRoom(nullptr) != nullptr || (floor.IsLastFloor() && layout->Kind() != 8))
+            return false;
+    }
     return true;
+}
+
+bool RoomPlacingEnds(uint8_t mark, bool start, bool goal, const CDungeonFloor& floor)
+{
+    const CDungeonLayout* layout = floor.GetLayout();
+    if (layout == nullptr || static_cast<int32_t>(floor.Rooms().size()) >= kMaxRoomsPerFloor)
+        return true;
+    if (mark == 5 && layout->HasRoomMarkFive())
+        return true;
+    if (((mark >= 1 && mark <= 4) || mark == 6) && (layout->HasSpecialRoom() || !floor.IsLastFloor()))
+        return true;
+    if (start && floor.FindStartRoom(nullptr) != nullptr)
+        return true;
+    return goal && ((floor.IsLastFloor() && layout->Kind() != 8) || floor.FindGoalRoom(nullptr) != nullptr);
 }

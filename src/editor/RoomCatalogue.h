@@ -60,3 +60,7 @@ private:
 // floor, and outside kind 8 no goal on the last floor. The palette enables its room buttons by it
 // and the floor-map view ends its place mode when the placed part fails it.
 bool CanPickRoomEntry(const CRoomModelEntry& entry, const CDungeonFloor& floor);
+// Whether place mode ends after a place, judged on the new picked part (its room mark and its start
+// and goal flags) against the floor it was placed on: the floor is full, a second pond, a second
+// statue room or one off the last floor, a second start, or a goal the floor cannot take.
+bool RoomPlacingEnds(uint8_t mark, bool start, bool goal, const CDungeonFloor& floor);

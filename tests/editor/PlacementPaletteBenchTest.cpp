@@ -1,0 +1,279 @@
+// The placement palette in the editor over a world of the fixture slot: its mode and world tabs,
+// the field categories, room picks by clicks that arm the floor view through its hook, the room
+// buttons' enabling against the floor in the area data, the edit lock, and the room icons.
+#include "EditorBench.h"
+
+#include "app/DisplayDevice.h"
+
+#include "area/DungeonFloor.h"
+#include "area/DungeonLayout.h"
+#include "area/DungeonRoom.h"
+#include "area/FieldLayout.h"
+#include "editor/PlacementPalette.h"
+#include "platform/gfx/Device.h"
+#include "ui/controls/TabControl.h"
+#include "ui/window/TextureCache.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct FloorViewSpy {
+    static inline int32_t pickedMode = -1;
+    static inline CCatalogueEntry* picked = nullptr;
+    static inline CDungeonRoom* dragged = nullptr;
+};
+
+class PlacementBench : public EditorBench {
+protected:
+    void SetUp() override
+    {
+        EditorBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        FloorViewSpy::pickedMode = -1;
+        FloorViewSpy::picked = nullptr;
+        FloorViewSpy::dragged = nullptr;
+        FloorViewHooks hooks;
+        hooks.setPickedEntry = [](int32_t mode, CCatalogueEntry* entry) {
+            FloorViewSpy::pickedMode = mode;
+            FloorViewSpy::picked = entry;
+        };
+        hooks.draggedRoom = [](int32_t) { return FloorViewSpy::dragged; };
+        SetFloorViewHooks(hooks);
+        editor = OpenEditor();
+        ASSERT_NE(editor, nullptr);
+        palette = g_pPlacementPalette;
+        ASSERT_NE(palette, nullptr);
+        LoadSlot(editor);
+        for (CWorldData* w : editor->area->Worlds())
+            if (w->Field() != nullptr && w->Dungeon1() != nullptr && world == nullptr)
+                world = w;
+        ASSERT_NE(world, nullptr);
+        g_pAreaSelectPanel->SelectWorld(world);
+        RunFrames(2);
+    }
+    void TearDown() override
+    {
+        SetFloorViewHooks({});
+        EditorBench::TearDown();
+    }
+
+    void ClickControl(const CControl* control)
+    {
+        ASSERT_EQ(control->hidden, 0);
+        Click(static_cast<int32_t>(palette->clientX + control->x) + control->width / 2,
+              static_cast<int32_t>(palette->clientY + control->y) + control->height / 2);
+    }
+    // The shown room buttons of the first dungeon's current size tab.
+    std::vector<CImageToggleButton*> ShownRoomButtons(int32_t d = 0)
+    {
+        std::vector<CImageToggleButton*> out;
+        for (auto& row : palette->dungeons[d].roomButtons)
+            for (CImageToggleButton* b : row)
+                if (b->hidden == 0)
+                    out.push_back(b);
+        return out;
+    }
+
+    CAreaEditorWindow* editor = nullptr;
+    CPlacementPalette* palette = nullptr;
+    CWorldData* world = nullptr;
+};
+
+TEST_F(PlacementBench, ModeTabsShowTheMapModesControls)
+{
+    EXPECT_EQ(g_pAreaSelectPanel->mapMode, world->Dungeon2() != nullptr ? 1 : 0);
+    palette->OnControl(palette->modeTabs[0]);
+    EXPECT_EQ(std::string(palette->modeTabs[0]->caption), GetText(129));
+    EXPECT_EQ(std::string(palette->modeTabs[1]->caption), GetText(131));
+    EXPECT_EQ(palette->modeTabs[2]->hidden, world->Dungeon2() != nullptr ? 0 : 1);
+    // Field mode: the category tabs with the spawn point shown, nothing of the dungeons.
+    EXPECT_EQ(palette->categoryTabControl->hidden, 0);
+    EXPECT_EQ(palette->spawnPointButton->hidden, 0);
+    EXPECT_EQ(palette->dungeons[0].sizeTabControl->hidden, 1);
+    const bool ruins = world->Field()->GetFieldType() == 1;
+    EXPECT_EQ(palette->categoryTabs[FIELD_CATEGORY_TREES]->hidden, ruins ? 1 : 0);
+    EXPECT_EQ(palette->categoryTabs[FIELD_CATEGORY_TREE_GROUPS]->hidden, ruins ? 0 : 1);
+    // A category tab shows its own buttons, one per entry of the field's table.
+    palette->OnControl(palette->categoryTabs[FIELD_CATEGORY_SUB]);
+    EXPECT_EQ(palette->spawnPointButton->hidden, 1);
+    int32_t count = 0;
+    GetFieldObjectDefs(2, world->Field()->GetFieldType(), &count);
+    for (int32_t i = 0; i < CPlacementPalette::kIconButtons; ++i)
+        EXPECT_EQ(palette->iconButtons[1][i]->hidden, i < count ? 0 : 1) << i;
+    // A field pick arms the place tool with its entry; a right press in the palette disarms it.
+    ClickControl(palette->iconButtons[1][1]);
+    EXPECT_EQ(g_pAreaSelectPanel->editTool, 1);
+    ASSERT_GE(palette->selectedEntry, 0);
+    EXPECT_EQ(palette->entries[static_cast<size_t>(palette->selectedEntry)].type, 2);
+    EXPECT_EQ(palette->entries[static_cast<size_t>(palette->selectedEntry)].variant, 1);
+
+    // An event on the world locks every field entry; UpdateEnabledStates leaves them so.
+    const uint32_t eventFlag = world->EventFlag();
+    ASSERT_EQ(eventFlag, 0u) << "the fixture world has no event";
+    world->SetEventFlag(1);
+    palette->RebuildEntries();
+    palette->UpdateEnabledStates();
+    for (const auto& [button, index] : palette->fieldButtonEntries)
+        EXPECT_EQ(button->enabled, 0) << index;
+    world->SetEventFlag(0);
+    palette->RebuildEntries();
+    palette->UpdateEnabledStates();
+    EXPECT_EQ(palette->iconButtons[1][0]->enabled, 1);
+
+    // Dungeon 1: its size tabs and the large rooms of its catalogue; the special tab stays hidden.
+    palette->OnControl(palette->modeTabs[1]);
+    EXPECT_EQ(g_pAreaSelectPanel->mapMode, 1);
+    EXPECT_EQ(palette->spawnPointButton->hidden, 1);
+    EXPECT_EQ(palette->categoryTabControl->hidden, 1);
+    const auto& side = palette->dungeons[0];
+    EXPECT_EQ(side.sizeTabControl->hidden, 0);
+    EXPECT_EQ(side.sizeTabs[ROOM_LIST_SPECIAL]->hidden, 1);
+    EXPECT_EQ(std::string(side.sizeTabs[ROOM_LIST_SPECIAL]->caption),
+              GetText(world->Dungeon1()->Kind() == 8 ? 417 : 418));
+    EXPECT_EQ(ShownRoomButtons().size(),
+              std::min<size_t>(side.catalogue.List(ROOM_LIST_LARGE).size(), CPlacementPalette::kRoomButtons));
+    EXPECT_EQ(editor->children.back(), palette) << "the palette stays above the views";
+    palette->OnControl(side.sizeTabs[ROOM_LIST_SMALL]);
+    EXPECT_EQ(ShownRoomButtons().size(), side.catalogue.List(ROOM_LIST_SMALL).size());
+    EXPECT_EQ(side.sizeTabs[ROOM_LIST_SPECIAL]->hidden, 1);
+    if (world->Dungeon2() != nullptr) {
+        palette->OnControl(palette->modeTabs[2]);
+        EXPECT_EQ(palette->dungeons[1].sizeTabs[ROOM_LIST_SPECIAL]->hidden, 1);
+        EXPECT_EQ(side.sizeTabControl->hidden, 1);
+    }
+}
+
+TEST_F(PlacementBench, ARoomPickArmsTheFloorViewUnlessTheViewerIsInTheGame)
+{
+    palette->OnControl(palette->modeTabs[1]);
+    const auto& side = palette->dungeons[0];
+    ASSERT_GE(side.catalogue.List(ROOM_LIST_LARGE).size(), 3u);
+    ClickControl(side.roomButtons[ROOM_LIST_LARGE][2]);
+    EXPECT_EQ(FloorViewSpy::pickedMode, 1);
+    EXPECT_EQ(FloorViewSpy::picked, side.catalogue.List(ROOM_LIST_LARGE)[2]);
+    EXPECT_EQ(palette->GetPickedRoomEntry(), FloorViewSpy::picked);
+    EXPECT_EQ(g_pAreaSelectPanel->floorTool, 1);
+    // Another size tab keeps the catalogue, so the view's picked entry stays valid.
+    palette->OnControl(side.sizeTabs[ROOM_LIST_MEDIUM]);
+    EXPECT_EQ(side.catalogue.List(ROOM_LIST_LARGE)[2], FloorViewSpy::picked);
+    EXPECT_EQ(palette->GetPickedRoomEntry(), FloorViewSpy::picked) << "hidden picks still count";
+    // The catalogue's lookups the floor view uses, in the mode's dungeon only.
+    const CCatalogueEntry* picked = FloorViewSpy::picked;
+    EXPECT_EQ(palette->FindCatalogueEntry(picked->name, picked->variants.front().pattern), picked);
+    // A right press in the palette ends place mode and releases the pick.
+    MouseTo(static_cast<int32_t>(palette->clientX) + 5, static_cast<int32_t>(palette->clientY) + 140);
+    palette->focused = 1;
+    palette->OnRButtonDown(palette->clientX + 5, palette->clientY + 140);
+    EXPECT_EQ(g_pAreaSelectPanel->floorTool, 0);
+    EXPECT_EQ(palette->GetPickedRoomEntry(), nullptr);
+
+    // The viewer entered the game: the rebuild disables every button, and a pick that still
+    // reaches the palette arms nothing.
+    viewerInGame = true;
+    palette->RebuildEntries();
+    for (CImageToggleButton* b : ShownRoomButtons())
+        EXPECT_EQ(b->enabled, 0);
+    FloorViewSpy::pickedMode = -1;
+    CImageToggleButton* button = side.roomButtons[ROOM_LIST_MEDIUM][0];
+    button->enabled = 1;
+    ClickControl(button);
+    EXPECT_EQ(FloorViewSpy::pickedMode, -1);
+    EXPECT_EQ(g_pAreaSelectPanel->floorTool, 0);
+    EXPECT_EQ(palette->GetPickedRoomEntry(), nullptr);
+    viewerInGame = false;
+}
+
+TEST_F(PlacementBench, RoomButtonsFollowTheFloorWithTheLiftedRoomCounted)
+{
+    palette->OnControl(palette->modeTabs[1]);
+    CDungeonLayout* dungeon = world->Dungeon1();
+    CDungeonFloor* floor = dungeon->Floor(MapViewOf(1).floor);
+    ASSERT_NE(floor, nullptr);
+    const auto& side = palette->dungeons[0];
+    auto matchRules = [&] {
+        for (int32_t k = 0; k < ROOM_LIST_COUNT; ++k)
+            for (int32_t i = 0; i < CPlacementPalette::kRoomButtons; ++i)
+                if (side.roomButtons[k][i]->hidden == 0) {
+                    EXPECT_EQ(side.roomButtons[k][i]->enabled != 0, CanPickRoomEntry(*side.roomEntries[k][i], *floor))
+                        << side.roomEntries[k][i]->name;
+                }
+    };
+    for (int32_t tab : { ROOM_LIST_LARGE, ROOM_LIST_MEDIUM, ROOM_LIST_SMALL }) {
+        palette->OnControl(side.sizeTabs[tab]);
+        matchRules();
+    }
+    // Up to 14 rooms, then a lifted room makes 15: every button goes off, and the lifted room is
+    // left as it was.
+    std::vector<CDungeonRoom*> added;
+    while (floor->Rooms().size() < 14) {
+        auto* room = new CDungeonRoom(floor, &dungeon->Grid());
+        room->PlaceAt(0, 0, 1, 0);
+        ASSERT_TRUE(floor->AddRoom(room, false));
+        added.push_back(room);
+    }
+    palette->UpdateEnabledStates();
+    EXPECT_TRUE(std::any_of(side.roomButtons[ROOM_LIST_SMALL], side.roomButtons[ROOM_LIST_SMALL] + 48,
+                            [](const CImageToggleButton* b) { return b->hidden == 0 && b->enabled != 0; }));
+    CDungeonRoom lifted(nullptr, nullptr);
+    lifted.PlaceAt(40, 40, 1, 0);
+    FloorViewSpy::dragged = &lifted;
+    palette->UpdateEnabledStates();
+    for (const auto& row : side.roomButtons)
+        for (const CImageToggleButton* b : row)
+            EXPECT_EQ(b->enabled, 0);
+    EXPECT_EQ(floor->Rooms().size(), 14u);
+    EXPECT_EQ(lifted.floor, nullptr);
+    EXPECT_EQ(lifted.grid, nullptr);
+    FloorViewSpy::dragged = nullptr;
+    for (CDungeonRoom* room : added)
+        floor->DeleteRoom(room);
+    palette->UpdateEnabledStates();
+    matchRules();
+}
+
+TEST_F(PlacementBench, RoomIconsAreRenderedOnceAndRetriedAfterAFailedLock)
+{
+    EXPECT_EQ(palette->iconsDirty, 0) << "the main menu's off-screen pass rendered them";
+    auto& side = palette->dungeons[0];
+    for (int32_t k = 0; k < ROOM_LIST_COUNT; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_NE(side.iconTextures[k], nullptr);
+        plat::gfx::Texture* texture = side.iconTextures[k]->texture;
+        ASSERT_NE(texture, nullptr);
+        const size_t entries = side.catalogue.List(k).size();
+        const auto* bits = texture->Level(0)->Bits();
+        const uint32_t pitch = texture->Level(0)->Pitch();
+        for (size_t cell = 0; cell < 64; ++cell) {
+            const size_t x0 = (cell % 8) * 32, y0 = (cell / 8) * 32;
+            size_t coloured = 0;
+            for (size_t y = y0; y < y0 + 30; ++y)
+                for (size_t x = x0; x < x0 + 30; ++x) {
+                    uint16_t p = 0;
+                    std::memcpy(&p, bits + y * pitch + x * 2, 2);
+                    coloured += p != 0xFFFF;
+                }
+            if (cell < entries)
+                EXPECT_GT(coloured, 0u) << "cell " << cell;
+            else
+                EXPECT_EQ(coloured, 0u) << "cell " << cell;
+        }
+    }
+    // With the back buffer held elsewhere the copy fails: the flag stays for the next frame.
+    plat::gfx::Device* device = g_pD3DDevice;
+    plat::gfx::Surface* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(&back), plat::gfx::Result::Ok);
+    plat::gfx::LockedRect locked {};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), plat::gfx::Result::Ok);
+    palette->iconsDirty = 1;
+    palette->RenderRoomIconsIfDirty();
+    EXPECT_EQ(palette->iconsDirty, 1);
+    back->UnlockRect();
+    back->Release();
+    RunFrames(1);
+    EXPECT_EQ(palette->iconsDirty, 0);
+}
+
+} // namespace
