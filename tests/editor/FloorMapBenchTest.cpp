@@ -10,6 +10,7 @@
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
 #include "editor/FloorMapView.h"
+#include "editor/PlacementPalette.h"
 #include "editor/RoomCatalogue.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Resources.h"
@@ -243,6 +244,29 @@ TEST_F(FloorMapBench, RoomsPlacedByClicksAreSavedExactly)
     LoadSlot(editor);
     ASSERT_EQ(editor->SaveToSlot(0), 1);
     EXPECT_EQ(ReadFile(path), saved);
+}
+
+TEST_F(FloorMapBench, ADoubleClickTurnsALiftedRoomThroughItsVariants)
+{
+    EmptyFloors();
+    ASSERT_NE(g_pPlacementPalette, nullptr);
+    Place(plain, 20, 20);
+    CDungeonRoom* room = Floor()->GetRoomAt(20, 20);
+    ASSERT_NE(room, nullptr);
+    ClickCell(20, 20);
+    ASSERT_EQ(view->liftedRoom, room);
+    // A plain click on the lifted room only grabs it again.
+    ClickCell(20, 20);
+    EXPECT_EQ(room->modelRotation, plain->variants[0].rotation);
+    const size_t n = plain->variants.size();
+    for (size_t i = 1; i <= n; ++i) {
+        window->PostMessage({ WM_LBUTTONDBLCLK, 1, 0 });
+        ClickCell(20, 20);
+        const CRoomModelEntry::Variant& next = plain->variants[i % n];
+        EXPECT_EQ(room->modelRotation, next.rotation) << "step " << i;
+        EXPECT_EQ(room->exits, next.pattern & 0x0F) << "step " << i;
+    }
+    EXPECT_EQ(view->liftedRoom, room);
 }
 
 TEST_F(FloorMapBench, PlacingEndsWhenTheNextPartCannotGoOnTheFloor)
