@@ -144,6 +144,17 @@ CFloorMapView* FloorMapViewOf(int32_t mode)
     return mode == 1 ? g_pFloorMapView1 : mode == 2 ? g_pFloorMapView2 : nullptr;
 }
 
+void RefreshFloorMapAfterClear(int32_t mode)
+{
+    CFloorMapView* view = FloorMapViewOf(mode);
+    if (view == nullptr || view->dungeon == nullptr)
+        return;
+    view->changed |= 1;
+    view->UpdateFloorTabs();
+    view->RefreshImage();
+    UpdatePaletteStates();
+}
+
 void CFloorMapView::Open()
 {
     openingPhase = OpenAtOnce;

@@ -119,3 +119,5 @@ CFloorMapView* CreateFloorMapView1(CWindowBase* owner);
 CFloorMapView* CreateFloorMapView2(CWindowBase* owner);
 // The view of map mode 1 or 2, or null.
 CFloorMapView* FloorMapViewOf(int32_t mode);
+// After the editor cleared rooms: the view of the mode shows its floors and image again.
+void RefreshFloorMapAfterClear(int32_t mode);
