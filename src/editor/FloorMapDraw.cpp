@@ -6,6 +6,8 @@
 #include "app/DisplayDevice.h"
 #include "app/Matrix.h"
 #include "app/SystemTextures.h"
+#include "area/AreaStore.h"
+#include "area/ClientSlot.h"
 #include "area/DungeonFloor.h"
 #include "area/DungeonGrid.h"
 #include "area/DungeonLayout.h"
@@ -168,6 +170,7 @@ void CFloorMapView::DrawMap()
         DrawPreview(*liftedRoom, false);
     ui::BindAtlas();
     DrawMarkers();
+    DrawViewerMarker();
 
     display->SelectBackBuffer();
     device->SetViewport(&saved);
@@ -312,6 +315,29 @@ void CFloorMapView::DrawMarkers()
             y -= 1000.0f;
         DrawQuad(x - 1500, y + 1500, x + 1500, y - 1500, textColour, 0.125f, 0.8125f, 0.1875f, 0.875f);
     }
+}
+
+void CFloorMapView::DrawViewerMarker()
+{
+    CAreaStore* store = GetAreaStore();
+    if (g_pAreaEditorWindow == nullptr || g_pAreaEditorWindow->viewerReady != 1 || store == nullptr)
+        return;
+    store->clientSlots.Lock();
+    const CClientSlot& viewer = store->clientSlots.Viewer();
+    const CAreaStatus& status = store->status;
+    if (viewer.inUse != 0 && status.areaKind == 2 && status.dungeonIndex == mapMode - 1 && status.floor == floorIndex) {
+        float facing = 0.0f;
+        std::memcpy(&facing, &viewer.stateWord, sizeof facing);
+        CMatrix m;
+        m.RotateX(-kPi / 2.0f);
+        m.RotateY(-facing);
+        m.RotateY(kPi);
+        m.SetTranslation(kMapSize - viewer.position[0], kMapSize - viewer.position[2], 0.0f);
+        g_pD3DDevice->SetTransform(TransformType::World, &m.Get());
+        g_pD3DDevice->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, viewerMarker, sizeof viewerMarker[0]);
+        g_pD3DDevice->SetTransform(TransformType::World, &IdentityMatrix());
+    }
+    store->clientSlots.Unlock();
 }
 
 void CFloorMapView::MarkerPoint(const CDungeonRoom& room, bool centre, float* x, float* y) const

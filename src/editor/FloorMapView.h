@@ -94,6 +94,7 @@ private:
     void DrawPreview(CDungeonRoom& room, bool picked);
     void DrawMarkers();
     void DrawEventBadge();
+    void DrawViewerMarker();
     // Where a start or goal label sits: the room centre, or half a span along the room's own -z.
     void MarkerPoint(const CDungeonRoom& room, bool centre, float* x, float* y) const;
     static uint8_t FloorToolShown();

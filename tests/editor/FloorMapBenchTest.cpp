@@ -19,6 +19,7 @@
 #include "ui/menus/ContextMenu.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -508,6 +509,50 @@ TEST_F(FloorMapBench, TheCachedImageShowsExitCellsAndLeavesTheBackBuffer)
     ASSERT_EQ(cache->LockRect(0, &locked, nullptr, kLockReadOnly), Result::Ok);
     EXPECT_NE(texel(doorX, doorY), 0xFAAA);
     cache->UnlockRect(0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FloorMapBench, LabelsSitByKindAndTheEventBadgeBlinks)
+{
+    // Outside kind 8 the start label sits half a span from the centre; in kind 8 on the centre.
+    view->RefreshImage();
+    const CDungeonRoom* startRoom = Floor()->FindStartRoom(nullptr);
+    ASSERT_NE(startRoom, nullptr);
+    ASSERT_EQ(view->startShown, 1);
+    const float cx = startRoom->centreX, cy = CFloorMapView::kMapSize - startRoom->centreZ;
+    const float reach = static_cast<float>(startRoom->GetSpan() / 2) * 750.0f;
+    EXPECT_NEAR(std::hypot(view->startX - cx, view->startY - cy), reach, 1.0f);
+
+    CWorldData* kind8 = nullptr;
+    for (CWorldData* w : editor->area->Worlds())
+        if (w->Dungeon1() != nullptr && w->Dungeon1()->Kind() == 8)
+            kind8 = w;
+    ASSERT_NE(kind8, nullptr);
+    g_pAreaSelectPanel->SelectWorld(kind8);
+    g_pAreaSelectPanel->SetMapMode(1);
+    RunFrames(2);
+    ASSERT_EQ(view->dungeon, kind8->Dungeon1());
+    const CDungeonRoom* centred = view->dungeon->Floor(0)->FindStartRoom(nullptr);
+    ASSERT_NE(centred, nullptr);
+    ASSERT_EQ(view->startShown, 1);
+    EXPECT_NEAR(view->startX, centred->centreX, 1.0f);
+    EXPECT_NEAR(view->startY, CFloorMapView::kMapSize - centred->centreZ, 1.0f);
+
+    // The badge shows only on an event world, and its alpha changes from frame to frame.
+    RunFrames(3);
+    EXPECT_EQ(view->lastBadgeAlpha, 0u);
+    kind8->SetEventFlag(1);
+    std::vector<uint32_t> alphas;
+    for (int i = 0; i < 6; ++i) {
+        RunFrames(1);
+        alphas.push_back(view->lastBadgeAlpha);
+    }
+    kind8->SetEventFlag(0);
+    std::sort(alphas.begin(), alphas.end());
+    EXPECT_GT(std::unique(alphas.begin(), alphas.end()) - alphas.begin(), 2);
 }
 
 } // namespace
