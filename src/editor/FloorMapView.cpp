@@ -84,10 +84,14 @@ void SetPickedEntryOf(int32_t mode, CCatalogueEntry* entry)
 
 CFloorMapView::CFloorMapView(int32_t mode) : mapMode(mode)
 {
-    FloorViewHooks hooks;
-    hooks.draggedRoom = DraggedRoom;
-    hooks.setPickedEntry = SetPickedEntryOf;
-    SetFloorViewHooks(hooks);
+    // Hooks installed already (by the other view, or by whoever stands in for the views) stay.
+    const FloorViewHooks& installed = GetFloorViewHooks();
+    if (installed.draggedRoom == nullptr && installed.setPickedEntry == nullptr) {
+        FloorViewHooks hooks;
+        hooks.draggedRoom = DraggedRoom;
+        hooks.setPickedEntry = SetPickedEntryOf;
+        SetFloorViewHooks(hooks);
+    }
     SlotOf(mode) = this;
     MapViewOf(mode).window = this;
     MapViewOf(mode).camera = this;
