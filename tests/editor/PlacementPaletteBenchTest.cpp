@@ -57,6 +57,9 @@ protected:
     void TearDown() override
     {
         SetFloorViewHooks({});
+        // Stand-in views go with the editor; no link may outlive them.
+        for (int32_t m = 0; m < kMapModeCount; ++m)
+            MapViewOf(m) = {};
         EditorBench::TearDown();
     }
 
@@ -139,11 +142,11 @@ TEST_F(PlacementBench, ModeTabsShowTheMapModesControls)
     palette->OnControl(side.sizeTabs[ROOM_LIST_SMALL]);
     EXPECT_EQ(ShownRoomButtons().size(), side.catalogue.List(ROOM_LIST_SMALL).size());
     EXPECT_EQ(side.sizeTabs[ROOM_LIST_SPECIAL]->hidden, 1);
-    if (world->Dungeon2() != nullptr) {
-        palette->OnControl(palette->modeTabs[2]);
-        EXPECT_EQ(palette->dungeons[1].sizeTabs[ROOM_LIST_SPECIAL]->hidden, 1);
-        EXPECT_EQ(side.sizeTabControl->hidden, 1);
-    }
+    // The second dungeon's mode hides the first one's controls and its own special tab.
+    palette->OnControl(palette->modeTabs[2]);
+    EXPECT_EQ(palette->dungeons[1].sizeTabs[ROOM_LIST_SPECIAL]->hidden, 1);
+    EXPECT_EQ(palette->dungeons[1].sizeTabControl->hidden, 0);
+    EXPECT_EQ(side.sizeTabControl->hidden, 1);
 }
 
 TEST_F(PlacementBench, ARoomPickArmsTheFloorViewUnlessTheViewerIsInTheGame)
@@ -184,6 +187,16 @@ TEST_F(PlacementBench, ARoomPickArmsTheFloorViewUnlessTheViewerIsInTheGame)
     EXPECT_EQ(g_pAreaSelectPanel->floorTool, 0);
     EXPECT_EQ(palette->GetPickedRoomEntry(), nullptr);
     viewerInGame = false;
+
+    // Two buttons held at once (not by clicks): the lower button index wins over the list order.
+    palette->RebuildEntries();
+    palette->dungeons[0].roomButtons[ROOM_LIST_LARGE][1]->state = 1;
+    palette->dungeons[0].roomButtons[ROOM_LIST_SMALL][0]->state = 1;
+    EXPECT_EQ(palette->GetPickedRoomEntry(), side.catalogue.List(ROOM_LIST_SMALL)[0]);
+    palette->dungeons[0].roomButtons[ROOM_LIST_MEDIUM][0]->state = 1;
+    EXPECT_EQ(palette->GetPickedRoomEntry(), side.catalogue.List(ROOM_LIST_MEDIUM)[0]);
+    palette->ClearRoomSelection();
+    EXPECT_EQ(palette->GetPickedRoomEntry(), nullptr);
 }
 
 TEST_F(PlacementBench, RoomButtonsFollowTheFloorWithTheLiftedRoomCounted)
@@ -274,6 +287,43 @@ TEST_F(PlacementBench, RoomIconsAreRenderedOnceAndRetriedAfterAFailedLock)
     back->Release();
     RunFrames(1);
     EXPECT_EQ(palette->iconsDirty, 0);
+}
+
+TEST_F(PlacementBench, ModeTabsBringTheModesViewToTheTopUnderThePalette)
+{
+    // Stand-ins for the three map views, owned by the editor like the real ones.
+    CWindowBase* views[3] = {};
+    for (int32_t m = 0; m < 3; ++m) {
+        views[m] = new CPanelWindow();
+        views[m]->owner = editor;
+        editor->AddPanel(views[m]);
+        MapViewOf(m).window = views[m];
+    }
+    auto order = [&] {
+        std::vector<int32_t> seen;
+        for (CWindowBase* child : editor->children) {
+            for (int32_t m = 0; m < 3; ++m)
+                if (child == views[m])
+                    seen.push_back(m);
+            if (child == palette)
+                seen.push_back(9);
+        }
+        return seen;
+    };
+    const struct {
+        int32_t tab;
+        std::vector<int32_t> order; // bottom to top; 9 the palette
+    } cases[] = {
+        { 0, { 1, 2, 0, 9 } },
+        { 1, { 2, 0, 1, 9 } },
+        { 2, { 0, 1, 2, 9 } },
+    };
+    for (const auto& c : cases) {
+        palette->OnControl(palette->modeTabs[c.tab]);
+        EXPECT_EQ(order(), c.order) << "tab " << c.tab;
+        EXPECT_EQ(g_pAreaSelectPanel->mapMode, c.tab);
+        EXPECT_EQ(views[c.tab]->state, WINDOW_SHOWN);
+    }
 }
 
 } // namespace
