@@ -18,6 +18,7 @@
 #include "editor/AreaInfoPanel.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
+#include "editor/FloorMapView.h"
 #include "platform/Thread.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/console/ServerControlWindow.h"
@@ -391,6 +392,7 @@ void CAreaEditorWindow::ClearCurrentFloor()
         return;
     ClearFloor(dungeon->Floor(MapViewOf(g_pAreaSelectPanel->mapMode).floor));
     MarkEdited();
+    RefreshFloorMapAfterClear(g_pAreaSelectPanel->mapMode);
     RefreshAreaInfoPanel();
 }
 
@@ -402,6 +404,7 @@ void CAreaEditorWindow::ClearAllFloors()
     for (int32_t f = 0; f < kDungeonFloorSlots; ++f)
         ClearFloor(dungeon->Floor(f));
     MarkEdited();
+    RefreshFloorMapAfterClear(g_pAreaSelectPanel->mapMode);
     RefreshAreaInfoPanel();
 }
 

@@ -10,6 +10,7 @@
 #include "editor/AreaPropertiesPanel.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
+#include "editor/FloorMapView.h"
 #include "editor/MapToolPalette.h"
 #include "editor/PlacementPalette.h"
 #include "ui/common/PanelHosts.h"
@@ -143,6 +144,10 @@ void CAreaEditorWindow::CreatePanels()
 {
     // The map views, the mini-map and the placement palette come with their own parts; each
     // registers itself and is placed here when it exists.
+    if (g_pFloorMapView1 == nullptr)
+        AddPanel(CreateFloorMapView1(this));
+    if (g_pFloorMapView2 == nullptr)
+        AddPanel(CreateFloorMapView2(this));
     if (g_pMapToolPalette == nullptr)
         AddPanel(CreateMapToolPalette(this));
     if (g_pPlacementPalette == nullptr)
