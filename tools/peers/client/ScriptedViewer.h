@@ -2,7 +2,10 @@
 // The viewer's watch script on top of the viewer client's link: once the host returns it to the
 // running area (440), moves it (471) or tells it that its location changed (473), it asks for the
 // area description (441), then for the players (445) and enters the game (447) as each answer
-// comes; it leaves with 465 or 540. Every message taken is recorded, and the keep-alives counted.
+// comes; it leaves with 465 or 540. In the game it goes along with the party's steps: ready when
+// the party sets off (a field, the dungeon or the town), arrived once all are ready, as a member
+// does, and answers the host's liveness probes. Every message taken is recorded, and the
+// keep-alives counted.
 #include <cstdint>
 #include <vector>
 
@@ -37,10 +40,15 @@ public:
     int Entries() const { return m_entries; }
     int KeepAlives() const { return m_keepAlives; }
     int BadBodies() const { return m_badBodies; }
+    // The party-step answers sent (ready and arrived).
+    int StepAnswers() const { return m_stepAnswers; }
 
 private:
     void Take(const ClientMessage& message);
     void OnEntry(const Bytes& body);
+    // The party's steps, each answered as a member answers it.
+    void OnPartyStep(uint16_t family, int16_t code, const Bytes& body);
+    void Answer(uint16_t family, const Bytes& body);
 
     ScriptedClient& m_client;
     std::vector<ReceivedCode> m_received;
@@ -49,6 +57,8 @@ private:
     int m_entries = 0;
     int m_keepAlives = 0;
     int m_badBodies = 0;
+    int m_stepAnswers = 0;
+    bool m_worldGoing = false;
 };
 
 } // namespace peers
