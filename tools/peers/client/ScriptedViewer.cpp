@@ -69,8 +69,19 @@ void ScriptedWatcher::Take(const ClientMessage& message)
         OnEntry(message.body);
     else if (message.family == kBrowserControlFamily && code == kBcMove)
         SendEntry(m_client, kBeDescriptionRequest);
+    else if (message.family == kBrowserControlFamily && (code == kBcPreviewField || code == kBcPreviewDungeon))
+        TakePreviewInfo(message.body);
     else
         OnPartyStep(message.family, code, message.body);
+}
+
+void ScriptedWatcher::TakePreviewInfo(const Bytes& body)
+{
+    PreviewInfo info;
+    if (DecodePreviewInfo(body, info))
+        m_previewInfos.push_back(info);
+    else
+        ++m_badBodies;
 }
 
 void ScriptedWatcher::Answer(uint16_t family, const Bytes& body)

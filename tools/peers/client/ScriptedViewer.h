@@ -36,6 +36,8 @@ public:
     const std::vector<ReceivedCode>& ReceivedCodes() const { return m_received; }
     const std::vector<AreaDescription>& Descriptions() const { return m_descriptions; }
     const std::vector<WatchedPlayer>& Players() const { return m_players; }
+    // The previewed place's answers to 459 (460 or 461), in order.
+    const std::vector<PreviewInfo>& PreviewInfos() const { return m_previewInfos; }
     // How many times the host let the viewer into the game (448).
     int Entries() const { return m_entries; }
     int KeepAlives() const { return m_keepAlives; }
@@ -49,11 +51,13 @@ private:
     // The party's steps, each answered as a member answers it.
     void OnPartyStep(uint16_t family, int16_t code, const Bytes& body);
     void Answer(uint16_t family, const Bytes& body);
+    void TakePreviewInfo(const Bytes& body);
 
     ScriptedClient& m_client;
     std::vector<ReceivedCode> m_received;
     std::vector<AreaDescription> m_descriptions;
     std::vector<WatchedPlayer> m_players;
+    std::vector<PreviewInfo> m_previewInfos;
     int m_entries = 0;
     int m_keepAlives = 0;
     int m_badBodies = 0;
