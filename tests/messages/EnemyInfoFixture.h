@@ -8,6 +8,7 @@
 #include "game/actors/ActorManager.h"
 #include "game/actors/AreaPools.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyWorld.h"
 #include "game/flow/EntryTask.h"
 #include "game/players/CharacterRecord.h"
 #include "game/records/GameRecords.h"
@@ -22,6 +23,11 @@ protected:
     {
         g_pUnitWorldRect = &rect;
         ResetAreaPools();
+        // The fixture's own manager stands in for the program's only while the test runs; the
+        // program's is made first so that it is the one put back.
+        TheActorManager();
+        savedManager = g_pActorManager;
+        savedEnemyActors = g_pEnemyActors;
         manager = std::make_unique<CActorManager>();
         manager->SetLocation(1, 3, 0, 0);
         g_pTaskEntry = &entry;
@@ -40,6 +46,8 @@ protected:
         for (CPlayer* p : players)
             UnregisterUnit(&p->combatUnit);
         manager.reset();
+        g_pActorManager = savedManager;
+        g_pEnemyActors = savedEnemyActors;
         ResetAreaPools();
         g_pTaskEntry = nullptr;
         g_pUnitWorldRect = nullptr;
@@ -93,6 +101,8 @@ protected:
 
     WorldRect rect { -48000.0f, -48000.0f, 48000.0f, 48000.0f };
     CharacterRecord records[3];
+    CActorManager* savedManager = nullptr;
+    IEnemyActors* savedEnemyActors = nullptr;
     std::unique_ptr<CActorManager> manager;
     CTaskEntry entry;
     CProgramEntryBatchSender batches;

@@ -7,9 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "area/ActorSpawnRecord.h"
+
 class CPlayer;
 class CViewPlayer;
 class CUnit;
+
+// One object the viewer is shown: its id and its 64-byte state block.
+struct ViewerRecord {
+    int16_t id = 0;
+    ActorSpawnRecord block {};
+};
 
 class CViewerSlot {
 public:
@@ -24,11 +32,21 @@ public:
     bool IsViewer(uint16_t key) const;
     bool InGame() const { return viewer != nullptr && state == 3; }
     bool ConnectedState() const { return viewer != nullptr && (state == 2 || state == 3); }
+    // Both record lists emptied, as every end of a viewer's step does.
+    void ClearRecords()
+    {
+        previewRecords.clear();
+        objectRecords.clear();
+    }
 
     int32_t mode = 0; // 0, 1, 2 (2: the viewer takes part in every party step)
     CPlayer* viewer = nullptr;
     uint8_t state = 0; // 0 none, 1 connected, 2 placed, 3 in game, 4 refresh requested
     bool announced = false;
+    // The objects of the place the viewer previews, and the 76-byte object records waiting to
+    // reach it.
+    std::vector<ViewerRecord> previewRecords;
+    std::vector<std::vector<uint8_t>> objectRecords;
 };
 
 class CClientManager {

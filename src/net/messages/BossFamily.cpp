@@ -9,7 +9,9 @@
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameCtrlTask.h"
+#include "game/ViewerSender.h"
 #include "game/players/Player.h"
+#include "game/players/ViewPlayer.h"
 #include "game/skills/SkillFreeze.h"
 #include "net/link/Packet.h"
 #include "net/messages/FieldTownSteps.h"
@@ -56,6 +58,24 @@ bool EverySeatMarked(const CBoss& boss)
     return taken > 0;
 }
 
+// A watching viewer still joining is told when the party's place is no longer its own, and moves
+// there.
+void FollowPartyLocation()
+{
+    CViewerSlot& slot = GetClientManager().ViewerSlot();
+    CViewPlayer* viewer = slot.ViewPlayer();
+    if (!viewer || slot.state != 2 || slot.mode == 2)
+        return;
+    const CAreaModeCtrl& mode = GetAreaModeCtrl();
+    if (viewer->IsAtLocation(mode.kind, mode.town, mode.field, mode.dungeon))
+        return;
+    if (g_pViewerSender)
+        g_pViewerSender->SendViewerLocation();
+    auto word = [](int32_t value) { return static_cast<int16_t>(value); };
+    viewer->SetLocationByKind(
+        word(mode.kind), word(mode.town), word(mode.field), word(mode.dungeon), word(mode.floor), word(mode.room));
+}
+
 } // namespace
 
 CBossHandler::CBossHandler()
@@ -84,6 +104,7 @@ void CBossHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
         OnReady(clientId);
     else if (code == kBossDefeatReport)
         OnBossDefeatReport(clientId);
+    FollowPartyLocation();
 }
 
 void CBossHandler::OnReady(uint16_t clientId)

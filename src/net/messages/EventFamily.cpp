@@ -8,6 +8,7 @@
 #include "data/TextTable.h"
 #include "game/flow/ClientManager.h"
 #include "game/players/Player.h"
+#include "game/players/ViewPlayer.h"
 #include "game/text/ColourCodes.h"
 #include "net/link/ByteStream.h"
 #include "net/link/Packet.h"
@@ -227,6 +228,16 @@ bool CEventHandler::OnExitRequest(CClientPacket& packet, CPlayer& sender)
     packet.BeginRead().ReadF32(x).ReadF32(z);
     packet.EndRead();
     CClientManager& clients = GetClientManager();
+    if (partysteps::InPreview()) {
+        // The previewing viewer goes through the group's exit alone.
+        CViewPlayer* viewer = clients.ViewerSlot().ConnectedState() ? clients.ViewerSlot().ViewPlayer() : nullptr;
+        if (!viewer)
+            return false;
+        const float at[2] = { x, z };
+        viewer->RefreshLocation(at);
+        SendExitGo(x, z);
+        return true;
+    }
     // A watching viewer never moves the party.
     if (clients.ViewerSlot().IsViewer(sender.member.clientId)) {
         LogRefusedRequest(MSG_AD_EVENT, kEventExit, sender.member.clientId);
@@ -243,6 +254,13 @@ bool CEventHandler::OnExitRequest(CClientPacket& packet, CPlayer& sender)
 bool CEventHandler::OnArrived(CClientPacket&, CPlayer& sender)
 {
     CClientManager& clients = GetClientManager();
+    const CViewerSlot& slot = clients.ViewerSlot();
+    if (partysteps::InPreview() && slot.ConnectedState() && slot.IsViewer(sender.member.clientId)) {
+        if (g_pMessageHub)
+            g_pMessageHub->SendCodeTo(MSG_AD_EVENT, kEventEnd, sender.member.clientId);
+        ResetAfterPreviewStep();
+        return false;
+    }
     if (clients.ViewerSlot().IsViewer(sender.member.clientId)) {
         LogRefusedRequest(MSG_AD_EVENT, kEventArrived, sender.member.clientId);
         return false;

@@ -1,4 +1,6 @@
 // The event family's per-frame step and the event group's state sent to the party.
+#include <memory>
+
 #include "app/TaskList.h"
 #include "area/AreaCtrl.h"
 #include "game/boss/BossTask.h"
@@ -6,6 +8,7 @@
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/players/Player.h"
+#include "game/players/ViewPlayer.h"
 #include "net/link/ByteStream.h"
 #include "net/messages/EventFamily.h"
 #include "net/messages/FieldTownSteps.h"
@@ -100,7 +103,8 @@ void CEventHandler::StepFinish()
 
 void CEventHandler::SendEventGroupState()
 {
-    SendGroupBytes(kEventGroupState, CurrentEventGroupReply(), nullptr);
+    const EventGroupBytes group = CurrentEventGroupReply();
+    SendGroupBytes(kEventGroupState, group, nullptr);
     CClientManager& clients = GetClientManager();
     for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
         if (CPlayer* player = clients.GetConnectedPlayerBySlot(slot)) {
@@ -108,6 +112,11 @@ void CEventHandler::SendEventGroupState()
             player->member.eventRequestCode = -1;
         }
     }
+    // A viewer still joining hears of the group once it is in the game.
+    CViewerSlot& slot = clients.ViewerSlot();
+    if (CViewPlayer* viewer = slot.state == 2 ? slot.ViewPlayer() : nullptr)
+        viewer->QueueNotice(std::make_unique<CBrowserNotice>(
+            kEventGroupState, 0, std::vector<uint8_t> { group.kind, group.value }));
 }
 
 bool CEventHandler::EventRepliesComplete(int32_t kind, int32_t state1, int32_t state2, int32_t code)

@@ -11,6 +11,7 @@
 #include "game/flow/EntryTask.h"
 #include "game/players/Player.h"
 #include "net/link/Packet.h"
+#include "net/messages/FieldTownSteps.h"
 #include "net/messages/GamePacketFamily.h"
 #include "net/messages/HubLog.h"
 #include "net/messages/MessageFamilies.h"
@@ -155,7 +156,10 @@ bool CSessionHandler::OnVote(CClientPacket& packet, CPlayer& sender)
     const uint16_t id = sender.member.clientId;
     if (g_pMessageHub)
         g_pMessageHub->SendCodeByteToOthers(MSG_AD_INFO, kInfoVoted, static_cast<int8_t>(id), id);
-    sender.member.choice = choice;
+    int8_t chosen = choice;
+    if (partysteps::InPreview())
+        PreviewVote(sender, chosen);
+    sender.member.choice = chosen;
     return false;
 }
 
@@ -164,6 +168,11 @@ void CSessionHandler::ProceedVote(int32_t)
     GetClientManager().SetAllSyncCodes(kSessionVotePassed);
     if (g_pMessageHub)
         g_pMessageHub->BroadcastCode(MSG_AD_SESSION, kSessionVotePassed);
+    // The previewing viewer moves alone: the party step waits for its exit request.
+    if (partysteps::InPreview()) {
+        GetClientManager().partyFamily = MSG_AD_SESSION;
+        GetClientManager().partyCode = kSessionVotePassed;
+    }
     PostShowGameStatus(GetText(kTextMoving));
 }
 
@@ -206,6 +215,10 @@ bool CSessionHandler::OnExitRequest(CClientPacket& packet, CPlayer& sender)
     packet.BeginRead().ReadF32(x).ReadF32(z);
     packet.EndRead();
     CClientManager& clients = GetClientManager();
+    if (partysteps::InPreview()) {
+        PreviewExit(x, z);
+        return false;
+    }
     if (clients.ViewerSlot().IsViewer(sender.member.clientId))
         return false;
     if (clients.CountPlayersAtSyncCode(kSessionExit) > 0 || !clients.AllPlayersAtSyncCode(kSessionVotePassed))
@@ -222,6 +235,8 @@ bool CSessionHandler::OnLeaveRequest(CClientPacket&, CPlayer& sender)
 {
     const uint16_t id = sender.member.clientId;
     CClientManager& clients = GetClientManager();
+    if (partysteps::InPreview())
+        return false;
     // A watching viewer never moves the party.
     if (clients.ViewerSlot().IsViewer(id)) {
         LogRefusedRequest(MSG_AD_SESSION, kSessionLeave, id);
@@ -256,6 +271,12 @@ bool CSessionHandler::OnReady(CClientPacket& packet, CPlayer& sender)
 {
     CClientManager& clients = GetClientManager();
     CViewerSlot& slot = clients.ViewerSlot();
+    if (partysteps::InPreview() && slot.ConnectedState() && slot.IsViewer(sender.member.clientId)) {
+        sender.member.syncCode = kSessionAllReady;
+        if (g_pMessageHub)
+            g_pMessageHub->SendCodeTo(MSG_AD_SESSION, kSessionAllReady, sender.member.clientId);
+        return false;
+    }
     if (slot.IsViewer(sender.member.clientId) && slot.state == 2) {
         sender.member.syncCode = kSessionReady;
         if (!g_pAreaCtrl || g_pAreaCtrl->changeState != 1) {
@@ -274,6 +295,11 @@ bool CSessionHandler::OnReady(CClientPacket& packet, CPlayer& sender)
 bool CSessionHandler::OnArrived(CClientPacket&, CPlayer& sender)
 {
     CClientManager& clients = GetClientManager();
+    const CViewerSlot& slot = clients.ViewerSlot();
+    if (partysteps::InPreview() && slot.ConnectedState() && slot.IsViewer(sender.member.clientId)) {
+        PreviewArrived(sender);
+        return false;
+    }
     if (clients.partyFamily != MSG_AD_SESSION)
         return false;
     sender.member.replyMark = -1;

@@ -15,6 +15,10 @@
 class CClientPacket;
 class CNetOutStream;
 class CPlayer;
+class CViewPlayer;
+struct DungeonRoomRow;
+struct EditedPlacedObject;
+struct ViewerRecord;
 
 enum SessionCode : int16_t {
     kSessionFloorInfo = 317,
@@ -97,6 +101,14 @@ private:
     bool OnFloorInfo(CClientPacket& packet, CPlayer& sender);
     // The floor block and rows of the dungeon the party plays; false without one.
     bool BuildFloorInfo();
+    // The same of the edited floor the previewing viewer stands on, whose objects become the
+    // viewer's records and whose texts its keyed texts; false without that floor.
+    bool BuildPreviewFloorInfo();
+    // The vote of the previewing viewer: without an exit under it the vote fails at once (the
+    // choice becomes -1). False when no viewer previews.
+    bool PreviewVote(CPlayer& sender, int8_t& choice);
+    void PreviewExit(float x, float z);
+    void PreviewArrived(CPlayer& viewer);
     bool OnFloorRows(CClientPacket& packet, CPlayer& sender);
     bool OnExitRequest(CClientPacket& packet, CPlayer& sender);
     bool OnArrived(CClientPacket& packet, CPlayer& sender);
@@ -131,6 +143,18 @@ void ResumePartyAfterStep();
 // The holdable object goes when a player reported mode 0 while the object exists; then every
 // player's mode bits are cleared.
 void RemoveHoldableIfLeftBehind();
+// The viewer previewing the area being edited (viewer mode 2, slot state 2 or 3); null otherwise.
+CViewPlayer* PreviewViewer();
+// The end of a previewing viewer's step: players resumed, sync points cleared, command state 2,
+// the editor's wait box and the game status closed, the viewer's records emptied, reply marks
+// cancelled.
+void ResetAfterPreviewStep();
+// The preview record of an object placed on floor `floor` of edited dungeon `dungeon`.
+ViewerRecord PreviewRecordOf(const EditedPlacedObject& object, int32_t dungeon, int32_t floor);
+// 19-word room rows as the clients' 16-value map rows: words 6-8 and 18 are not sent, 12 and 13
+// trade places.
+std::vector<CSessionHandler::FloorRow> RowsOf(std::span<const DungeonRoomRow> rooms);
+
 // The entry task runs again with its record items and object-state references emptied, and
 // flushes.
 void RestartEntryTask();

@@ -61,8 +61,7 @@ void SendLargeBodyTo(uint16_t family, uint16_t clientId, const std::function<voi
 
 bool CSessionHandler::OnFloorInfo(CClientPacket&, CPlayer& sender)
 {
-    // The edited dungeon's preview is the viewer's: there the block keeps its last values.
-    const bool built = !partysteps::InPreview() && BuildFloorInfo();
+    const bool built = partysteps::InPreview() ? BuildPreviewFloorInfo() : BuildFloorInfo();
     SendLargeBodyTo(MSG_AD_SESSION, sender.member.clientId, [&](CNetOutStream& out) {
         out.WriteI16(kSessionFloorBlock);
         for (int16_t value : m_block)
@@ -87,18 +86,23 @@ bool CSessionHandler::BuildFloorInfo()
     m_block[4] = static_cast<int16_t>(kPlayRoomsPerFloor);
     m_block[5] = static_cast<int16_t>(g_pAreaCtrl->GetWorldType());
     m_block[6] = static_cast<int16_t>(floor.fromTables ? floor.first : 0);
-    // Each 19-word room row becomes one 16-value map row; words 6-8 and 18 are not sent and 12
-    // and 13 trade places.
-    static constexpr int32_t kRowWords[kRowValues - 1] = { 0, 1, 2, 3, 4, 5, 9, 10, 11, 13, 12, 14, 15, 16, 17 };
-    m_rows.clear();
-    m_rows.reserve(floor.rooms.size());
-    for (const DungeonRoomRow& room : floor.rooms) {
-        FloorRow row {};
-        for (int32_t i = 0; i < kRowValues - 1; ++i)
-            row[static_cast<size_t>(i)] = static_cast<int16_t>(room.w[kRowWords[i]]);
-        m_rows.push_back(row);
-    }
+    m_rows = RowsOf(floor.rooms);
     return true;
+}
+
+std::vector<CSessionHandler::FloorRow> RowsOf(std::span<const DungeonRoomRow> rooms)
+{
+    static constexpr int32_t kRowWords[CSessionHandler::kRowValues - 1] = { 0, 1, 2, 3, 4, 5, 9, 10, 11, 13, 12,
+        14, 15, 16, 17 };
+    std::vector<CSessionHandler::FloorRow> rows;
+    rows.reserve(rooms.size());
+    for (const DungeonRoomRow& room : rooms) {
+        CSessionHandler::FloorRow row {};
+        for (int32_t i = 0; i < CSessionHandler::kRowValues - 1; ++i)
+            row[static_cast<size_t>(i)] = static_cast<int16_t>(room.w[kRowWords[i]]);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 bool CSessionHandler::OnFloorRows(CClientPacket& packet, CPlayer& sender)
