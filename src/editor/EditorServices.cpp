@@ -1,8 +1,20 @@
 #include "editor/EditorServices.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/UiCalls.h"
 #include "app/services/UiServices.h"
+#include "area/AreaData.h"
+#include "area/AreaDefinition.h"
+#include "area/AreaWord.h"
+#include "area/DungeonFloor.h"
+#include "area/DungeonLayout.h"
+#include "area/DungeonRoom.h"
+#include "area/FieldLayout.h"
+#include "area/FieldObjectDef.h"
 #include "area/WorldData.h"
+#include "platform/ByteOrder.h"
 #include "editor/AreaEditorWindow.h"
 #include "editor/AreaNameDialogs.h"
 #include "editor/AreaPropertiesPanel.h"
@@ -28,7 +40,118 @@ void RefreshEditorCommands()
         panel->UpdateButtonStates();
 }
 
+EditedFieldEntry DescribeFieldObject(const CFieldObject& object, int32_t fieldType)
+{
+    EditedFieldEntry entry;
+    entry.type = object.type;
+    entry.cells[0] = object.variant;
+    entry.cells[1] = object.x;
+    entry.cells[2] = object.z;
+    entry.params[0] = object.worldX;
+    entry.params[1] = object.worldZ;
+    entry.params[2] = object.height;
+    entry.params[3] = object.scale;
+    if (object.type == 7) {
+        int32_t count = 0;
+        const FieldObjectDef* defs = GetFieldObjectDefs(7, fieldType, &count);
+        if (defs && object.variant < count)
+            entry.subCell = defs[object.variant].value;
+    }
+    // A wall stands for its parts, one cell each, left to right.
+    if (object.type == 4) {
+        if (const TreeTemplate* wall = GetTreeTemplate(object.variant))
+            for (int32_t k = 0; k < wall->partCount && k < 7; ++k) {
+                EditedFieldEntry part = entry;
+                part.cells[0] = wall->parts[k];
+                part.cells[1] = static_cast<uint8_t>(object.x + k);
+                part.params[0] = object.worldX + static_cast<float>(k) * 1200.0f;
+                entry.items.push_back(part);
+            }
+    }
+    return entry;
+}
+
+void DescribeField(const CFieldLayout& field, int32_t fieldType, EditedAreaView& out)
+{
+    out.hasField = true;
+    out.fieldNumber = 0;
+    for (int32_t x = 0; x < kLayoutCells; ++x)
+        for (int32_t z = 0; z < kLayoutCells; ++z)
+            if (const CFieldObject* object = field.AnchorAt(x, z))
+                out.fieldEntries.push_back(DescribeFieldObject(*object, fieldType));
+    if (!field.Message().empty())
+        out.placedTexts.push_back(field.Message());
+}
+
+// Wall exits as their bits, the start room's stairs up (0x10) and the goal room's stairs down (0x20).
+void DescribeDungeon(const CDungeonLayout& layout, EditedDungeon& out)
+{
+    out.present = true;
+    out.playable = layout.IsPlayable();
+    out.hasRoomList = true;
+    for (int32_t f = 0; f < layout.FloorCount() && f < kDungeonFloorSlots; ++f) {
+        const CDungeonFloor* floor = layout.Floor(f);
+        if (!floor)
+            continue;
+        for (const CDungeonRoom* room : floor->Rooms()) {
+            EditedRoomRecord record;
+            record.floor = static_cast<int16_t>(f);
+            record.room = room->number;
+            record.cellX = room->x;
+            record.cellZ = room->y;
+            record.size = room->sizeClass;
+            record.exits = static_cast<uint8_t>((room->exits & 0x0F) | (room->start ? 0x10 : 0)
+                                                | (room->goal ? 0x20 : 0));
+            for (int32_t i = 0; i < 4; ++i)
+                if (room->neighbours[i])
+                    record.targets[i] = room->neighbours[i]->number;
+            record.goalMarker = room->mark;
+            out.rooms.push_back(record);
+        }
+    }
+}
+
+// The record the running area describes a generated world by (area number 19).
+void DescribeWorldRecord(const CAreaData& area, const CWorldData& world, int32_t (&record)[21])
+{
+    std::fill(std::begin(record), std::end(record), 0);
+    record[kDefNumber] = 19;
+    record[kDefTown] = static_cast<int32_t>(area.homeTown);
+    record[kDefSpawnClass] = record[kDefOffset1] = record[kDefOffset2] = kKeepValue;
+    record[kDefVariant] = world.EventFlag() ? 3 : 2;
+    record[kDefFieldType] = world.Settings().fieldType;
+    record[kDefSubKind] = world.Settings().subKind;
+    for (int32_t i = 0; i < 8; ++i)
+        record[kDefEventBlock + i] = static_cast<int32_t>(plat::LoadLe32(world.EventBlock() + 4 * i));
+}
+
 } // namespace
+
+void DescribeEditedWorld(const CAreaData& area, const CWorldData& world, EditedAreaView& out)
+{
+    const int32_t fieldType = world.Settings().fieldType;
+    if (const CFieldLayout* field = world.Field())
+        DescribeField(*field, fieldType, out);
+    out.fieldKind = fieldType;
+    out.fieldListValue = fieldType;
+    out.areaLevel = world.Settings().level;
+    out.itemElement = world.GetTableKind();
+    if (const CDungeonLayout* dungeon = world.Dungeon1())
+        DescribeDungeon(*dungeon, out.dungeons[0]);
+    if (const CDungeonLayout* dungeon = world.Dungeon2())
+        DescribeDungeon(*dungeon, out.dungeons[1]);
+    EditedWorldView& view = out.world;
+    view.selected = true;
+    view.wordIds[0] = world.Id1();
+    view.wordIds[1] = world.Id2();
+    view.wordIds[2] = world.Id3();
+    const AreaWord* words[3] = { area.Words().FindFirstWord(world.Id1()), area.Words().FindSecondWord(world.Id2()),
+                                 area.Words().FindThirdWord(world.Id3()) };
+    for (int32_t i = 0; i < 3; ++i)
+        if (words[i])
+            view.words[i] = { true, words[i]->id, words[i]->text };
+    DescribeWorldRecord(area, world, view.record);
+}
 
 bool CEditorServices::AllocEditorScratch()
 {
@@ -73,6 +196,17 @@ void CEditorServices::EditorQuerySuspend()
 bool CEditorServices::IsAreaSelectPanelOpen()
 {
     return g_pAreaSelectPanel != nullptr;
+}
+
+bool CEditorServices::ReadSelectedArea(EditedAreaView& out)
+{
+    CAreaEditorWindow* editor = g_pAreaEditorWindow;
+    CAreaSelectPanel* panel = g_pAreaSelectPanel;
+    if (!editor || !editor->area || !panel || !panel->selectedWorld)
+        return false;
+    out = EditedAreaView {};
+    DescribeEditedWorld(*editor->area, *panel->selectedWorld, out);
+    return true;
 }
 
 void InstallAreaEditor(CEditorServices& services)

@@ -3,6 +3,9 @@
 // every hook through which the interface reaches the editor.
 #include "app/services/EditorServices.h"
 
+class CAreaData;
+class CWorldData;
+
 class CEditorServices : public IEditorServices {
 public:
     bool AllocEditorScratch() override;
@@ -13,7 +16,12 @@ public:
     void ClearViewerRequestMark() override;
     void EditorQuerySuspend() override;
     bool IsAreaSelectPanelOpen() override;
+    bool ReadSelectedArea(EditedAreaView& out) override;
 };
+
+// The view of a world of an area as the viewer's preview reads it: the field's placement grid, the
+// dungeons' rooms and the world's words and record. Exposed for the editor's tests.
+void DescribeEditedWorld(const CAreaData& area, const CWorldData& world, EditedAreaView& out);
 
 // The main menu's editor icon, the interface-queue halves and the services; the program calls it
 // once its interface services exist, and RemoveAreaEditor before they go.

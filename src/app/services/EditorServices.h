@@ -2,6 +2,7 @@
 // What the application core asks of the area editor. The editor installs its implementation in
 // g_pEditorServices; without it the editor is closed and owns no scratch memory.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The part of the area being edited that the viewer's exit resolution reads: the field and the two
@@ -25,10 +26,48 @@ struct EditedDungeon {
     std::vector<EditedRoomRecord> rooms;
 };
 
+// One entry of the edited field's 40 x 40 placement grid: its type, three cell bytes (variant, cell x,
+// cell z) and four parameters (x, z, height, scale). A wall (type 4) lists the parts it is built of
+// as entries of their own; a ruins field (kind value 1) shows those instead of the wall.
+struct EditedFieldEntry {
+    uint8_t type = 0;
+    uint8_t cells[3] = {};
+    float params[4] = {};
+    // The level value a chest adds to the area's, and for a type-7 entry the type table's sub-cell
+    // value.
+    int32_t level = 0;
+    int32_t subCell = 0;
+    std::vector<EditedFieldEntry> items;
+};
+
+// A word of the selected world: its number and its text as the word list holds it.
+struct EditedWordView {
+    bool exists = false;
+    int32_t number = 0;
+    std::string text;
+};
+
+// The world the editor's area select panel has selected, with the 21-value record the running area
+// would describe it by.
+struct EditedWorldView {
+    bool selected = false;
+    int32_t wordIds[3] = { -1, -1, -1 };
+    EditedWordView words[3];
+    int32_t record[21] = {};
+};
+
 struct EditedAreaView {
     bool hasField = false;
     int16_t fieldNumber = -1;
     EditedDungeon dungeons[2];
+    // The field's anchored entries, by cell x, then cell z.
+    std::vector<EditedFieldEntry> fieldEntries;
+    int32_t fieldKind = 0; // the field's type
+    int32_t fieldListValue = 0;
+    int32_t areaLevel = 0;
+    int32_t itemElement = 0; // the world's element for the level item tables
+    std::vector<std::string> placedTexts;
+    EditedWorldView world;
 };
 
 class IEditorServices {

@@ -151,7 +151,10 @@ void CEntryObjectHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
         synced = OnEntryObjects(body.first, body.last, clientId);
         break;
     case kEoObjectTouch:
-        OnObjectTouch(body.key, body.objectId, clientId);
+        if (!partysteps::InPreview())
+            OnObjectTouch(body.key, body.objectId, clientId);
+        else if (viewer)
+            OnPreviewTouch(packet, body.key, body.objectId, clientId);
         break;
     case kEoConvertItem:
         OnConvertItem(body.kind, body.item, *sender, clientId);
@@ -200,27 +203,53 @@ void CEntryObjectHandler::OnMagicCircleRequest(uint16_t clientId)
     SendMagicCircles(clientId);
 }
 
-// The preview of the edited area answers its own lists; a player gets nothing while it runs.
+namespace {
+
+bool IsPreviewingViewer(uint16_t clientId)
+{
+    const CClientManager& clients = GetClientManager();
+    return clients.ViewerSlot().IsViewer(clientId) && !clients.FindActivePlayer(clientId);
+}
+
+} // namespace
+
+// The preview of the edited area answers the viewer from the edited field; a player gets nothing
+// while it runs.
 bool CEntryObjectHandler::OnEntryRequest(uint16_t clientId)
 {
-    if (partysteps::InPreview())
-        return false;
+    if (partysteps::InPreview()) {
+        if (!IsPreviewingViewer(clientId))
+            return false;
+        RebuildPreviewRecords();
+        SendPreviewCounts(clientId);
+        return true;
+    }
     SendEntryCounts(clientId);
     return true;
 }
 
 bool CEntryObjectHandler::OnEntryObjects(int16_t first, int16_t last, uint16_t clientId)
 {
-    if (partysteps::InPreview())
-        return false;
+    if (partysteps::InPreview()) {
+        if (!IsPreviewingViewer(clientId))
+            return false;
+        SendRecordRange(kEoEntryObjectList, m_reentryRecords, first, last, clientId);
+        return true;
+    }
     SendRecordRange(kEoEntryObjectList, SpawnedEntries(), first, last, clientId);
     return true;
 }
 
+// In the preview the counts come as 392, as for a first entry.
 bool CEntryObjectHandler::OnReentryRequest(uint16_t clientId)
 {
-    if (partysteps::InPreview())
-        return false;
+    if (partysteps::InPreview()) {
+        if (!IsPreviewingViewer(clientId))
+            return false;
+        RebuildPreviewRecords();
+        SendPreviewCounts(clientId);
+        return true;
+    }
     RebuildReentryRecords();
     SendReentryCounts(clientId);
     return true;

@@ -9,6 +9,7 @@
 
 #include "area/ActorSpawnRecord.h"
 #include "area/AreaGameServices.h"
+#include "game/flow/ClientManager.h"
 #include "game/flow/EntryBatches.h"
 #include "net/messages/FamilyHandler.h"
 
@@ -79,7 +80,7 @@ public:
 
     // The id of the holdable object last used up (548); -1 before any.
     int16_t LastRemovedId() const { return m_lastRemovedId; }
-    // The re-entry list built by the last 449.
+    // The records the viewer was last shown (449, or 391 in the preview).
     const std::vector<EntryObjectEntry>& ReentryRecords() const { return m_reentryRecords; }
     // A player's held byte: the id of the holdable object it holds, 255 nothing.
     uint8_t HeldByte(uint16_t clientId) const;
@@ -118,6 +119,14 @@ private:
     // The entry task's spawned actors that still exist, in list order.
     static std::vector<EntryObjectEntry> SpawnedEntries();
     void RebuildReentryRecords();
+    // The viewer previews the edited area from slot state 2 or 3.
+    static bool PreviewRuns();
+    // The viewer slot's record list from the edited field, and the records of it the viewer is
+    // shown where it stands.
+    void RebuildPreviewRecords();
+    void SelectViewerRecords(const std::vector<ViewerRecord>& records);
+    void SendPreviewCounts(uint16_t clientId); // 392 {count, 0}
+    void OnPreviewTouch(CClientPacket& packet, uint8_t key, int16_t objectId, uint16_t clientId);
     // The holdable object leaves the actor manager, the entry task's list and the area controller.
     static void RemoveHoldable(CActor& object);
     void SetHeldByte(uint16_t clientId, uint8_t id);

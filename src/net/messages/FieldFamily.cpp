@@ -106,6 +106,11 @@ void CFieldHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
 void CFieldHandler::OnArrived(uint16_t clientId)
 {
     CClientManager& clients = GetClientManager();
+    if (InPreview() && clients.ViewerSlot().ConnectedState() && clients.ViewerSlot().IsViewer(clientId)) {
+        SendTo(kFieldStepEnd, clientId);
+        ResetAfterPreviewArrival();
+        return;
+    }
     if (clients.partyFamily != MSG_AD_FIELD)
         return;
     clients.partyCode = kFieldArrived;

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/services/EditorServices.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaDefinition.h"
 #include "net/link/Packet.h"
+#include "game/flow/ClientManager.h"
 #include "net/messages/FieldFamily.h"
 #include "net/messages/FieldTownSteps.h"
 #include "net/messages/MessageFamilies.h"
@@ -33,10 +35,64 @@ std::optional<FieldPlacementList> CurrentPlacementList()
     return g_pAreaCtrl->GetFieldArea()->GetPlacementList();
 }
 
+constexpr uint8_t kSpawnPointType = 8;
+constexpr uint8_t kWallType = 4;
+constexpr int32_t kRuinsKind = 1;
+
+FieldPlacementRecord PreviewRecord(const EditedFieldEntry& entry)
+{
+    FieldPlacementRecord r;
+    r.type = entry.type;
+    r.variant = entry.cells[0];
+    r.anchorI = entry.cells[1];
+    r.anchorJ = entry.cells[2];
+    r.x = entry.params[0];
+    r.z = entry.params[1];
+    r.height = entry.params[2];
+    r.scale = entry.params[3];
+    return r;
+}
+
+// The preview's list while a viewer previews the edited area (slot state 2 or 3), else the running
+// field's.
+bool PreviewRuns()
+{
+    return partysteps::InPreview() && GetClientManager().ViewerSlot().ConnectedState();
+}
+
 } // namespace
+
+bool CFieldHandler::RebuildPreviewList()
+{
+    m_preview.clear();
+    m_previewValue = 0;
+    EditedAreaView area;
+    if (!partysteps::ReadEditedArea(area) || !area.hasField)
+        return false;
+    m_previewValue = area.fieldListValue;
+    for (const EditedFieldEntry& entry : area.fieldEntries) {
+        if (entry.type == kSpawnPointType)
+            continue;
+        if (entry.type == kWallType && area.fieldKind == kRuinsKind) {
+            for (const EditedFieldEntry& item : entry.items)
+                m_preview.push_back(PreviewRecord(item));
+            continue;
+        }
+        m_preview.push_back(PreviewRecord(entry));
+    }
+    return true;
+}
 
 void CFieldHandler::OnPlacementInfo(uint16_t clientId)
 {
+    if (PreviewRuns()) {
+        RebuildPreviewList();
+        SendLargeBodyTo(MSG_AD_FIELD, clientId, [&](CNetOutStream& out) {
+            out.WriteI16(kFieldPlacementCount).WriteI16(static_cast<int16_t>(m_preview.size()));
+            out.WriteI32(m_previewValue);
+        });
+        return;
+    }
     const std::optional<FieldPlacementList> list = CurrentPlacementList();
     if (!list)
         return;
@@ -52,7 +108,9 @@ void CFieldHandler::OnPlacementRows(CClientPacket& packet, uint16_t clientId)
     int16_t last = 0;
     packet.BeginRead().ReadI16(first).ReadI16(last);
     packet.EndRead();
-    const std::optional<FieldPlacementList> list = CurrentPlacementList();
+    std::optional<FieldPlacementList> list = CurrentPlacementList();
+    if (PreviewRuns())
+        list = FieldPlacementList { m_preview, m_previewValue };
     if (!list)
         return;
     // Only records that exist, and only as many as one message holds; first and last then state

@@ -3,7 +3,9 @@
 #include "app/GameCalls.h"
 #include "app/TaskList.h"
 #include "app/UiCalls.h"
+#include "app/services/EditorServices.h"
 #include "app/services/NetServices.h"
+#include "app/services/UiServices.h"
 #include "area/AreaCtrl.h"
 #include "data/TextTable.h"
 #include "game/flow/AreaMainTask.h"
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int32_t kViewerMovedCode = 473;
 constexpr int32_t kTextWaiting = 296;
+constexpr int16_t kPreviewArrivalFrames = 10;
 
 } // namespace
 
@@ -105,6 +108,34 @@ void ShowWaitStatus()
 void LogRefused(const char* family, int16_t code, uint16_t clientId)
 {
     HubLogPrintf("%s %d refused (cid=%d)", family, static_cast<int>(code), static_cast<int>(clientId));
+}
+
+bool ReadEditedArea(EditedAreaView& out)
+{
+    if (!g_pEditorServices)
+        return false;
+    CInterfaceLock& lock = GetInterfaceLock();
+    lock.Lock();
+    const bool read = g_pEditorServices->ReadSelectedArea(out);
+    lock.Unlock();
+    return read;
+}
+
+void ResetAfterPreviewArrival()
+{
+    CClientManager& clients = GetClientManager();
+    clients.ResumePlayers();
+    clients.partyFamily = -1;
+    clients.partyCode = -1;
+    clients.SetAllSyncPoints(-1, -1);
+    PostRefreshCommandState(2);
+    PostCloseEditorWaitBox();
+    PostCloseGameStatus();
+    CViewerSlot& slot = clients.ViewerSlot();
+    slot.ClearRecords();
+    clients.CancelReplyMarks();
+    if (slot.viewer)
+        slot.viewer->combatUnit.arrivalCountdown = kPreviewArrivalFrames;
 }
 
 } // namespace partysteps

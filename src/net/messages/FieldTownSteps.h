@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CPlayer;
+struct EditedAreaView;
 
 namespace partysteps {
 
@@ -31,5 +32,13 @@ bool EndWhenAreaEmpty();
 void ShowWaitStatus();
 // One refusal line: family, code, client.
 void LogRefused(const char* family, int16_t code, uint16_t clientId);
+
+// The viewer previewing the edited area reported its arrival: the players go on, every sync point
+// and reply wait is cleared, the commands take state 2, the editor's wait box and the game status
+// close, the viewer's record lists are emptied and its catch-up runs in 10 frames.
+void ResetAfterPreviewArrival();
+// The area the editor has selected, read under the interface lock; false without an editor service
+// or a selection.
+bool ReadEditedArea(EditedAreaView& out);
 
 } // namespace partysteps

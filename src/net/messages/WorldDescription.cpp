@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/services/EditorServices.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
@@ -42,11 +43,11 @@ const AreaWord* FindWord(int32_t list, int32_t id)
 
 // "%04x" of the word's number, then its text: a built-in word's as it is, any other masked by the
 // NG-word list.
-std::string WordDisplayText(const AreaWord& word)
+std::string WordDisplayText(int32_t id, const std::string& wordText)
 {
     char number[8];
-    std::snprintf(number, sizeof number, "%04x", static_cast<unsigned>(word.id) & 0xFFFFu);
-    std::string text = IsBuiltInWordText(word.text) ? word.text : GetNGWordList().Mask(word.text.c_str());
+    std::snprintf(number, sizeof number, "%04x", static_cast<unsigned>(id) & 0xFFFFu);
+    std::string text = IsBuiltInWordText(wordText) ? wordText : GetNGWordList().Mask(wordText.c_str());
     std::string out = number + text;
     if (out.size() > kMaxWordText)
         out.resize(kMaxWordText);
@@ -73,18 +74,14 @@ void WorldRecord(int32_t id1, int32_t id2, int32_t id3, int32_t (&record)[kRecor
     record[11] = current.word[5];
 }
 
-} // namespace
-
-void WriteWorldDescription(CNetOutStream& out, int32_t id1, int32_t id2, int32_t id3)
+// The kind, the ids, value 0, the three word texts (empty for a missing word), values 4-20, then
+// the area controller's world class byte and stage byte.
+void WriteDescription(CNetOutStream& out, const int32_t (&ids)[3], const int32_t (&record)[kRecordValues],
+                      const std::string (&texts)[3])
 {
-    int32_t record[kRecordValues];
-    WorldRecord(id1, id2, id3, record);
-    out.WriteI16(kWorldKindWords).WriteI32(id1).WriteI32(id2).WriteI32(id3);
+    out.WriteI16(kWorldKindWords).WriteI32(ids[0]).WriteI32(ids[1]).WriteI32(ids[2]);
     out.WriteU32(static_cast<uint32_t>(record[0]));
-    const int32_t ids[3] = { id1, id2, id3 };
-    for (int32_t list = 0; list < 3; ++list) {
-        const AreaWord* word = FindWord(list, ids[list]);
-        std::string text = word ? WordDisplayText(*word) : std::string();
+    for (const std::string& text : texts) {
         out.WriteI8(static_cast<int8_t>(text.size()));
         for (char c : text)
             out.WriteI8(static_cast<int8_t>(c));
@@ -94,4 +91,31 @@ void WriteWorldDescription(CNetOutStream& out, int32_t id1, int32_t id2, int32_t
     uint8_t worldClass = g_pAreaCtrl ? g_pAreaCtrl->worldClassByte : 0;
     int32_t stage = g_pAreaCtrl ? g_pAreaCtrl->GetDefinitionCopy().word[8] : 0;
     out.WriteI8(static_cast<int8_t>(worldClass)).WriteI8(static_cast<int8_t>(stage & 0xFF));
+}
+
+} // namespace
+
+void WriteWorldDescription(CNetOutStream& out, int32_t id1, int32_t id2, int32_t id3)
+{
+    int32_t record[kRecordValues];
+    WorldRecord(id1, id2, id3, record);
+    const int32_t ids[3] = { id1, id2, id3 };
+    std::string texts[3];
+    for (int32_t list = 0; list < 3; ++list)
+        if (const AreaWord* word = FindWord(list, ids[list]))
+            texts[list] = WordDisplayText(word->id, word->text);
+    WriteDescription(out, ids, record, texts);
+}
+
+void WriteEditedWorldDescription(CNetOutStream& out, const EditedWorldView& world)
+{
+    int32_t record[kRecordValues];
+    std::copy(std::begin(world.record), std::end(world.record), record);
+    // The edited world is described as the generated world it becomes.
+    record[0] = 19;
+    std::string texts[3];
+    for (int32_t i = 0; i < 3; ++i)
+        if (world.words[i].exists)
+            texts[i] = WordDisplayText(world.words[i].number, world.words[i].text);
+    WriteDescription(out, world.wordIds, record, texts);
 }

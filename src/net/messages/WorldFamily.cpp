@@ -2,6 +2,7 @@
 // request from anyone else is dropped with a log line.
 #include "net/messages/WorldFamily.h"
 
+#include "app/services/EditorServices.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaStore.h"
 #include "game/flow/AreaModeCtrl.h"
@@ -203,7 +204,20 @@ void CWorldHandler::OnGo(CClientPacket& packet, uint16_t clientId)
 
 void CWorldHandler::OnDescribe(uint16_t clientId)
 {
-    if (!PartySender(clientId) || !g_pAreaCtrl)
+    if (!PartySender(clientId))
+        return;
+    // The viewer previewing the edited area hears of the world the editor has selected, if any.
+    if (InPreview()) {
+        EditedAreaView area;
+        if (!ReadEditedArea(area) || !area.world.selected)
+            return;
+        Send({ clientId }, [&](CNetOutStream& out) {
+            out.WriteI16(kWorldChoose);
+            WriteEditedWorldDescription(out, area.world);
+        });
+        return;
+    }
+    if (!g_pAreaCtrl)
         return;
     SendWorldDescription(kWorldKindWords, 0, g_pAreaCtrl->GetWordId(0), g_pAreaCtrl->GetWordId(1),
                          g_pAreaCtrl->GetWordId(2), clientId);

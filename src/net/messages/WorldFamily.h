@@ -63,3 +63,6 @@ extern CWorldHandler* g_pWorldHandler;
 // The body of a kind-306 description after the code: the kind, the ids, the world record, the three
 // word texts, the world class byte and the area's stage byte.
 void WriteWorldDescription(CNetOutStream& out, int32_t id1, int32_t id2, int32_t id3);
+// The same body for the world the editor has selected, from its own words and record.
+struct EditedWorldView;
+void WriteEditedWorldDescription(CNetOutStream& out, const EditedWorldView& world);
