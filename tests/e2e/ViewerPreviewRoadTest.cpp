@@ -1,0 +1,181 @@
+// The viewer walking the area being edited, on the in-process road: the demo area is open with no
+// player, a test editor holds the edited area (a field and a dungeon of two floors); the operator's
+// posted enter sends the viewer into the edited field, it asks what the place is, comes into the
+// game, goes through an exit into the dungeon and down its stairs, and ends the walk.
+#include "FieldRoad.h"
+
+#include "app/GameCalls.h"
+#include "app/services/EditorServices.h"
+#include "area/AreaStore.h"
+#include "client/EntryObjectCodec.h"
+#include "client/FieldTownCodec.h"
+#include "client/PartyMoveCodec.h"
+#include "client/ScriptedViewer.h"
+#include "data/SystemSettings.h"
+#include "game/players/ViewPlayer.h"
+
+namespace operator_e2e {
+namespace {
+
+// The editor's side as the preview reads it: always open, the edited area fixed by the test.
+class PreviewEditor : public IEditorServices {
+public:
+    bool AllocEditorScratch() override { return true; }
+    void FreeEditorScratch() override { }
+    bool IsEditorOpen() override { return true; }
+    bool IsViewerDialogFree() override { return true; }
+    void CloseViewerDialog() override { }
+    void ClearViewerRequestMark() override { }
+    bool ReadSelectedArea(EditedAreaView& out) override
+    {
+        out = area;
+        return true;
+    }
+
+    EditedAreaView area;
+};
+
+// Field 6 and dungeon 0: floor 0's room 0 has the stairs down, floor 1's room 0 the stairs up.
+EditedAreaView EditedArea()
+{
+    EditedAreaView a;
+    a.hasField = true;
+    a.fieldNumber = 6;
+    EditedDungeon& d = a.dungeons[0];
+    d.present = d.hasRoomList = d.playable = true;
+    EditedRoomRecord down;
+    down.floor = 0;
+    down.cellX = down.cellZ = 10;
+    down.size = 1;
+    down.exits = 0x20;
+    EditedRoomRecord up = down;
+    up.floor = 1;
+    up.exits = 0x10;
+    d.rooms = { down, up };
+    return a;
+}
+
+class ViewerPreviewRoad : public FieldRoad {
+protected:
+    void SetUp() override
+    {
+        editor.area = EditedArea();
+        g_pEditorServices = &editor;
+        FieldRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        FieldRoad::TearDown();
+        g_pEditorServices = nullptr;
+    }
+    struct SlotView {
+        uint8_t state = 255;
+        int32_t mode = -1;
+        ViewerLocation at;
+        uint32_t play = 0;
+        int32_t started = 0;
+    };
+    SlotView Slot()
+    {
+        SlotView v;
+        EXPECT_TRUE(OnGame([&] {
+            const CViewerSlot& slot = GetClientManager().ViewerSlot();
+            v.state = slot.state;
+            v.mode = slot.mode;
+            if (const CViewPlayer* viewer = slot.ViewPlayer())
+                v.at = viewer->Location();
+            CClientSlotTable& table = GetAreaStore()->clientSlots;
+            table.Lock();
+            v.play = table.viewerPlay;
+            v.started = table.viewerStartTime;
+            table.Unlock();
+        }));
+        return v;
+    }
+    // Sends the request and frames until the answer's code comes.
+    bool Ask(uint16_t family, const peers::Bytes& body, uint16_t answerFamily, int16_t answer)
+    {
+        const size_t mark = watcher->Mark();
+        return link.Send(family, body) && Until([&] {
+            watcher->Pump(0);
+            return watcher->Received(answerFamily, answer, mark);
+        });
+    }
+
+    PreviewEditor editor;
+    peers::ScriptedClient link;
+    std::unique_ptr<peers::ScriptedWatcher> watcher;
+};
+
+TEST_F(ViewerPreviewRoad, TheViewerWalksTheEditedFieldIntoTheDungeonAndDownAFloor)
+{
+    OpenDemoArea();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(OnGame([] { GetSystemSettings().SetServerName("Preview"); }));
+    peers::ScriptedViewer admission(link);
+    watcher = std::make_unique<peers::ScriptedWatcher>(link);
+    ASSERT_TRUE(Until([&] { return link.Connect(clientPort, 200); }));
+    ASSERT_TRUE(link.Handshake(5000));
+    ASSERT_EQ(admission.RequestViewerSlot(5000), peers::kViewerAccepted);
+
+    // The operator's enter into the edited field.
+    const size_t entered = watcher->Mark();
+    ASSERT_TRUE(PostViewerEnter(ViewerTarget { { 1, -1, 6, -1, -1, -1 } }));
+    ASSERT_TRUE(Until([&] {
+        watcher->Pump(0);
+        return watcher->Received(peers::kBrowserControlFamily, peers::kBcEnter, entered);
+    }));
+    SlotView v = Slot();
+    EXPECT_EQ(v.mode, 2);
+    EXPECT_EQ(v.at.kind, 1);
+    EXPECT_EQ(v.at.sub, 6);
+    EXPECT_EQ(v.play, 1u);
+    EXPECT_GT(v.started, 0);
+
+    // What the place is: the edited field.
+    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewInfoRequest),
+                    peers::kBrowserControlFamily, peers::kBcPreviewField));
+    ASSERT_EQ(watcher->PreviewInfos().size(), 1u);
+    EXPECT_FALSE(watcher->PreviewInfos().back().name.empty());
+
+    // Into the game.
+    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewEnterGame),
+                    peers::kBrowserControlFamily, peers::kBcPreviewInGame));
+    EXPECT_EQ(Slot().state, 3);
+
+    // The field's exit leads into the dungeon's first floor; the viewer's own steps end it (ready,
+    // arrived: 326).
+    ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodeExitRequest(100.0f, 100.0f), peers::kPartyMoveFamily,
+                    peers::kPmEnd));
+    v = Slot();
+    EXPECT_EQ(v.at.kind, 2);
+    EXPECT_EQ(v.at.sub, 0);
+    EXPECT_EQ(v.at.floor, 0);
+    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewInfoRequest),
+                    peers::kBrowserControlFamily, peers::kBcPreviewDungeon));
+    EXPECT_EQ(watcher->PreviewInfos().back().floor, 0);
+
+    // Down the stairs of the first floor's room (away from its wall exits).
+    ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodeExitRequest(100.0f, 100.0f), peers::kPartyMoveFamily,
+                    peers::kPmEnd));
+    v = Slot();
+    EXPECT_EQ(v.at.kind, 2);
+    EXPECT_EQ(v.at.floor, 1);
+    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewInfoRequest),
+                    peers::kBrowserControlFamily, peers::kBcPreviewDungeon));
+    EXPECT_EQ(watcher->PreviewInfos().back().floor, 1);
+
+    // The walk ends: 470, the slot connected again and the play record reset.
+    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserFlag(peers::kBcPreviewEnd, 0),
+                    peers::kBrowserControlFamily, peers::kBcPreviewEnded));
+    v = Slot();
+    EXPECT_EQ(v.state, 1);
+    EXPECT_EQ(v.mode, 0);
+    EXPECT_EQ(v.play, 0u);
+    EXPECT_EQ(v.started, -1);
+    EXPECT_EQ(watcher->BadBodies(), 0);
+    link.Close();
+}
+
+} // namespace
+} // namespace operator_e2e
