@@ -13,6 +13,7 @@
 #include "client/ScriptedViewer.h"
 #include "data/SystemSettings.h"
 #include "game/players/ViewPlayer.h"
+#include "net/messages/PartyMoveFamilyPreview.h"
 
 namespace operator_e2e {
 namespace {
@@ -35,12 +36,39 @@ public:
     EditedAreaView area;
 };
 
-// Field 6 and dungeon 0: floor 0's room 0 has the stairs down, floor 1's room 0 the stairs up.
+// The edited dungeon's floors as the editor rebuilds them for the clients: two rooms on each.
+class PreviewFloors : public IEditedFloorSource {
+public:
+    bool ReadEditedFloor(int32_t dungeon, int32_t floor, EditedFloorView& out) override
+    {
+        if (dungeon != 0 || floor < 0 || floor > 1)
+            return false;
+        out = EditedFloorView {};
+        out.floorValue = static_cast<int16_t>(floor);
+        out.floorCount = 2;
+        out.rooms.resize(2);
+        out.rooms[1].w[0] = 1;
+        return true;
+    }
+};
+
+// Field 6 (a spawn point, which the placement list leaves out, and a chest) and dungeon 0: floor
+// 0's room 0 has the stairs down, floor 1's room 0 the stairs up.
 EditedAreaView EditedArea()
 {
     EditedAreaView a;
     a.hasField = true;
     a.fieldNumber = 6;
+    a.fieldListValue = 5;
+    EditedFieldEntry spawn;
+    spawn.type = 8;
+    spawn.cells[1] = spawn.cells[2] = 3;
+    EditedFieldEntry chest;
+    chest.type = 7;
+    chest.cells[0] = 38;
+    chest.cells[1] = 10;
+    chest.cells[2] = 12;
+    a.fieldEntries = { spawn, chest };
     EditedDungeon& d = a.dungeons[0];
     d.present = d.hasRoomList = d.playable = true;
     EditedRoomRecord down;
@@ -61,12 +89,14 @@ protected:
     {
         editor.area = EditedArea();
         g_pEditorServices = &editor;
+        g_pEditedFloorSource = &floors;
         FieldRoad::SetUp();
     }
     void TearDown() override
     {
         FieldRoad::TearDown();
         g_pEditorServices = nullptr;
+        g_pEditedFloorSource = nullptr;
     }
     struct SlotView {
         uint8_t state = 255;
@@ -103,6 +133,7 @@ protected:
     }
 
     PreviewEditor editor;
+    PreviewFloors floors;
     peers::ScriptedClient link;
     std::unique_ptr<peers::ScriptedWatcher> watcher;
 };
@@ -138,6 +169,33 @@ TEST_F(ViewerPreviewRoad, TheViewerWalksTheEditedFieldIntoTheDungeonAndDownAFloo
     ASSERT_EQ(watcher->PreviewInfos().size(), 1u);
     EXPECT_FALSE(watcher->PreviewInfos().back().name.empty());
 
+    // The field's placement list and objects come from the edited field.
+    ASSERT_TRUE(Ask(peers::kFieldFamily, peers::EncodeCode(peers::kFdPlacementInfo), peers::kFieldFamily,
+                    peers::kFdPlacementCount));
+    int16_t placements = -1;
+    int32_t listValue = -1;
+    ASSERT_TRUE(peers::DecodeFieldPlacementCount(*watcher->LastBody(peers::kFieldFamily, peers::kFdPlacementCount),
+                                                 placements, listValue));
+    EXPECT_EQ(placements, 1);
+    EXPECT_EQ(listValue, 5);
+    ASSERT_TRUE(Ask(peers::kFieldFamily, peers::EncodeFieldPlacementRows(0, 0), peers::kFieldFamily,
+                    peers::kFdPlacementAnswer));
+    peers::FieldPlacementRows rows;
+    ASSERT_TRUE(peers::DecodeFieldPlacementRows(*watcher->LastBody(peers::kFieldFamily, peers::kFdPlacementAnswer), rows));
+    EXPECT_EQ(rows.rows.size(), 1u);
+    ASSERT_TRUE(Ask(peers::kEntryObjectFamily, peers::EncodeEntryCode(peers::kEoEntryRequest), peers::kEntryObjectFamily,
+                    peers::kEoEntryCounts));
+    peers::EntryCounts counts;
+    ASSERT_TRUE(peers::DecodeEntryCounts(*watcher->LastBody(peers::kEntryObjectFamily, peers::kEoEntryCounts),
+                                         peers::kEoEntryCounts, counts));
+    EXPECT_EQ(counts.objects, 2);
+    ASSERT_TRUE(Ask(peers::kEntryObjectFamily, peers::EncodeObjectRange(peers::kEoEntryObjectsRequest, 0, 1),
+                    peers::kEntryObjectFamily, peers::kEoEntryObjects));
+    std::vector<peers::EntryObject> objects;
+    ASSERT_TRUE(peers::DecodeEntryObjects(*watcher->LastBody(peers::kEntryObjectFamily, peers::kEoEntryObjects),
+                                          peers::kEoEntryObjects, objects));
+    EXPECT_EQ(objects.size(), 2u);
+
     // Into the game.
     ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewEnterGame),
                     peers::kBrowserControlFamily, peers::kBcPreviewInGame));
@@ -164,6 +222,21 @@ TEST_F(ViewerPreviewRoad, TheViewerWalksTheEditedFieldIntoTheDungeonAndDownAFloo
     ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewInfoRequest),
                     peers::kBrowserControlFamily, peers::kBcPreviewDungeon));
     EXPECT_EQ(watcher->PreviewInfos().back().floor, 1);
+    // The floor it stands on now, from the edited dungeon (asked last: its rows come after the
+    // exits in the step order).
+    ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodePartyMoveCode(peers::kPmFloorInfo), peers::kPartyMoveFamily,
+                    peers::kPmFloorBlock));
+    std::optional<peers::PartyMoveMessage> block
+        = peers::DecodePartyMove(*watcher->LastBody(peers::kPartyMoveFamily, peers::kPmFloorBlock));
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->block[0], 1) << "the floor's value";
+    EXPECT_EQ(block->block[1], 2) << "rooms of the floor";
+    ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodeFloorRows(0, 1), peers::kPartyMoveFamily,
+                    peers::kPmFloorRowsAnswer));
+    std::optional<peers::PartyMoveMessage> floorRows
+        = peers::DecodePartyMove(*watcher->LastBody(peers::kPartyMoveFamily, peers::kPmFloorRowsAnswer));
+    ASSERT_TRUE(floorRows.has_value());
+    EXPECT_EQ(floorRows->rows.size(), 2u);
 
     // The walk ends: 470, the slot connected again and the play record reset.
     ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserFlag(peers::kBcPreviewEnd, 0),

@@ -42,6 +42,15 @@ bool ScriptedWatcher::Received(uint16_t family, int16_t code, size_t since) cons
         != m_received.end();
 }
 
+const Bytes* ScriptedWatcher::LastBody(uint16_t family, int16_t code) const
+{
+    const ReceivedCode wanted { family, code };
+    for (size_t i = m_received.size(); i-- > 0;)
+        if (m_received[i] == wanted)
+            return &m_bodies[i];
+    return nullptr;
+}
+
 bool ScriptedWatcher::Leave(uint8_t flag, int timeoutMs)
 {
     const size_t mark = Mark();
@@ -59,6 +68,7 @@ void ScriptedWatcher::Take(const ClientMessage& message)
         return;
     }
     m_received.push_back({ message.family, code });
+    m_bodies.push_back(message.body);
     // The host's liveness probes during a party step: the same value back, and for the last call
     // any game-packet message.
     if (message.family == kInfoFamily && code == kCodeProbe)

@@ -28,6 +28,8 @@ public:
     bool AwaitCode(uint16_t family, int16_t code, int timeoutMs = 5000, size_t since = 0);
     size_t Mark() const { return m_received.size(); }
     bool Received(uint16_t family, int16_t code, size_t since = 0) const;
+    // The body of the last message of that code taken; null when none came.
+    const Bytes* LastBody(uint16_t family, int16_t code) const;
 
     // 465 {flag} and its answer 466; 540 (no answer).
     bool Leave(uint8_t flag, int timeoutMs = 5000);
@@ -55,6 +57,7 @@ private:
 
     ScriptedClient& m_client;
     std::vector<ReceivedCode> m_received;
+    std::vector<Bytes> m_bodies; // beside m_received
     std::vector<AreaDescription> m_descriptions;
     std::vector<WatchedPlayer> m_players;
     std::vector<PreviewInfo> m_previewInfos;
