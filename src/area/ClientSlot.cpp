@@ -91,3 +91,19 @@ CClientSlot* CClientSlotTable::TakeViewerSlot(uint32_t ownerValue)
     Take(Viewer(), ownerValue);
     return &Viewer();
 }
+
+void CClientSlotTable::BeginViewerPlay()
+{
+    plat::LockGuard guard(m_lock);
+    viewerPlay = 1;
+    viewerStartTime = static_cast<int32_t>(std::time(nullptr));
+    viewerCounter = 0;
+}
+
+void CClientSlotTable::EndViewerPlay()
+{
+    plat::LockGuard guard(m_lock);
+    viewerPlay = 0;
+    viewerStartTime = -1;
+    viewerCounter = 0;
+}

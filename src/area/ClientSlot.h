@@ -71,6 +71,17 @@ public:
     CClientSlot& Player(int i) { return m_slots[i]; }
     CClientSlot& Viewer() { return m_slots[kPlayerSlots]; }
 
+    // The viewer's walk through the area being edited: under the lock the play flag is set, the
+    // start stamped with time() and the counter zeroed; its end clears the flag and the counter and
+    // leaves -1 as the start.
+    void BeginViewerPlay();
+    void EndViewerPlay();
+
+    // Read by the monitor screens under the lock.
+    uint32_t viewerPlay = 0;
+    int32_t viewerStartTime = -1;
+    int32_t viewerCounter = 0;
+
 private:
     static void Take(CClientSlot& slot, uint32_t ownerValue);
 

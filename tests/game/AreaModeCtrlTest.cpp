@@ -8,6 +8,7 @@
 #include "area/AreaData.h"
 #include "game/MessageSender.h"
 #include "game/flow/MotherTask.h"
+#include "game/players/ViewPlayer.h"
 
 namespace game_test {
 namespace {
@@ -157,6 +158,38 @@ TEST_F(AreaModeCtrlTest, ExperienceIsCarriedIntoTheAreaLevels)
     CarryExperience(area, 5, 1200);
     EXPECT_EQ(area.level[5], 99) << "capped";
     EXPECT_EQ(area.experience[5], 100u);
+}
+
+TEST_F(AreaModeCtrlTest, TheViewerInTheGameFollowsEveryMoveOfTheParty)
+{
+    ASSERT_TRUE(clients->ViewerSlot().CreateViewer(4));
+    CViewPlayer* viewer = clients->ViewerSlot().ViewPlayer();
+    ASSERT_NE(viewer, nullptr);
+    auto at = [&] {
+        const ViewerLocation l = viewer->Location();
+        return std::vector<int32_t> { l.kind, l.sub, l.floor, l.room };
+    };
+    clients->ViewerSlot().state = 3;
+    modes->ChangeAreaByKind(0, 2);
+    EXPECT_EQ(at(), (std::vector<int32_t> { 0, 2, -1, -1 }));
+    struct Step {
+        std::vector<int32_t> args; // kind, town, field, dungeon, floor, room
+        std::vector<int32_t> where; // kind, sub, floor, room
+    } steps[] = {
+        { { 1, -2, 13, -1, -1, -1 }, { 1, 13, -1, -1 } }, // town -> field
+        { { 2, -2, -2, 1, 0, 0 }, { 2, 1, 0, 0 } }, // field -> dungeon
+        { { -2, -2, -2, -2, 3, 4 }, { 2, 1, 3, 4 } }, // a floor down: kept values stay
+        { { 0, 2, -1, -1, -1, -1 }, { 0, 2, -1, -1 } }, // home
+    };
+    for (const Step& s : steps) {
+        modes->ChangeArea(s.args[0], s.args[1], s.args[2], s.args[3], s.args[4], s.args[5]);
+        EXPECT_EQ(at(), s.where);
+        EXPECT_TRUE(viewer->IsAtLocation(modes->kind, modes->town, modes->field, modes->dungeon));
+    }
+    // Not yet in the game (joining): the place is left to the families' location check.
+    clients->ViewerSlot().state = 2;
+    modes->ChangeAreaByKind(1, 13);
+    EXPECT_EQ(at(), (std::vector<int32_t> { 0, 2, -1, -1 }));
 }
 
 } // namespace

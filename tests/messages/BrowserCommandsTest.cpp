@@ -145,25 +145,45 @@ TEST_F(BrowserTest, LeavingAndDisconnecting)
 
 TEST_F(BrowserTest, PreviewEntryAndEnd)
 {
-    // Alone in the area, the viewer walks the edited area.
+    // Alone in the area, the viewer walks the edited area; it ends the walk with 469 or quits with 541.
     for (CPlayer* p : players)
         clients.RemovePlayer(p->member.clientId);
-    viewer.locKind = 1;
-    ControlHandler().SendViewerEnter();
-    uint8_t kind = 0;
-    auto enter = SentIn(MSG_AD_BROWSER_CONTROL, peers::kBcEnter);
-    ASSERT_EQ(enter.size(), 1u);
-    ASSERT_TRUE(peers::DecodeViewerEnter(enter[0].body, kind));
-    EXPECT_EQ(kind, 2);
-    EXPECT_EQ(clients.ViewerSlot().mode, 2);
+    CClientSlotTable& table = GetAreaStore()->clientSlots;
+    for (const int16_t end : { peers::kBcPreviewEnd, peers::kBcPreviewQuit }) {
+        SCOPED_TRACE(end);
+        clients.ViewerSlot().state = 2;
+        viewer.member.syncCode = -1;
+        viewer.locKind = 1;
+        table.viewerCounter = 7;
+        const size_t enters = SentIn(MSG_AD_BROWSER_CONTROL, peers::kBcEnter).size();
+        ControlHandler().SendViewerEnter();
+        uint8_t kind = 0;
+        auto enter = SentIn(MSG_AD_BROWSER_CONTROL, peers::kBcEnter);
+        ASSERT_EQ(enter.size(), enters + 1);
+        ASSERT_TRUE(peers::DecodeViewerEnter(enter.back().body, kind));
+        EXPECT_EQ(kind, 2);
+        EXPECT_EQ(clients.ViewerSlot().mode, 2);
+        EXPECT_EQ(table.viewerPlay, 1u);
+        EXPECT_GT(table.viewerStartTime, 0);
+        EXPECT_EQ(table.viewerCounter, 0);
 
-    Control(peers::kBcPreviewEnterGame);
-    EXPECT_EQ(SentIn(MSG_AD_BROWSER_CONTROL, peers::kBcPreviewInGame).size(), 1u);
-    EXPECT_EQ(clients.ViewerSlot().state, 3);
-    EXPECT_EQ(viewer.combatUnit.arrivalCountdown, 10);
+        Control(peers::kBcPreviewEnterGame);
+        EXPECT_EQ(clients.ViewerSlot().state, 3);
+        EXPECT_EQ(viewer.combatUnit.arrivalCountdown, 10);
 
-    Send(kViewer, MSG_AD_BROWSER_CONTROL, peers::EncodeBrowserFlag(peers::kBcPreviewEnd, 0));
-    EXPECT_EQ(SentIn(MSG_AD_BROWSER_CONTROL, peers::kBcPreviewEnded).size(), 1u);
-    EXPECT_EQ(clients.ViewerSlot().state, 1);
-    EXPECT_EQ(clients.ViewerSlot().mode, 0);
+        table.viewerCounter = 3;
+        const size_t ended = SentIn(MSG_AD_BROWSER_CONTROL, peers::kBcPreviewEnded).size();
+        if (end == peers::kBcPreviewEnd)
+            Send(kViewer, MSG_AD_BROWSER_CONTROL, peers::EncodeBrowserFlag(peers::kBcPreviewEnd, 0));
+        else
+            Control(peers::kBcPreviewQuit);
+        EXPECT_EQ(SentIn(MSG_AD_BROWSER_CONTROL, peers::kBcPreviewEnded).size(),
+                  ended + (end == peers::kBcPreviewEnd ? 1u : 0u));
+        EXPECT_EQ(clients.ViewerSlot().state, 1);
+        EXPECT_EQ(clients.ViewerSlot().mode, 0);
+        EXPECT_EQ(table.viewerPlay, 0u);
+        EXPECT_EQ(table.viewerStartTime, -1);
+        EXPECT_EQ(table.viewerCounter, 0);
+    }
 }
+

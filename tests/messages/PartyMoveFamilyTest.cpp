@@ -231,3 +231,24 @@ TEST_F(PartyMoveTest, ClearTimesOfTheCurrentWorld)
     EXPECT_EQ(Bodies(0x7012, kPmRankingAnswer),
         (std::vector<std::vector<uint8_t>> { { 2, 3, 'A', 'n', 'n', 1, 2, 3, 2, 'B', 'o', 99, 0, 0 } }));
 }
+
+// The viewer in the game is counted by the party's steps: its ready and arrival are stored, so the
+// step goes on once the players are there too.
+TEST_F(PartyMoveTest, TheInGameViewersStepsAreStored)
+{
+    CPlayer viewer(3, 0, 9, nullptr);
+    viewer.member.clientId = 9;
+    clients.ViewerSlot().viewer = &viewer;
+    clients.ViewerSlot().state = 3;
+    clients.SetAllSyncCodes(379);
+    Send(9, EncodeReady(0));
+    EXPECT_EQ(viewer.member.syncCode, 367);
+    for (CPlayer* p : players)
+        p->member.syncCode = 367;
+    EXPECT_TRUE(clients.AllPlayersAtSyncCode(367));
+    clients.partyFamily = 0x7012;
+    Send(9, EncodePartyMoveCode(kPmArrived));
+    EXPECT_EQ(viewer.member.syncCode, 325);
+    clients.ViewerSlot().viewer = nullptr;
+    clients.ViewerSlot().state = 0;
+}

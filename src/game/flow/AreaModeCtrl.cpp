@@ -18,6 +18,7 @@
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameCtrlTask.h"
 #include "game/flow/TaskIds.h"
+#include "game/players/ViewPlayer.h"
 #include "game/trade/TradeTable.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -193,6 +194,15 @@ void CAreaModeCtrl::ChangeArea(int32_t newKind, int32_t newTown, int32_t newFiel
     lastTown = town;
     if (changed && g_pAreaCtrl)
         g_pAreaCtrl->changeState = 1;
+    // The viewer in the game goes wherever the party goes; the stored values, not the arguments, so
+    // that a kept value (-2) is never taken for a place.
+    const CViewerSlot& viewerSlot = GetClientManager().ViewerSlot();
+    if (viewerSlot.InGame()) {
+        if (CViewPlayer* viewer = viewerSlot.ViewPlayer())
+            viewer->SetLocationByKind(static_cast<int16_t>(kind), static_cast<int16_t>(town), static_cast<int16_t>(field),
+                                      static_cast<int16_t>(dungeon), static_cast<int16_t>(floor),
+                                      static_cast<int16_t>(room));
+    }
 
     battleState = 0;
     battleHold = 0;

@@ -116,6 +116,7 @@ void CBrowserControlHandler::SendViewerEnter()
     CViewPlayer* view = BrowserViewer();
     const int16_t kind = view ? view->locKind : 0;
     viewer.member.areaKind = kind;
+    GetAreaStore()->clientSlots.BeginViewerPlay();
     const int8_t answer = kind == 0 ? 1 : 2;
     g_pMessageHub->SendCodeByteTo(MSG_AD_BROWSER_CONTROL, kBcViewerEnter, answer, viewer.member.clientId);
     PostRefreshViewerCommandState(0);
@@ -219,12 +220,15 @@ void CBrowserControlHandler::EndPreviewPlay()
         return;
     viewer->state = kFrozen;
     viewer->member.syncCode = kPreviewEndedSync;
+    GetAreaStore()->clientSlots.EndViewerPlay();
     ResumeAfterPreview();
 }
 
 void CBrowserControlHandler::OnPreviewEnd(uint8_t flag)
 {
     EndPreviewPlay();
+    // Reset even when no viewer is left to end the play.
+    GetAreaStore()->clientSlots.EndViewerPlay();
     Slot().state = 4;
     SendPreviewEnded();
     if (flag != 0)

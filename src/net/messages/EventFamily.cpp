@@ -156,12 +156,11 @@ void CEventHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
         { kEventGroupRequest, &CEventHandler::OnGroupRequest },
         { kEventGroupConfirm, &CEventHandler::OnGroupConfirm },
     };
-    const CViewerSlot& slot = GetClientManager().ViewerSlot();
     for (const auto& [handled, handler] : kHandlers) {
         if (handled != code)
             continue;
-        const bool fromViewer = slot.IsViewer(clientId);
-        if ((this->*handler)(packet, *sender) && (!fromViewer || slot.state == 2))
+        // The viewer in the game is counted by every party step: its step is stored as a member's.
+        if ((this->*handler)(packet, *sender))
             sender->member.syncCode = code;
         return;
     }

@@ -133,7 +133,9 @@ void CSessionHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
         const bool taken = (this->*handler)(packet, *sender);
         const bool stepCode = code == kSessionFloorInfo || code == kSessionFloorRows
             || code == kSessionArrived || code == kSessionReady;
-        if (taken && stepCode && (!fromViewer || slot.state == 2))
+        // The viewer in the game is counted by every party step, so its step is stored as a
+        // member's; a joining viewer's too.
+        if (taken && stepCode)
             sender->member.syncCode = code;
         return;
     }

@@ -57,6 +57,30 @@ bool DecodeViewerReturn(const Bytes& body, uint8_t& kind) { return DecodeByteOf(
 
 bool DecodeViewerEnter(const Bytes& body, uint8_t& kind) { return DecodeByteOf(body, kBcEnter, kind); }
 
+bool DecodePreviewInfo(const Bytes& body, PreviewInfo& out)
+{
+    WireReader r(body);
+    PreviewInfo p;
+    p.code = static_cast<int16_t>(r.U16());
+    if (!r.ok() || (p.code != kBcPreviewField && p.code != kBcPreviewDungeon))
+        return false;
+    p.name = ReadText(r);
+    p.second = ReadText(r);
+    p.areaByte = r.U8();
+    if (p.code == kBcPreviewField) {
+        p.values[0] = r.F32();
+        p.values[1] = r.F32();
+    } else {
+        p.sub = r.U16();
+        p.floor = r.U16();
+        p.room = r.U16();
+    }
+    if (!Whole(r))
+        return false;
+    out = p;
+    return true;
+}
+
 bool DecodeAreaDescription(const Bytes& body, AreaDescription& out)
 {
     WireReader r(body);

@@ -69,6 +69,16 @@ struct WatchedPlayer {
     uint8_t pause = 0;
 };
 
+// 460 (a field: the two store values) or 461 (a dungeon: the viewer's sub id, floor and room).
+struct PreviewInfo {
+    int16_t code = 0;
+    std::string name; // without the NUL
+    std::string second;
+    uint8_t areaByte = 0;
+    float values[2] = {}; // 460
+    uint16_t sub = 0, floor = 0, room = 0; // 461
+};
+
 Bytes EncodeBrowserCode(int16_t code);
 Bytes EncodeBrowserFlag(int16_t code, uint8_t flag); // 465, 469
 
@@ -77,6 +87,7 @@ bool DecodeViewerReturn(const Bytes& body, uint8_t& kind);
 bool DecodeAreaDescription(const Bytes& body, AreaDescription& out);
 bool DecodeWatchedPlayers(const Bytes& body, std::vector<WatchedPlayer>& out);
 bool DecodeViewerEnter(const Bytes& body, uint8_t& kind);
+bool DecodePreviewInfo(const Bytes& body, PreviewInfo& out);
 // A body of the code alone (448, 463, 466, 470, 471, 472, 473).
 bool IsBrowserCode(const Bytes& body, int16_t code);
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "client/FieldTownCodec.h"
+#include "client/PartyMoveCodec.h"
+#include "client/WorldCodec.h"
+
 namespace peers {
 
 namespace {
@@ -38,6 +42,15 @@ bool ScriptedWatcher::Received(uint16_t family, int16_t code, size_t since) cons
         != m_received.end();
 }
 
+const Bytes* ScriptedWatcher::LastBody(uint16_t family, int16_t code) const
+{
+    const ReceivedCode wanted { family, code };
+    for (size_t i = m_received.size(); i-- > 0;)
+        if (m_received[i] == wanted)
+            return &m_bodies[i];
+    return nullptr;
+}
+
 bool ScriptedWatcher::Leave(uint8_t flag, int timeoutMs)
 {
     const size_t mark = Mark();
@@ -55,10 +68,79 @@ void ScriptedWatcher::Take(const ClientMessage& message)
         return;
     }
     m_received.push_back({ message.family, code });
-    if (message.family == kBrowserEntryFamily)
+    m_bodies.push_back(message.body);
+    // The host's liveness probes during a party step: the same value back, and for the last call
+    // any game-packet message.
+    if (message.family == kInfoFamily && code == kCodeProbe)
+        m_client.Send(kInfoFamily, message.body);
+    else if (message.family == kGameAnswerFamily && code == kCodeWaitProbe)
+        m_client.Send(kGameFamily, CodeBody(kCodeWordCountRequest));
+    else if (message.family == kBrowserEntryFamily)
         OnEntry(message.body);
     else if (message.family == kBrowserControlFamily && code == kBcMove)
         SendEntry(m_client, kBeDescriptionRequest);
+    else if (message.family == kBrowserControlFamily && (code == kBcPreviewField || code == kBcPreviewDungeon))
+        TakePreviewInfo(message.body);
+    else
+        OnPartyStep(message.family, code, message.body);
+}
+
+void ScriptedWatcher::TakePreviewInfo(const Bytes& body)
+{
+    PreviewInfo info;
+    if (DecodePreviewInfo(body, info))
+        m_previewInfos.push_back(info);
+    else
+        ++m_badBodies;
+}
+
+void ScriptedWatcher::Answer(uint16_t family, const Bytes& body)
+{
+    if (m_client.Send(family, body))
+        ++m_stepAnswers;
+}
+
+void ScriptedWatcher::OnPartyStep(uint16_t family, int16_t code, const Bytes& body)
+{
+    if (family == kWorldFamily) {
+        // 422 names the world the party goes to; its description (308) starts the field's step.
+        if (code == kWdGo) {
+            m_worldGoing = true;
+        } else if (code == kWdChoose && m_worldGoing) {
+            m_worldGoing = false;
+            Answer(kFieldFamily, EncodeFieldReady(0));
+        }
+        return;
+    }
+    if (family == kPartyMoveFamily) {
+        std::optional<PartyMoveMessage> message = DecodePartyMove(body);
+        if (!message) {
+            ++m_badBodies;
+            return;
+        }
+        if (code == kPmExitGo)
+            Answer(kPartyMoveFamily, EncodeReady(0));
+        else if (code == kPmLeaveAnswer && message->accepted)
+            Answer(kFieldFamily, EncodeFieldReady(0));
+        else if (code == kPmAllReady)
+            Answer(kPartyMoveFamily, EncodePartyMoveCode(kPmArrived));
+        return;
+    }
+    if (family == kFieldFamily) {
+        if (code == kFdAllReady) {
+            Answer(kFieldFamily, EncodeCode(kFdArrived));
+        } else if (code == kFdLeaveAnswer) {
+            uint8_t requester = 0;
+            bool accepted = false;
+            if (!DecodeFieldLeaveAnswer(body, requester, accepted))
+                ++m_badBodies;
+            else if (accepted)
+                Answer(kTownFamily, EncodeCode(kTnReady));
+        }
+        return;
+    }
+    if (family == kTownFamily && code == kTnAllReady)
+        Answer(kTownFamily, EncodeCode(kTnArrived));
 }
 
 void ScriptedWatcher::OnEntry(const Bytes& body)

@@ -2,7 +2,10 @@
 // The viewer's watch script on top of the viewer client's link: once the host returns it to the
 // running area (440), moves it (471) or tells it that its location changed (473), it asks for the
 // area description (441), then for the players (445) and enters the game (447) as each answer
-// comes; it leaves with 465 or 540. Every message taken is recorded, and the keep-alives counted.
+// comes; it leaves with 465 or 540. In the game it goes along with the party's steps: ready when
+// the party sets off (a field, the dungeon or the town), arrived once all are ready, as a member
+// does, and answers the host's liveness probes. Every message taken is recorded, and the
+// keep-alives counted.
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +28,8 @@ public:
     bool AwaitCode(uint16_t family, int16_t code, int timeoutMs = 5000, size_t since = 0);
     size_t Mark() const { return m_received.size(); }
     bool Received(uint16_t family, int16_t code, size_t since = 0) const;
+    // The body of the last message of that code taken; null when none came.
+    const Bytes* LastBody(uint16_t family, int16_t code) const;
 
     // 465 {flag} and its answer 466; 540 (no answer).
     bool Leave(uint8_t flag, int timeoutMs = 5000);
@@ -33,22 +38,34 @@ public:
     const std::vector<ReceivedCode>& ReceivedCodes() const { return m_received; }
     const std::vector<AreaDescription>& Descriptions() const { return m_descriptions; }
     const std::vector<WatchedPlayer>& Players() const { return m_players; }
+    // The previewed place's answers to 459 (460 or 461), in order.
+    const std::vector<PreviewInfo>& PreviewInfos() const { return m_previewInfos; }
     // How many times the host let the viewer into the game (448).
     int Entries() const { return m_entries; }
     int KeepAlives() const { return m_keepAlives; }
     int BadBodies() const { return m_badBodies; }
+    // The party-step answers sent (ready and arrived).
+    int StepAnswers() const { return m_stepAnswers; }
 
 private:
     void Take(const ClientMessage& message);
     void OnEntry(const Bytes& body);
+    // The party's steps, each answered as a member answers it.
+    void OnPartyStep(uint16_t family, int16_t code, const Bytes& body);
+    void Answer(uint16_t family, const Bytes& body);
+    void TakePreviewInfo(const Bytes& body);
 
     ScriptedClient& m_client;
     std::vector<ReceivedCode> m_received;
+    std::vector<Bytes> m_bodies; // beside m_received
     std::vector<AreaDescription> m_descriptions;
     std::vector<WatchedPlayer> m_players;
+    std::vector<PreviewInfo> m_previewInfos;
     int m_entries = 0;
     int m_keepAlives = 0;
     int m_badBodies = 0;
+    int m_stepAnswers = 0;
+    bool m_worldGoing = false;
 };
 
 } // namespace peers

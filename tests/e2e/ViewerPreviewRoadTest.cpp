@@ -1,0 +1,254 @@
+// The viewer walking the area being edited, on the in-process road: the demo area is open with no
+// player, a test editor holds the edited area (a field and a dungeon of two floors); the operator's
+// posted enter sends the viewer into the edited field, it asks what the place is, comes into the
+// game, goes through an exit into the dungeon and down its stairs, and ends the walk.
+#include "FieldRoad.h"
+
+#include "app/GameCalls.h"
+#include "app/services/EditorServices.h"
+#include "area/AreaStore.h"
+#include "client/EntryObjectCodec.h"
+#include "client/FieldTownCodec.h"
+#include "client/PartyMoveCodec.h"
+#include "client/ScriptedViewer.h"
+#include "data/SystemSettings.h"
+#include "game/players/ViewPlayer.h"
+#include "net/messages/PartyMoveFamilyPreview.h"
+
+namespace operator_e2e {
+namespace {
+
+// The editor's side as the preview reads it: always open, the edited area fixed by the test.
+class PreviewEditor : public IEditorServices {
+public:
+    bool AllocEditorScratch() override { return true; }
+    void FreeEditorScratch() override { }
+    bool IsEditorOpen() override { return true; }
+    bool IsViewerDialogFree() override { return true; }
+    void CloseViewerDialog() override { }
+    void ClearViewerRequestMark() override { }
+    bool ReadSelectedArea(EditedAreaView& out) override
+    {
+        out = area;
+        return true;
+    }
+
+    EditedAreaView area;
+};
+
+// The edited dungeon's floors as the editor rebuilds them for the clients: two rooms on each.
+class PreviewFloors : public IEditedFloorSource {
+public:
+    bool ReadEditedFloor(int32_t dungeon, int32_t floor, EditedFloorView& out) override
+    {
+        if (dungeon != 0 || floor < 0 || floor > 1)
+            return false;
+        out = EditedFloorView {};
+        out.floorValue = static_cast<int16_t>(floor);
+        out.floorCount = 2;
+        out.rooms.resize(2);
+        out.rooms[1].w[0] = 1;
+        return true;
+    }
+};
+
+// Field 6 (a spawn point, which the placement list leaves out, and a chest) and dungeon 0: floor
+// 0's room 0 has the stairs down, floor 1's room 0 the stairs up.
+EditedAreaView EditedArea()
+{
+    EditedAreaView a;
+    a.hasField = true;
+    a.fieldNumber = 6;
+    a.fieldListValue = 5;
+    EditedFieldEntry spawn;
+    spawn.type = 8;
+    spawn.cells[1] = spawn.cells[2] = 3;
+    EditedFieldEntry chest;
+    chest.type = 7;
+    chest.cells[0] = 38;
+    chest.cells[1] = 10;
+    chest.cells[2] = 12;
+    a.fieldEntries = { spawn, chest };
+    EditedDungeon& d = a.dungeons[0];
+    d.present = d.hasRoomList = d.playable = true;
+    EditedRoomRecord down;
+    down.floor = 0;
+    down.cellX = down.cellZ = 10;
+    down.size = 1;
+    down.exits = 0x20;
+    EditedRoomRecord up = down;
+    up.floor = 1;
+    up.exits = 0x10;
+    d.rooms = { down, up };
+    return a;
+}
+
+class ViewerPreviewRoad : public FieldRoad {
+protected:
+    void SetUp() override
+    {
+        editor.area = EditedArea();
+        g_pEditorServices = &editor;
+        g_pEditedFloorSource = &floors;
+        FieldRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        FieldRoad::TearDown();
+        g_pEditorServices = nullptr;
+        g_pEditedFloorSource = nullptr;
+    }
+    struct SlotView {
+        uint8_t state = 255;
+        int32_t mode = -1;
+        ViewerLocation at;
+        uint32_t play = 0;
+        int32_t started = 0;
+    };
+    SlotView Slot()
+    {
+        SlotView v;
+        EXPECT_TRUE(OnGame([&] {
+            const CViewerSlot& slot = GetClientManager().ViewerSlot();
+            v.state = slot.state;
+            v.mode = slot.mode;
+            if (const CViewPlayer* viewer = slot.ViewPlayer())
+                v.at = viewer->Location();
+            CClientSlotTable& table = GetAreaStore()->clientSlots;
+            table.Lock();
+            v.play = table.viewerPlay;
+            v.started = table.viewerStartTime;
+            table.Unlock();
+        }));
+        return v;
+    }
+    // Sends the request and frames until the answer's code comes.
+    bool Ask(uint16_t family, const peers::Bytes& body, uint16_t answerFamily, int16_t answer)
+    {
+        const size_t mark = watcher->Mark();
+        return link.Send(family, body) && Until([&] {
+            watcher->Pump(0);
+            return watcher->Received(answerFamily, answer, mark);
+        });
+    }
+
+    PreviewEditor editor;
+    PreviewFloors floors;
+    peers::ScriptedClient link;
+    std::unique_ptr<peers::ScriptedWatcher> watcher;
+};
+
+TEST_F(ViewerPreviewRoad, TheViewerWalksTheEditedFieldIntoTheDungeonAndDownAFloor)
+{
+    OpenDemoArea();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(OnGame([] { GetSystemSettings().SetServerName("Preview"); }));
+    peers::ScriptedViewer admission(link);
+    watcher = std::make_unique<peers::ScriptedWatcher>(link);
+    ASSERT_TRUE(Until([&] { return link.Connect(clientPort, 200); }));
+    ASSERT_TRUE(link.Handshake(5000));
+    ASSERT_EQ(admission.RequestViewerSlot(5000), peers::kViewerAccepted);
+
+    // The operator's enter into the edited field.
+    const size_t entered = watcher->Mark();
+    ASSERT_TRUE(PostViewerEnter(ViewerTarget { { 1, -1, 6, -1, -1, -1 } }));
+    ASSERT_TRUE(Until([&] {
+        watcher->Pump(0);
+        return watcher->Received(peers::kBrowserControlFamily, peers::kBcEnter, entered);
+    }));
+    SlotView v = Slot();
+    EXPECT_EQ(v.mode, 2);
+    EXPECT_EQ(v.at.kind, 1);
+    EXPECT_EQ(v.at.sub, 6);
+    EXPECT_EQ(v.play, 1u);
+    EXPECT_GT(v.started, 0);
+
+    // What the place is: the edited field.
+    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewInfoRequest),
+                    peers::kBrowserControlFamily, peers::kBcPreviewField));
+    ASSERT_EQ(watcher->PreviewInfos().size(), 1u);
+    EXPECT_FALSE(watcher->PreviewInfos().back().name.empty());
+
+    // The field's placement list and objects come from the edited field.
+    ASSERT_TRUE(Ask(peers::kFieldFamily, peers::EncodeCode(peers::kFdPlacementInfo), peers::kFieldFamily,
+                    peers::kFdPlacementCount));
+    int16_t placements = -1;
+    int32_t listValue = -1;
+    ASSERT_TRUE(peers::DecodeFieldPlacementCount(*watcher->LastBody(peers::kFieldFamily, peers::kFdPlacementCount),
+                                                 placements, listValue));
+    EXPECT_EQ(placements, 1);
+    EXPECT_EQ(listValue, 5);
+    ASSERT_TRUE(Ask(peers::kFieldFamily, peers::EncodeFieldPlacementRows(0, 0), peers::kFieldFamily,
+                    peers::kFdPlacementAnswer));
+    peers::FieldPlacementRows rows;
+    ASSERT_TRUE(peers::DecodeFieldPlacementRows(*watcher->LastBody(peers::kFieldFamily, peers::kFdPlacementAnswer), rows));
+    EXPECT_EQ(rows.rows.size(), 1u);
+    ASSERT_TRUE(Ask(peers::kEntryObjectFamily, peers::EncodeEntryCode(peers::kEoEntryRequest), peers::kEntryObjectFamily,
+                    peers::kEoEntryCounts));
+    peers::EntryCounts counts;
+    ASSERT_TRUE(peers::DecodeEntryCounts(*watcher->LastBody(peers::kEntryObjectFamily, peers::kEoEntryCounts),
+                                         peers::kEoEntryCounts, counts));
+    EXPECT_EQ(counts.objects, 2);
+    ASSERT_TRUE(Ask(peers::kEntryObjectFamily, peers::EncodeObjectRange(peers::kEoEntryObjectsRequest, 0, 1),
+                    peers::kEntryObjectFamily, peers::kEoEntryObjects));
+    std::vector<peers::EntryObject> objects;
+    ASSERT_TRUE(peers::DecodeEntryObjects(*watcher->LastBody(peers::kEntryObjectFamily, peers::kEoEntryObjects),
+                                          peers::kEoEntryObjects, objects));
+    EXPECT_EQ(objects.size(), 2u);
+
+    // Into the game.
+    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewEnterGame),
+                    peers::kBrowserControlFamily, peers::kBcPreviewInGame));
+    EXPECT_EQ(Slot().state, 3);
+
+    // The field's exit leads into the dungeon's first floor; the viewer's own steps end it (ready,
+    // arrived: 326).
+    ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodeExitRequest(100.0f, 100.0f), peers::kPartyMoveFamily,
+                    peers::kPmEnd));
+    v = Slot();
+    EXPECT_EQ(v.at.kind, 2);
+    EXPECT_EQ(v.at.sub, 0);
+    EXPECT_EQ(v.at.floor, 0);
+    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewInfoRequest),
+                    peers::kBrowserControlFamily, peers::kBcPreviewDungeon));
+    EXPECT_EQ(watcher->PreviewInfos().back().floor, 0);
+
+    // Down the stairs of the first floor's room (away from its wall exits).
+    ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodeExitRequest(100.0f, 100.0f), peers::kPartyMoveFamily,
+                    peers::kPmEnd));
+    v = Slot();
+    EXPECT_EQ(v.at.kind, 2);
+    EXPECT_EQ(v.at.floor, 1);
+    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewInfoRequest),
+                    peers::kBrowserControlFamily, peers::kBcPreviewDungeon));
+    EXPECT_EQ(watcher->PreviewInfos().back().floor, 1);
+    // The floor it stands on now, from the edited dungeon (asked last: its rows come after the
+    // exits in the step order).
+    ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodePartyMoveCode(peers::kPmFloorInfo), peers::kPartyMoveFamily,
+                    peers::kPmFloorBlock));
+    std::optional<peers::PartyMoveMessage> block
+        = peers::DecodePartyMove(*watcher->LastBody(peers::kPartyMoveFamily, peers::kPmFloorBlock));
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->block[0], 1) << "the floor's value";
+    EXPECT_EQ(block->block[1], 2) << "rooms of the floor";
+    ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodeFloorRows(0, 1), peers::kPartyMoveFamily,
+                    peers::kPmFloorRowsAnswer));
+    std::optional<peers::PartyMoveMessage> floorRows
+        = peers::DecodePartyMove(*watcher->LastBody(peers::kPartyMoveFamily, peers::kPmFloorRowsAnswer));
+    ASSERT_TRUE(floorRows.has_value());
+    EXPECT_EQ(floorRows->rows.size(), 2u);
+
+    // The walk ends: 470, the slot connected again and the play record reset.
+    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserFlag(peers::kBcPreviewEnd, 0),
+                    peers::kBrowserControlFamily, peers::kBcPreviewEnded));
+    v = Slot();
+    EXPECT_EQ(v.state, 1);
+    EXPECT_EQ(v.mode, 0);
+    EXPECT_EQ(v.play, 0u);
+    EXPECT_EQ(v.started, -1);
+    EXPECT_EQ(watcher->BadBodies(), 0);
+    link.Close();
+}
+
+} // namespace
+} // namespace operator_e2e
