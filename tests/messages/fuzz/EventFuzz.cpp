@@ -9,6 +9,8 @@
 // The run stops the process when a message reaches anyone but the three players.
 #include "messages/fuzz/FamilyFuzzHost.h"
 
+#include <algorithm>
+
 #include "game/events/EventHooks.h"
 #include "game/events/EventManager.h"
 #include "net/messages/MessageFamilies.h"
@@ -66,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else if (op == 5 && at < size) {
             auto* group = new FuzzGroup(static_cast<uint8_t>(clientId));
             g_pEventGrpManager->AddGroup(group);
+            // A duplicate of a living group is discarded (deleted) by the manager.
+            const auto& groups = g_pEventGrpManager->Groups();
+            if (std::none_of(groups.begin(), groups.end(), [&](const auto& g) { return g.get() == group; }))
+                continue;
             g_pEventGrpManager->currentKind = group->kind;
             g_pEventGrpManager->AddTrigger(group, host.Area().GetAreaNumber(),
                 EventAreaPair(host.modes.floor, host.modes.room), data[at++]);
