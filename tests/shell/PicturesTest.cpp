@@ -59,7 +59,7 @@ TEST_F(BuiltPictures, AtlasHasTheWhiteBlockAndTheBootBar)
     EXPECT_LT(Pixel(atlas, 42, 448) >> 24, 0x40u);
     EXPECT_LT(Pixel(atlas, 83, 495) >> 24, 0x40u);
     // Outside the manifest's rectangles the sheet is transparent.
-    EXPECT_EQ(Pixel(atlas, 300, 400), 0u);
+    EXPECT_EQ(Pixel(atlas, 320, 400), 0u);
     EXPECT_EQ(Pixel(atlas, 260, 300), 0u);
 }
 
