@@ -9,7 +9,7 @@
 #include "app/CallQueue.h"
 #include "app/FakeServices.h"
 #include "game/events/EventManager.h"
-#include "game/events/SpecialEventGroups.h"
+#include "game/events/WorldBoundEvents.h"
 #include "net/link/ByteStream.h"
 #include "net/messages/EventFamily.h"
 #include "net/messages/FieldFamily.h"

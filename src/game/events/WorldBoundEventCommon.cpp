@@ -5,7 +5,7 @@
 #include "area/WorldData.h"
 #include "game/events/EventCreators.h"
 #include "game/events/EventManager.h"
-#include "game/events/SpecialEventGroups.h"
+#include "game/events/WorldBoundEvents.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "platform/ByteOrder.h"
 

@@ -7,7 +7,7 @@
 #include "area/WorldData.h"
 #include "game/events/EventHooks.h"
 #include "game/events/EventManager.h"
-#include "game/events/SpecialEventGroups.h"
+#include "game/events/WorldBoundEvents.h"
 #include "game/flow/AreaModeCtrl.h"
 
 namespace {

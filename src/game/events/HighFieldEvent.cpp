@@ -9,7 +9,7 @@
 #include "game/MessageSender.h"
 #include "game/events/EventHooks.h"
 #include "game/events/EventManager.h"
-#include "game/events/SpecialEventGroups.h"
+#include "game/events/WorldBoundEvents.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/players/Player.h"
