@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Random.h"
+#include "areactl/AreaCtrlDoubles.h"
 #include "area/AreaBuilders.h"
 #include "area/AreaCtrl.h"
 #include "game/actors/ActorManager.h"
@@ -42,6 +43,24 @@ DungeonEventObject Object(int32_t floor, int32_t room, uint32_t mark, float x, f
     o.position[2] = z;
     return o;
 }
+
+// A dungeon double that holds an event object list.
+class EventDungeon : public areactl_test::RecordingDungeon {
+public:
+    using RecordingDungeon::RecordingDungeon;
+    std::vector<DungeonEventObject>* EventObjects() override { return &objects; }
+    std::vector<DungeonEventObject> objects;
+};
+
+class EventBuilders : public areactl_test::RecordingBuilders {
+public:
+    IAreaPlayDungeon* MakePlayDungeon(int32_t index, const AreaLocation&) override
+    {
+        dungeon = new EventDungeon(log, lives, index);
+        return dungeon;
+    }
+    EventDungeon* dungeon = nullptr;
+};
 
 class TowerEnemies : public ::testing::Test {
 protected:
@@ -109,6 +128,54 @@ TEST_F(TowerEnemies, OneEnemy117AtEachUnusedTowerObjectWhichIsThenUsed)
     // A second build step finds every tower object used.
     EXPECT_EQ(SpawnTowerEnemies(objects, 1), 0);
     EXPECT_EQ(g_made.size(), 2u);
+}
+
+// The tower reaches the list of the dungeon the area controller is in, only in state 4 and only on
+// the build step of a dungeon; the step never answers the code.
+TEST_F(TowerEnemies, TheTowerInState4FillsTheDungeonBeingBuiltOnly)
+{
+    EventBuilders builders;
+    g_pAreaBuilders = &builders;
+    {
+        CAreaCtrl area;
+        g_pAreaCtrl = &area;
+        modes.kind = modes.prevKind = 2;
+        modes.dungeon = modes.prevDungeon = 1;
+        modes.floor = modes.room = 0;
+        ASSERT_NE(area.EnterArea(2), nullptr);
+        ASSERT_NE(builders.dungeon, nullptr);
+        const std::vector<DungeonEventObject> fresh { Object(0, 2, 1, 600.0f, 1200.0f, 0.0f) };
+
+        CTowerEventGrp tower(nullptr);
+        struct Case {
+            const char* name;
+            int32_t state, kind;
+            uint32_t code;
+            size_t made;
+        } const cases[] = {
+            { "state 4 in a dungeon", 4, 2, kEventAreaBuildStep, 1 },
+            { "state 4 in a field", 4, 1, kEventAreaBuildStep, 0 },
+            { "another code", 4, 2, kEventAreaSetUp, 0 },
+            { "state 5", 5, 2, kEventAreaBuildStep, 0 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            g_made.clear();
+            builders.dungeon->objects = fresh;
+            tower.state = c.state;
+            modes.kind = c.kind;
+            EXPECT_FALSE(tower.Update(c.code));
+            EXPECT_EQ(tower.state, c.state);
+            ASSERT_EQ(g_made.size(), c.made);
+            EXPECT_EQ(builders.dungeon->objects[0].used, c.made == 1);
+            if (c.made == 1) {
+                EXPECT_EQ(g_made[0].location[1], 1) << "the dungeon's index";
+                EXPECT_EQ(g_made[0].location[3], 2);
+            }
+        }
+        g_pAreaCtrl = nullptr;
+    }
+    g_pAreaBuilders = nullptr;
 }
 
 } // namespace
