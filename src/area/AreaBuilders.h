@@ -5,6 +5,7 @@
 // makers at start-up; a kind without a maker is not built. Game thread only.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "area/DungeonClientTables.h"
 
@@ -89,6 +90,16 @@ struct DungeonFloorRecords {
     std::span<const DungeonRoomRow> rooms; // every floor's rooms, floor after floor
 };
 
+// A marked object of a dungeon room that an event may use: the magic-circle places of a room whose
+// row carries an event mark (such rooms take no circles of their own). Its position is the node's.
+struct DungeonEventObject {
+    int32_t floor = 0, room = 0;
+    int32_t objectIndex = 0; // its place among the room's marked objects
+    uint32_t mark = 0; // the room's mark: 1 tower spot, 2 high-field spot
+    bool used = false;
+    float position[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+};
+
 class IAreaPlayDungeon : public IAreaBuilt {
 public:
     virtual void Build() = 0;
@@ -116,6 +127,9 @@ public:
                                const DungeonObjectSpawnRow** objects, int32_t* objectCount) = 0;
     // Read only; a dungeon that keeps no rows has none.
     virtual DungeonFloorRecords GetFloorRecords() const { return {}; }
+    // The dungeon's event object list, filled while its floors are built; a dungeon that keeps none
+    // answers null.
+    virtual std::vector<DungeonEventObject>* EventObjects() { return nullptr; }
 };
 
 // Where the dungeon's placements go before the area is populated.

@@ -109,6 +109,7 @@ public:
     bool GetClientRows(const DungeonRoomSpawnRow** rooms, int32_t* roomCount,
         const DungeonObjectSpawnRow** objects, int32_t* objectCount) override;
     DungeonFloorRecords GetFloorRecords() const override;
+    std::vector<DungeonEventObject>* EventObjects() override { return &m_eventObjects; }
 
     // Rooms in play.
     void EnterRoom(int32_t floor, int32_t room);
@@ -224,6 +225,8 @@ private:
     void CollectSpawnPoints(int32_t floor, int32_t room, CModelInstance* inst);
     bool CanPlaceChest(int32_t floor, int32_t room);
     bool CanPlaceCircle(int32_t floor, int32_t room) const;
+    // The event mark of a room of the world's client tables; 0 for any other room.
+    uint32_t EventMarkOf(int32_t floor, int32_t room) const;
     void LogMissing(const char* what, const char* name);
 
     // Spawns (DungeonAreaSpawns.cpp).
@@ -264,6 +267,7 @@ private:
     std::vector<DungeonRoomRow> m_rowCopies; // the client tables' rows by slot
     std::vector<uint8_t> m_ground;
     std::vector<DungeonSpawnPoint> m_spawns;
+    std::vector<DungeonEventObject> m_eventObjects;
     int32_t m_startRoom[kPlayFloors];
     int32_t m_goalRoom[kPlayFloors];
     AreaPos m_startPos[kPlayFloors];

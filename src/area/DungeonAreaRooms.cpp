@@ -1,5 +1,6 @@
 // Rooms in play: showing and releasing the one live room, the exits between rooms and floors, the
 // spawn points the room models carry, and the small look-ups other code asks of the dungeon.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -252,6 +253,14 @@ bool CDungeonArea::CanPlaceCircle(int32_t floor, int32_t room) const
     return !(row && row->w[8] != 0);
 }
 
+uint32_t CDungeonArea::EventMarkOf(int32_t floor, int32_t room) const
+{
+    if (!m_worldRoad)
+        return 0;
+    const DungeonRoomRow* row = FindClientRow(m_tables, floor, room);
+    return row && row->w[8] > 0 ? static_cast<uint32_t>(row->w[8]) : 0;
+}
+
 void CDungeonArea::CollectSpawnPoints(int32_t floor, int32_t room, CModelInstance* inst)
 {
     auto add = [&](const NodePose& pose, const plat::Vec3& at, const float orientation[4], uint8_t type) {
@@ -268,8 +277,20 @@ void CDungeonArea::CollectSpawnPoints(int32_t floor, int32_t room, CModelInstanc
         const float o[4] = { 0.0f, 0.0f, heading, 0.0f };
         add(pose, plat::Vec3 { pose.position[0], pose.position[1], pose.position[2] }, o, 0);
     });
+    const uint32_t mark = EventMarkOf(floor, room);
+    int32_t marked = 0;
     ForEachNode(inst, "OBJ_0ppm*", [&](CSceneNode* node) {
         const NodePose pose = PoseOfNode(node);
+        if (mark != 0) {
+            // A marked room keeps its circle places for the event that marked it.
+            DungeonEventObject& o = m_eventObjects.emplace_back();
+            o.floor = floor;
+            o.room = room;
+            o.objectIndex = marked++;
+            o.mark = mark;
+            std::copy(pose.position, pose.position + 3, o.position);
+            return;
+        }
         if (!CanPlaceCircle(floor, room))
             return;
         const plat::Vec3 p = NodePoint(pose, 0.0f, -150.0f, 0.0f);

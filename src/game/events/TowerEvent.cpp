@@ -1,7 +1,10 @@
 // The tower: offered in the world, played in field 16, confirmed, and on the way back it marks the
 // next area's event spots and puts enemy 117 there; back in town the world's event ends.
 #include "area/AreaCtrl.h"
+#include "area/AreaBuilders.h"
 #include "area/AreaData.h"
+#include "area/AreaGameServices.h"
+#include "area/ActorSpawnRecord.h"
 #include "area/AreaSpawnLayout.h"
 #include "area/AreaStore.h"
 #include "area/WorldData.h"
@@ -13,6 +16,7 @@
 namespace {
 
 constexpr int32_t kTowerNumber = 16;
+constexpr float kGridCell = 600.0f;
 
 bool InTown() { return GetAreaModeCtrl().kind == 0; }
 
@@ -149,7 +153,9 @@ bool CTowerEventGrp::StepNextArea(uint32_t code)
 {
     CAreaModeCtrl& modes = GetAreaModeCtrl();
     if (code == kEventAreaBuildStep && modes.kind == 2) {
-        // The dungeon keeps no list of event objects to put the enemy at; the step waits.
+        IAreaPlayDungeon* dungeon = g_pAreaCtrl ? g_pAreaCtrl->GetCurrentDungeon() : nullptr;
+        if (std::vector<DungeonEventObject>* objects = dungeon ? dungeon->EventObjects() : nullptr)
+            SpawnTowerEnemies(*objects, g_pAreaCtrl->GetLocation().number);
         return false;
     }
     if (code != kEventAreaChange || InTown())
@@ -189,4 +195,32 @@ bool CTowerEventGrp::StepLeftBehind(uint32_t code)
         return true;
     }
     return false;
+}
+
+int32_t SpawnTowerEnemies(std::vector<DungeonEventObject>& objects, int32_t dungeon)
+{
+    int32_t made = 0;
+    for (DungeonEventObject& o : objects) {
+        if (o.mark != kTowerSpotMark || o.used)
+            continue;
+        ActorSpawnRecord record;
+        InitSpawnRecord(record);
+        record.kind = kSpawnKindEnemy;
+        record.type = kTowerEnemy;
+        const int32_t location[4] = { 2, dungeon, o.floor, o.room };
+        for (int i = 0; i < 4; ++i)
+            record.location[i] = static_cast<uint16_t>(location[i]);
+        for (int i = 0; i < 4; ++i)
+            record.position[i] = o.position[i];
+        record.cellX = static_cast<int32_t>(o.position[0] / kGridCell);
+        record.cellZ = static_cast<int32_t>(o.position[1] / kGridCell);
+        record.source = 2;
+        // The object's node gives the height already.
+        record.groundSnap = 0;
+        // One enemy, not a group of the record's size.
+        if (AreaGame().SpawnGroup(record, 1) != nullptr)
+            ++made;
+        o.used = true;
+    }
+    return made;
 }

@@ -5,10 +5,12 @@
 // more) leads the party to field 13 and hands it over to the field flow. Both end the world's event
 // for good on their way by clearing its event flag.
 #include <cstdint>
+#include <vector>
 
 #include "game/events/EventGroup.h"
 
 class CWorldData;
+struct DungeonEventObject;
 
 constexpr int32_t kTowerTopLevelLimit = 48;
 constexpr int32_t kTowerField = 16;
@@ -65,3 +67,6 @@ int32_t CurrentSpotValue();
 // trigger key. Answers the layout index of the first spot with `mark` at the party's floor and room,
 // -1 when none.
 int32_t MarkEventSpots(CEventGrp& group, uint32_t mark);
+// One enemy 117 at every unused tower-marked object of dungeon `dungeon`'s event objects, each
+// object marked used; answers the enemies made.
+int32_t SpawnTowerEnemies(std::vector<DungeonEventObject>& objects, int32_t dungeon);

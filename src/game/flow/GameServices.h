@@ -89,6 +89,18 @@ public:
     int32_t GetEntryRecordItems(ActorReference* out, int32_t capacity) override;
     void EndEntryRecord() override;
     void SetReleasedActorFlag(const ActorReference& reference, bool set) override;
+    // The circles that are open now; a circle adds itself on opening and leaves when it fades.
+    void AddOpenPortals(int32_t delta) override { m_openPortals += delta; }
+    int32_t OpenPortalCount() const { return m_openPortals; }
+    // Counter 0 portals opened, 1 fields cleared, 2 dungeons cleared, each held at 10000; any other
+    // counter is refused (raising does nothing, reading answers 0).
+    void RaiseClearCounter(int32_t counter) override;
+    int32_t ClearCounter(int32_t counter) const;
+    // The circles the actor manager still holds, the asking one included: when it is the last, its
+    // fading clears the area.
+    int32_t CountPlacedObjects() override;
+    // The party hears the code at once through the game's message sender.
+    void BroadcastCode(int32_t family, int32_t code) override;
     // The boss base's (GameServicesBoss.cpp).
     void QueueBossModels(int32_t bossIndex) override;
     CUnit* StartBossBattle(int32_t bossIndex) override;
@@ -98,7 +110,12 @@ public:
     void PlaceAndDropWeatherParticle(int32_t kind) override;
 
 private:
+    static constexpr int32_t kClearCounters = 3;
+    static constexpr int32_t kClearCounterCap = 10000;
+
     int32_t m_viewerRequest = 0;
+    int32_t m_openPortals = 0;
+    int32_t m_clearCounters[kClearCounters] = {};
 };
 
 // The one start call of both roads (the control window's start command and the headless host): the

@@ -6,6 +6,7 @@
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameServices.h"
+#include "game/MessageSender.h"
 #include "game/objects/Actor.h"
 #include "game/units/UnitRegistry.h"
 
@@ -80,5 +81,30 @@ void CGameServices::SetReleasedActorFlag(const ActorReference& reference, bool s
     } else {
         actor->flags &= static_cast<uint8_t>(~CActor::kFlagActive);
         RegisterUnit(actor);
+    }
+}
+
+void CGameServices::RaiseClearCounter(int32_t counter)
+{
+    if (counter < 0 || counter >= kClearCounters) {
+        return;
+    }
+    m_clearCounters[counter] = std::min(m_clearCounters[counter] + 1, kClearCounterCap);
+}
+
+int32_t CGameServices::ClearCounter(int32_t counter) const
+{
+    return counter >= 0 && counter < kClearCounters ? m_clearCounters[counter] : 0;
+}
+
+int32_t CGameServices::CountPlacedObjects()
+{
+    return TheActorManager().Portals().count;
+}
+
+void CGameServices::BroadcastCode(int32_t family, int32_t code)
+{
+    if (g_pGameMessageSender != nullptr) {
+        g_pGameMessageSender->BroadcastCode(static_cast<uint16_t>(family), static_cast<int16_t>(code));
     }
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/Random.h"
 #include "area/AreaCtrl.h"
@@ -15,6 +17,7 @@
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameServices.h"
+#include "game/MessageSender.h"
 #include "game/objects/Actor.h"
 #include "game/objects/PlacedObject.h"
 #include "game/players/CharacterRecord.h"
@@ -22,6 +25,23 @@
 #include "game/units/UnitWorld.h"
 
 namespace {
+
+// Keeps the bare codes broadcast to the party.
+class CodeSender : public IGameMessageSender {
+public:
+    void BroadcastCode(uint16_t family, int16_t code) override { codes.emplace_back(family, code); }
+    void BroadcastCodeByte(uint16_t, int16_t, int8_t) override { }
+    void BroadcastCodeShort(uint16_t, int16_t, int16_t) override { }
+    void BroadcastIdValues(uint16_t, int16_t, const std::vector<IdValue>&) override { }
+    void SendCodeToOthers(uint16_t, int16_t, uint16_t) override { }
+    void SendCodeByteToOthers(uint16_t, int16_t, int8_t, uint16_t) override { }
+    void SendFamilyTo(uint16_t, uint16_t) override { }
+    void SendCodeTo(uint16_t, int16_t, uint16_t) override { }
+    void SendCodeByteTo(uint16_t, int16_t, int8_t, uint16_t) override { }
+    void SendCodeShortTo(uint16_t, int16_t, int16_t, uint16_t) override { }
+
+    std::vector<std::pair<uint16_t, int16_t>> codes;
+};
 
 class CircleQuestions : public ::testing::Test {
 protected:
@@ -52,7 +72,7 @@ protected:
         g_pAreaModeCtrl = nullptr;
         g_pUnitWorldRect = nullptr;
     }
-    CActor* Circle(float x, float y)
+    CActor* Circle(float x, float y, int32_t source = 0)
     {
         ActorSpawnRecord r;
         InitSpawnRecord(r);
@@ -63,6 +83,7 @@ protected:
         std::copy(here, here + 4, r.location);
         r.position[0] = x;
         r.position[1] = y;
+        r.source = source;
         return manager.CreatePortal(r);
     }
     void Place(CUnit& p, float x, float y)
@@ -162,6 +183,71 @@ TEST_F(CircleQuestions, TheEntryRecordAndTheReleasedActorsActivity)
     EXPECT_TRUE(other->IsActive());
     game.SetReleasedActorFlag(ActorReference { 1, 15, 200 }, false); // no such actor: nothing happens
     EXPECT_TRUE(other->IsActive());
+}
+
+// A circle placed by a spawn counts itself when it fades; the last circle standing also clears the
+// field or dungeon and tells the party (517), one circle placed by the area's own tables counts
+// nothing. The open count follows the circle from opening to fading.
+TEST_F(CircleQuestions, AFadingCircleCountsAndTheLastOneClearsTheArea)
+{
+    struct Case {
+        const char* name;
+        int32_t kind, source;
+        bool another;
+        int32_t portals, fields, dungeons;
+        bool told;
+    } const cases[] = {
+        { "last in a field", 1, 1, false, 1, 1, 0, true },
+        { "last in a dungeon", 2, 2, false, 1, 0, 1, true },
+        { "last in a town", 0, 1, false, 1, 0, 0, true },
+        { "another still stands", 1, 1, true, 1, 0, 0, false },
+        { "placed by the area's tables", 1, 0, false, 0, 0, 0, false },
+    };
+    CodeSender sender;
+    g_pGameMessageSender = &sender;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGameServices fresh;
+        sender.codes.clear();
+        modes.kind = modes.prevKind = c.kind;
+        modes.dungeon = modes.prevDungeon = 1;
+        CActor* circle = Circle(0.0f, 0.0f, c.source);
+        ASSERT_NE(circle, nullptr);
+        if (c.another)
+            Circle(20000.0f, 0.0f);
+        Place(players[0], 100.0f, 0.0f);
+        int32_t maxOpen = 0;
+        bool done = false;
+        for (int frame = 0; frame < 400 && !done; ++frame) {
+            done = circle->Update();
+            maxOpen = std::max(maxOpen, fresh.OpenPortalCount());
+        }
+        ASSERT_TRUE(done);
+        EXPECT_EQ(maxOpen, 1);
+        EXPECT_EQ(fresh.OpenPortalCount(), 0);
+        EXPECT_EQ(fresh.ClearCounter(0), c.portals);
+        EXPECT_EQ(fresh.ClearCounter(1), c.fields);
+        EXPECT_EQ(fresh.ClearCounter(2), c.dungeons);
+        using Codes = std::vector<std::pair<uint16_t, int16_t>>;
+        const Codes expected = c.told ? Codes { { 0x7023, 517 } } : Codes {};
+        EXPECT_EQ(sender.codes, expected);
+        UnregisterUnit(&players[0]);
+        manager.ClearAll();
+    }
+    g_pGameMessageSender = nullptr;
+}
+
+TEST_F(CircleQuestions, ClearCountersHoldAt10000AndRefuseOtherCounters)
+{
+    for (int i = 0; i < 10005; ++i)
+        game.RaiseClearCounter(1);
+    game.RaiseClearCounter(3);
+    game.RaiseClearCounter(-1);
+    EXPECT_EQ(game.ClearCounter(1), 10000);
+    EXPECT_EQ(game.ClearCounter(0), 0);
+    EXPECT_EQ(game.ClearCounter(3), 0);
+    // Without a message sender the clear is simply not heard.
+    game.BroadcastCode(0x7023, 517);
 }
 
 } // namespace
