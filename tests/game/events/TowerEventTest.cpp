@@ -10,7 +10,7 @@
 #include "area/AreaBuilders.h"
 #include "area/AreaCtrl.h"
 #include "game/actors/ActorManager.h"
-#include "game/events/SpecialEventGroups.h"
+#include "game/events/WorldBoundEvents.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/GameServices.h"
 #include "game/objects/Actor.h"
