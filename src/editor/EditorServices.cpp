@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/Angle.h"
 #include "app/UiCalls.h"
 #include "app/services/UiServices.h"
 #include "area/AreaData.h"
 #include "area/AreaDefinition.h"
 #include "area/AreaWord.h"
+#include "area/DungeonClientTables.h"
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
@@ -155,6 +157,43 @@ void DescribeEditedWorld(const CAreaData& area, const CWorldData& world, EditedA
     DescribeWorldRecord(area, world, view.record);
 }
 
+bool DescribeEditedFloor(const CWorldData& world, const CDungeonLayout& layout, int32_t floor, EditedFloorView& out)
+{
+    const int32_t slots = std::min<int32_t>(layout.FloorCount(), kDungeonFloorSlots);
+    const CDungeonFloor* edited = floor >= 0 && floor < slots ? layout.Floor(floor) : nullptr;
+    if (!edited)
+        return false;
+    out = EditedFloorView {};
+    out.floorValue = static_cast<int16_t>(edited->GetFloorNumber());
+    out.floorCount = static_cast<int16_t>(layout.FloorCount());
+    out.subValue = static_cast<int16_t>(layout.RoomBudget());
+    out.worldValue = static_cast<int16_t>(world.Settings().fieldType);
+    // Fresh rows, not the layout's cached tables: a running game may still hold those.
+    std::vector<DungeonRoomRow> rooms;
+    BuildRoomRows(layout, nullptr, ClientTableContext {}, rooms);
+    for (const DungeonRoomRow& row : rooms)
+        if (row.w[0] == floor)
+            out.rooms.push_back(row);
+    std::vector<DungeonObjectRow> objects;
+    BuildObjectRows(layout, nullptr, objects);
+    for (const DungeonObjectRow& row : objects) {
+        if (row.floor != floor)
+            continue;
+        EditedPlacedObject object;
+        object.room = static_cast<int16_t>(row.room);
+        object.kind = row.type;
+        object.x = static_cast<float>(row.x);
+        object.z = static_cast<float>(row.z);
+        object.direction = static_cast<uint8_t>(row.direction);
+        // The editor keeps facings snapped to an axis: the angle is the direction's.
+        constexpr float kDirectionAngles[4] = { 0.0f, kAnglePi, kAnglePi / 2.0f, -kAnglePi / 2.0f };
+        object.angle = kDirectionAngles[row.direction & 3];
+        object.parameter = row.parameter;
+        out.objects.push_back(object);
+    }
+    return true;
+}
+
 bool CEditorServices::AllocEditorScratch()
 {
     return CreateMapScratchBuffer();
@@ -211,8 +250,20 @@ bool CEditorServices::ReadSelectedArea(EditedAreaView& out)
     return true;
 }
 
+bool CEditorServices::ReadEditedFloor(int32_t dungeon, int32_t floor, EditedFloorView& out)
+{
+    CAreaEditorWindow* editor = g_pAreaEditorWindow;
+    CAreaSelectPanel* panel = g_pAreaSelectPanel;
+    if (!editor || !editor->area || !panel || !panel->selectedWorld)
+        return false;
+    const CWorldData& world = *panel->selectedWorld;
+    const CDungeonLayout* layout = dungeon == 0 ? world.Dungeon1() : dungeon == 1 ? world.Dungeon2() : nullptr;
+    return layout && DescribeEditedFloor(world, *layout, floor, out);
+}
+
 void InstallAreaEditor(CEditorServices& services)
 {
+    g_pEditedFloorSource = &services;
     g_pEditorServices = &services;
     MenuWindowHook hook;
     hook.instance = [] { return static_cast<CWindowBase*>(g_pAreaEditorWindow); };
@@ -272,6 +323,7 @@ void RemoveAreaEditor()
     SetServerControlHooks(control);
     SetMainMenuWindowHook(MENU_ICON_EDITOR, {});
     g_pEditorServices = nullptr;
+    g_pEditedFloorSource = nullptr;
 }
 
 EditorPreview ReadEditorPreview()

@@ -1,7 +1,8 @@
 // The viewer walking the area being edited, on the in-process road: the demo area is open with no
 // player, a test editor holds the edited area (a field and a dungeon of two floors); the operator's
 // posted enter sends the viewer into the edited field, it asks what the place is, comes into the
-// game, goes through an exit into the dungeon and down its stairs, and ends the walk.
+// game, opens the field's chest, asks for the world and the field's objects again, goes through an
+// exit into the dungeon and down its stairs, votes where no exit lies and quits the walk.
 #include "FieldRoad.h"
 
 #include "app/GameCalls.h"
@@ -10,7 +11,10 @@
 #include "client/EntryObjectCodec.h"
 #include "client/FieldTownCodec.h"
 #include "client/PartyMoveCodec.h"
+#include "client/EventCodec.h"
 #include "client/ScriptedViewer.h"
+#include "client/WorldCodec.h"
+#include "data/TextTable.h"
 #include "data/SystemSettings.h"
 #include "game/players/ViewPlayer.h"
 #include "net/messages/PartyMoveFamilyPreview.h"
@@ -80,6 +84,11 @@ EditedAreaView EditedArea()
     up.floor = 1;
     up.exits = 0x10;
     d.rooms = { down, up };
+    a.world.selected = true;
+    a.world.wordIds[0] = 3;
+    a.world.wordIds[1] = 5;
+    a.world.wordIds[2] = 7;
+    a.world.words[0] = { true, 3, "Green" };
     return a;
 }
 
@@ -201,6 +210,38 @@ TEST_F(ViewerPreviewRoad, TheViewerWalksTheEditedFieldIntoTheDungeonAndDownAFloo
                     peers::kBrowserControlFamily, peers::kBcPreviewInGame));
     EXPECT_EQ(Slot().state, 3);
 
+    // The edited field's chest (the second record) gives three items to the party; any other
+    // object's touch comes back to the toucher as it was sent.
+    ASSERT_TRUE(Ask(peers::kEntryObjectFamily, peers::EncodeTouch(3, 1), peers::kEntryObjectFamily, peers::kEoTouch));
+    peers::TouchResult touch;
+    ASSERT_TRUE(peers::DecodeTouchResult(*watcher->LastBody(peers::kEntryObjectFamily, peers::kEoTouch), touch));
+    EXPECT_EQ(touch.key, 3);
+    EXPECT_EQ(touch.id, 1);
+    EXPECT_EQ(touch.items.size(), 3u);
+    ASSERT_TRUE(Ask(peers::kEntryObjectFamily, peers::EncodeTouch(3, 0), peers::kEntryObjectFamily, peers::kEoTouch));
+    EXPECT_EQ(*watcher->LastBody(peers::kEntryObjectFamily, peers::kEoTouch), peers::EncodeTouch(3, 0));
+
+    // The world the editor has selected.
+    ASSERT_TRUE(Ask(peers::kWorldFamily, peers::CodeBody(peers::kWdDescribe), peers::kWorldFamily, peers::kWdChoose));
+    peers::WorldDescription world;
+    ASSERT_TRUE(peers::DecodeWorldDescription(*watcher->LastBody(peers::kWorldFamily, peers::kWdChoose), world));
+    EXPECT_EQ(world.words.id[0], 3);
+    EXPECT_EQ(world.words.id[1], 5);
+    EXPECT_EQ(world.words.id[2], 7);
+    EXPECT_FALSE(world.text[0].empty());
+
+    // The re-entry lists: the field's two objects again (their counts come as 392).
+    ASSERT_TRUE(Ask(peers::kEntryObjectFamily, peers::EncodeEntryCode(peers::kEoReentryRequest),
+                    peers::kEntryObjectFamily, peers::kEoEntryCounts));
+    ASSERT_TRUE(peers::DecodeEntryCounts(*watcher->LastBody(peers::kEntryObjectFamily, peers::kEoEntryCounts),
+                                         peers::kEoEntryCounts, counts));
+    EXPECT_EQ(counts.objects, 2);
+    ASSERT_TRUE(Ask(peers::kEntryObjectFamily, peers::EncodeObjectRange(peers::kEoReentryObjectsRequest, 0, 1),
+                    peers::kEntryObjectFamily, peers::kEoReentryObjects));
+    ASSERT_TRUE(peers::DecodeEntryObjects(*watcher->LastBody(peers::kEntryObjectFamily, peers::kEoReentryObjects),
+                                          peers::kEoReentryObjects, objects));
+    EXPECT_EQ(objects.size(), 2u);
+
     // The field's exit leads into the dungeon's first floor; the viewer's own steps end it (ready,
     // arrived: 326).
     ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodeExitRequest(100.0f, 100.0f), peers::kPartyMoveFamily,
@@ -219,6 +260,19 @@ TEST_F(ViewerPreviewRoad, TheViewerWalksTheEditedFieldIntoTheDungeonAndDownAFloo
     v = Slot();
     EXPECT_EQ(v.at.kind, 2);
     EXPECT_EQ(v.at.floor, 1);
+
+    // The operator takes the stairs out of the room the viewer stands in: a vote there finds no
+    // exit, fails for the viewer and tells the party so.
+    ASSERT_TRUE(OnGame([&] { editor.area.dungeons[0].rooms[1].exits = 0; }));
+    size_t voted = watcher->Mark();
+    ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodeVote(1), peers::kPartyMoveFamily, peers::kPmVoteFailed));
+    ASSERT_TRUE(watcher->AwaitCode(peers::kEventFamily, peers::kEvNotice, 5000, voted));
+    std::optional<peers::EventMessage> notice
+        = peers::DecodeEvent(*watcher->LastBody(peers::kEventFamily, peers::kEvNotice));
+    ASSERT_TRUE(notice.has_value());
+    ASSERT_EQ(notice->lines.size(), 1u);
+    EXPECT_EQ(notice->lines[0], GetText(536));
+    EXPECT_EQ(Slot().at.floor, 1) << "the viewer stays where it is";
     ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewInfoRequest),
                     peers::kBrowserControlFamily, peers::kBcPreviewDungeon));
     EXPECT_EQ(watcher->PreviewInfos().back().floor, 1);
@@ -238,9 +292,9 @@ TEST_F(ViewerPreviewRoad, TheViewerWalksTheEditedFieldIntoTheDungeonAndDownAFloo
     ASSERT_TRUE(floorRows.has_value());
     EXPECT_EQ(floorRows->rows.size(), 2u);
 
-    // The walk ends: 470, the slot connected again and the play record reset.
-    ASSERT_TRUE(Ask(peers::kBrowserControlFamily, peers::EncodeBrowserFlag(peers::kBcPreviewEnd, 0),
-                    peers::kBrowserControlFamily, peers::kBcPreviewEnded));
+    // The viewer quits the walk: the slot connected again and the play record reset.
+    ASSERT_TRUE(link.Send(peers::kBrowserControlFamily, peers::EncodeBrowserCode(peers::kBcPreviewQuit)));
+    ASSERT_TRUE(Until([&] { return Slot().state == 1; }));
     v = Slot();
     EXPECT_EQ(v.state, 1);
     EXPECT_EQ(v.mode, 0);

@@ -5,8 +5,12 @@
 #include "area/AreaWord.h"
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
+#include "area/DungeonRoom.h"
 #include "area/FieldLayout.h"
 #include "area/FieldObject.h"
+#include "net/messages/PartyMoveFamilyPreview.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +77,55 @@ TEST_F(EditorBench, AreaQueryAnswersTheSelectedWorldOnly)
         EXPECT_EQ(view.dungeons[d].rooms.size(), rooms) << d;
         EXPECT_EQ(view.dungeons[d].playable, layouts[d]->IsPlayable()) << d;
     }
+}
+
+// The floor source the preview's floor query reads: installed with the editor, answering the selected
+// world's dungeon floor in the clients' frame.
+TEST_F(EditorBench, FloorSourceAnswersTheSelectedWorldsDungeonFloor)
+{
+    ASSERT_EQ(g_pEditedFloorSource, &services);
+    EditedFloorView view;
+    EXPECT_FALSE(g_pEditedFloorSource->ReadEditedFloor(0, 0, view)) << "no editor";
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    LoadSlot(editor);
+    EXPECT_FALSE(g_pEditedFloorSource->ReadEditedFloor(0, 0, view)) << "no world selected";
+
+    CWorldData* world = nullptr;
+    for (CWorldData* w : editor->area->Worlds())
+        if (!world && w->Dungeon1() && w->Dungeon1()->FloorCount() > 0)
+            world = w;
+    ASSERT_NE(world, nullptr) << "the fixture slot has a world with a dungeon";
+    g_pAreaSelectPanel->SelectWorld(world);
+    const CDungeonLayout& layout = *world->Dungeon1();
+    const int32_t last = std::min<int32_t>(layout.FloorCount(), kDungeonFloorSlots) - 1;
+    for (int32_t f : { 0, last }) {
+        ASSERT_TRUE(g_pEditedFloorSource->ReadEditedFloor(0, f, view)) << f;
+        const CDungeonFloor* floor = layout.Floor(f);
+        ASSERT_NE(floor, nullptr);
+        EXPECT_EQ(view.floorValue, floor->GetFloorNumber());
+        EXPECT_EQ(view.floorCount, layout.FloorCount());
+        EXPECT_EQ(view.worldValue, world->Settings().fieldType);
+        // Only this floor's rooms and sent objects, each row telling its room.
+        ASSERT_EQ(view.rooms.size(), floor->Rooms().size()) << f;
+        size_t objects = 0;
+        for (size_t i = 0; i < view.rooms.size(); ++i) {
+            EXPECT_EQ(view.rooms[i].w[0], f);
+            EXPECT_EQ(view.rooms[i].w[1], floor->Rooms()[i]->number);
+            objects += static_cast<size_t>(floor->Rooms()[i]->CountClientObjects());
+        }
+        ASSERT_EQ(view.objects.size(), objects) << f;
+        for (const EditedPlacedObject& o : view.objects) {
+            EXPECT_TRUE(std::any_of(floor->Rooms().begin(), floor->Rooms().end(),
+                [&](const CDungeonRoom* r) { return r->number == o.room; })) << o.room;
+            EXPECT_LT(o.direction, 4);
+            EXPECT_TRUE(o.text.empty());
+        }
+    }
+    EXPECT_FALSE(g_pEditedFloorSource->ReadEditedFloor(0, last + 1, view)) << "past the last floor";
+    EXPECT_FALSE(g_pEditedFloorSource->ReadEditedFloor(0, -1, view));
+    EXPECT_FALSE(g_pEditedFloorSource->ReadEditedFloor(2, 0, view)) << "no third dungeon";
+    EXPECT_EQ(g_pEditedFloorSource->ReadEditedFloor(1, 0, view), world->Dungeon2() != nullptr);
 }
 
 } // namespace

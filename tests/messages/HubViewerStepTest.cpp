@@ -1,8 +1,10 @@
 // The message hub and the viewer's task: the description after the viewer asked for it, the
 // catch-up once it is in the game, its location kept with the party's, and its session's end.
+#include "link/Wire.h"
 #include "messages/HubFixture.h"
 
 #include "game/ViewerSender.h"
+#include "game/enemies/EnemyWorld.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/players/ViewPlayer.h"
@@ -66,6 +68,38 @@ TEST_F(HubViewerStepTest, CatchUpRunsOnceWhenTheCountdownStandsAtOne)
     viewer->combatUnit.arrivalCountdown = 1;
     Frames(1);
     EXPECT_EQ(sender.calls, (std::vector<std::string> { "update", "status", "update" }));
+}
+
+// Object states kept for a viewer that was only placed reach it as 454 once it is in the game, once.
+TEST_F(HubViewerStepTest, ObjectMirrorReachesTheViewerOnlyInTheGame)
+{
+    std::vector<uint8_t> record(kViewerObjectRecordBytes, 0);
+    record[0] = 0x21; // kind bits
+    record[4] = 7; // id
+    CViewerSlot& slot = clients.ViewerSlot();
+    slot.objectRecords = { record, record };
+    slot.state = 2;
+    Frames(1);
+    EXPECT_EQ(net.CountTo(4, MSG_AD_ENTRY_OBJECT), 0u);
+    EXPECT_EQ(slot.objectRecords.size(), 2u) << "kept while the viewer only watches";
+
+    slot.state = 3;
+    Frames(1);
+    ASSERT_EQ(net.CountTo(4, MSG_AD_ENTRY_OBJECT), 1u);
+    const SentPacket* mirror = nullptr;
+    for (const SentPacket& p : net.sent)
+        if (p.family == MSG_AD_ENTRY_OBJECT)
+            mirror = &p;
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(mirror->ids, std::vector<uint16_t> { 4 });
+    peers::WireReader in(mirror->body);
+    EXPECT_EQ(in.U16(), 454);
+    EXPECT_EQ(in.U16(), 2);
+    EXPECT_EQ(in.U16(), 7);
+    EXPECT_EQ(in.U32(), 0x21u);
+    EXPECT_TRUE(slot.objectRecords.empty());
+    Frames(2);
+    EXPECT_EQ(net.CountTo(4, MSG_AD_ENTRY_OBJECT), 1u) << "an empty mirror sends nothing";
 }
 
 TEST_F(HubViewerStepTest, WatchingViewerGetsItsDescriptionAndLosesNoticesOfAPartyStep)

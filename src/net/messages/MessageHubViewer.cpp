@@ -58,6 +58,8 @@ void CMessageHub::ViewerStep()
     }
     if (slot.state != 3)
         return;
+    // The object states that changed while the viewer was only placed.
+    m_entryObject.SendViewerObjects();
     int16_t& countdown = viewer->combatUnit.arrivalCountdown;
     if (countdown == 1) {
         m_boss.SendBossInfo(viewer->member.clientId);
