@@ -5,6 +5,7 @@
 // exit into the dungeon and down its stairs, votes where no exit lies and quits the walk.
 #include "FieldRoad.h"
 
+#include "EditedAreaFixture.h"
 #include "app/GameCalls.h"
 #include "app/services/EditorServices.h"
 #include "area/AreaStore.h"
@@ -21,24 +22,6 @@
 
 namespace operator_e2e {
 namespace {
-
-// The editor's side as the preview reads it: always open, the edited area fixed by the test.
-class PreviewEditor : public IEditorServices {
-public:
-    bool AllocEditorScratch() override { return true; }
-    void FreeEditorScratch() override { }
-    bool IsEditorOpen() override { return true; }
-    bool IsViewerDialogFree() override { return true; }
-    void CloseViewerDialog() override { }
-    void ClearViewerRequestMark() override { }
-    bool ReadSelectedArea(EditedAreaView& out) override
-    {
-        out = area;
-        return true;
-    }
-
-    EditedAreaView area;
-};
 
 // The edited dungeon's floors as the editor rebuilds them for the clients: two rooms on each.
 class PreviewFloors : public IEditedFloorSource {
@@ -75,15 +58,7 @@ EditedAreaView EditedArea()
     a.fieldEntries = { spawn, chest };
     EditedDungeon& d = a.dungeons[0];
     d.present = d.hasRoomList = d.playable = true;
-    EditedRoomRecord down;
-    down.floor = 0;
-    down.cellX = down.cellZ = 10;
-    down.size = 1;
-    down.exits = 0x20;
-    EditedRoomRecord up = down;
-    up.floor = 1;
-    up.exits = 0x10;
-    d.rooms = { down, up };
+    d.rooms = { EditedRoom(0, 0, 10, 10, 1, 0x20), EditedRoom(1, 0, 10, 10, 1, 0x10) };
     a.world.selected = true;
     a.world.wordIds[0] = 3;
     a.world.wordIds[1] = 5;
@@ -141,7 +116,7 @@ protected:
         });
     }
 
-    PreviewEditor editor;
+    TestAreaEditor editor;
     PreviewFloors floors;
     peers::ScriptedClient link;
     std::unique_ptr<peers::ScriptedWatcher> watcher;

@@ -2,44 +2,14 @@
 // the stairs between floors, dungeons and the field, and rooms that do not fit the exit grid.
 #include "GameFixture.h"
 
+#include "EditedAreaFixture.h"
 #include "app/services/EditorServices.h"
 #include "game/players/ViewPlayer.h"
 
 namespace game_test {
 namespace {
 
-class TestEditor : public IEditorServices {
-public:
-    bool AllocEditorScratch() override { return true; }
-    void FreeEditorScratch() override { }
-    bool IsEditorOpen() override { return true; }
-    bool IsViewerDialogFree() override { return true; }
-    void CloseViewerDialog() override { }
-    void ClearViewerRequestMark() override { }
-    bool ReadSelectedArea(EditedAreaView& out) override
-    {
-        if (!selected)
-            return false;
-        out = area;
-        return true;
-    }
-    bool selected = true;
-    EditedAreaView area;
-};
-
 constexpr float kCell = 750.0f;
-
-EditedRoomRecord Room(int16_t floor, int16_t room, int16_t x, int16_t z, uint8_t size, uint8_t exits)
-{
-    EditedRoomRecord record;
-    record.floor = floor;
-    record.room = room;
-    record.cellX = x;
-    record.cellZ = z;
-    record.size = size;
-    record.exits = exits;
-    return record;
-}
 
 class ViewPlayerExitsTest : public GameTest {
 protected:
@@ -67,7 +37,7 @@ protected:
     }
     std::vector<EditedRoomRecord>& Rooms(int dungeon) { return editor.area.dungeons[dungeon].rooms; }
 
-    TestEditor editor;
+    TestAreaEditor editor;
     CViewPlayer* viewer = nullptr;
 };
 
@@ -85,7 +55,7 @@ TEST_F(ViewPlayerExitsTest, WallExitsOfEachRoomSizeLeadToTheirTargetRoom)
         { 2, 0x01, 7, 0, 8, 0 }, { 2, 0x02, 7, 15, 8, 15 }, { 2, 0x04, 0, 7, 0, 8 }, { 2, 0x08, 15, 7, 15, 8 },
     };
     for (const Case& c : cases) {
-        EditedRoomRecord room = Room(2, 5, 10, 20, c.size, 0x0F);
+        EditedRoomRecord room = EditedRoom(2, 5, 10, 20, c.size, 0x0F);
         room.targets[0] = 1, room.targets[1] = 2, room.targets[2] = 3, room.targets[3] = 4;
         Rooms(0) = { room };
         viewer->SetLocation(2, 0, 2, 5);
@@ -110,11 +80,11 @@ TEST_F(ViewPlayerExitsTest, WallExitsOfEachRoomSizeLeadToTheirTargetRoom)
 TEST_F(ViewPlayerExitsTest, StairsLeadBetweenFloorsDungeonsAndTheField)
 {
     const uint8_t up = 0x10, down = 0x20;
-    EditedRoomRecord marked = Room(0, 6, 30, 30, 0, 0);
+    EditedRoomRecord marked = EditedRoom(0, 6, 30, 30, 0, 0);
     marked.goalMarker = 1;
-    Rooms(0) = { Room(0, 1, 0, 0, 0, up | down), Room(0, 3, 10, 0, 0, 0), marked, Room(1, 2, 0, 0, 0, up) };
-    Rooms(1) = { Room(0, 0, 0, 0, 0, up), Room(1, 0, 0, 0, 0, up), Room(0, 4, 10, 0, 0, down), Room(0, 9, 20, 0, 0, down),
-        Room(2, 0, 0, 0, 0, down) };
+    Rooms(0) = { EditedRoom(0, 1, 0, 0, 0, up | down), EditedRoom(0, 3, 10, 0, 0, 0), marked, EditedRoom(1, 2, 0, 0, 0, up) };
+    Rooms(1) = { EditedRoom(0, 0, 0, 0, 0, up), EditedRoom(1, 0, 0, 0, 0, up), EditedRoom(0, 4, 10, 0, 0, down), EditedRoom(0, 9, 20, 0, 0, down),
+        EditedRoom(2, 0, 0, 0, 0, down) };
     struct Case {
         int16_t sub, floor, room;
         bool dungeon0Playable, hasDungeon1, dungeon1Playable;
@@ -150,7 +120,7 @@ TEST_F(ViewPlayerExitsTest, StairsLeadBetweenFloorsDungeonsAndTheField)
 
 TEST_F(ViewPlayerExitsTest, StairsDownWithAndWithoutDungeon1)
 {
-    Rooms(0) = { Room(0, 3, 0, 0, 0, 0x20) };
+    Rooms(0) = { EditedRoom(0, 3, 0, 0, 0, 0x20) };
     viewer->SetLocation(2, 0, 0, 3);
     ViewerLocation out;
     EXPECT_TRUE(Locate(2, 2, out));
@@ -196,16 +166,16 @@ TEST_F(ViewPlayerExitsTest, AreaKindsAndMissingData)
 
 TEST_F(ViewPlayerExitsTest, PositionsClampAndRoomsOutsideTheGridAreSkipped)
 {
-    EditedRoomRecord corner = Room(0, 0, 76, 76, 0, 0x08 | 0x02); // exits on cells (79, 77) and (77, 79)
+    EditedRoomRecord corner = EditedRoom(0, 0, 76, 76, 0, 0x08 | 0x02); // exits on cells (79, 77) and (77, 79)
     corner.targets[1] = 7, corner.targets[3] = 8;
-    EditedRoomRecord origin = Room(0, 1, 0, 0, 0, 0x04);
+    EditedRoomRecord origin = EditedRoom(0, 1, 0, 0, 0, 0x04);
     origin.targets[2] = 5;
     // Rooms reaching past the grid or its floors would write outside it.
-    EditedRoomRecord wide = Room(0, 2, 70, 0, 2, 0x08);
+    EditedRoomRecord wide = EditedRoom(0, 2, 70, 0, 2, 0x08);
     wide.targets[3] = 9;
-    EditedRoomRecord deep = Room(15, 3, 0, 0, 0, 0x04);
+    EditedRoomRecord deep = EditedRoom(15, 3, 0, 0, 0, 0x04);
     deep.targets[2] = 9;
-    EditedRoomRecord negative = Room(0, 4, -2, 40, 1, 0x01);
+    EditedRoomRecord negative = EditedRoom(0, 4, -2, 40, 1, 0x01);
     negative.targets[0] = 9;
     Rooms(0) = { corner, origin, wide, deep, negative };
     ViewerLocation out;
@@ -229,7 +199,7 @@ TEST_F(ViewPlayerExitsTest, PositionsClampAndRoomsOutsideTheGridAreSkipped)
 
 TEST_F(ViewPlayerExitsTest, RefreshLocationStoresTheExitAndFreezes)
 {
-    EditedRoomRecord room = Room(1, 2, 10, 10, 0, 0x01);
+    EditedRoomRecord room = EditedRoom(1, 2, 10, 10, 0, 0x01);
     room.targets[0] = 6;
     Rooms(0) = { room };
     viewer->SetLocation(2, 0, 1, 2);

@@ -1,6 +1,7 @@
 // The viewer walking the area being edited: the field family's arrival and placement list, the world
 // description and the entry-object lists and chests answer from the edited area that a test editor
 // service hands out.
+#include "EditedAreaFixture.h"
 #include "app/services/EditorServices.h"
 #include "data/LevelTables.h"
 #include "link/Wire.h"
@@ -11,25 +12,6 @@
 #include "platform/CRand.h"
 
 namespace {
-
-class EditedAreaEditor : public IEditorServices {
-public:
-    bool AllocEditorScratch() override { return true; }
-    void FreeEditorScratch() override { }
-    bool IsEditorOpen() override { return true; }
-    bool IsViewerDialogFree() override { return true; }
-    void CloseViewerDialog() override { }
-    void ClearViewerRequestMark() override { }
-    bool ReadSelectedArea(EditedAreaView& out) override
-    {
-        if (!selected)
-            return false;
-        out = area;
-        return true;
-    }
-    bool selected = true;
-    EditedAreaView area;
-};
 
 EditedFieldEntry Cell(uint8_t type, uint8_t variant, uint8_t x, uint8_t z, int32_t subCell = 0, int32_t level = 0)
 {
@@ -113,7 +95,7 @@ protected:
         return rows;
     }
 
-    EditedAreaEditor editor;
+    TestAreaEditor editor;
 };
 
 TEST_F(EditedAreaPreviewTest, PlacementListLeavesSpawnPointsOutAndShowsARuinsWallByItsParts)

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "EditedAreaFixture.h"
 #include "app/services/EditorServices.h"
 #include "game/players/ViewPlayer.h"
 #include "messages/PartyMoveFixture.h"
@@ -26,21 +27,8 @@ struct PreviewFieldCell {
     std::string text;
 };
 
-class PreviewEditor : public IEditorServices, public IEditedFloorSource {
+class PreviewEditor : public TestAreaEditor, public IEditedFloorSource {
 public:
-    bool AllocEditorScratch() override { return true; }
-    void FreeEditorScratch() override { }
-    bool IsEditorOpen() override { return open; }
-    bool IsViewerDialogFree() override { return true; }
-    void CloseViewerDialog() override { }
-    void ClearViewerRequestMark() override { }
-    bool ReadSelectedArea(EditedAreaView& out) override
-    {
-        if (!selected)
-            return false;
-        out = area;
-        return true;
-    }
     bool ReadEditedFloor(int32_t dungeon, int32_t floor, EditedFloorView& out) override
     {
         auto it = floors.find({ dungeon, floor });
@@ -50,9 +38,6 @@ public:
         return true;
     }
 
-    bool open = true;
-    bool selected = true;
-    EditedAreaView area;
     int16_t areaLevel = 3;
     std::vector<PreviewFieldCell> fieldCells;
     std::map<std::pair<int32_t, int32_t>, EditedFloorView> floors;
@@ -60,22 +45,6 @@ public:
 
 // Cells are 750 units wide; a point in the middle of cell (x, z).
 inline float PreviewCellMiddle(int32_t cell) { return (static_cast<float>(cell) + 0.5f) * 750.0f; }
-
-inline EditedRoomRecord PreviewRoom(int16_t floor, int16_t room, int16_t x, int16_t z, uint8_t size, uint8_t exits,
-    std::initializer_list<std::pair<int, uint8_t>> targets = {}, uint8_t marker = 0)
-{
-    EditedRoomRecord record;
-    record.floor = floor;
-    record.room = room;
-    record.cellX = x;
-    record.cellZ = z;
-    record.size = size;
-    record.exits = exits;
-    for (const auto& [index, target] : targets)
-        record.targets[index] = target;
-    record.goalMarker = marker;
-    return record;
-}
 
 inline EditedPlacedObject PreviewObject(int16_t room, int32_t kind, int32_t parameter, uint8_t direction = 0,
     std::string text = {}, float angle = 0.0f)
@@ -102,12 +71,12 @@ inline void FillPreviewArea(PreviewEditor& editor)
     // Exit cells: room 0's 0x08 exit at cells (3, 1) and (3, 2); room 1's 0x04 exit at (10, 3)
     // and (10, 4), its 0x02 exit at (13, 7) and (14, 7); room 2's 0x01 exit at (17, 20) and (18, 20).
     area.dungeons[0].rooms = {
-        PreviewRoom(0, 0, 0, 0, 0, 0x08 | 0x10, { { 3, 1 } }, 1),
-        PreviewRoom(0, 1, 10, 0, 1, 0x04 | 0x02, { { 2, 0 }, { 1, 2 } }),
-        PreviewRoom(0, 2, 10, 20, 2, 0x01 | 0x20, { { 0, 1 } }),
-        PreviewRoom(1, 0, 0, 0, 0, 0x10),
+        EditedRoom(0, 0, 0, 0, 0, 0x08 | 0x10, { { 3, 1 } }, 1),
+        EditedRoom(0, 1, 10, 0, 1, 0x04 | 0x02, { { 2, 0 }, { 1, 2 } }),
+        EditedRoom(0, 2, 10, 20, 2, 0x01 | 0x20, { { 0, 1 } }),
+        EditedRoom(1, 0, 0, 0, 0, 0x10),
     };
-    area.dungeons[1].rooms = { PreviewRoom(0, 0, 0, 0, 1, 0x10) };
+    area.dungeons[1].rooms = { EditedRoom(0, 0, 0, 0, 1, 0x10) };
 
     editor.fieldCells = {
         { 2, 3, 7, 0, 0, {} },

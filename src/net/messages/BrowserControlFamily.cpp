@@ -15,6 +15,7 @@
 #include "net/messages/BrowserWire.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/PartyStepsShared.h"
 
 CBrowserControlHandler* g_pBrowserControlHandler = nullptr;
 
@@ -191,15 +192,7 @@ void CBrowserControlHandler::OnPreviewEnterGame(uint16_t clientId)
 
 void CBrowserControlHandler::ResumeAfterPreview()
 {
-    CClientManager& clients = GetClientManager();
-    clients.ResumePlayers();
-    clients.partyFamily = -1;
-    clients.partyCode = -1;
-    clients.SetAllSyncPoints(-1, -1);
-    PostRefreshCommandState(2);
-    PostCloseEditorWaitBox();
-    PostCloseGameStatus();
-    clients.CancelReplyMarks();
+    partysteps::ResumeAfterViewerStep();
 }
 
 void CBrowserControlHandler::SendPreviewInGame()

@@ -18,6 +18,7 @@
 #include "net/messages/MessageHub.h"
 #include "net/messages/PartyBody.h"
 #include "net/messages/PartyMoveFamily.h"
+#include "net/messages/PartyStepsShared.h"
 
 CEventHandler* g_pEventHandler = nullptr;
 
@@ -206,18 +207,7 @@ void CEventHandler::CancelVote(int32_t)
 
 bool CEventHandler::OnWithdraw(CClientPacket&, CPlayer& sender)
 {
-    CClientManager& clients = GetClientManager();
-    if (clients.partyFamily != -1 || clients.CountPlayersAtSyncCode(kEventVotePassed) > 0)
-        return false;
-    const uint16_t id = sender.member.clientId;
-    sender.member.syncCode = kEventWithdraw;
-    sender.member.choice = -1;
-    if (g_pMessageHub) {
-        g_pMessageHub->SendCodeByteToOthers(MSG_AD_INFO, kInfoVoteWithdrawn, static_cast<int8_t>(id), id);
-        sender.member.syncCode = kEventWithdrawn;
-        g_pMessageHub->SendCodeTo(MSG_AD_EVENT, kEventWithdrawn, id);
-    }
-    sender.member.syncCode = -1;
+    partysteps::WithdrawVote(sender, MSG_AD_EVENT, kEventVotePassed, kEventWithdraw, kEventWithdrawn);
     return false;
 }
 

@@ -123,17 +123,9 @@ bool ReadEditedArea(EditedAreaView& out)
 
 void ResetAfterPreviewArrival()
 {
-    CClientManager& clients = GetClientManager();
-    clients.ResumePlayers();
-    clients.partyFamily = -1;
-    clients.partyCode = -1;
-    clients.SetAllSyncPoints(-1, -1);
-    PostRefreshCommandState(2);
-    PostCloseEditorWaitBox();
-    PostCloseGameStatus();
-    CViewerSlot& slot = clients.ViewerSlot();
-    slot.ClearRecords();
-    clients.CancelReplyMarks();
+    // The arrival ends like any preview step; only the catch-up countdown is its own.
+    ResetAfterPreviewStep();
+    CViewerSlot& slot = GetClientManager().ViewerSlot();
     if (slot.viewer)
         slot.viewer->combatUnit.arrivalCountdown = kPreviewArrivalFrames;
 }

@@ -9,6 +9,7 @@
 #include "net/messages/FieldTownSteps.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/PartyStepsShared.h"
 
 namespace {
 
@@ -92,15 +93,7 @@ void CMessageHub::ViewerLocationFixUp(uint16_t family)
 
 void CMessageHub::EndViewerSession()
 {
-    CClientManager& clients = GetClientManager();
-    clients.ResumePlayers();
-    clients.partyFamily = -1;
-    clients.partyCode = -1;
-    clients.SetAllSyncPoints(-1, -1);
-    PostRefreshCommandState(2);
-    PostCloseEditorWaitBox();
-    PostCloseGameStatus();
-    clients.CancelReplyMarks();
+    partysteps::ResumeAfterViewerStep();
 }
 
 void CMessageHub::RemoveViewerRequests(uint16_t clientId)

@@ -16,6 +16,7 @@
 #include "net/messages/HubLog.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/PartyStepsShared.h"
 
 CSessionHandler* g_pSessionHandler = nullptr;
 
@@ -193,18 +194,7 @@ void CSessionHandler::CancelVote(int32_t)
 
 bool CSessionHandler::OnWithdraw(CClientPacket&, CPlayer& sender)
 {
-    CClientManager& clients = GetClientManager();
-    if (clients.partyFamily != -1 || clients.CountPlayersAtSyncCode(kSessionVotePassed) > 0)
-        return false;
-    const uint16_t id = sender.member.clientId;
-    sender.member.syncCode = kSessionWithdraw;
-    sender.member.choice = -1;
-    if (g_pMessageHub) {
-        g_pMessageHub->SendCodeByteToOthers(MSG_AD_INFO, kInfoVoteWithdrawn, static_cast<int8_t>(id), id);
-        sender.member.syncCode = kSessionWithdrawn;
-        g_pMessageHub->SendCodeTo(MSG_AD_SESSION, kSessionWithdrawn, id);
-    }
-    sender.member.syncCode = -1;
+    partysteps::WithdrawVote(sender, MSG_AD_SESSION, kSessionVotePassed, kSessionWithdraw, kSessionWithdrawn);
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/PartyMoveFamily.h"
+#include "net/messages/PartyStepsShared.h"
 
 namespace {
 
@@ -90,16 +91,8 @@ ViewerRecord PreviewRecordOf(const EditedPlacedObject& object, int32_t dungeon, 
 
 void ResetAfterPreviewStep()
 {
-    CClientManager& clients = GetClientManager();
-    clients.ResumePlayers();
-    clients.partyFamily = -1;
-    clients.partyCode = -1;
-    clients.SetAllSyncPoints(-1, -1);
-    PostRefreshCommandState(2);
-    PostCloseEditorWaitBox();
-    PostCloseGameStatus();
-    clients.ViewerSlot().ClearRecords();
-    clients.CancelReplyMarks();
+    partysteps::ResumeAfterViewerStep();
+    GetClientManager().ViewerSlot().ClearRecords();
 }
 
 bool CSessionHandler::BuildPreviewFloorInfo()
