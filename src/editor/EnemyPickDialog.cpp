@@ -92,9 +92,8 @@ void CEnemyPickDialog::AddEnemyRow(CListView* list, int32_t index)
     if (record == nullptr)
         return;
     const int32_t row = list->RowCount() - 1;
-    char level[16];
-    ui::FormatBounded(level, sizeof level, "%d", static_cast<int32_t>(record->level));
-    list->SetCellText(row, 1, level);
+    // The list keeps the pointer: the text lives in the dialog.
+    list->SetCellText(row, 1, levelTexts[index]);
     const int32_t sizeText = record->groupSize == 4 ? 382 : record->groupSize == 3 ? 383 : 384;
     list->SetCellText(row, 2, GetText(sizeText));
 }
@@ -104,6 +103,9 @@ void CEnemyPickDialog::SetWorldEnemies(const int32_t ids[3])
     for (int32_t i = 0; i < 3; ++i) {
         enemyIds[i] = ids[i];
         records[i] = GetEnemyRecord(ids[i]);
+        levelTexts[i][0] = '\0';
+        if (records[i] != nullptr)
+            ui::FormatBounded(levelTexts[i], sizeof levelTexts[i], "%d", static_cast<int32_t>(records[i]->level));
     }
     FillWorldEnemies();
     FillChoices();

@@ -64,6 +64,7 @@ public:
     CFieldSpawnPoint* spawnPoint = nullptr;
     int32_t enemyIds[3] = {-1, -1, -1};
     const EnemyRecord* records[3] = {};
+    char levelTexts[3][16] = {};
     CListView* worldList = nullptr;
     CListView* choiceList = nullptr;
     CButton* addButton = nullptr;
