@@ -10,8 +10,11 @@
 #include "editor/FloorMapView.h"
 #include "editor/ObjectDialogs.h"
 #include "game/records/GameRecords.h"
+#include "ui/controls/ListBox.h"
 #include "ui/controls/ListView.h"
 #include "ui/controls/TextArea.h"
+
+#include "ui/window/BoundedFormat.h"
 
 #include <map>
 
@@ -224,6 +227,51 @@ TEST_F(ObjectDialogsBench, TheRoomMenuOpensTheMapTextWhichRefusesExtensionCharac
     EXPECT_EQ(editor->editMark, 1);
     EXPECT_EQ(view->dialogChild, nullptr);
     GetNGWordList().LoadText("0\r\n", 3);
+}
+
+TEST_F(ObjectDialogsBench, TheStatueDialogShowsTheStoredKindAndStoresOnlyOnOk)
+{
+    SetObjectTypeNameLookup([](int32_t type) { return type == 40 ? "idol" : "other"; });
+    CRoomObject statue;
+    statue.type = 40;
+    const auto open = [&] {
+        OpenStatueDialog(editor, &statue);
+        RunFrames(30);
+        return dynamic_cast<CStatueDialog*>(editor->dialogChild);
+    };
+    struct Case {
+        int32_t stored, picked;
+        bool ok;
+        int32_t shown, after;
+    };
+    const Case cases[] = {
+        { 3, 1, false, 3, 3 }, // Cancel keeps the kind
+        { 3, 1, true, 3, 1 },  // OK stores the row
+        { 7, -1, true, -1, 7 }, // a kind beyond the rows selects nothing and OK keeps it
+    };
+    for (const Case& c : cases) {
+        statue.variant = c.stored;
+        CStatueDialog* d = open();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->caption, ui::FormatText(GetText(327), "idol"));
+        EXPECT_EQ(d->list->RowCount(), 5);
+        EXPECT_EQ(d->list->selectedRow, c.shown) << c.stored;
+        d->list->selectedRow = c.picked;
+        d->OnControl(c.ok ? d->okButton : d->cancelButton);
+        RunFrames(30);
+        EXPECT_EQ(statue.variant, c.after) << c.stored;
+        EXPECT_EQ(editor->dialogChild, nullptr);
+    }
+    // While the viewer is in the game OK changes nothing and the dialog stays.
+    CStatueDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    d->list->selectedRow = 2;
+    viewerInGame = true;
+    d->OnControl(d->okButton);
+    EXPECT_EQ(statue.variant, 7);
+    EXPECT_EQ(editor->dialogChild, d);
+    viewerInGame = false;
+    SetObjectTypeNameLookup(nullptr);
 }
 
 } // namespace
