@@ -100,3 +100,39 @@ void OpenEnemyPickDialogForSpawnPoint(CWindowBase* owner, CFieldSpawnPoint* spaw
                                       int32_t floorArgument);
 void OpenMapTextDialogForField(CWindowBase* owner, CFieldLayout* field);
 void OpenMapTextDialogForRoom(CWindowBase* owner, CDungeonRoom* room);
+
+// What a chest (type 0) or a trap chest (type 1) holds: the row of the world's item table for the
+// room's floor, stored as the object's variant. The chest numbers its rows from 1 and shows both
+// tables; the trap chest numbers from 0 and shows the second table only.
+class CChestContentsDialog : public CDialogWindow {
+public:
+    CChestContentsDialog(CWindowBase* ownerWindow, CRoomObject* object, CWorldData* world, int32_t floorArgument,
+                         bool trapChest = false);
+    void OnControl(CControl* control) override;
+    void Open() override;
+    void Draw() override;
+    void FillList();
+    void StoreSelection();
+
+    CRoomObject* object = nullptr;
+    CWorldData* world = nullptr;
+    int32_t floorArgument = 0;
+    bool trapChest = false;
+    std::string caption;
+    CListView* list = nullptr;
+    CButton* okButton = nullptr;
+    CButton* cancelButton = nullptr;
+    // The shown row numbers; the list keeps pointers into them.
+    char rowNumbers[650][4] = {};
+};
+
+class CTrapChestContentsDialog : public CChestContentsDialog {
+public:
+    CTrapChestContentsDialog(CWindowBase* ownerWindow, CRoomObject* object, CWorldData* world, int32_t floorArgument)
+        : CChestContentsDialog(ownerWindow, object, world, floorArgument, true)
+    {
+    }
+};
+
+void OpenChestContentsDialog(CWindowBase* owner, CRoomObject* object, CWorldData* world, int32_t floorArgument);
+void OpenTrapChestContentsDialog(CWindowBase* owner, CRoomObject* object, CWorldData* world, int32_t floorArgument);

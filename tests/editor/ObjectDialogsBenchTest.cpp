@@ -5,6 +5,7 @@
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
+#include "area/ItemLevelTables.h"
 #include "area/RoomObject.h"
 #include "data/NGWordList.h"
 #include "editor/FloorMapView.h"
@@ -272,6 +273,76 @@ TEST_F(ObjectDialogsBench, TheStatueDialogShowsTheStoredKindAndStoresOnlyOnOk)
     EXPECT_EQ(editor->dialogChild, d);
     viewerInGame = false;
     SetObjectTypeNameLookup(nullptr);
+}
+
+// Small item tables: kind 0 an equipment piece, kind 1 a usable item, except entry 2 of kind 1,
+// which names no item.
+const uint32_t* FixtureItemTables(int32_t kind, int32_t)
+{
+    static uint32_t tables[2][kItemLevelEntries];
+    for (int32_t i = 0; i < kItemLevelEntries; ++i) {
+        tables[0][i] = MakeItemId(0, 0);
+        tables[1][i] = i == 2 ? MakeItemId(99, 0) : MakeItemId(kFirstUsableCategory, 0);
+    }
+    return kind == 0 || kind == 1 ? tables[kind] : nullptr;
+}
+
+TEST_F(ObjectDialogsBench, ChestDialogsListTheFloorsItemRowsAndStoreTheRowIndexOnOk)
+{
+    SetItemLevelTableLookup(FixtureItemTables);
+    const std::string piece = GetEquipmentRecordById(MakeItemId(0, 0))->name;
+    const std::string usable = GetUsableItemRecord(MakeItemId(kFirstUsableCategory, 0))->name;
+    CRoomObject chest;
+    for (const bool trap : { false, true }) {
+        chest.type = trap ? 1 : 0;
+        chest.variant = 3;
+        const auto open = [&] {
+            if (trap)
+                OpenTrapChestContentsDialog(editor, &chest, world, 1);
+            else
+                OpenChestContentsDialog(editor, &chest, world, 1);
+            RunFrames(30);
+            return dynamic_cast<CChestContentsDialog*>(editor->dialogChild);
+        };
+        CChestContentsDialog* d = open();
+        ASSERT_NE(d, nullptr);
+        ASSERT_GT(d->list->RowCount(), 5) << trap;
+        EXPECT_EQ(d->list->selectedRow, 3);
+        const auto cell = [&](int32_t row, int32_t column) {
+            const char* text = d->list->rows[static_cast<size_t>(row)]->texts[column];
+            return std::string(text != nullptr ? text : "");
+        };
+        EXPECT_EQ(cell(0, 0), trap ? "0" : "1");
+        EXPECT_EQ(cell(5, 0), trap ? "5" : "6");
+        if (!trap) {
+            EXPECT_EQ(cell(0, 1), piece);
+        }
+        const int32_t b = trap ? 1 : 2;
+        EXPECT_EQ(cell(0, b), usable);
+        EXPECT_EQ(cell(2, b), "") << "an id of no item";
+        // Cancel after a change keeps the variant; OK stores the row index, not the shown number.
+        d->list->selectedRow = 5;
+        d->OnControl(d->cancelButton);
+        RunFrames(30);
+        EXPECT_EQ(chest.variant, 3);
+        d = open();
+        ASSERT_NE(d, nullptr);
+        d->list->selectedRow = 5;
+        d->OnControl(d->okButton);
+        RunFrames(30);
+        EXPECT_EQ(chest.variant, 5);
+        EXPECT_EQ(editor->dialogChild, nullptr);
+    }
+    // Without item tables the list is empty, and OK keeps the variant.
+    SetItemLevelTableLookup(nullptr);
+    OpenChestContentsDialog(editor, &chest, world, 1);
+    RunFrames(30);
+    auto* d = dynamic_cast<CChestContentsDialog*>(editor->dialogChild);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->list->RowCount(), 0);
+    d->OnControl(d->okButton);
+    EXPECT_EQ(chest.variant, 5);
+    InstallGameRecordLookups();
 }
 
 } // namespace
