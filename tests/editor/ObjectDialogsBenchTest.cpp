@@ -328,6 +328,11 @@ TEST_F(ObjectDialogsBench, ChestDialogsListTheFloorsItemRowsAndStoreTheRowIndexO
         d = open();
         ASSERT_NE(d, nullptr);
         d->list->selectedRow = 5;
+        viewerInGame = true;
+        d->OnControl(d->okButton);
+        EXPECT_EQ(chest.variant, 3) << "locked";
+        EXPECT_EQ(editor->dialogChild, d);
+        viewerInGame = false;
         d->OnControl(d->okButton);
         RunFrames(30);
         EXPECT_EQ(chest.variant, 5);
