@@ -61,3 +61,18 @@ const FloorViewHooks& GetFloorViewHooks()
 {
     return g_floorViews;
 }
+
+namespace {
+ObjectTypeNameFn g_objectTypeName = nullptr;
+} // namespace
+
+void SetObjectTypeNameLookup(ObjectTypeNameFn fn)
+{
+    g_objectTypeName = fn;
+}
+
+const char* GetObjectTypeName(int32_t type)
+{
+    const char* name = g_objectTypeName != nullptr ? g_objectTypeName(type) : nullptr;
+    return name != nullptr ? name : "";
+}

@@ -50,3 +50,9 @@ struct FloorViewHooks {
 };
 void SetFloorViewHooks(const FloorViewHooks& hooks);
 const FloorViewHooks& GetFloorViewHooks();
+
+// The display name of a room object type (the object tool's type table, installed with the tool).
+// The statue dialog's caption names the object by it; without it the name is empty.
+using ObjectTypeNameFn = const char* (*)(int32_t type);
+void SetObjectTypeNameLookup(ObjectTypeNameFn fn);
+const char* GetObjectTypeName(int32_t type);

@@ -11,6 +11,7 @@
 #include "editor/AreaEditorWindow.h"
 #include "editor/AreaInfoPanel.h"
 #include "editor/EditorLinks.h"
+#include "editor/ObjectDialogs.h"
 #include "editor/PlacementPalette.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/common/WaitBox.h"
@@ -95,11 +96,11 @@ void CFloorMapView::OpenContextMenu(float sx, float sy, CDungeonRoom* room)
         const int32_t value = IndexOf(*floor, room);
         if (VariantCount(*room) != 1)
             menu->AddItem(ITEM_TURN, GetText(289), value, 1);
-        // The object tool and the map text come with their own dialogs; until then they are shown off.
+        // The object tool comes with its own window; until then it is shown off.
         menu->AddItem(ITEM_OBJECTS, GetText(290), value, 0);
         if (room->mark == 0)
             menu->AddItem(ITEM_DELETE, GetText(291), value, 1);
-        menu->AddItem(ITEM_MAP_TEXT, GetText(292), value, 0);
+        menu->AddItem(ITEM_MAP_TEXT, GetText(292), value, 1);
         const bool viewerReady = g_pAreaEditorWindow != nullptr && g_pAreaEditorWindow->viewerReady == 1;
         if (dungeon->IsPlayable() && viewerReady && g_pAreaSlotListWindow == nullptr && !IsViewerInGame())
             menu->AddItem(ITEM_SEND_VIEWER, GetText(293), value, 1);
@@ -133,6 +134,11 @@ void CFloorMapView::OnContextMenuCommand(uint8_t item, int32_t value)
         floor->DeleteRoom(room);
         AfterRoomsChanged();
         break;
+    case ITEM_MAP_TEXT:
+        // The dialog stores the text (and sets the edit mark) only on its OK.
+        if (room != nullptr)
+            OpenMapTextDialogForRoom(this, room);
+        return;
     case ITEM_SEND_VIEWER:
         if (room != nullptr)
             SendViewer(room);
