@@ -1,6 +1,7 @@
 // The area mode controller's tables: moves of the party, the mode queue, the battle display and the
 // experience carried home.
 #include "GameFixture.h"
+#include "QuietMessageSender.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace game_test {
 namespace {
 
-class BattleSender : public IGameMessageSender {
+class BattleSender : public QuietMessageSender {
 public:
     std::vector<int> sent; // code per broadcast, with the frame it went in
     int frame = 0;
@@ -24,15 +25,6 @@ public:
         sent.push_back(code);
         frames.push_back(frame);
     }
-    void BroadcastCodeByte(uint16_t, int16_t, int8_t) override { }
-    void BroadcastCodeShort(uint16_t, int16_t, int16_t) override { }
-    void BroadcastIdValues(uint16_t, int16_t, const std::vector<IdValue>&) override { }
-    void SendCodeToOthers(uint16_t, int16_t, uint16_t) override { }
-    void SendCodeByteToOthers(uint16_t, int16_t, int8_t, uint16_t) override { }
-    void SendFamilyTo(uint16_t, uint16_t) override { }
-    void SendCodeTo(uint16_t, int16_t, uint16_t) override { }
-    void SendCodeByteTo(uint16_t, int16_t, int8_t, uint16_t) override { }
-    void SendCodeShortTo(uint16_t, int16_t, int16_t, uint16_t) override { }
 };
 
 class AreaModeCtrlTest : public GameTest {

@@ -149,4 +149,12 @@ DungeonAreaSetup GeneratedSetup(int32_t kind, int32_t floors, int32_t budget)
     return s;
 }
 
+void AllRoomSetsTest::SetUpTestSuite()
+{
+    static const char* const kRoomSetFiles[12]
+        = { "sd1", "sd2", "sd3", "sd5", "sd6", "sd7", "sd8", "sda", "sd4", "sd9", "sdb", "sdba" };
+    for (int32_t k = 0; k < 12; ++k)
+        LoadRoomSet(kRoomSetFiles[k], k, DefaultRoomNodes());
+}
+
 } // namespace playdungeon_test

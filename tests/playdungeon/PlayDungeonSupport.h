@@ -2,6 +2,8 @@
 // Fixtures of the play dungeon tests: room set model files written from descriptions (every room
 // name a kind's tables use, each with the nodes a test asks for), a game double that records
 // spawns and answers room queries, and a setup of the dungeon without an area controller.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -72,6 +74,15 @@ struct GameScope {
     GameScope();
     ~GameScope();
     DungeonGame game;
+};
+
+// A suite over the room sets of all twelve dungeon kinds, loaded once with the default nodes, with
+// the game double installed for each test.
+class AllRoomSetsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite() { UnloadRoomSets(); }
+    GameScope scope;
 };
 
 DungeonAreaSetup GeneratedSetup(int32_t kind, int32_t floors, int32_t budget);

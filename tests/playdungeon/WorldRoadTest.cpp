@@ -14,19 +14,7 @@
 namespace playdungeon_test {
 namespace {
 
-const char* const kRoomSetFiles[12]
-    = { "sd1", "sd2", "sd3", "sd5", "sd6", "sd7", "sd8", "sda", "sd4", "sd9", "sdb", "sdba" };
-
-class WorldRoad : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        for (int32_t k = 0; k < 12; ++k)
-            LoadRoomSet(kRoomSetFiles[k], k, DefaultRoomNodes());
-    }
-    static void TearDownTestSuite() { UnloadRoomSets(); }
-    GameScope scope;
-};
+using WorldRoad = AllRoomSetsTest;
 
 DungeonAreaSetup WorldSetup(CWorldData* w, int32_t index)
 {

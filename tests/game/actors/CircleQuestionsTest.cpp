@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "../QuietMessageSender.h"
 #include "app/Random.h"
 #include "area/AreaCtrl.h"
 #include "game/actors/ActorManager.h"
@@ -27,18 +28,9 @@
 namespace {
 
 // Keeps the bare codes broadcast to the party.
-class CodeSender : public IGameMessageSender {
+class CodeSender : public QuietMessageSender {
 public:
     void BroadcastCode(uint16_t family, int16_t code) override { codes.emplace_back(family, code); }
-    void BroadcastCodeByte(uint16_t, int16_t, int8_t) override { }
-    void BroadcastCodeShort(uint16_t, int16_t, int16_t) override { }
-    void BroadcastIdValues(uint16_t, int16_t, const std::vector<IdValue>&) override { }
-    void SendCodeToOthers(uint16_t, int16_t, uint16_t) override { }
-    void SendCodeByteToOthers(uint16_t, int16_t, int8_t, uint16_t) override { }
-    void SendFamilyTo(uint16_t, uint16_t) override { }
-    void SendCodeTo(uint16_t, int16_t, uint16_t) override { }
-    void SendCodeByteTo(uint16_t, int16_t, int8_t, uint16_t) override { }
-    void SendCodeShortTo(uint16_t, int16_t, int16_t, uint16_t) override { }
 
     std::vector<std::pair<uint16_t, int16_t>> codes;
 };

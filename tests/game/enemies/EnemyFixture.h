@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "../QuietMessageSender.h"
 #include "app/Random.h"
 #include "area/ActorSpawnRecord.h"
 #include "area/AreaCtrl.h"
@@ -35,21 +36,12 @@ struct SentByte {
     bool operator==(const SentByte&) const = default;
 };
 
-class RecordingSender : public IGameMessageSender {
+class RecordingSender : public QuietMessageSender {
 public:
-    void BroadcastCode(uint16_t, int16_t) override { }
     void BroadcastCodeByte(uint16_t family, int16_t code, int8_t value) override
     {
         bytes.push_back({ family, code, value });
     }
-    void BroadcastCodeShort(uint16_t, int16_t, int16_t) override { }
-    void BroadcastIdValues(uint16_t, int16_t, const std::vector<IdValue>&) override { }
-    void SendCodeToOthers(uint16_t, int16_t, uint16_t) override { }
-    void SendCodeByteToOthers(uint16_t, int16_t, int8_t, uint16_t) override { }
-    void SendFamilyTo(uint16_t, uint16_t) override { }
-    void SendCodeTo(uint16_t, int16_t, uint16_t) override { }
-    void SendCodeByteTo(uint16_t, int16_t, int8_t, uint16_t) override { }
-    void SendCodeShortTo(uint16_t, int16_t, int16_t, uint16_t) override { }
 
     std::vector<SentByte> bytes;
 };
