@@ -27,10 +27,18 @@ TEST(ObjectTypeTable, ListsEveryRoomTypeButTheChaosGateOnceWithItsFootprint)
         const char* name;
     };
     const Case cases[] = {
-        {0, 270.0f, "Chest"},   {1, 270.0f, "Trap Chest"}, {15, 600.0f, "Portal"},
-        {20, 500.0f, nullptr},  {38, 500.0f, "Statue"},    {43, 500.0f, "Statue"},
-        {44, 500.0f, nullptr},  {18, 1000.0f, "Special Object"}, {17, 500.0f, "Symbol"},
-        {6, 270.0f, nullptr},   {37, 270.0f, nullptr},     {12, 270.0f, "Warrior's Corpse"},
+        { 0, 270.0f, "Chest" },
+        { 1, 270.0f, "Trap Chest" },
+        { 15, 600.0f, "Portal" },
+        { 20, 500.0f, nullptr },
+        { 38, 500.0f, "Statue" },
+        { 43, 500.0f, "Statue" },
+        { 44, 500.0f, nullptr },
+        { 18, 1000.0f, "Special Object" },
+        { 17, 500.0f, "Symbol" },
+        { 6, 270.0f, nullptr },
+        { 37, 270.0f, nullptr },
+        { 12, 270.0f, "Warrior's Corpse" },
     };
     for (const Case& c : cases) {
         const ObjectTypeEntry* e = FindObjectTypeEntry(c.type, 0);

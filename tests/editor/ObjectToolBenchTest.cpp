@@ -134,7 +134,8 @@ protected:
         const float scale = 352.0f / t->visibleWidth;
         const float px = 176.0f + (wx - t->roomCamera(3, 0)) * scale;
         const float py = 176.0f - (wz - t->roomCamera(3, 2)) * scale;
-        return { ui::Trunc(t->clientX) + 10 + static_cast<int32_t>(px), ui::Trunc(t->clientY) + 10 + static_cast<int32_t>(py) };
+        return { ui::Trunc(t->clientX) + 10 + static_cast<int32_t>(px),
+            ui::Trunc(t->clientY) + 10 + static_cast<int32_t>(py) };
     }
     // A point where a square of the side fits with room to spare for the pixel grid.
     static bool FindSpot(const CObjectPlacementTool* t, float side, float* rx, float* rz)
@@ -167,7 +168,8 @@ protected:
     }
     void ClickIcon(const CObjectPlacementTool* t, int32_t i)
     {
-        Click(ui::Trunc(t->clientX) + 382 + 33 * (i % 5) + 16, ui::Trunc(t->clientY) + 282 + 33 * (i / 5) + 16);
+        Click(
+            ui::Trunc(t->clientX) + 382 + 33 * (i % 5) + 16, ui::Trunc(t->clientY) + 282 + 33 * (i / 5) + 16);
     }
     // The icon of a type in the tool's grid.
     static int32_t IconOf(const CObjectPlacementTool* t, int32_t type)
@@ -221,13 +223,16 @@ protected:
     {
         EXPECT_EQ(editor->SaveToSlot(0), 1);
         const std::vector<std::string> dump = DumpLines(dir.File("save/AreaData00.dat"));
-        const std::string worldLine = "world " + std::to_string(world->Id1()) + " " + std::to_string(world->Id2()) + " "
-            + std::to_string(world->Id3()) + ":";
-        auto at = std::find_if(dump.begin(), dump.end(), [&](const std::string& l) { return l.find(worldLine) != std::string::npos; });
-        at = std::find_if(at, dump.end(), [](const std::string& l) { return l.find("dungeon 1 kind") != std::string::npos; });
-        const std::string head = "room " + std::to_string(room->number) + " cell " + std::to_string(room->x) + " "
-            + std::to_string(room->y) + " ";
-        at = std::find_if(at, dump.end(), [&](const std::string& l) { return l.find(head) != std::string::npos; });
+        const std::string worldLine = "world " + std::to_string(world->Id1()) + " "
+            + std::to_string(world->Id2()) + " " + std::to_string(world->Id3()) + ":";
+        auto at = std::find_if(dump.begin(), dump.end(),
+            [&](const std::string& l) { return l.find(worldLine) != std::string::npos; });
+        at = std::find_if(at, dump.end(),
+            [](const std::string& l) { return l.find("dungeon 1 kind") != std::string::npos; });
+        const std::string head = "room " + std::to_string(room->number) + " cell " + std::to_string(room->x)
+            + " " + std::to_string(room->y) + " ";
+        at = std::find_if(
+            at, dump.end(), [&](const std::string& l) { return l.find(head) != std::string::npos; });
         std::vector<std::string> lines;
         if (at == dump.end())
             return lines;
@@ -279,10 +284,10 @@ TEST_F(ObjectToolBench, ViewPointsMapToRoomPointsAndCellsAtEachTurnAndZoom)
         t->ViewToRoom(c.px, c.py, &x, &z);
         int32_t column = -1, row = -1;
         CObjectPlacementTool::RoomToCell(x, z, &column, &row);
-        EXPECT_NEAR(x, c.x, 0.05f) << c.turn << " zoom " << int{c.zoom};
-        EXPECT_NEAR(z, c.z, 0.05f) << c.turn << " zoom " << int{c.zoom};
-        EXPECT_EQ(column, c.column) << c.turn << " zoom " << int{c.zoom};
-        EXPECT_EQ(row, c.row) << c.turn << " zoom " << int{c.zoom};
+        EXPECT_NEAR(x, c.x, 0.05f) << c.turn << " zoom " << int { c.zoom };
+        EXPECT_NEAR(z, c.z, 0.05f) << c.turn << " zoom " << int { c.zoom };
+        EXPECT_EQ(column, c.column) << c.turn << " zoom " << int { c.zoom };
+        EXPECT_EQ(row, c.row) << c.turn << " zoom " << int { c.zoom };
         CloseTool(t);
     }
 }
@@ -297,7 +302,7 @@ TEST_F(ObjectToolBench, AFootprintNeedsFloorCellsInsideTheGridClearOfOtherObject
     EXPECT_FALSE(t->FootprintFits(0, 0, 270));
 
     // Floor everywhere but cell (column 40, row 40), which covers x 0..150, z -150..0.
-    std::fill(t->cellGrid.begin(), t->cellGrid.end(), uint8_t{ 0x02 });
+    std::fill(t->cellGrid.begin(), t->cellGrid.end(), uint8_t { 0x02 });
     t->cellGrid[40 * 80 + 40] = 0x01;
     auto* other = new CRoomObject;
     other->SetPosition(3000, 3000);
@@ -436,7 +441,8 @@ TEST_F(ObjectToolBench, DialogsFromTheToolAndTheRoomMenuAreSavedExactly)
     ASSERT_NE(chestDialog, nullptr);
     ASSERT_GT(chestDialog->list->RowCount(), 5);
     EXPECT_STREQ(chestDialog->list->rows[0]->texts[0], "1");
-    EXPECT_EQ(std::string(chestDialog->list->rows[0]->texts[1]), GetEquipmentRecordById(MakeItemId(0, 0))->name);
+    EXPECT_EQ(
+        std::string(chestDialog->list->rows[0]->texts[1]), GetEquipmentRecordById(MakeItemId(0, 0))->name);
     chestDialog->list->selectedRow = 5;
     chestDialog->OnControl(chestDialog->okButton);
     RunFrames(30);
@@ -498,10 +504,13 @@ TEST_F(ObjectToolBench, DialogsFromTheToolAndTheRoomMenuAreSavedExactly)
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[0].find("text \"hall\""), std::string::npos) << lines[0];
     const char* expected[] = {
-        "object type 15 parameter 0 variant 0 at", "object type 0 parameter 0 variant 5 at",
-        "object type 1 parameter 0 variant 3 at", "object type 40 parameter 0 variant 3 at",
+        "object type 15 parameter 0 variant 0 at",
+        "object type 0 parameter 0 variant 5 at",
+        "object type 1 parameter 0 variant 3 at",
+        "object type 40 parameter 0 variant 3 at",
     };
-    const char* flags[] = { "flags 3 0 enemies [2]", "flags 7 0 enemies", "flags 7 0 enemies", "flags 0 1 enemies" };
+    const char* flags[]
+        = { "flags 3 0 enemies [2]", "flags 7 0 enemies", "flags 7 0 enemies", "flags 0 1 enemies" };
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_NE(lines[i + 1].find(expected[i]), std::string::npos) << lines[i + 1];
         EXPECT_NE(lines[i + 1].find(flags[i]), std::string::npos) << lines[i + 1];
