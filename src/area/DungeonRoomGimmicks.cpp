@@ -6,20 +6,18 @@
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
 #include "area/DungeonWorld.h"
+#include "area/ObjectTypeTable.h"
 #include "area/RoomFiles.h"
 #include "platform/CRand.h"
 #include "platform/Math3d.h"
 
 namespace {
 
-// Footprints of the editor's placement catalogue for the types gimmick placement makes.
+// The footprint of a type by the object-type table; 270 for a type the table does not list.
 float CatalogueSize(uint8_t type)
 {
-    switch (type) {
-    case 15: return 600.0f;
-    case 20: return 500.0f;
-    default: return 270.0f;   // chests and the breakables 7-14
-    }
+    const ObjectTypeEntry* entry = FindObjectTypeEntry(type, 0);
+    return entry != nullptr ? entry->size : 270.0f;
 }
 
 uint8_t IdolType(const IDungeonWorld* world)
@@ -102,7 +100,7 @@ void CDungeonRoom::PlaceGimmicks(IDungeonWorld* world, const CDungeonLayout* lay
             type = kind == 8 ? food : 22;
         else if (v < 30)
             type = food;
-        CRoomObject* o = MakeObject(type, spot, CatalogueSize(0));
+        CRoomObject* o = MakeObject(type, spot, CatalogueSize(type));
         o->RollVariant(world, floorNumber);
         o->placementFlags = kPlacementChestSpot;
         o->stateFlags = kStateGenerated | kStateActive;
@@ -120,7 +118,8 @@ void CDungeonRoom::PlaceGimmicks(IDungeonWorld* world, const CDungeonLayout* lay
         AddObject(o);
     }
     for (const GimmickSpot& spot : sections[2]) {
-        CRoomObject* o = MakeObject(IdolType(world), spot, 500.0f);
+        const uint8_t idol = IdolType(world);
+        CRoomObject* o = MakeObject(idol, spot, CatalogueSize(idol));
         o->RollVariant(world, floorNumber);
         o->stateFlags = kStateGenerated;
         AddObject(o);
@@ -142,7 +141,7 @@ void CDungeonRoom::PlaceGimmicks(IDungeonWorld* world, const CDungeonLayout* lay
         }
         for (int s = 0; s < 4; ++s) {
             for (const GimmickSpot& spot : sections[9 + s]) {
-                CRoomObject* o = MakeObject(breakables[s], spot, CatalogueSize(0));
+                CRoomObject* o = MakeObject(breakables[s], spot, CatalogueSize(breakables[s]));
                 o->RollVariant(world, floorNumber);
                 o->stateFlags = kStateGenerated;
                 AddObject(o);
