@@ -17,6 +17,7 @@ class CGroupCaption;
 class CImageButtonGroup;
 class CImageToggleButton;
 class CLabel;
+class CQuadBatch;
 class CRoomObject;
 class CWorldData;
 struct ObjectTypeEntry;
@@ -159,6 +160,18 @@ private:
     void BuildCellGrid();
     void ReleaseIcons();
     CRoomObject* ObjectOfMenuValue(int32_t value) const;
+
+    // The drawing's passes (ObjectToolDraw.cpp).
+    void DrawRoomView();
+    void DrawPreview();
+    void DrawRoomContents();
+    void AddObjectQuads(CQuadBatch& batch, const CRoomObject& object, uint32_t squareColour, uint32_t iconColour,
+                        bool withSquare) const;
+    void DrawFacingArrow(const CRoomObject& object) const;
+    void DrawFacingArrows();
+    void DrawRefusedDrag();
+    void DrawPending();
+    void DrawPreviewFrame();
 };
 
 // Makes the tool as the owner's dialog child; the caller opens it with the window manager.
