@@ -11,7 +11,9 @@
 #include "editor/AreaEditorWindow.h"
 #include "editor/AreaInfoPanel.h"
 #include "editor/EditorLinks.h"
+#include "editor/AreaNameDialogs.h"
 #include "editor/ObjectDialogs.h"
+#include "editor/ObjectPlacementTool.h"
 #include "editor/PlacementPalette.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/common/WaitBox.h"
@@ -96,8 +98,7 @@ void CFloorMapView::OpenContextMenu(float sx, float sy, CDungeonRoom* room)
         const int32_t value = IndexOf(*floor, room);
         if (VariantCount(*room) != 1)
             menu->AddItem(ITEM_TURN, GetText(289), value, 1);
-        // The object tool comes with its own window; until then it is shown off.
-        menu->AddItem(ITEM_OBJECTS, GetText(290), value, 0);
+        menu->AddItem(ITEM_OBJECTS, GetText(290), value, 1);
         if (room->mark == 0)
             menu->AddItem(ITEM_DELETE, GetText(291), value, 1);
         menu->AddItem(ITEM_MAP_TEXT, GetText(292), value, 1);
@@ -134,6 +135,11 @@ void CFloorMapView::OnContextMenuCommand(uint8_t item, int32_t value)
         floor->DeleteRoom(room);
         AfterRoomsChanged();
         break;
+    case ITEM_OBJECTS:
+        // The tool applies (and marks) every change itself.
+        if (room != nullptr)
+            OpenEditorDialog(OpenObjectPlacementTool(this, room, dungeon->Kind()));
+        return;
     case ITEM_MAP_TEXT:
         // The dialog stores the text (and sets the edit mark) only on its OK.
         if (room != nullptr)
