@@ -32,9 +32,6 @@ constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint32_t kTranslucent = 0x44000000u;
-constexpr float kCameraHeight = 10000.0f;
-constexpr float kFar = 25000.0f;
-constexpr float kPi = 3.14159265f;
 constexpr uint32_t kTargetPixels = 512;
 // Preview pixels per room unit (165 / 12000).
 constexpr float kPreviewScale = 0.01375f;
@@ -134,15 +131,6 @@ void EndPass(Device* device, const SavedDeviceState& saved, float x, float y, fl
 
 void CObjectPlacementTool::CreateViewGeometry()
 {
-    for (CViewTransform* camera : { &roomCamera, &previewCamera }) {
-        camera->SetIdentity();
-        camera->SetTranslation(0.0f, kCameraHeight, 0.0f);
-        camera->RotateX(kPi / 2.0f);
-        camera->UpdateViewMatrix();
-    }
-    plat::MatrixOrthoLH(&roomProjection, visibleWidth, visibleWidth, 0.0f, kFar);
-    plat::MatrixOrthoLH(&previewProjection, kRoomExtent, kRoomExtent, 0.0f, kFar);
-
     for (int32_t i = 0; i < 7; ++i)
         arrowVertices[i] = { kArrowPoints[i][0], 0.0f, kArrowPoints[i][1], 0xFF000000u, 0, kTexelU, kTexelV };
     std::memcpy(arrowIndices, kArrowIndices, sizeof arrowIndices);
@@ -190,7 +178,6 @@ void CObjectPlacementTool::Draw()
         DrawRoomView();
         DrawPreview();
     }
-    UpdateCloseBox();
     ui::BindAtlas();
 }
 

@@ -1,4 +1,4 @@
-// The object tool's view: zoom, scroll, keys, the preview drag and the per-frame order. The room
+// The object tool's view: zoom, scroll, keys and the preview drag. The room
 // view's camera looks straight down with world +z up the view and +x to the right, so its own y
 // axis is world +z.
 #include "editor/ObjectPlacementTool.h"
@@ -203,22 +203,4 @@ void CObjectPlacementTool::UpdatePreviewDrag()
     roomCamera(3, 2) = (83.0f - qy) * kRoomExtent / kPreviewPixels;
     roomCamera.UpdateViewMatrix();
     ClampCamera();
-}
-
-void CObjectPlacementTool::Run()
-{
-    FocusNextControl();
-    HandleKeys();
-    UpdateDrag();
-    if (pendingObject != nullptr)
-        UpdatePendingValidity();
-    UpdatePreviewDrag();
-    UpdateZoomButtons();
-    UpdateScrollButtons();
-    Draw();
-}
-
-void CObjectPlacementTool::RunPhase(CWindowBase* window)
-{
-    static_cast<CObjectPlacementTool*>(window)->Run();
 }
