@@ -48,7 +48,9 @@ const char* ObjectToolTypeName(int32_t type)
 }
 
 CObjectPlacementTool::CObjectPlacementTool(CWindowBase* ownerWindow, CDungeonRoom* editedRoom, int32_t kind)
-    : room(editedRoom), dungeonKind(kind), cellGrid(static_cast<size_t>(kGridSize * kGridSize), 0)
+    : room(editedRoom)
+    , dungeonKind(kind)
+    , cellGrid(static_cast<size_t>(kGridSize * kGridSize), 0)
 {
     owner = ownerWindow;
     closeBoxShown = 1;
@@ -100,7 +102,7 @@ void CObjectPlacementTool::Open()
     alphaByte = 0;
     backgroundAlphaByte = 51;
 
-    for (CViewTransform* camera : {&roomCamera, &previewCamera}) {
+    for (CViewTransform* camera : { &roomCamera, &previewCamera }) {
         camera->SetIdentity();
         camera->SetTranslation(0.0f, 10000.0f, 0.0f);
         camera->RotateX(std::numbers::pi_v<float> / 2.0f);
@@ -125,7 +127,7 @@ void CObjectPlacementTool::Open()
 
 void CObjectPlacementTool::BuildCellGrid()
 {
-    std::fill(cellGrid.begin(), cellGrid.end(), uint8_t{0});
+    std::fill(cellGrid.begin(), cellGrid.end(), uint8_t { 0 });
     // A room whose model has no attribute map keeps an empty grid: nothing can be placed in it.
     const CRoomAttrMap* cached = room != nullptr ? room->GetAttrMap() : nullptr;
     if (cached == nullptr || cached->ModelName() == nullptr)
@@ -160,7 +162,7 @@ void CObjectPlacementTool::ViewToWorld(float px, float py, float* wx, float* wz)
 
 void CObjectPlacementTool::WorldToRoom(float wx, float wz, float* rx, float* rz) const
 {
-    const plat::Vec3 world{wx, 0.0f, wz};
+    const plat::Vec3 world { wx, 0.0f, wz };
     plat::Vec3 local;
     plat::Vec3TransformNormal(&local, &world, &inverseRotation);
     *rx = local.x;
@@ -169,7 +171,7 @@ void CObjectPlacementTool::WorldToRoom(float wx, float wz, float* rx, float* rz)
 
 void CObjectPlacementTool::RoomToWorld(float rx, float rz, float* wx, float* wz) const
 {
-    const plat::Vec3 local{rx, 0.0f, rz};
+    const plat::Vec3 local { rx, 0.0f, rz };
     plat::Vec3 world;
     plat::Vec3TransformNormal(&world, &local, &roomRotation);
     *wx = world.x;

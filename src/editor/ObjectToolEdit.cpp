@@ -117,7 +117,7 @@ void CObjectPlacementTool::UpdateDrag()
         return;
     float wx = 0.0f, wz = 0.0f;
     ViewToWorld(static_cast<float>(ui::MouseX() - ui::Trunc(clientX)) - kViewLeft,
-                static_cast<float>(ui::MouseY() - ui::Trunc(clientY)) - kViewTop, &wx, &wz);
+        static_cast<float>(ui::MouseY() - ui::Trunc(clientY)) - kViewTop, &wx, &wz);
     float rx = 0.0f, rz = 0.0f;
     WorldToRoom(wx + grabOffsetX, wz + grabOffsetZ, &rx, &rz);
     lastTriedX = rx;
@@ -154,7 +154,7 @@ void CObjectPlacementTool::UpdatePendingValidity()
         return;
     float rx = 0.0f, rz = 0.0f;
     ViewToRoom(static_cast<float>(ui::MouseX() - ui::Trunc(clientX)) - kViewLeft,
-               static_cast<float>(ui::MouseY() - ui::Trunc(clientY)) - kViewTop, &rx, &rz);
+        static_cast<float>(ui::MouseY() - ui::Trunc(clientY)) - kViewTop, &rx, &rz);
     pendingObject->SetPosition(rx, rz);
     placeValid = FootprintFits(rx, rz, pendingObject->size) ? 1 : 0;
 }
@@ -177,7 +177,7 @@ void CObjectPlacementTool::CreatePendingObject()
     CWorldData* world = SelectedWorld();
     object->RollVariant(world, FloorArgument());
     if (object->type == 15) {
-        int32_t ids[3] = {0, 0, 0};
+        int32_t ids[3] = { 0, 0, 0 };
         if (world != nullptr)
             world->GetEnemyIds(ids, FloorArgument(), 0);
         object->RollEnemyGroup(ids);
@@ -198,13 +198,13 @@ void CObjectPlacementTool::RotateObject(CRoomObject* object)
 {
     if (object == nullptr)
         return;
-    const plat::Vec3 local{object->facing[0], object->facing[1], object->facing[2]};
+    const plat::Vec3 local { object->facing[0], object->facing[1], object->facing[2] };
     plat::Vec3 f;
     plat::Vec3TransformNormal(&f, &local, &roomRotation);
     if (std::fabs(f.x) > 0.5f)
-        f = {f.x > 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f};
+        f = { f.x > 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f };
     else if (std::fabs(f.z) > 0.5f)
-        f = {0.0f, 0.0f, f.z > 0.0f ? 1.0f : -1.0f};
+        f = { 0.0f, 0.0f, f.z > 0.0f ? 1.0f : -1.0f };
     plat::Mat4 quarter;
     plat::MatrixRotationY(&quarter, std::numbers::pi_v<float> / 2.0f);
     plat::Vec3 turned;

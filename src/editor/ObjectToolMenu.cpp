@@ -36,13 +36,26 @@ bool IsStatue(int32_t type)
 std::vector<int32_t> ObjectIconSet(int32_t dungeonKind)
 {
     switch (dungeonKind) {
-    case 0: case 4: return {15, 0, 1, 2, 4, 7, 8, 10, 12, 22, 34, 6, 17};
-    case 1: case 5: return {15, 0, 1, 2, 4, 7, 8, 9, 12, 22, 35, 6, 17};
-    case 2: case 6: return {15, 0, 1, 2, 4, 9, 10, 11, 12, 22, 36, 6, 17};
-    case 3: case 7: return {15, 0, 1, 2, 4, 11, 12, 13, 14, 22, 37, 6, 17};
-    case 8: case 9: return {15, 0, 1, 2, 4, 22, 33, 6, 17};
-    case 10: case 11: return {15, 0, 1, 2, 4, 8, 10, 7, 12, 22, 34, 6, 17};
-    default: return {};
+    case 0:
+    case 4:
+        return { 15, 0, 1, 2, 4, 7, 8, 10, 12, 22, 34, 6, 17 };
+    case 1:
+    case 5:
+        return { 15, 0, 1, 2, 4, 7, 8, 9, 12, 22, 35, 6, 17 };
+    case 2:
+    case 6:
+        return { 15, 0, 1, 2, 4, 9, 10, 11, 12, 22, 36, 6, 17 };
+    case 3:
+    case 7:
+        return { 15, 0, 1, 2, 4, 11, 12, 13, 14, 22, 37, 6, 17 };
+    case 8:
+    case 9:
+        return { 15, 0, 1, 2, 4, 22, 33, 6, 17 };
+    case 10:
+    case 11:
+        return { 15, 0, 1, 2, 4, 8, 10, 7, 12, 22, 34, 6, 17 };
+    default:
+        return {};
     }
 }
 
@@ -53,36 +66,36 @@ std::vector<ObjectMenuItem> BuildObjectMenuItems(const CRoomObject& object, cons
     const bool facing = (object.placementFlags & kHasFacing) != 0;
     const int32_t type = object.type;
     if (type == 15) {
-        items.push_back({1, 305, 1});
+        items.push_back({ 1, 305, 1 });
         if (deletable)
-            items.push_back({0, 306, 1});
+            items.push_back({ 0, 306, 1 });
     } else if (type == 0 || type == 1) {
         const bool spot = (object.placementFlags & kOptionalSpot) != 0;
         const bool inUse = (object.stateFlags & kStateActive) != 0;
         if (spot) {
             if (inUse)
-                items.push_back({5, 313, 1});
+                items.push_back({ 5, 313, 1 });
             else if (room.CountItemObjects() < room.gimmickCount)
-                items.push_back({4, 314, 1});
+                items.push_back({ 4, 314, 1 });
         }
-        items.push_back({2, 315, static_cast<uint8_t>(!spot || inUse ? 1 : 0)});
+        items.push_back({ 2, 315, static_cast<uint8_t>(!spot || inUse ? 1 : 0) });
         if (facing)
-            items.push_back({3, 312, 1});
+            items.push_back({ 3, 312, 1 });
         if (deletable)
-            items.push_back({0, 306, 1});
+            items.push_back({ 0, 306, 1 });
     } else if (type == 2 || type == 4 || (type >= 7 && type <= 14)) {
         if (facing)
-            items.push_back({3, 312, 1});
+            items.push_back({ 3, 312, 1 });
         if (deletable)
-            items.push_back({0, 306, 1});
+            items.push_back({ 0, 306, 1 });
     } else if (IsStatue(type)) {
-        items.push_back({2, 315, 1});
+        items.push_back({ 2, 315, 1 });
     } else if (type == 44) {
         // The idol of time has no menu.
     } else if (type == 6) {
-        items.push_back({0, 306, 1});
+        items.push_back({ 0, 306, 1 });
     } else if (deletable) {
-        items.push_back({0, 306, 1});
+        items.push_back({ 0, 306, 1 });
     }
     return items;
 }
@@ -161,9 +174,9 @@ void CObjectPlacementTool::UpdateCounters()
         return;
     }
     std::snprintf(counterText1, sizeof counterText1, GetText(318), room->CountPortals(),
-                  static_cast<int32_t>(room->gimmickLimit));
+        static_cast<int32_t>(room->gimmickLimit));
     std::snprintf(counterText2, sizeof counterText2, GetText(319), room->CountItemObjects(),
-                  static_cast<int32_t>(room->gimmickCount));
+        static_cast<int32_t>(room->gimmickCount));
 }
 
 void CObjectPlacementTool::AfterObjectsChanged(bool recountFloor)
@@ -205,7 +218,8 @@ CRoomObject* CObjectPlacementTool::ObjectOfMenuValue(int32_t value) const
 {
     if (room == nullptr || menuObject == nullptr)
         return nullptr;
-    if (value >= 0 && static_cast<size_t>(value) < room->objects.size() && room->objects[static_cast<size_t>(value)] == menuObject)
+    if (value >= 0 && static_cast<size_t>(value) < room->objects.size()
+        && room->objects[static_cast<size_t>(value)] == menuObject)
         return menuObject;
     // The object may have moved in the list since (a drag puts it last); it must still be the room's.
     for (CRoomObject* object : room->objects)

@@ -369,15 +369,15 @@ TEST_F(FloorMapBench, ContextMenusOfferWhatTheCellAllows)
     RightClickCell(60, 60);
     EXPECT_EQ(MenuItems(), "6+ 7+ ");
     CloseMenu();
-    // A room: turn (its entry is not one variant here), objects not yet, delete, map text; no
+    // A room: turn (its entry is not one variant here), objects, delete, map text; no
     // viewer while it is not ready.
     RightClickCell(10, 10);
-    EXPECT_EQ(MenuItems(), "0+ 1- 2+ 5+ ");
+    EXPECT_EQ(MenuItems(), "0+ 1+ 2+ 5+ ");
     CloseMenu();
     editor->viewerReady = 1;
     RightClickCell(10, 10);
     const bool playable = dungeon->IsPlayable();
-    EXPECT_EQ(MenuItems(), playable ? "0+ 1- 2+ 5+ 3+ " : "0+ 1- 2+ 5+ ");
+    EXPECT_EQ(MenuItems(), playable ? "0+ 1+ 2+ 5+ 3+ " : "0+ 1+ 2+ 5+ ");
     CloseMenu();
     editor->viewerReady = 0;
 
