@@ -53,7 +53,7 @@ bool IsBlue(uint32_t c)
     return Channel(c, 0) > 0xE0 && Channel(c, 8) < 0x20 && Channel(c, 16) < 0x20;
 }
 
-class ObjectToolBench : public EditorBench {
+class ObjectViewBench : public EditorBench {
 protected:
     void SetUp() override
     {
@@ -213,7 +213,7 @@ protected:
     CObjectPlacementTool* tool = nullptr;
 };
 
-TEST_F(ObjectToolBench, ZoomSetsTheWidthAndTheButtonsAndStopsAtBothEnds)
+TEST_F(ObjectViewBench, ZoomSetsTheWidthAndTheButtonsAndStopsAtBothEnds)
 {
     EXPECT_EQ(tool->zoomLevel, 0);
     EXPECT_FLOAT_EQ(tool->visibleWidth, 12000.0f);
@@ -255,7 +255,7 @@ TEST_F(ObjectToolBench, ZoomSetsTheWidthAndTheButtonsAndStopsAtBothEnds)
     EXPECT_EQ(States(), "----I-");
 }
 
-TEST_F(ObjectToolBench, ScrollingClampsToTheRoomAndIdlesOverThePreview)
+TEST_F(ObjectViewBench, ScrollingClampsToTheRoomAndIdlesOverThePreview)
 {
     SetZoom(4);
     const float h = 3000.0f;
@@ -287,7 +287,7 @@ TEST_F(ObjectToolBench, ScrollingClampsToTheRoomAndIdlesOverThePreview)
     EXPECT_FLOAT_EQ(CameraX(), h - 6000.0f + 200.0f);
 }
 
-TEST_F(ObjectToolBench, HeldKeysScrollAfterMoreThan50MsAndZoomAfterMoreThan200Ms)
+TEST_F(ObjectViewBench, HeldKeysScrollAfterMoreThan50MsAndZoomAfterMoreThan200Ms)
 {
     SetZoom(5);
     // Frames of 10 ms: a held arrow moves the camera on its first frame, then every sixth.
@@ -336,7 +336,7 @@ TEST_F(ObjectToolBench, HeldKeysScrollAfterMoreThan50MsAndZoomAfterMoreThan200Ms
     EXPECT_EQ(tool->zoomLevel, 8) << "the press of the zoom-in key wins; the repeat does both";
 }
 
-TEST_F(ObjectToolBench, APreviewDragCentresTheViewAndClamps)
+TEST_F(ObjectViewBench, APreviewDragCentresTheViewAndClamps)
 {
     struct Case {
         int8_t zoom;
@@ -375,7 +375,7 @@ TEST_F(ObjectToolBench, APreviewDragCentresTheViewAndClamps)
 
 namespace {
 
-TEST_F(ObjectToolBench, ThePreviewFrameIsAbout24PixelsWideAtZoom10AndAbsentAtZoom0)
+TEST_F(ObjectViewBench, ThePreviewFrameIsAbout24PixelsWideAtZoom10AndAbsentAtZoom0)
 {
     const Picture zoom0 = FrameAndRead();
     ASSERT_EQ(zoom0.width, 512);
@@ -404,7 +404,7 @@ TEST_F(ObjectToolBench, ThePreviewFrameIsAbout24PixelsWideAtZoom10AndAbsentAtZoo
     EXPECT_NEAR((left + right) / 2.0, 82.0, 1.0);
 }
 
-TEST_F(ObjectToolBench, OptionalSpotsNotInUseAreTranslucentAndFixedObjectsHaveNoBlueSquare)
+TEST_F(ObjectViewBench, OptionalSpotsNotInUseAreTranslucentAndFixedObjectsHaveNoBlueSquare)
 {
     // World places clear of the preview's corner of the target and of the room's outline.
     const float wx = 3000.0f, wz = -3000.0f;
@@ -443,7 +443,7 @@ TEST_F(ObjectToolBench, OptionalSpotsNotInUseAreTranslucentAndFixedObjectsHaveNo
     }
 }
 
-TEST_F(ObjectToolBench, ThePendingObjectSitsOnABlueOrARedSquare)
+TEST_F(ObjectViewBench, ThePendingObjectSitsOnABlueOrARedSquare)
 {
     tool->OnControl(tool->icons[1]);
     ASSERT_NE(tool->pendingObject, nullptr);
@@ -465,7 +465,7 @@ TEST_F(ObjectToolBench, ThePendingObjectSitsOnABlueOrARedSquare)
     }
 }
 
-TEST_F(ObjectToolBench, ARefusedDragShowsTheRedOutlineWhereItWasTriedAndTheObjectStays)
+TEST_F(ObjectViewBench, ARefusedDragShowsTheRedOutlineWhereItWasTriedAndTheObjectStays)
 {
     for (uint8_t placement : { uint8_t { 0x03 }, uint8_t { 0x02 } }) {
         SCOPED_TRACE(int(placement));
