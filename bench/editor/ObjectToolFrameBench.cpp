@@ -1,5 +1,5 @@
-// One interface frame with the object tool open on a large room at the deepest zoom, with a dozen
-// objects and a pending chest under the pointer: both views rendered into the off-screen target
+// The object tool's drawing for one frame on a large room at the deepest zoom, with a dozen
+// objects and a pending chest: both views rendered into the off-screen target
 // and laid onto the window, on the operator start-up and the null window system.
 #include "app/FakeServices.h"
 #include "support/TempDir.h"
@@ -16,7 +16,8 @@
 #include "editor/ObjectPlacementTool.h"
 #include "editor/RoomCatalogue.h"
 #include "platform/Time.h"
-#include "platform/input/InputBackend.h"
+#include "platform/gfx/Device.h"
+#include "app/DisplayDevice.h"
 #include "platform/window/NullWindowSystem.h"
 #include "ui/ProgramUiServices.h"
 #include "ui/controls/Button.h"
@@ -149,20 +150,24 @@ void BM_ObjectToolFrame(benchmark::State& state)
     g_pWindowManager->OpenWindow(owner, 1);
     CObjectPlacementTool* tool = OpenObjectPlacementTool(owner, room.get(), 0);
     g_pWindowManager->OpenWindow(tool, 1);
-    for (int i = 0; i < 60; ++i)
-        screen.Frame();
+    // The tool closes itself on its first running frame without an editor world to follow, so the
+    // bench runs no more frames and times the tool's drawing by hand.
+    tool->alpha = 1.0f;
     tool->zoomLevel = CObjectPlacementTool::kMaxZoom;
     tool->ApplyZoom();
     tool->OnControl(tool->icons[1]);
-    plat::input::GetScriptedInput().SetCursor(static_cast<int32_t>(tool->clientX) + 186,
-                                              static_cast<int32_t>(tool->clientY) + 186);
-    screen.Frame();
     if (tool->pendingObject == nullptr) {
         state.SkipWithError("no pending object");
         return;
     }
-    for (auto _ : state)
-        screen.Frame();
+    tool->pendingObject->SetPosition(0.0f, 100.0f);
+    tool->placeValid = tool->FootprintFits(0.0f, 100.0f, tool->pendingObject->size) ? 1 : 0;
+    plat::gfx::Device* device = g_pD3DDevice;
+    for (auto _ : state) {
+        device->BeginScene();
+        tool->Draw();
+        device->EndScene();
+    }
     state.SetLabel("zoom 10, 12 objects, a pending chest");
 }
 BENCHMARK(BM_ObjectToolFrame)->Unit(benchmark::kMillisecond);

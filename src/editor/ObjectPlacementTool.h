@@ -111,6 +111,7 @@ public:
     void Run();
     static void RunPhase(CWindowBase* window);
 
+    // Not owned; null once the tool closes because its world went (the drawing must allow for it).
     CDungeonRoom* room = nullptr;
     int32_t dungeonKind = 0;
     std::vector<uint8_t> cellGrid;
@@ -155,11 +156,19 @@ public:
     // The object the open context menu names.
     CRoomObject* menuObject = nullptr;
 
+    // The world the tool opened under is still the selected one with the same dungeons; when not
+    // (the world was deleted or another chosen, the area closed), the tool closes, since its room may
+    // be gone. True when the tool may go on.
+    bool StillOnItsWorld();
+
 private:
     void BuildControls();
     void BuildCellGrid();
     void ReleaseIcons();
     CRoomObject* ObjectOfMenuValue(int32_t value) const;
+    const void* m_seenWorld = nullptr;
+    const void* m_seenDungeons[2] = {};
+    bool m_closedForWorld = false;
 
     // The drawing's passes (ObjectToolDraw.cpp).
     void DrawRoomView();

@@ -7,6 +7,7 @@
 #include "area/ObjectTypeTable.h"
 #include "area/RoomAttrMap.h"
 #include "area/RoomObject.h"
+#include "area/WorldData.h"
 #include "data/TextTable.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
@@ -59,6 +60,32 @@ CObjectPlacementTool::CObjectPlacementTool(CWindowBase* ownerWindow, CDungeonRoo
     // The dialogs opened from here name their object by the type table.
     SetObjectTypeNameLookup(ObjectToolTypeName);
     BuildControls();
+    const CWorldData* world = SelectedWorld();
+    m_seenWorld = world;
+    if (world != nullptr) {
+        m_seenDungeons[0] = world->Dungeon1();
+        m_seenDungeons[1] = world->Dungeon2();
+    }
+}
+
+bool CObjectPlacementTool::StillOnItsWorld()
+{
+    if (m_closedForWorld)
+        return false;
+    const CWorldData* world = SelectedWorld();
+    const bool same = world == m_seenWorld
+        && (world == nullptr
+            || (world->Dungeon1() == m_seenDungeons[0] && world->Dungeon2() == m_seenDungeons[1]));
+    if (same && world != nullptr)
+        return true;
+    // The room is not read again: drop what points into it and close.
+    m_closedForWorld = true;
+    room = nullptr;
+    selectedObject = nullptr;
+    menuObject = nullptr;
+    draggingObject = 0;
+    Close();
+    return false;
 }
 
 CObjectPlacementTool::~CObjectPlacementTool()
@@ -256,6 +283,8 @@ void CObjectPlacementTool::OnControl(CControl* control)
 
 void CObjectPlacementTool::Run()
 {
+    if (!StillOnItsWorld())
+        return;
     FocusNextControl();
     HandleKeys();
     UpdateDrag();

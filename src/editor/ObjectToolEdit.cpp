@@ -34,6 +34,8 @@ bool InRoomView(float cx, float cy)
 void CObjectPlacementTool::OnLButtonDown(float x, float y)
 {
     CWindowBase::OnLButtonDown(x, y);
+    if (!StillOnItsWorld())
+        return;
     float cx = x, cy = y;
     ScreenToClient(&cx, &cy);
     if (InRoomView(cx, cy))
@@ -43,6 +45,8 @@ void CObjectPlacementTool::OnLButtonDown(float x, float y)
 
 void CObjectPlacementTool::OnRButtonDown(float x, float y)
 {
+    if (!StillOnItsWorld())
+        return;
     if (pickingMode == 1) {
         CancelPicking();
         return;

@@ -230,6 +230,8 @@ CRoomObject* CObjectPlacementTool::ObjectOfMenuValue(int32_t value) const
 
 void CObjectPlacementTool::OnContextMenuCommand(uint8_t item, int32_t value)
 {
+    if (!StillOnItsWorld())
+        return;
     CRoomObject* object = ObjectOfMenuValue(value);
     menuObject = nullptr;
     if (object != nullptr)

@@ -673,4 +673,23 @@ TEST_F(ObjectToolBench, NothingChangesWhileTheViewerIsInTheGame)
     CloseTool(t);
 }
 
+TEST_F(ObjectToolBench, TheToolClosesWhenItsWorldIsNoLongerTheSelectedOne)
+{
+    CObjectPlacementTool* t = OpenTool();
+    ASSERT_NE(t, nullptr);
+    ClickIcon(t, 0);
+    ASSERT_NE(t->pendingObject, nullptr);
+    // Another world chosen in the select panel (a deleted world or a closed area leaves the tool the
+    // same way): the tool lets go of the room before anything reads it.
+    CWorldData* other = nullptr;
+    for (CWorldData* w : editor->area->Worlds())
+        if (w != world)
+            other = w;
+    g_pAreaSelectPanel->SelectWorld(other);
+    RunFrames(30);
+    EXPECT_EQ(view->dialogChild, nullptr);
+    EXPECT_EQ(FindWindow<CObjectPlacementTool>(), nullptr);
+    EXPECT_TRUE(room->objects.empty());
+}
+
 } // namespace
