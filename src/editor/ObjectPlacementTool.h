@@ -17,6 +17,7 @@ class CGroupCaption;
 class CImageButtonGroup;
 class CImageToggleButton;
 class CLabel;
+class CQuadBatch;
 class CRoomObject;
 class CWorldData;
 struct ObjectTypeEntry;
@@ -168,6 +169,18 @@ private:
     const void* m_seenWorld = nullptr;
     const void* m_seenDungeons[2] = {};
     bool m_closedForWorld = false;
+
+    // The drawing's passes (ObjectToolDraw.cpp).
+    void DrawRoomView();
+    void DrawPreview();
+    void DrawRoomContents();
+    void AddObjectQuads(CQuadBatch& batch, const CRoomObject& object, uint32_t squareColour, uint32_t iconColour,
+                        bool withSquare) const;
+    void DrawFacingArrow(const CRoomObject& object) const;
+    void DrawFacingArrows();
+    void DrawRefusedDrag();
+    void DrawPending();
+    void DrawPreviewFrame();
 };
 
 // Makes the tool as the owner's dialog child; the caller opens it with the window manager.
