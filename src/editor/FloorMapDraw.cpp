@@ -13,6 +13,7 @@
 #include "area/RoomAttrMap.h"
 #include "draw/FontRenderer.h"
 #include "draw/PrimitiveBatcher.h"
+#include "draw/QuadBatch.h"
 #include "editor/AreaEditorWindow.h"
 #include "editor/AreaSelectPanel.h"
 #include "platform/gfx/Device.h"
@@ -39,6 +40,66 @@ void DrawQuad(float x0, float y0, float x1, float y1, uint32_t colour, float u0,
 void DrawSolid(float x0, float y0, float x1, float y1, uint32_t colour)
 {
     DrawQuad(x0, y0, x1, y1, colour, kTexelU, kTexelV, kTexelU, kTexelV);
+}
+
+namespace {
+
+bool g_runOpen = false;
+
+CQuadBatch* UsableBatch()
+{
+    CQuadBatch* batch = g_pQuadBatch;
+    return batch != nullptr && batch->Ring().GetBuffer() != nullptr ? batch : nullptr;
+}
+
+} // namespace
+
+void OpenQuads(uint32_t n)
+{
+    CQuadBatch* batch = UsableBatch();
+    if (batch == nullptr || g_runOpen)
+        return;
+    g_pD3DDevice->SetFVF(kFvfWorldVertex);
+    batch->Begin(n);
+    g_runOpen = true;
+}
+
+void QueueQuad(float x0, float y0, float x1, float y1, uint32_t colour, float u0, float v0, float u1, float v1)
+{
+    const float pos[4][3] = { { x0, y0, 0.0f }, { x0, y1, 0.0f }, { x1, y0, 0.0f }, { x1, y1, 0.0f } };
+    QueueCorners(pos, colour, u0, v0, u1, v1);
+}
+
+void QueueSolid(float x0, float y0, float x1, float y1, uint32_t colour)
+{
+    QueueQuad(x0, y0, x1, y1, colour, kTexelU, kTexelV, kTexelU, kTexelV);
+}
+
+void QueueCorners(const float pos[4][3], uint32_t colour, float u0, float v0, float u1, float v1)
+{
+    OpenQuads(kQuadContinuation);
+    if (CQuadBatch* batch = UsableBatch(); batch != nullptr && g_runOpen) {
+        batch->AddQuadCorners(pos, colour, u0, v0, u1, v1);
+        return;
+    }
+    const mapview::WorldVertex quad[4] = {
+        { pos[0][0], pos[0][1], pos[0][2], colour, 0, u0, v0 },
+        { pos[1][0], pos[1][1], pos[1][2], colour, 0, u0, v1 },
+        { pos[2][0], pos[2][1], pos[2][2], colour, 0, u1, v0 },
+        { pos[3][0], pos[3][1], pos[3][2], colour, 0, u1, v1 },
+    };
+    g_pD3DDevice->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
+}
+
+void FlushQuads()
+{
+    if (!g_runOpen)
+        return;
+    g_runOpen = false;
+    if (CQuadBatch* batch = UsableBatch()) {
+        g_pD3DDevice->SetFVF(kFvfWorldVertex);
+        batch->Flush();
+    }
 }
 
 void DrawRoomGeometry(const CDungeonRoom& room)
@@ -134,8 +195,14 @@ void CFloorMapView::DrawMap()
     device->SetTransform(TransformType::World, &IdentityMatrix());
     DrawFloorImage();
 
+    // The icons, footprints and labels are one run of atlas quads; only the preview's meshes break it.
     ui::BindAtlas();
     CDungeonFloor* floor = dungeon->Floor(floorIndex);
+    uint32_t quads = 16;
+    if (floor != nullptr)
+        for (const CDungeonRoom* room : floor->Rooms())
+            quads += static_cast<uint32_t>(room->objects.size()) + 2;
+    OpenQuads(quads);
     if (floor != nullptr)
         for (const CDungeonRoom* room : floor->Rooms())
             DrawRoomIcons(*room);
@@ -147,6 +214,7 @@ void CFloorMapView::DrawMap()
     ui::BindAtlas();
     DrawMarkers();
     DrawViewerMarker();
+    FlushQuads();
 
     display->SelectBackBuffer();
     device->SetViewport(&saved);

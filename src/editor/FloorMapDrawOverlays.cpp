@@ -37,7 +37,7 @@ void DrawFootprint(const CDungeonRoom& room, uint32_t colour)
     const float span = static_cast<float>(room.GetSpan()) * kDungeonCellUnits;
     const float x0 = static_cast<float>(room.x) * kDungeonCellUnits;
     const float top = CFloorMapView::kMapSize - static_cast<float>(room.y) * kDungeonCellUnits;
-    DrawSolid(x0, top, x0 + span, top - span, colour);
+    QueueSolid(x0, top, x0 + span, top - span, colour);
 }
 
 } // namespace
@@ -49,7 +49,8 @@ void CFloorMapView::DrawFloorImage()
         return;
     g_pD3DDevice->SetTexture(0, cache);
     constexpr float kImageUv = 296.0f / 512.0f;
-    DrawQuad(0.0f, kMapSize, kMapSize, 0.0f, 0xFFFFFFFF, 0.0f, 0.0f, kImageUv, kImageUv);
+    QueueQuad(0.0f, kMapSize, kMapSize, 0.0f, 0xFFFFFFFF, 0.0f, 0.0f, kImageUv, kImageUv);
+    FlushQuads();
 }
 
 void CFloorMapView::DrawRoomIcons(const CDungeonRoom& room)
@@ -59,7 +60,7 @@ void CFloorMapView::DrawRoomIcons(const CDungeonRoom& room)
         RoomPointOnMap(room, object->x, object->z, &cx, &cy);
         const IconRect icon = GetObjectIconRect(object->type);
         const float half = object->size * 0.5f;
-        DrawQuad(cx - half, cy + half, cx + half, cy - half, 0xFFFFFFFF, icon.left, icon.top, icon.right, icon.bottom);
+        QueueQuad(cx - half, cy + half, cx + half, cy - half, 0xFFFFFFFF, icon.left, icon.top, icon.right, icon.bottom);
     }
 }
 
@@ -90,14 +91,17 @@ void CFloorMapView::DrawPreview(CDungeonRoom& room, bool picked)
         if (!focusedEditor || !ScreenToMap(static_cast<float>(ui::MouseX()), static_cast<float>(ui::MouseY()), &mx, &my))
             return;
         DrawFootprint(room, floor->IsRoomSpaceFree(room) ? kLinkedColour : kRefusedColour);
+        FlushQuads();
         g_pD3DDevice->SetTexture(0, nullptr);
         DrawRoomGeometry(room);
         return;
     }
+    FlushQuads();
     g_pD3DDevice->SetTexture(0, nullptr);
     DrawRoomGeometry(room);
     ui::BindAtlas();
     DrawRoomIcons(room);
+    FlushQuads();
     if (dragStepAccepted != 0)
         return;
     int32_t mx = 0, my = 0, cx = 0, cy = 0;
@@ -124,11 +128,11 @@ void CFloorMapView::DrawMarkers()
     const bool kind8 = dungeon->Kind() == 8;
     auto label = [&](float x, float y, bool isStart) {
         if (isStart && kind8)
-            DrawQuad(x - 2800, y - 1050, x + 2800, y + 1050, colour, 0.8203125f, 0.4921875f, 0.91015625f, 0.46875f);
+            QueueQuad(x - 2800, y - 1050, x + 2800, y + 1050, colour, 0.8203125f, 0.4921875f, 0.91015625f, 0.46875f);
         else if (isStart)
-            DrawQuad(x - 2800, y - 1050, x + 2800, y + 1050, colour, 0.9375f, 0.578125f, 0.9980469f, 0.55859375f);
+            QueueQuad(x - 2800, y - 1050, x + 2800, y + 1050, colour, 0.9375f, 0.578125f, 0.9980469f, 0.55859375f);
         else
-            DrawQuad(x - 2800, y - 1050, x + 2800, y + 1050, colour, 0.9375f, 0.52734375f, 0.9980469f, 0.5078125f);
+            QueueQuad(x - 2800, y - 1050, x + 2800, y + 1050, colour, 0.9375f, 0.52734375f, 0.9980469f, 0.5078125f);
     };
     if (startShown != 0)
         label(startX, startY, true);
@@ -151,7 +155,7 @@ void CFloorMapView::DrawMarkers()
         RoomPointOnMap(*room, 0.0f, 0.0f, &x, &y);
         if (kind8 && room->start != 0)
             y -= 1000.0f;
-        DrawQuad(x - 1500, y + 1500, x + 1500, y - 1500, textColour, 0.125f, 0.8125f, 0.1875f, 0.875f);
+        QueueQuad(x - 1500, y + 1500, x + 1500, y - 1500, textColour, 0.125f, 0.8125f, 0.1875f, 0.875f);
     }
 }
 
@@ -171,9 +175,19 @@ void CFloorMapView::DrawViewerMarker()
         m.RotateY(-facing);
         m.RotateY(kPi);
         m.SetTranslation(kMapSize - viewer.position[0], kMapSize - viewer.position[2], 0.0f);
-        g_pD3DDevice->SetTransform(TransformType::World, &m.Get());
-        g_pD3DDevice->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, viewerMarker, sizeof viewerMarker[0]);
-        g_pD3DDevice->SetTransform(TransformType::World, &IdentityMatrix());
+        // Turned on the CPU, so that the marker joins the run of the labels.
+        float pos[4][3] {};
+        for (int i = 0; i < 4; ++i) {
+            const plat::Vec3 in { viewerMarker[i].x, viewerMarker[i].y, viewerMarker[i].z };
+            plat::Vec3 out {};
+            plat::Vec3TransformCoord(&out, &in, &m.Get());
+            pos[i][0] = out.x;
+            pos[i][1] = out.y;
+            pos[i][2] = out.z;
+        }
+        const mapview::WorldVertex& first = viewerMarker[0];
+        const mapview::WorldVertex& last = viewerMarker[3];
+        QueueCorners(pos, first.diffuse, first.u, first.v, last.u, last.v);
     }
     store->clientSlots.Unlock();
 }
