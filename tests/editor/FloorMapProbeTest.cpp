@@ -10,6 +10,7 @@
 #include "area/DungeonRoom.h"
 #include "editor/FloorMapView.h"
 #include "editor/RoomCatalogue.h"
+#include "platform/gfx/CallRecorder.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Resources.h"
 
@@ -227,6 +228,31 @@ TEST_F(FloorMapProbe, ThePreviewIsRedOnARoomAndGoneOffTheMapOrUnfocused)
     MouseTo(0, 0);
     Frame();
     EXPECT_TRUE(Near(ProbeMiddle(room->x + half, room->y + half), underRoom));
+}
+
+// The icons, footprints and labels of a floor go to the device as one batch: a floor full of them
+// costs the frame about one draw more than an empty floor, not one per quad.
+TEST_F(FloorMapProbe, TheOverlaysOfAFloorAreOneBatch)
+{
+    size_t quads = 0;
+    for (const CDungeonRoom* room : dungeon->Floor(0)->Rooms())
+        quads += room->objects.size() + 1;
+    ASSERT_GE(quads, 20u);
+    dungeon->Floor(1)->DeleteAllRooms();
+    auto drawsOn = [&](int32_t floor) {
+        view->SelectFloor(floor);
+        view->SetPickedEntry(plain);
+        g_pAreaSelectPanel->SetFloorTool(1);
+        MouseTo(0, 0);
+        Frame();
+        CallRecorder recorder;
+        g_pD3DDevice->SetRecorder(&recorder);
+        view->Draw();
+        g_pD3DDevice->SetRecorder(nullptr);
+        return recorder.Draws().size();
+    };
+    const size_t empty = drawsOn(1), full = drawsOn(0);
+    EXPECT_LE(full, empty + 2) << quads << " quads";
 }
 
 } // namespace
