@@ -10,13 +10,16 @@ namespace {
 
 constexpr int32_t kFieldTypes = 12;
 constexpr int32_t kObjectTypes = 5;
-constexpr int32_t kColumns = 12; // icons sit in 20 x 20 cells, twelve to a row
-constexpr int32_t kCell = 20;
+constexpr int32_t kCell = 20; // icons sit in 20 x 20 cells
 
-// The top-left corner of each field type's block of icons; field type 4 has none.
-constexpr int32_t kBlockOrigin[kFieldTypes][2] = {
-    { 0, 0 }, { 0, 40 }, { 0, 80 }, { 0, 120 }, { -1, -1 }, { 0, 160 },
-    { 0, 260 }, { 0, 300 }, { 0, 340 }, { 136, 418 }, { 136, 458 }, { 256, 338 },
+// Each field type's block of icons: its top-left corner and its cells to a row; field type 4 has
+// none. Field types 9-11 lie right of the wall-group pictures at (260, 320 + 20k), nine to a row.
+struct IconBlock {
+    int32_t x, y, columns;
+};
+constexpr IconBlock kBlocks[kFieldTypes] = {
+    { 0, 0, 12 },   { 0, 40, 12 },  { 0, 80, 12 },  { 0, 120, 12 },   { -1, -1, 0 },    { 0, 160, 12 },
+    { 0, 260, 12 }, { 0, 300, 12 }, { 0, 340, 12 }, { 330, 376, 9 }, { 330, 416, 9 }, { 330, 456, 9 },
 };
 
 // The icon size of a variant: the main structures, the large objects, the third base object and
@@ -42,7 +45,8 @@ struct IconTables {
     IconTables()
     {
         for (int32_t t = 0; t < kFieldTypes; ++t) {
-            if (kBlockOrigin[t][0] < 0)
+            const IconBlock& block = kBlocks[t];
+            if (block.columns == 0)
                 continue;
             int32_t cell = 0;
             for (int32_t type = 0; type < kObjectTypes; ++type) {
@@ -53,8 +57,8 @@ struct IconTables {
                 for (int32_t v = 0; v < count; ++v, ++cell) {
                     const int32_t size = IconSize(type, v);
                     FieldIconRect r;
-                    r.x = kBlockOrigin[t][0] + (cell % kColumns) * kCell;
-                    r.y = kBlockOrigin[t][1] + (cell / kColumns) * kCell;
+                    r.x = block.x + (cell % block.columns) * kCell;
+                    r.y = block.y + (cell / block.columns) * kCell;
                     r.w = r.h = size;
                     r.halfWidth = r.halfHeight = size / 2;
                     rects[t][type].push_back(r);

@@ -31,6 +31,11 @@ public:
     // A quad in the plane of the given z.
     void AddQuadXYZ(float x0, float y0, float x1, float y1, float z, uint32_t colour, float u0, float v0,
         float u1, float v1);
+    // A quad of any shape (a turned marker): its four corners' positions in the order above.
+    void AddQuadCorners(const float pos[4][3], uint32_t colour, float u0, float v0, float u1, float v1)
+    {
+        AddCorners(pos, colour, u0, v0, u1, v1);
+    }
     void Flush() { m_ring.Flush(); }
 
     const CQuadRing& Ring() const { return m_ring; }

@@ -100,6 +100,44 @@ TEST(FieldObjectIcons, EveryIconIsDrawnInTheAtlasAndNothingOverlaps)
             }
 }
 
+// The pictures the map views sample lie apart on the sheet: every field icon, the nine wall groups
+// at (260, 320 + 20k) (62, 44 or 34 wide for 5, 4 or 3 parts), and the floor map's fixed pictures.
+// The wall groups are drawn in the manifest where the palette reads them.
+TEST(FieldObjectIcons, TheMapPicturesLieApart)
+{
+    std::vector<AtlasEntry> map = {
+        { "magic circle", 200, 238, 16, 16 }, { "fountain", 220, 236, 18, 18 },
+        { "default icon", 260, 0, 20, 20 },   { "floor background", 308, 20, 184, 184 },
+        { "viewer marker", 480, 240, 14, 18 }, { "kind 8 start", 420, 240, 46, 12 },
+        { "start", 480, 286, 31, 10 },        { "goal", 480, 260, 31, 10 },
+        { "room text", 64, 416, 32, 32 },     { "event badge", 288, 256, 128, 16 },
+    };
+    const std::vector<AtlasEntry> atlas = ReadAtlasManifest();
+    for (int32_t k = 0; k < kTreeTemplateCount; ++k) {
+        const int32_t parts = GetTreeTemplate(k)->partCount;
+        const AtlasEntry wall { "tree_template_" + std::to_string(k), 260, 320 + 20 * k,
+                                parts == 5 ? 62 : (parts == 4 ? 44 : 34), 11 };
+        map.push_back(wall);
+        bool drawn = false;
+        for (const AtlasEntry& e : atlas)
+            drawn = drawn || (e.name == wall.name && e.x == wall.x && e.y == wall.y && e.w == wall.w && e.h == wall.h);
+        EXPECT_TRUE(drawn) << wall.name;
+    }
+    for (int32_t field = 0; field < 12; ++field)
+        for (int32_t type = 0; type <= 4; ++type)
+            for (int32_t v = 0; v < FieldObjectIconCount(type, field); ++v) {
+                const FieldIconRect* icon = FieldObjectIconRect(type, field, v);
+                map.push_back({ "field " + std::to_string(field) + " type " + std::to_string(type) + "/" +
+                                    std::to_string(v), icon->x, icon->y, icon->w, icon->h });
+            }
+    for (size_t a = 0; a < map.size(); ++a) {
+        EXPECT_LE(map[a].x + map[a].w, 512) << map[a].name;
+        EXPECT_LE(map[a].y + map[a].h, 512) << map[a].name;
+        for (size_t b = a + 1; b < map.size(); ++b)
+            EXPECT_FALSE(Overlap(map[a], map[b])) << map[a].name << " and " << map[b].name;
+    }
+}
+
 TEST(DungeonMapCopy, OnlyTheDungeonThatPublishedClearsTheCopy)
 {
     int32_t first = 0, second = 0;

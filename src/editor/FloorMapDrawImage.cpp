@@ -1,0 +1,145 @@
+// The floor-map view's cached floor image (background, room outlines, exit cells): rendered into
+// the back buffer's corner only after an edit and copied into the shared R5G6B5 texture.
+#include "editor/FloorMapView.h"
+
+#include "editor/FloorMapDraw.h"
+
+#include "app/DisplayDevice.h"
+#include "app/SystemTextures.h"
+#include "area/DungeonFloor.h"
+#include "area/DungeonGrid.h"
+#include "area/DungeonLayout.h"
+#include "area/DungeonRoom.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Resources.h"
+#include "ui/window/UiFrame.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace plat::gfx;
+using namespace floormap;
+
+namespace {
+
+constexpr int32_t kImagePixels = CFloorMapView::kMapPixels;
+
+} // namespace
+
+void CFloorMapView::RefreshImage()
+{
+    startShown = 0;
+    goalShown = 0;
+    if (g_pD3DDevice == nullptr || dungeon == nullptr) {
+        if (dungeon != nullptr)
+            if (CDungeonFloor* floor = dungeon->Floor(floorIndex))
+                floor->RebuildGrid();
+        return;
+    }
+    SaveBackBufferRegion(kImagePixels, kImagePixels);
+    RenderFloorImage();
+    ui::BindAtlas();
+    RestoreBackBufferRegion();
+}
+
+void CFloorMapView::RenderFloorImage()
+{
+    Device* device = g_pD3DDevice;
+    CDungeonFloor* floor = dungeon->Floor(floorIndex);
+    Viewport saved {};
+    plat::Mat4 savedView {}, savedProjection {}, savedWorld {};
+    device->GetViewport(&saved);
+    device->GetTransform(TransformType::View, &savedView);
+    device->GetTransform(TransformType::Projection, &savedProjection);
+    device->GetTransform(TransformType::World, &savedWorld);
+    const uint32_t lighting = device->GetRenderState(RenderState::Lighting);
+    const uint32_t cull = device->GetRenderState(RenderState::CullMode);
+    device->SetRenderState(RenderState::Lighting, 0);
+    device->SetRenderState(RenderState::CullMode, kCullNone);
+    const Viewport port { 0, 0, kImagePixels, kImagePixels, 0.0f, 1.0f };
+    device->SetViewport(&port);
+    device->SetFVF(kFvfWorldVertex);
+    mapview::SetClamp(true);
+    SetFilter(kFilterPoint);
+    device->SetTransform(TransformType::View, &fullCamera.GetViewMatrix());
+    device->SetTransform(TransformType::Projection, &fullProjection);
+    device->SetTransform(TransformType::World, &IdentityMatrix());
+    ui::BindAtlas();
+    device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, background, sizeof background[0]);
+    if (floor != nullptr) {
+        device->SetTexture(0, nullptr);
+        for (const CDungeonRoom* room : floor->Rooms()) {
+            DrawRoomGeometry(*room);
+            RecordMarkers(*room);
+        }
+        device->SetRenderState(RenderState::FillMode, kFillSolid);
+        floor->RebuildGrid();
+        ui::BindAtlas();
+        const CDungeonGrid& grid = dungeon->Grid();
+        for (int32_t cx = 0; cx < kDungeonGridSize; ++cx) {
+            for (int32_t cy = 0; cy < kDungeonGridSize; ++cy) {
+                const CDungeonGrid::Cell* cell = grid.At(cx, cy);
+                if (cell == nullptr || cell->room == nullptr || cell->door == 0)
+                    continue;
+                const float x0 = static_cast<float>(cx) * kDungeonCellUnits;
+                const float top = kMapSize - static_cast<float>(cy) * kDungeonCellUnits;
+                DrawSolid(x0, top, x0 + kDungeonCellUnits, top - kDungeonCellUnits, kExitCellColour);
+            }
+        }
+    }
+    CopyBackBufferToTexture();
+    mapview::SetClamp(false);
+    SetFilter(kFilterLinear);
+    device->SetViewport(&saved);
+    device->SetTransform(TransformType::View, &savedView);
+    device->SetTransform(TransformType::Projection, &savedProjection);
+    device->SetTransform(TransformType::World, &savedWorld);
+    device->SetRenderState(RenderState::Lighting, lighting);
+    device->SetRenderState(RenderState::CullMode, cull);
+}
+
+void CFloorMapView::RecordMarkers(const CDungeonRoom& room)
+{
+    const bool kind8 = dungeon->Kind() == 8;
+    if (room.start != 0) {
+        startShown = 1;
+        MarkerPoint(room, kind8, &startX, &startY);
+    }
+    if (room.goal != 0) {
+        goalShown = 1;
+        MarkerPoint(room, false, &goalX, &goalY);
+    }
+}
+
+void CFloorMapView::CopyBackBufferToTexture()
+{
+    Texture* cache = GetSystemTextures().scratch;
+    Surface* back = nullptr;
+    if (cache == nullptr || Failed(g_pD3DDevice->GetBackBuffer(&back)) || back == nullptr)
+        return;
+    const uint32_t w = std::min<uint32_t>(kImagePixels, back->Width());
+    const uint32_t h = std::min<uint32_t>(kImagePixels, back->Height());
+    const Rect corner { 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h) };
+    const Format format = back->GetFormat();
+    LockedRect from {}, to {};
+    if (Succeeded(back->LockRect(&from, &corner, kLockReadOnly))) {
+        if (Succeeded(cache->LockRect(0, &to, nullptr, 0))) {
+            for (uint32_t y = 0; y < h; ++y) {
+                const uint8_t* src = static_cast<const uint8_t*>(from.bits) + static_cast<size_t>(y) * from.pitch;
+                auto* dst = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(to.bits) + static_cast<size_t>(y) * to.pitch);
+                if (format == Format::R5G6B5) {
+                    std::memcpy(dst, src, w * 2);
+                } else if (format == Format::X8R8G8B8 || format == Format::A8R8G8B8) {
+                    for (uint32_t x = 0; x < w; ++x) {
+                        uint32_t p = 0;
+                        std::memcpy(&p, src + 4 * x, 4);
+                        dst[x] = mapview::ToR5G6B5(p);
+                    }
+                }
+            }
+            cache->UnlockRect(0);
+        }
+        back->UnlockRect();
+    }
+    back->Release();
+}
