@@ -239,6 +239,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Harness harness;
     if (size < 1)
         return 0;
+    // What the fakes recorded for the last input is of no use here.
+    harness.journal.Take();
     CClientManager clients;
     g_pClientManager = &clients;
     ViewerHubGame game;
