@@ -25,6 +25,7 @@
 #include "net/messages/ProgramNetServices.h"
 #include "platform/Time.h"
 #include "platform/input/InputBackend.h"
+#include "platform/window/NullWindowSystem.h"
 #include "platform/window/WindowMessages.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/ProgramUiServices.h"
@@ -126,6 +127,13 @@ protected:
         SetSaveDirectory(dir.File("save"));
         ReadIdentifier();
         plat::SetClock(&clock);
+        StartProgram();
+    }
+
+    // The program's services and application made and started in the run directory, as main.cpp
+    // does it.
+    void StartProgram()
+    {
         plat::input::GetScriptedInput().ReleaseAllKeys();
         for (int b = 0; b < 3; ++b)
             plat::input::GetScriptedInput().SetButton(b, false);
@@ -157,6 +165,17 @@ protected:
 
     void TearDown() override
     {
+        StopProgram();
+        plat::SetClock(nullptr);
+        SetSaveDirectory("");
+        GetSystemSettings().Reset();
+        GetSystemSettings().SetDirectory("");
+        std::filesystem::current_path(previousDirectory);
+    }
+
+    // The application and the services gone in main.cpp's order; the run directory stays.
+    void StopProgram()
+    {
         if (lobbyThread.joinable())
             lobbyThread.join();
         members.clear();
@@ -172,11 +191,29 @@ protected:
         hubGame.reset();
         game.reset();
         areaCtrl.reset();
-        plat::SetClock(nullptr);
-        SetSaveDirectory("");
+    }
+
+    // The program ends as on SIGTERM without a window (the session ends; an open area stops
+    // first), then a new one starts on the same files with the system settings read afresh. False
+    // when the loop did not end in time. The scripted players are gone with the old program.
+    bool RestartAfterStopSignal(int realMs = 60000)
+    {
+        CNullWindowSystem::RequestCloseFromSignal();
+        const auto end = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(realMs) * kRealTimeScale);
+        int code = -1;
+        bool ended = false;
+        while (!ended && Clock::now() < end) {
+            clock.Advance(kFrameMs);
+            ended = !app->RunOnce(&code);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!ended)
+            return false;
+        StopProgram();
         GetSystemSettings().Reset();
-        GetSystemSettings().SetDirectory("");
-        std::filesystem::current_path(previousDirectory);
+        ReadIdentifier();
+        StartProgram();
+        return app != nullptr;
     }
 
     // The program reads the scripted devices whatever window system shows its frames.

@@ -1,7 +1,7 @@
 // The operator program in process with two scripted players over loopback in a field of the demo
 // area. A time-attack goal placed near the party is touched by the second player: it alone gets the
-// rewards of the places it gained, the best time and the ranking answer from the board, and once the
-// party is back in the town the board stands in the area's save file for the next start.
+// rewards of the places it gained, the best time and the ranking answer from the board; once the
+// party is back in the town the host stops and a new one answers from the same board.
 #include "FieldRoad.h"
 
 #include "area/AreaCtrl.h"
@@ -102,7 +102,9 @@ TEST_F(TimeAttackRoad, TheToucherRanksItsClearAndTheBoardIsSavedWithTheArea)
     EXPECT_EQ(ranking->ranking[2].time, (peers::ClearTime { 0, 13, 0 }));
     EXPECT_EQ(ranking->ranking[3].time, (peers::ClearTime { 0, 21, 0 }));
 
-    // Back in the town the area is saved; the next start reads the board from the file.
+    // Back in the town the area is saved; the host then stops as on SIGTERM and a new one starts
+    // on the same files. A player in the same world hears the same board.
+    const std::vector<peers::RankingWireEntry> before = ranking->ranking;
     ASSERT_TRUE(OnGame([] { GetAreaModeCtrl().ChangeAreaByKind(0, 0); }));
     bool saved = false;
     EXPECT_TRUE(Until([&] {
@@ -110,14 +112,23 @@ TEST_F(TimeAttackRoad, TheToucherRanksItsClearAndTheBoardIsSavedWithTheArea)
                          && g_pTaskMother->step == 0; });
         return saved;
     }, 30000)) << "the party did not get back to the town";
-    CAreaData reread;
-    ASSERT_EQ(reread.LoadAreaData(0), 1) << reread.GetLoadFailure();
-    const CRankingBoard* board = reread.Rankings().Find(key1, key2);
-    ASSERT_NE(board, nullptr) << "the board was not saved";
-    ASSERT_EQ(board->count, 4);
-    EXPECT_STREQ(board->entries[1].name, "Bob");
-    EXPECT_GE(board->entries[1].time, 700000u);
-    EXPECT_EQ(board->entries[2].time, 780000u);
+    ASSERT_TRUE(RestartAfterStopSignal()) << "the host did not stop";
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::vector<uint8_t> again = EnterField({ "Cid" });
+    ASSERT_EQ(again.size(), 1u);
+    int32_t worlds[2] = { -1, -1 };
+    ASSERT_TRUE(OnGame([&] {
+        worlds[0] = g_pAreaCtrl->GetWordId(1);
+        worlds[1] = g_pAreaCtrl->GetWordId(2);
+    }));
+    EXPECT_EQ(worlds[0], key1);
+    EXPECT_EQ(worlds[1], key2);
+    peers::ScriptedGamePlayer& cid = *members[0]->game;
+    ASSERT_TRUE(members[0]->client.Send(peers::kPartyMoveFamily, peers::EncodePartyMoveCode(peers::kPmRanking)));
+    ASSERT_TRUE(Until([&] { return LastMove(cid, peers::kPmRankingAnswer) != nullptr; }));
+    const std::vector<peers::RankingWireEntry>& after = LastMove(cid, peers::kPmRankingAnswer)->ranking;
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A viewer (client 9) previewing a small edited area through a test editor service, under the
 // party-move fixture's hub with no player in the game. The edited area: a field (number 6) whose
-// grid holds cells of types 7 and 8, chests of every sub-type 38-44 and texts; dungeon 0 with three
+// grid holds a feature and a spawn point, chests (type-7 entries of every variant 38-44), a large
+// object of variant 40 (no record: only types 7 and 8 make one) and a text; dungeon 0 with three
 // rooms of sizes 0, 1 and 2 on its first floor and one room on its second, dungeon 1 with one room,
 // between them every exit kind (the four wall exits, stairs up and stairs down). Floor 0 of
 // dungeon 0 carries placed objects of every kind group the floor description treats apart.
@@ -17,15 +18,17 @@
 #include "net/messages/BrowserControlFamily.h"
 #include "net/messages/PartyMoveFamilyPreview.h"
 
-// One cell of the edited field's 40 x 40 grid that holds something.
-struct PreviewFieldCell {
-    int16_t x = 0;
-    int16_t z = 0;
-    uint8_t type = 0; // 1 object (sub-types 38-44 are chests), 7, 8
-    uint8_t subType = 0;
-    int16_t level = 0;
-    std::string text;
-};
+// One anchored entry of the edited field's grid: type, variant, cell and the chest's level value.
+inline EditedFieldEntry PreviewFieldEntry(uint8_t type, uint8_t variant, uint8_t x, uint8_t z, int32_t level = 0)
+{
+    EditedFieldEntry entry;
+    entry.type = type;
+    entry.cells[0] = variant;
+    entry.cells[1] = x;
+    entry.cells[2] = z;
+    entry.level = level;
+    return entry;
+}
 
 class PreviewEditor : public TestAreaEditor, public IEditedFloorSource {
 public:
@@ -38,8 +41,6 @@ public:
         return true;
     }
 
-    int16_t areaLevel = 3;
-    std::vector<PreviewFieldCell> fieldCells;
     std::map<std::pair<int32_t, int32_t>, EditedFloorView> floors;
 };
 
@@ -78,12 +79,12 @@ inline void FillPreviewArea(PreviewEditor& editor)
     };
     area.dungeons[1].rooms = { EditedRoom(0, 0, 0, 0, 1, 0x10) };
 
-    editor.fieldCells = {
-        { 2, 3, 7, 0, 0, {} },
-        { 5, 5, 8, 0, 0, "a signpost" },
-    };
-    for (uint8_t sub = 38; sub <= 44; ++sub)
-        editor.fieldCells.push_back({ static_cast<int16_t>(sub - 30), 12, 1, sub, static_cast<int16_t>(sub - 38), {} });
+    area.areaLevel = 3;
+    area.fieldEntries = { PreviewFieldEntry(7, 0, 2, 3), PreviewFieldEntry(8, 0, 5, 5) };
+    for (uint8_t variant = 38; variant <= 44; ++variant)
+        area.fieldEntries.push_back(PreviewFieldEntry(7, variant, static_cast<uint8_t>(variant - 30), 12, variant - 38));
+    area.fieldEntries.push_back(PreviewFieldEntry(1, 40, 20, 20));
+    area.placedTexts = { "a signpost" };
 
     EditedFloorView floor;
     floor.floorValue = 5;

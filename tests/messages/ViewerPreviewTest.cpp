@@ -2,6 +2,7 @@
 // a vote without an exit under it fails with a notice, and the floor it stands on is described
 // from the editor's data. Also the boss family keeping a joining watcher with the party's place.
 #include "app/Random.h"
+#include "client/EntryObjectCodec.h"
 #include "client/EventCodec.h"
 #include "messages/PreviewFixture.h"
 #include "net/messages/EventFamily.h"
@@ -267,4 +268,42 @@ TEST_F(PreviewTest, BossMessagesMoveAJoiningWatcherToThePartysPlace)
     Send(kViewer, { 0x01, 0x00 }, kBossFamily);
     EXPECT_TRUE(net.sent.empty());
     EXPECT_EQ(Where(), (ViewerLocation { 1, 6, -1, -1 }));
+}
+
+// The edited field's chests are its type-7 entries of variants 38-44 (placed-object records of those
+// types); only types 7 and 8 make records, so the grid's large object of variant 40 is none.
+TEST_F(PreviewTest, TheEditedFieldsChestsAreItsTypeSevenEntriesOfTheChestVariants)
+{
+    viewer.SetLocation(1, 6, -1, -1);
+    Send(kViewer, EncodeEntryCode(peers::kEoEntryRequest), kEntryObjectFamily);
+    std::optional<EntryCounts> counts;
+    for (const SentPacket& p : net.sent)
+        if (p.family == kEntryObjectFamily && CodeOf(p) == peers::kEoEntryCounts) {
+            counts.emplace();
+            ASSERT_TRUE(DecodeEntryCounts(p.body, peers::kEoEntryCounts, *counts));
+        }
+    ASSERT_TRUE(counts.has_value());
+    // The feature, the spawn point's circle, then the seven chests in grid order.
+    EXPECT_EQ(counts->objects, 9);
+
+    for (int16_t id = 0; id <= 9; ++id) {
+        const bool chest = id >= 2 && id <= 8;
+        net.sent.clear();
+        const Bytes touch = EncodeTouch(kViewer, id);
+        Send(kViewer, touch, kEntryObjectFamily);
+        std::vector<const SentPacket*> answers;
+        for (const SentPacket& p : net.sent)
+            if (p.family == kEntryObjectFamily && CodeOf(p) == peers::kEoTouch)
+                answers.push_back(&p);
+        ASSERT_EQ(answers.size(), 1u) << "id " << id;
+        EXPECT_EQ(answers[0]->ids, Ids { kViewer }) << "id " << id;
+        TouchResult result;
+        if (chest) {
+            ASSERT_TRUE(DecodeTouchResult(answers[0]->body, result)) << "id " << id;
+            EXPECT_EQ(result.id, id);
+            EXPECT_EQ(result.items.size(), 3u) << "id " << id;
+        } else {
+            EXPECT_EQ(answers[0]->body, touch) << "id " << id << " comes back as sent";
+        }
+    }
 }
