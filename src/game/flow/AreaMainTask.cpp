@@ -81,7 +81,13 @@ void StopKillPlayTasks(CTask* task)
 
 void StopSaveRecords(CTask* task)
 {
-    if (!GetAreaStore()->SaveAreakif()) {
+    // The area itself is written too when it changed since the last town arrival: a clear time or
+    // anything else recorded out in the field would otherwise be lost with the stop. Both saves
+    // return at once when nothing is dirty.
+    CAreaStore* store = GetAreaStore();
+    const bool areaSaved = store->SaveAreaData() != 0;
+    const bool kifSaved = store->SaveAreakif() != 0;
+    if (!areaSaved || !kifSaved) {
         PostLogText(DescribeText(kTextSaveFailed).c_str());
     }
     task->stateFunction = StopKillPlayTasks;
