@@ -20,12 +20,13 @@ namespace e2e_ports {
 // A client port the profile accepts (20000-20100) that no one else listens on now; tests run in
 // parallel, each with its own. A free bind alone is not enough: another test process could take the
 // same port before this test's program binds it, and that program would then open no area. So each
-// port is also claimed by a lock on a file in the build tree, held until this process ends; a port
-// another test process holds is never chosen.
+// port is also claimed by a lock on a file, held until this process ends; a port another test process
+// holds is never chosen. The lock files live in one place for the whole machine, since the tests of
+// several build trees (normal, sanitizers, other checkouts) may run at the same time.
 inline uint16_t FreeClientPort()
 {
     static std::vector<uint16_t> claimed;
-    const std::string locks = std::string(VELDRAN_BINARY_DIR) + "/e2e-port-locks";
+    const std::string locks = (std::filesystem::temp_directory_path() / "veldran-e2e-port-locks").string();
     std::error_code ignored;
     std::filesystem::create_directories(locks, ignored);
     const uint16_t start = static_cast<uint16_t>(20000 + (getpid() * 7 + 31) % 101);
