@@ -5,6 +5,7 @@
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
+#include "area/FloorMapRedraw.h"
 #include "area/RoomAnimation.h"
 #include "area/RoomModelEntry.h"
 #include "area/WorldData.h"
@@ -93,6 +94,7 @@ CFloorMapView::CFloorMapView(int32_t mode) : mapMode(mode)
         SetFloorViewHooks(hooks);
     }
     SlotOf(mode) = this;
+    SetFloorMapViewPresent(mode - 1, true);
     MapViewOf(mode).window = this;
     MapViewOf(mode).camera = this;
     MapViewOf(mode).floor = 0;
@@ -123,8 +125,10 @@ CFloorMapView::~CFloorMapView()
 {
     delete pickedPart;
     delete liftedRoom;
-    if (SlotOf(mapMode) == this)
+    if (SlotOf(mapMode) == this) {
         SlotOf(mapMode) = nullptr;
+        SetFloorMapViewPresent(mapMode - 1, false);
+    }
     if (MapViewOf(mapMode).window == this)
         MapViewOf(mapMode) = {};
 }

@@ -84,6 +84,9 @@ private:
     void AfterRoomsChanged();
     void StepDrag();
     void StepPickedPart();
+    // A floor relinked anywhere (an edit, a load, a generation) changed the dungeon: the viewer's
+    // next send must not jump, and the shown view draws its cached image again.
+    void TakeRelinkState();
     static void RunPhase(CWindowBase* window);
 
     // Drawing.

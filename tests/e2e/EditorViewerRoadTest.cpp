@@ -83,7 +83,8 @@ TEST_F(EditorViewerFloorRoad, SendingTheViewerEntersJumpsAndMovesUntilItsWalkEnd
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(ViewerSlot().state, 3);
 
-    // Again without an edit: a jump within the dungeon, the viewer stays in the game.
+    // Again without an edit: a jump within the dungeon moves the viewer to the other room (471)
+    // and it goes on walking.
     mark = viewer->Mark();
     SendViewer(1);
     ASSERT_TRUE(AwaitViewer(peers::kBrowserControlFamily, peers::kBcMove, mark));

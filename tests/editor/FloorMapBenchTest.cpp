@@ -556,3 +556,45 @@ TEST_F(FloorMapBench, LabelsSitByKindAndTheEventBadgeBlinks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FloorMapBench, ARelinkOutsideTheViewsReachesBothOfThem)
+{
+    using namespace plat::gfx;
+    CFloorMapView* other = g_pFloorMapView2;
+    ASSERT_NE(other, nullptr);
+    RunFrames(2);
+    view->changed = 0;
+    other->changed = 0;
+
+    // A room taken off the floor by the dungeon's own code (as a load or the object tool does):
+    // the relink marks both views, and the shown one draws its cache again without the room.
+    CDungeonRoom* room = Floor()->Rooms().front();
+    int32_t doorX = -1, doorY = -1;
+    for (int32_t cx = room->x; cx < room->x + room->GetSpan() && doorX < 0; ++cx)
+        for (int32_t cy = room->y; cy < room->y + room->GetSpan() && doorX < 0; ++cy)
+            if (dungeon->Grid().At(cx, cy)->door != 0)
+                doorX = cx, doorY = cy;
+    ASSERT_GE(doorX, 0);
+    Floor()->DeleteRoom(room);
+    ASSERT_EQ(dungeon->Grid().At(doorX, doorY)->room, nullptr) << "the cell is free now";
+    RunFrames(1);
+    EXPECT_EQ(view->changed & 1, 1);
+    Texture* cache = GetSystemTextures().scratch;
+    ASSERT_NE(cache, nullptr);
+    LockedRect locked {};
+    ASSERT_EQ(cache->LockRect(0, &locked, nullptr, kLockReadOnly), Result::Ok);
+    const int32_t px = static_cast<int32_t>((static_cast<float>(doorX) + 0.5f) * 3.7f);
+    const int32_t py = static_cast<int32_t>((static_cast<float>(doorY) + 0.5f) * 3.7f);
+    EXPECT_NE(static_cast<const uint16_t*>(locked.bits)[py * locked.pitch / 2 + px], 0xFAAA);
+    cache->UnlockRect(0);
+
+    // The hidden view takes its mark once it shows: a send from it would not jump.
+    EXPECT_EQ(other->changed & 1, 0);
+    g_pAreaSelectPanel->SetMapMode(2);
+    RunFrames(2);
+    EXPECT_EQ(other->changed & 1, 1);
+}
+
+} // namespace
