@@ -108,11 +108,6 @@ private:
     const void* m_seenWorld = nullptr;
 };
 
-// Placing ends once the next part could not go onto the floor: the floor is full, or the part is a
-// second pond, a second special room or one off the last floor, a second start, or a goal where
-// none may go (the last floor outside kind 8) or where the floor has one.
-bool PlaceModeEnds(const CDungeonLayout& layout, int32_t floorIndex, const CDungeonRoom* next);
-
 // The room's world matrix on the map: turned onto the map plane and by its drawing rotation, at its
 // centre (map y = 60000 - world z).
 plat::Mat4 RoomMapMatrix(const CDungeonRoom& room);

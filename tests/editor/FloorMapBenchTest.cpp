@@ -284,19 +284,22 @@ TEST_F(FloorMapBench, PlacingEndsWhenTheNextPartCannotGoOnTheFloor)
     };
     const auto plainPart = room(0, 0, 0), startPart = room(0, 1, 0), goalPart = room(0, 0, 1);
     const auto statuePart = room(1, 0, 0);
-    EXPECT_TRUE(PlaceModeEnds(*dungeon, 0, nullptr));
-    EXPECT_FALSE(PlaceModeEnds(*dungeon, 0, plainPart.get()));
-    EXPECT_FALSE(PlaceModeEnds(*dungeon, 0, startPart.get()));
-    EXPECT_FALSE(PlaceModeEnds(*dungeon, 0, goalPart.get()));
+    // The view's floors judged as the view judges its next part after a place.
+    auto ends = [&](int32_t floor, const std::unique_ptr<CDungeonRoom>& part) {
+        return RoomPlacingEnds(part->mark, part->start != 0, part->goal != 0, *dungeon->Floor(floor));
+    };
+    EXPECT_FALSE(ends(0, plainPart));
+    EXPECT_FALSE(ends(0, startPart));
+    EXPECT_FALSE(ends(0, goalPart));
     // A special room only on the last floor; a goal not on the last floor outside kind 8.
-    EXPECT_TRUE(PlaceModeEnds(*dungeon, 0, statuePart.get()));
-    EXPECT_EQ(PlaceModeEnds(*dungeon, last, statuePart.get()), dungeon->HasSpecialRoom());
-    EXPECT_TRUE(PlaceModeEnds(*dungeon, last, goalPart.get()));
+    EXPECT_TRUE(ends(0, statuePart));
+    EXPECT_EQ(ends(last, statuePart), dungeon->HasSpecialRoom());
+    EXPECT_TRUE(ends(last, goalPart));
 
-    // A start room on the floor ends a second one.
+    // A start room placed by a click on the floor ends a second one.
     Place(start, 60, 60);
-    EXPECT_TRUE(PlaceModeEnds(*dungeon, 0, startPart.get()));
-    EXPECT_FALSE(PlaceModeEnds(*dungeon, 0, plainPart.get()));
+    EXPECT_TRUE(ends(0, startPart));
+    EXPECT_FALSE(ends(0, plainPart));
 }
 
 TEST_F(FloorMapBench, AFullFloorRefusesThePlaceAndKeepsThePickedPart)
