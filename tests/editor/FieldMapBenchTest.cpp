@@ -535,4 +535,43 @@ TEST_F(FieldMapBench, SendingTheViewerEntersThenMoves)
     EXPECT_EQ(send(), std::vector<std::string>({ "ViewerMove(1,-1,19,-1,-1,-1)" }));
 }
 
+TEST_F(FieldMapBench, ThePaletteCountsTheHeldObjectAndAPickArmsThePlaceTool)
+{
+    CPlacementPalette* palette = g_pPlacementPalette;
+    ASSERT_NE(palette, nullptr);
+    auto spawnButtonEnabled = [&] {
+        palette->UpdateEnabledStates();
+        for (const auto& [button, index] : palette->fieldButtonEntries)
+            if (index >= 0 && palette->entries[static_cast<size_t>(index)].type == 8)
+                return button->enabled != 0;
+        ADD_FAILURE() << "no spawn point button";
+        return false;
+    };
+    for (int32_t n = 0; n < 12; ++n) {
+        const auto [x, z] = FreeSpawnCell();
+        ASSERT_GE(x, 0);
+        field->PlaceObject(new CFieldSpawnPoint(0, static_cast<uint8_t>(x), static_cast<uint8_t>(z)));
+    }
+    CFieldObject* point = nullptr;
+    for (int32_t i = 0; i < 1600 && point == nullptr; ++i)
+        if (CFieldObject* o = field->AnchorAt(i / 40, i % 40); o != nullptr && o->type == 8)
+            point = o;
+    ASSERT_NE(point, nullptr);
+    ClickCell(point->x, point->z);
+    ASSERT_EQ(view->heldObject, point);
+    EXPECT_FALSE(spawnButtonEnabled()) << "the held twelfth point counts";
+    EXPECT_EQ(field->GetObjectAt(point->x, point->z), nullptr) << "and stays out of the grids";
+    EXPECT_EQ(field->CountSpawnPoints(), 11);
+
+    // A pick arms the place tool with the entry's object; another pick while placing replaces it.
+    view->DropHeldObject();
+    PickEntry(2);
+    EXPECT_EQ(g_pAreaSelectPanel->editTool, 1);
+    ASSERT_NE(view->newObject, nullptr);
+    EXPECT_EQ(view->newObject->type, 2);
+    PickEntry(3);
+    ASSERT_NE(view->newObject, nullptr);
+    EXPECT_EQ(view->newObject->type, 3);
+}
+
 } // namespace
