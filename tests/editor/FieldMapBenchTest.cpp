@@ -228,7 +228,7 @@ TEST_F(FieldMapBench, MouseToCellIsMirroredAndOnlyPressesClamp)
     Button(0, true);
     RunFrames(1);
     ASSERT_EQ(view->heldObject, sub);
-    MouseTo(static_cast<int32_t>(view->clientX), static_cast<int32_t>(view->clientY) + py - static_cast<int32_t>(view->clientY));
+    MouseTo(static_cast<int32_t>(view->clientX), py);
     RunFrames(1);
     EXPECT_EQ(view->dragTargetX, 40);
     EXPECT_EQ(view->dragValid, 0);
