@@ -81,6 +81,8 @@ public:
     uint32_t viewerPlay = 0;
     int32_t viewerStartTime = -1;
     int32_t viewerCounter = 0;
+    // Where the operator last right-pressed on the field map (x, 0, z), written under the lock.
+    float viewerTarget[3] = {};
 
 private:
     static void Take(CClientSlot& slot, uint32_t ownerValue);

@@ -3,6 +3,7 @@
 #include "app/Angle.h"
 #include "app/DisplayDevice.h"
 #include "area/AreaData.h"
+#include "area/AreaStore.h"
 #include "area/FieldLayout.h"
 #include "area/WorldData.h"
 #include "data/TextTable.h"
@@ -415,6 +416,21 @@ void CFieldMapView::OnLButtonUp(float x, float y)
     dragging = 0;
 }
 
+namespace {
+
+// The world point under the operator's right press, for the viewer's walk (unclamped).
+void StoreViewerTarget(float x, float z)
+{
+    CClientSlotTable& slots = GetAreaStore()->clientSlots;
+    slots.Lock();
+    slots.viewerTarget[0] = x;
+    slots.viewerTarget[1] = 0.0f;
+    slots.viewerTarget[2] = z;
+    slots.Unlock();
+}
+
+} // namespace
+
 void CFieldMapView::OnRButtonDown(float x, float y)
 {
     FollowSelection();
@@ -435,9 +451,12 @@ void CFieldMapView::OnRButtonDown(float x, float y)
         RefreshImage();
         return;
     }
+    float wx = 0.0f, wz = 0.0f;
+    ClientToWorld(mx, my, &wx, &wz);
     int32_t cx = 0, cz = 0;
     ClientToCell(mx, my, &cx, &cz);
     cx = cx < 0 ? 0 : cx >= kCells ? kCells - 1 : cx;
     cz = cz < 0 ? 0 : cz >= kCells ? kCells - 1 : cz;
+    StoreViewerTarget(wx, wz);
     OpenContextMenu(x, y, fieldLayout->GetObjectAt(cx, cz));
 }

@@ -5,6 +5,7 @@
 #include "EditorBench.h"
 
 #include "app/CallQueue.h"
+#include "area/AreaStore.h"
 #include "area/FieldLayout.h"
 #include "area/FieldObject.h"
 #include "area/FieldObjectDef.h"
@@ -352,6 +353,11 @@ TEST_F(FieldMapBench, ByClicksPlaceEditDragDeleteAndSave)
     const auto [emptyX, emptyZ] = FreeSpawnCell();
     RightClickCell(emptyX, emptyZ);
     EXPECT_EQ(MenuItems(), "4+ 5+ ");
+    // The press's world point is kept as the viewer's target, inside the pressed cell.
+    const float* target = GetAreaStore()->clientSlots.viewerTarget;
+    EXPECT_EQ(static_cast<int32_t>(target[0] / 1200.0f), emptyX);
+    EXPECT_EQ(target[1], 0.0f);
+    EXPECT_EQ(static_cast<int32_t>(target[2] / 1200.0f), emptyZ);
     CloseMenu();
     view->OnContextMenuCommand(4, 0);
     RunFrames(30);
