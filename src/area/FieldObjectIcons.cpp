@@ -13,13 +13,14 @@ constexpr int32_t kObjectTypes = 5;
 constexpr int32_t kCell = 20; // icons sit in 20 x 20 cells
 
 // Each field type's block of icons: its top-left corner and its cells to a row; field type 4 has
-// none. Field types 9-11 lie right of the wall-group pictures at (260, 320 + 20k), nine to a row.
+// none. Field types 9-11 lie right of the wall-group pictures at (260, 320 + 20k), nine to a row;
+// field types 7 and 8 keep clear of the floor map's object icon grid at (0, 320)-(256, 448).
 struct IconBlock {
     int32_t x, y, columns;
 };
 constexpr IconBlock kBlocks[kFieldTypes] = {
     { 0, 0, 12 },   { 0, 40, 12 },  { 0, 80, 12 },  { 0, 120, 12 },   { -1, -1, 0 },    { 0, 160, 12 },
-    { 0, 260, 12 }, { 0, 300, 12 }, { 0, 340, 12 }, { 330, 376, 9 }, { 330, 416, 9 }, { 330, 456, 9 },
+    { 0, 260, 12 }, { 0, 200, 10 }, { 88, 448, 8 }, { 330, 376, 9 }, { 330, 416, 9 }, { 330, 456, 9 },
 };
 
 // The icon size of a variant: the main structures, the large objects, the third base object and

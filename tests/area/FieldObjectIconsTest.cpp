@@ -1,8 +1,10 @@
 // The field objects' map icons: as many per field type as the field part tables hold, field type
-// 0 at the rows the palette shows, and every icon drawn in the atlas without overlapping anything.
+// 0 at the rows the palette shows, and every icon drawn in the atlas without overlapping anything;
+// with them the floor map's object icons, which share the sheet.
 #include "area/FieldObjectDef.h"
 #include "area/FieldObjectIcons.h"
 #include "area/DungeonMapCopy.h"
+#include "editor/FloorMapIcons.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,12 @@ std::vector<AtlasEntry> ReadAtlasManifest()
 bool Overlap(const AtlasEntry& a, const AtlasEntry& b)
 {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Whether a lies within b (equal rectangles included).
+bool Inside(const AtlasEntry& a, const AtlasEntry& b)
+{
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
 }
 
 TEST(FieldObjectIcons, CountsFollowTheFieldPartTables)
@@ -101,8 +109,10 @@ TEST(FieldObjectIcons, EveryIconIsDrawnInTheAtlasAndNothingOverlaps)
 }
 
 // The pictures the map views sample lie apart on the sheet: every field icon, the nine wall groups
-// at (260, 320 + 20k) (62, 44 or 34 wide for 5, 4 or 3 parts), and the floor map's fixed pictures.
-// The wall groups are drawn in the manifest where the palette reads them.
+// at (260, 320 + 20k) (62, 44 or 34 wide for 5, 4 or 3 parts), the floor map's fixed pictures, its
+// room-text mark and the cells of its object icon grid. On the sheet a map picture may only coincide
+// with the rectangle drawn for it (or lie inside the picture it samples, as the floor background
+// does inside the dungeon map's), so nothing else drawn there can show through a map icon.
 TEST(FieldObjectIcons, TheMapPicturesLieApart)
 {
     std::vector<AtlasEntry> map = {
@@ -113,15 +123,24 @@ TEST(FieldObjectIcons, TheMapPicturesLieApart)
         { "room text", 64, 416, 32, 32 },     { "event badge", 288, 256, 128, 16 },
     };
     const std::vector<AtlasEntry> atlas = ReadAtlasManifest();
+    // Drawn: the manifest has the picture's own rectangle, under a name of its kind.
+    auto drawn = [&atlas](const AtlasEntry& picture, const std::string& prefix) {
+        for (const AtlasEntry& e : atlas)
+            if (e.x == picture.x && e.y == picture.y && e.w == picture.w && e.h == picture.h &&
+                e.name.compare(0, prefix.size(), prefix) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(drawn(map[8], "room_text_icon")) << "room text";
     for (int32_t k = 0; k < kTreeTemplateCount; ++k) {
         const int32_t parts = GetTreeTemplate(k)->partCount;
         const AtlasEntry wall { "tree_template_" + std::to_string(k), 260, 320 + 20 * k,
                                 parts == 5 ? 62 : (parts == 4 ? 44 : 34), 11 };
         map.push_back(wall);
-        bool drawn = false;
+        bool named = false;
         for (const AtlasEntry& e : atlas)
-            drawn = drawn || (e.name == wall.name && e.x == wall.x && e.y == wall.y && e.w == wall.w && e.h == wall.h);
-        EXPECT_TRUE(drawn) << wall.name;
+            named = named || (e.name == wall.name && e.x == wall.x && e.y == wall.y && e.w == wall.w && e.h == wall.h);
+        EXPECT_TRUE(named) << wall.name;
     }
     for (int32_t field = 0; field < 12; ++field)
         for (int32_t type = 0; type <= 4; ++type)
@@ -130,11 +149,36 @@ TEST(FieldObjectIcons, TheMapPicturesLieApart)
                 map.push_back({ "field " + std::to_string(field) + " type " + std::to_string(type) + "/" +
                                     std::to_string(v), icon->x, icon->y, icon->w, icon->h });
             }
+    // The object icons: the grid cells (several types may share one), the magic circle and the
+    // fountain, or the default icon. Every grid cell in use has its picture drawn.
+    const size_t fixedCount = map.size();
+    for (int32_t type = 0; type < 46; ++type) {
+        const IconRect uv = GetObjectIconRect(type);
+        const AtlasEntry icon { "object type " + std::to_string(type), static_cast<int32_t>(uv.left * 512.0f),
+                                static_cast<int32_t>(uv.top * 512.0f),
+                                static_cast<int32_t>((uv.right - uv.left) * 512.0f),
+                                static_cast<int32_t>((uv.bottom - uv.top) * 512.0f) };
+        bool known = false;
+        for (const AtlasEntry& m : map)
+            known = known || (m.x == icon.x && m.y == icon.y && m.w == icon.w && m.h == icon.h);
+        if (known)
+            continue;
+        EXPECT_TRUE(icon.w == 32 && icon.h == 32 && icon.x % 32 == 0 && icon.x < 256 && icon.y >= 320 && icon.y < 448 &&
+                    (icon.y - 320) % 32 == 0)
+            << icon.name << " is neither a grid cell nor a fixed picture";
+        EXPECT_TRUE(drawn(icon, "object_")) << icon.name << " has no picture";
+        map.push_back(icon);
+    }
+    EXPECT_GT(map.size(), fixedCount);
     for (size_t a = 0; a < map.size(); ++a) {
         EXPECT_LE(map[a].x + map[a].w, 512) << map[a].name;
         EXPECT_LE(map[a].y + map[a].h, 512) << map[a].name;
         for (size_t b = a + 1; b < map.size(); ++b)
             EXPECT_FALSE(Overlap(map[a], map[b])) << map[a].name << " and " << map[b].name;
+        for (const AtlasEntry& e : atlas)
+            if (Overlap(map[a], e)) {
+                EXPECT_TRUE(Inside(map[a], e)) << map[a].name << " lies on " << e.name;
+            }
     }
 }
 

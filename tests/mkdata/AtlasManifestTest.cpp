@@ -130,6 +130,35 @@ TEST_F(AtlasManifest, TheTooltipBalloonStretchesItsMiddleColumn)
             EXPECT_EQ(sheet.At(x, y) >> 24, 0u);
 }
 
+// Every character-art picture shows something, and no two of one size are the same picture: an
+// icon copied over another's place or file would leave two objects looking alike.
+TEST_F(AtlasManifest, ThePicturesDrawnFromArtAreVisibleAndDistinct)
+{
+    auto pixels = [this](const AtlasRect& r) {
+        std::vector<uint32_t> out;
+        for (uint32_t y = r.y; y < r.y + r.h; ++y)
+            for (uint32_t x = r.x; x < r.x + r.w; ++x)
+                out.push_back(sheet.At(x, y));
+        return out;
+    };
+    std::vector<const AtlasRect*> art;
+    for (const AtlasRect& r : rects)
+        if (r.style == "pixels")
+            art.push_back(&r);
+    ASSERT_FALSE(art.empty());
+    for (size_t i = 0; i < art.size(); ++i) {
+        const std::vector<uint32_t> a = pixels(*art[i]);
+        size_t opaque = 0;
+        for (uint32_t p : a)
+            opaque += (p >> 24) == 0xFF ? 1 : 0;
+        EXPECT_GE(opaque * 4, a.size()) << art[i]->name << " is mostly empty";
+        for (size_t j = i + 1; j < art.size(); ++j)
+            if (art[j]->w == art[i]->w && art[j]->h == art[i]->h) {
+                EXPECT_NE(a, pixels(*art[j])) << art[i]->name << " and " << art[j]->name;
+            }
+    }
+}
+
 TEST(AtlasManifestParser, RefusesWhatItCannotDraw)
 {
     struct Case {

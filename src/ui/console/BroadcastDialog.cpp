@@ -108,8 +108,8 @@ CBroadcastDialog::CBroadcastDialog(CWindowBase* ownerWindow)
     messageEdit = CreateEditBox(this, 10, 35, kMaxMessageBytes, 0, 20);
     messageEdit->m_enterAction = this;
     sendButton = CreateImageButton(this, 340, 29, 32, 32);
-    // The send picture (64, 416)-(96, 448) of the interface atlas.
-    sendButton->SetImageRect(0.125f, 0.8125f, 0.1875f, 0.875f);
+    // The send picture (200, 200)-(232, 232) of the interface atlas.
+    sendButton->SetImageRect(200.0f / 512.0f, 200.0f / 512.0f, 232.0f / 512.0f, 232.0f / 512.0f);
     sendButton->tooltip = Text(kTextCaption);
     AddTooltipControl(sendButton);
     closeButton = CreateButton(this, 142, 70, 100, 20);
