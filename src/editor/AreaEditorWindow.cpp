@@ -12,6 +12,7 @@
 #include "editor/EditorLinks.h"
 #include "editor/FloorMapView.h"
 #include "editor/MapToolPalette.h"
+#include "editor/MiniMap.h"
 #include "editor/PlacementPalette.h"
 #include "ui/common/PanelHosts.h"
 #include "ui/console/AreaSlotListWindow.h"
@@ -158,6 +159,8 @@ void CAreaEditorWindow::CreatePanels()
         AddPanel(CreateAreaInfoPanel(this));
     if (g_pAreaPropertiesPanel == nullptr)
         AddPanel(CreateAreaPropertiesPanel(this));
+    if (g_pMiniMapPanel == nullptr)
+        AddPanel(CreateMiniMapPanel(this));
     struct Place {
         CWindowBase* panel;
         float x, y;

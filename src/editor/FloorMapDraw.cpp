@@ -380,6 +380,7 @@ void CFloorMapView::RefreshImage()
     }
     SaveBackBufferRegion(kImagePixels, kImagePixels);
     RenderFloorImage();
+    RenderMiniMapImage();
     ui::BindAtlas();
     RestoreBackBufferRegion();
 }
