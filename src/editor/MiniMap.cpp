@@ -155,6 +155,8 @@ void CMiniMapPanel::DrawVisibleFrame(int32_t mode)
     if (camera == nullptr || !(mode == 0 ? FieldFrame(*camera, &r) : FloorFrame(*camera, &r)))
         return;
     CPrimitiveBatcher* batcher = g_pPrimitiveBatcher;
+    if (g_pD3DDevice != nullptr)
+        g_pD3DDevice->SetTexture(0, nullptr);
     batcher->Begin(4);
     batcher->AddRectOutline(clientX + static_cast<float>(r.x0), clientY + static_cast<float>(r.y0),
                             clientX + static_cast<float>(r.x1), clientY + static_cast<float>(r.y1),
