@@ -18,6 +18,7 @@
 #include "editor/AreaInfoPanel.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
+#include "editor/FieldMapView.h"
 #include "editor/FloorMapView.h"
 #include "platform/Thread.h"
 #include "ui/boxes/MessageBox.h"
@@ -286,6 +287,9 @@ int32_t CAreaEditorWindow::SaveToSlot(int32_t userValue)
 int32_t CAreaEditorWindow::WriteAreaToSlot(int32_t slot, CWorldData** eventWorldOut)
 {
     *eventWorldOut = nullptr;
+    // An object held by the field view is saved where it stands.
+    if (g_pFieldMapView != nullptr)
+        g_pFieldMapView->DropHeldObject();
     RemovedBoards removed;
     for (CWorldData* world : area->Worlds())
         if (world->IsContentChanged() && world->Id1() == 131)
@@ -325,6 +329,8 @@ void CAreaEditorWindow::DeleteSelectedWorld()
     CAreaSelectPanel* panel = g_pAreaSelectPanel;
     if (area == nullptr || panel == nullptr || panel->selectedWorld == nullptr)
         return;
+    if (g_pFieldMapView != nullptr)
+        g_pFieldMapView->DetachField();
     area->DeleteWorld(panel->selectedWorld);
     MarkEdited();
     panel->SelectWorld(nullptr);

@@ -10,6 +10,7 @@
 #include "editor/AreaPropertiesPanel.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
+#include "editor/FieldMapView.h"
 #include "editor/FloorMapView.h"
 #include "editor/MapToolPalette.h"
 #include "editor/MiniMap.h"
@@ -145,6 +146,8 @@ void CAreaEditorWindow::CreatePanels()
 {
     // The map views, the mini-map and the placement palette come with their own parts; each
     // registers itself and is placed here when it exists.
+    if (g_pFieldMapView == nullptr)
+        AddPanel(CreateFieldMapView(this));
     if (g_pFloorMapView1 == nullptr)
         AddPanel(CreateFloorMapView1(this));
     if (g_pFloorMapView2 == nullptr)
@@ -257,6 +260,9 @@ void CAreaEditorWindow::ReleaseArea()
 {
     if (area == nullptr)
         return;
+    // The held field object goes back before its field goes.
+    if (g_pFieldMapView != nullptr)
+        g_pFieldMapView->DetachField();
     area->Clear();
     delete area;
     area = nullptr;
@@ -281,6 +287,8 @@ int32_t CAreaEditorWindow::NewAreaRecord()
 
 void CAreaEditorWindow::CloseArea()
 {
+    if (g_pFieldMapView != nullptr)
+        g_pFieldMapView->SetFieldLayout(nullptr);
     if (CWindowBase* field = MapViewOf(0).window)
         field->state = WINDOW_SHOWN;
     if (area != nullptr) {

@@ -76,3 +76,17 @@ const char* GetObjectTypeName(int32_t type)
     const char* name = g_objectTypeName != nullptr ? g_objectTypeName(type) : nullptr;
     return name != nullptr ? name : "";
 }
+
+namespace {
+FieldViewHooks g_fieldView;
+} // namespace
+
+void SetFieldViewHooks(const FieldViewHooks& hooks)
+{
+    g_fieldView = hooks;
+}
+
+const FieldViewHooks& GetFieldViewHooks()
+{
+    return g_fieldView;
+}

@@ -56,3 +56,16 @@ const FloorViewHooks& GetFloorViewHooks();
 using ObjectTypeNameFn = const char* (*)(int32_t type);
 void SetObjectTypeNameLookup(ObjectTypeNameFn fn);
 const char* GetObjectTypeName(int32_t type);
+
+// What the placement palette asks of the field-map view (map mode 0); the view installs them.
+// Without them no object is held and a pick arms nothing.
+class CFieldLayout;
+class CFieldObject;
+struct FieldViewHooks {
+    // The object the view holds out of that field's grids, or null.
+    CFieldObject* (*heldObject)(const CFieldLayout* field) = nullptr;
+    // The palette's selected entry became the object to place.
+    void (*armNewObject)() = nullptr;
+};
+void SetFieldViewHooks(const FieldViewHooks& hooks);
+const FieldViewHooks& GetFieldViewHooks();

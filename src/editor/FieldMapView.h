@@ -83,6 +83,16 @@ public:
 
     // Edits are refused while the selected world runs its event or the viewer is in the game.
     static bool IsEditLocked();
+    // The field belongs to a world of the editor's area.
+    static bool FieldStillInArea(const CFieldLayout* field);
+    // The held object while a field is shown (the palette counts it with the field's objects).
+    CFieldObject* HeldObjectInField() const;
+    // The palette's pick: the selected entry becomes the new object.
+    void ArmNewObject();
+    // Disposes the held and new objects and forgets the field, leaving the window as it is.
+    void DetachField();
+    // The object's anchor and centre at the cell.
+    static void MoveObjectTo(CFieldObject& object, int32_t x, int32_t z);
 
     // State.
     CFieldLayout* fieldLayout = nullptr;
@@ -154,6 +164,7 @@ private:
     CWorldData* m_seenWorld = nullptr;
     CFieldLayout* m_seenField = nullptr;
     int32_t m_seenTool = 0;
+    int32_t m_seenMode = 0;
 };
 
 // Placing ends once the field reached the limit of the placed object's type; on field type 1 a

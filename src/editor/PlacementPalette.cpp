@@ -259,13 +259,41 @@ void CPlacementPalette::UpdateEnabledStates()
         UpdateRoomEnabled(select->mapMode - 1);
 }
 
+namespace {
+
+// The object the field view holds stands in the field while the buttons are judged, so it counts
+// against the limits; it goes back out unchanged afterwards.
+class CountHeldObject {
+public:
+    CountHeldObject(CFieldLayout& field, CFieldObject* object) : m_field(field), m_object(object)
+    {
+        if (m_object != nullptr)
+            m_field.PlaceObject(m_object);
+    }
+    ~CountHeldObject()
+    {
+        if (m_object != nullptr)
+            m_field.UnlinkObject(m_object);
+    }
+    CountHeldObject(const CountHeldObject&) = delete;
+    CountHeldObject& operator=(const CountHeldObject&) = delete;
+
+private:
+    CFieldLayout& m_field;
+    CFieldObject* m_object;
+};
+
+} // namespace
+
 void CPlacementPalette::UpdateFieldEnabled()
 {
     const CWorldData* world = g_pAreaSelectPanel->selectedWorld;
-    const CFieldLayout* field = world != nullptr ? world->Field() : nullptr;
+    CFieldLayout* field = world != nullptr ? world->Field() : nullptr;
     if (field == nullptr)
         return;
     const int32_t fieldType = field->GetFieldType();
+    const FieldViewHooks& hooks = GetFieldViewHooks();
+    CountHeldObject held(*field, hooks.heldObject != nullptr ? hooks.heldObject(field) : nullptr);
     for (const auto& [button, index] : fieldButtonEntries)
         if (button->hidden == 0 && index >= 0 && index < static_cast<int32_t>(entries.size()))
             button->enabled = IsFieldEntryEnabled(entries[static_cast<size_t>(index)], *field, fieldType) ? 1 : 0;
@@ -354,6 +382,8 @@ void CPlacementPalette::OnControl(CControl* control)
         }
         selectedEntry = static_cast<int8_t>(index);
         select->SetEditTool(1);
+        if (const FieldViewHooks& hooks = GetFieldViewHooks(); hooks.armNewObject != nullptr)
+            hooks.armNewObject();
         if (g_pAreaEditorWindow != nullptr && MapViewOf(0).window != nullptr)
             g_pAreaEditorWindow->ActivatePanelAfter(this, MapViewOf(0).window);
         return;
