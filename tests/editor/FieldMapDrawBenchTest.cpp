@@ -231,6 +231,50 @@ TEST_F(FieldMapDrawBench, TheCachedImageLeavesTheBackBufferAndTheBadgeBlinks)
         EXPECT_NE(alphas[i], alphas[i - 1]) << "frame " << i;
 }
 
+TEST_F(FieldMapDrawBench, ARefusedDragStepOutlinesItsTarget)
+{
+    CFieldLayout* field = ShowField([](const CFieldLayout& f) { return FirstOfType(f, 1) != nullptr && FirstOfType(f, 3) != nullptr; });
+    ASSERT_NE(field, nullptr);
+    CFieldObject* large = field->AnchorAt(FirstOfType(*field, 1)->x, FirstOfType(*field, 1)->z);
+    const CFieldObject* rock = FirstOfType(*field, 3);
+    const int32_t ax = large->x, az = large->z;
+    // The screen point over a cell's middle at zoom 0 (the field is mirrored in x).
+    auto cellPoint = [&](int32_t cx, int32_t cz) {
+        const float s = 48000.0f / 336.0f;
+        const float mx = 168.0f - ((static_cast<float>(cx) + 0.5f) * 1200.0f - 24000.0f) / s;
+        const float my = 168.0f + ((static_cast<float>(cz) + 0.5f) * 1200.0f - 24000.0f) / s;
+        int32_t rx = -1, rz = -1;
+        view->ClientToCell(mx, my, &rx, &rz);
+        EXPECT_EQ(std::make_pair(rx, rz), std::make_pair(cx, cz));
+        return std::make_pair(static_cast<int32_t>(view->clientX + mx), static_cast<int32_t>(view->clientY + my));
+    };
+    // The map view on top, so the presses reach it.
+    editor->RemoveChild(view);
+    editor->AppendChild(view);
+    editor->SetActivePanel(view);
+    const auto [gx, gy] = cellPoint(ax, az);
+    MouseTo(gx, gy);
+    Button(0, true);
+    RunFrames(1);
+    ASSERT_EQ(view->heldObject, large);
+    // Dragged by its anchor cell onto the rock: refused, the object stays, the outline marks the rock's cell.
+    const auto [tx, ty] = cellPoint(rock->x, rock->z);
+    MouseTo(tx, ty);
+    RunFrames(1);
+    EXPECT_EQ(std::make_pair(int32_t(large->x), int32_t(large->z)), std::make_pair(ax, az));
+    EXPECT_EQ(view->outlineShown, 1);
+    EXPECT_FLOAT_EQ(view->outlineRect[0], rock->x * 1200.0f + 1.0f);
+    EXPECT_FLOAT_EQ(view->outlineRect[1], rock->z * 1200.0f);
+    EXPECT_FLOAT_EQ(view->outlineRect[2], (rock->x + large->extentX) * 1200.0f - 1.0f);
+    EXPECT_FLOAT_EQ(view->outlineRect[3], (rock->z + large->extentZ) * 1200.0f);
+    // Back on its own cells the step is taken and the outline goes.
+    MouseTo(gx, gy);
+    RunFrames(1);
+    EXPECT_EQ(view->outlineShown, 0);
+    Button(0, false);
+    RunFrames(1);
+}
+
 TEST_F(FieldMapDrawBench, TheMiniMapFramesTheFieldViewAndClampsItsCentre)
 {
     CFieldLayout* field = ShowField([](const CFieldLayout&) { return true; });
