@@ -128,7 +128,10 @@ bool CGameServices::HasViewer()
 
 bool CGameServices::ViewerAcceptsCommands()
 {
-    return GetClientManager().ViewerSlot().ConnectedState();
+    // Connected (1), joining (2) or in the game (3): the operator's commands move it from any of
+    // them, so a viewer that has only connected must count too; refreshing (4) takes none.
+    const CViewerSlot& slot = GetClientManager().ViewerSlot();
+    return slot.viewer != nullptr && slot.state >= 1 && slot.state <= 3;
 }
 
 int32_t CGameServices::ConnectedClientCount()

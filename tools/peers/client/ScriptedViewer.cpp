@@ -58,6 +58,13 @@ bool ScriptedWatcher::Leave(uint8_t flag, int timeoutMs)
         && AwaitCode(kBrowserEntryFamily, kBeLeft, timeoutMs, mark);
 }
 
+uint8_t ScriptedWatcher::LastEnterKind() const
+{
+    uint8_t kind = 0;
+    const Bytes* body = LastBody(kBrowserControlFamily, kBcEnter);
+    return body != nullptr && DecodeViewerEnter(*body, kind) ? kind : 0;
+}
+
 void ScriptedWatcher::Take(const ClientMessage& message)
 {
     if (message.family == ScriptedClient::kFamilyClientLeft)
@@ -77,7 +84,13 @@ void ScriptedWatcher::Take(const ClientMessage& message)
         m_client.Send(kGameFamily, CodeBody(kCodeWordCountRequest));
     else if (message.family == kBrowserEntryFamily)
         OnEntry(message.body);
-    else if (message.family == kBrowserControlFamily && code == kBcMove)
+    else if (message.family == kBrowserControlFamily && code == kBcEnter)
+        m_previewing = true;
+    else if (message.family == kBrowserControlFamily && code == kBcPreviewEnded)
+        m_previewing = false;
+    else if (message.family == kBrowserControlFamily && code == kBcMove && !m_previewing)
+        // Watching, a move brings it into the party's place again; walking the edited area the
+        // script's owner decides when it goes on (462).
         SendEntry(m_client, kBeDescriptionRequest);
     else if (message.family == kBrowserControlFamily && (code == kBcPreviewField || code == kBcPreviewDungeon))
         TakePreviewInfo(message.body);

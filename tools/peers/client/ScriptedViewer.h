@@ -1,8 +1,8 @@
 #pragma once
 // The viewer's watch script on top of the viewer client's link: once the host returns it to the
-// running area (440), moves it (471) or tells it that its location changed (473), it asks for the
-// area description (441), then for the players (445) and enters the game (447) as each answer
-// comes; it leaves with 465 or 540. In the game it goes along with the party's steps: ready when
+// running area (440), moves it (471, unless it walks the edited area) or tells it that its
+// location changed (473), it asks for the area description (441), then for the players (445) and
+// enters the game (447) as each answer comes; it leaves with 465 or 540. In the game it goes along with the party's steps: ready when
 // the party sets off (a field, the dungeon or the town), arrived once all are ready, as a member
 // does, and answers the host's liveness probes. Every message taken is recorded, and the
 // keep-alives counted.
@@ -35,6 +35,15 @@ public:
     bool Leave(uint8_t flag, int timeoutMs = 5000);
     bool Disconnect() { return m_client.Send(kBrowserEntryFamily, EncodeBrowserCode(kBeDisconnect)); }
 
+    // The walk of the edited area: 462 (answered by 463, in the game); 469 {flag} (answered by
+    // 470 once the walk ended); 541 (the walk quit, no answer). The host answers on its own
+    // frames, so the caller waits for the answer (Received) while it runs them.
+    bool SendPreviewEnterGame() { return m_client.Send(kBrowserControlFamily, EncodeBrowserCode(kBcPreviewEnterGame)); }
+    bool SendPreviewEnd(uint8_t flag) { return m_client.Send(kBrowserControlFamily, EncodeBrowserFlag(kBcPreviewEnd, flag)); }
+    bool SendPreviewQuit() { return m_client.Send(kBrowserControlFamily, EncodeBrowserCode(kBcPreviewQuit)); }
+    // The kind byte of the last operator's enter (458) taken; 0 when none came.
+    uint8_t LastEnterKind() const;
+
     const std::vector<ReceivedCode>& ReceivedCodes() const { return m_received; }
     const std::vector<AreaDescription>& Descriptions() const { return m_descriptions; }
     const std::vector<WatchedPlayer>& Players() const { return m_players; }
@@ -66,6 +75,7 @@ private:
     int m_badBodies = 0;
     int m_stepAnswers = 0;
     bool m_worldGoing = false;
+    bool m_previewing = false; // from the operator's enter (458) to the walk's end (470)
 };
 
 } // namespace peers
