@@ -152,6 +152,8 @@ void CAreaEditorWindow::CreatePanels()
         AddPanel(CreateFloorMapView1(this));
     if (g_pFloorMapView2 == nullptr)
         AddPanel(CreateFloorMapView2(this));
+    if (g_pMiniMapPanel == nullptr)
+        AddPanel(CreateMiniMapPanel(this));
     if (g_pMapToolPalette == nullptr)
         AddPanel(CreateMapToolPalette(this));
     if (g_pPlacementPalette == nullptr)
@@ -162,8 +164,6 @@ void CAreaEditorWindow::CreatePanels()
         AddPanel(CreateAreaInfoPanel(this));
     if (g_pAreaPropertiesPanel == nullptr)
         AddPanel(CreateAreaPropertiesPanel(this));
-    if (g_pMiniMapPanel == nullptr)
-        AddPanel(CreateMiniMapPanel(this));
     struct Place {
         CWindowBase* panel;
         float x, y;
@@ -172,6 +172,7 @@ void CAreaEditorWindow::CreatePanels()
         { MapViewOf(0).window, 0, 184 },
         { MapViewOf(1).window, 0, 184 },
         { MapViewOf(2).window, 0, 184 },
+        { g_pMiniMapPanel, 340, 0 },
         { g_pMapToolPalette, 564, 171 },
         { g_pPlacementPalette, 340, 358 },
         { g_pAreaSelectPanel, 340, 244 },

@@ -96,6 +96,10 @@ protected:
 
 TEST_F(MiniMapBench, TheFrameOfAFloorViewFollowsItsZoomAndCentre)
 {
+    // The editor keeps it at (340, 0), clear of the map views below it.
+    EXPECT_EQ(mini->x, editor->clientX + 340.0f);
+    EXPECT_EQ(mini->y, editor->clientY);
+    EXPECT_GE(mini->x, g_pFloorMapView1->x + g_pFloorMapView1->width);
     ShowMode(1);
     CFloorMapView* view = g_pFloorMapView1;
     ASSERT_NE(view, nullptr);
