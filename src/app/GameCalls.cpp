@@ -190,7 +190,7 @@ void OnRefreshCommandState(CallRecord* record)
     }
     game->SetViewerRequestState(0);
     IEditorServices* editor = g_pEditorServices;
-    bool viewerFree = game->IsClientManagerReady() && (editor == nullptr || editor->IsViewerDialogFree());
+    bool viewerFree = game->IsClientManagerReady() && EditorViewerDialogFree();
     if (!viewerFree) {
         PostBothFlags(0, 0);
         return;

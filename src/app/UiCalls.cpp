@@ -4,6 +4,7 @@
 #include "app/services/EditorServices.h"
 #include "app/services/UiServices.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -178,9 +179,30 @@ bool PostCloseWaitBoxWithMessage(const char* text)
 {
     return PostText(TextHandler<&IUiServices::CloseServerWaitBoxWithMessage>, text);
 }
+// Closes of the editor's wait box posted and not yet run; the handler counts down only after the
+// box is on its way out, so the box never looks open in between.
+std::atomic<int32_t> g_editorWaitBoxClosesPending { 0 };
+
+void OnCloseEditorWaitBox(CallRecord*)
+{
+    if (IUiServices* ui = Ui())
+        ui->CloseEditorWaitBox();
+    g_editorWaitBoxClosesPending.fetch_sub(1);
+}
+
 bool PostCloseEditorWaitBox()
 {
-    return PostNone(PlainHandler<&IUiServices::CloseEditorWaitBox>);
+    g_editorWaitBoxClosesPending.fetch_add(1);
+    const bool posted = PostNone(OnCloseEditorWaitBox);
+    if (!posted)
+        g_editorWaitBoxClosesPending.fetch_sub(1);
+    return posted;
+}
+
+bool EditorViewerDialogFree()
+{
+    IEditorServices* editor = g_pEditorServices;
+    return editor == nullptr || g_editorWaitBoxClosesPending.load() > 0 || editor->IsViewerDialogFree();
 }
 bool PostShowGameStatus(const char* text)
 {
@@ -258,8 +280,7 @@ bool PostSetControlMenuFlag(int32_t flag)
 {
     if (flag == 1) {
         IGameServices* game = g_pGameServices;
-        IEditorServices* editor = g_pEditorServices;
-        bool allowed = (editor == nullptr || editor->IsViewerDialogFree()) && !ViewerInfoPending() && g_pUiServices != nullptr
+        bool allowed = EditorViewerDialogFree() && !ViewerInfoPending() && g_pUiServices != nullptr
             && g_pUiServices->ControlWindowExists() && game != nullptr && game->IsAreaRunning()
             && game->GetViewerSlotState() == 1 && game->HasViewer() && game->ConnectedClientCount() > 0;
         if (!allowed)
@@ -275,10 +296,9 @@ bool PostSetEditorCommandFlag(int32_t flag)
 {
     if (flag == 1) {
         IGameServices* game = g_pGameServices;
-        IEditorServices* editor = g_pEditorServices;
         bool controlAndArea = g_pUiServices != nullptr && g_pUiServices->ControlWindowExists()
             && game != nullptr && game->HasAreaMainTask();
-        bool allowed = !controlAndArea && (editor == nullptr || editor->IsViewerDialogFree()) && !ViewerInfoPending()
+        bool allowed = !controlAndArea && EditorViewerDialogFree() && !ViewerInfoPending()
             && game != nullptr && game->HasViewer();
         if (!allowed)
             return false;

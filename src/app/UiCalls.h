@@ -13,6 +13,9 @@ bool PostShowWaitBox(const char* text);
 bool PostCloseWaitBox();
 bool PostCloseWaitBoxWithMessage(const char* text);
 bool PostCloseEditorWaitBox();
+// The editor's viewer dialog (its wait box) is absent, or its close has been posted and not yet
+// run: the game thread's step that closes it also judges the viewer commands in the same breath.
+bool EditorViewerDialogFree();
 bool PostShowGameStatus(const char* text);
 bool PostCloseGameStatus();
 bool PostShowPublishStatus(const char* text);

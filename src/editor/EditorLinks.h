@@ -66,6 +66,8 @@ struct FieldViewHooks {
     CFieldObject* (*heldObject)(const CFieldLayout* field) = nullptr;
     // The palette's selected entry became the object to place.
     void (*armNewObject)() = nullptr;
+    // The select panel's world or map mode may have changed.
+    void (*followSelection)() = nullptr;
 };
 void SetFieldViewHooks(const FieldViewHooks& hooks);
 const FieldViewHooks& GetFieldViewHooks();

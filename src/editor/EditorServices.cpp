@@ -9,6 +9,7 @@
 #include "app/services/UiServices.h"
 #include "area/AreaData.h"
 #include "area/AreaDefinition.h"
+#include "area/AreaStore.h"
 #include "area/AreaWord.h"
 #include "area/DungeonClientTables.h"
 #include "area/DungeonFloor.h"
@@ -224,7 +225,20 @@ void CEditorServices::CloseViewerDialog()
 
 void CEditorServices::ClearViewerRequestMark()
 {
-    if (CAreaEditorWindow* editor = g_pAreaEditorWindow)
+    CAreaEditorWindow* editor = g_pAreaEditorWindow;
+    if (editor == nullptr)
+        return;
+    // While the viewer still walks the edited area the mark stays, so that the next send after an
+    // edit moves it rather than entering it again; the walk's end (469, 541) or the viewer's
+    // leaving lets the command refresh clear it.
+    bool walking = false;
+    if (CAreaStore* store = GetAreaStore()) {
+        CClientSlotTable& table = store->clientSlots;
+        table.Lock();
+        walking = table.viewerPlay != 0 && table.Viewer().inUse != 0;
+        table.Unlock();
+    }
+    if (!walking)
         editor->viewerSentFlags &= static_cast<uint8_t>(~1u);
 }
 

@@ -49,7 +49,7 @@ void CFieldMapView::OpenContextMenu(float sx, float sy, CFieldObject* object)
     // The main structure and the lake have nothing to offer.
     if (object != nullptr && (object->type == 0 || object->type == 7))
         return;
-    CFieldMapContextMenu* menu = CreateFieldMapContextMenu(this, this, sx, sy);
+    CFieldMapContextMenu* menu = CreateFieldMapContextMenu(g_pAreaEditorWindow, this, sx, sy);
     if (menu == nullptr)
         return;
     if (object != nullptr) {

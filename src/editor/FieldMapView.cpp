@@ -33,6 +33,12 @@ CFieldObject* HeldObjectHook(const CFieldLayout* field)
     return view != nullptr && field != nullptr && view->fieldLayout == field ? view->HeldObjectInField() : nullptr;
 }
 
+void FollowSelectionHook()
+{
+    if (CFieldMapView* view = g_pFieldMapView)
+        view->FollowSelection();
+}
+
 void ArmNewObjectHook()
 {
     if (CFieldMapView* view = g_pFieldMapView)
@@ -57,6 +63,7 @@ CFieldMapView::CFieldMapView()
     FieldViewHooks hooks;
     hooks.heldObject = HeldObjectHook;
     hooks.armNewObject = ArmNewObjectHook;
+    hooks.followSelection = FollowSelectionHook;
     SetFieldViewHooks(hooks);
     constexpr float kU0 = 0.9375f, kU1 = 0.96484375f, kV0 = 0.46875f, kV1 = 0.50390625f;
     viewerMarker[0] = { -800, 0, 800, 0xFFFFFFFF, 0, kU0, kV0 };

@@ -185,12 +185,15 @@ void CFloorMapView::SendViewer(CDungeonRoom* room)
         changed |= 1;
     }
     const ViewerTarget target { { 2, -1, -1, mapMode == 2 ? 1 : 0, floorIndex, room->number } };
-    if ((changed & 1) == 0) {
+    // A jump only moves a viewer that walks the edited area; once its walk ended (the sent mark
+    // cleared) it would do nothing and leave the wait box up, so the viewer is entered again.
+    const bool walking = (editor->viewerSentFlags & 1) != 0;
+    if ((changed & 1) == 0 && walking) {
         PostViewerJump(target);
         return;
     }
     changed &= static_cast<uint8_t>(~1u);
-    if ((editor->viewerSentFlags & 1) != 0) {
+    if (walking) {
         PostViewerMove(target);
     } else {
         PostViewerEnter(target);

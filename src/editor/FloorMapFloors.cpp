@@ -6,6 +6,7 @@
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
+#include "area/FloorMapRedraw.h"
 #include "editor/AreaEditorWindow.h"
 #include "editor/AreaInfoPanel.h"
 #include "editor/AreaSelectPanel.h"
@@ -124,6 +125,7 @@ void CFloorMapView::RunPhase(CWindowBase* window)
 {
     auto* self = static_cast<CFloorMapView*>(window);
     self->FollowSelectedWorld();
+    self->TakeRelinkState();
     if (g_pAreaEditorWindow != nullptr && g_pAreaEditorWindow->worldSelected != 0) {
         if (self->focused != 0 && g_pMapToolPalette != nullptr)
             g_pMapToolPalette->PollKeys();
@@ -132,6 +134,16 @@ void CFloorMapView::RunPhase(CWindowBase* window)
         self->StepDrag();
     }
     StandardRunningPhase(window);
+}
+
+void CFloorMapView::TakeRelinkState()
+{
+    // Both views share the cache texture, so a hidden view leaves its bit for when it shows.
+    if (state != WINDOW_SHOWN || (TakeFloorMapViewState(mapMode - 1) & kFloorMapRedrawBit) == 0)
+        return;
+    changed |= 1;
+    if (dungeon != nullptr)
+        RefreshImage();
 }
 
 void CFloorMapView::StepPickedPart()

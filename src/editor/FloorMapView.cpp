@@ -5,6 +5,7 @@
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
+#include "area/FloorMapRedraw.h"
 #include "area/RoomAnimation.h"
 #include "area/RoomModelEntry.h"
 #include "area/WorldData.h"
@@ -15,6 +16,7 @@
 #include "editor/EditorLinks.h"
 #include "editor/MapToolPalette.h"
 #include "editor/PlacementPalette.h"
+#include "editor/RoomCatalogue.h"
 #include "ui/controls/TabControl.h"
 #include "ui/window/UiFrame.h"
 
@@ -63,11 +65,6 @@ bool InFootprint(const CDungeonRoom& room, int32_t cx, int32_t cy)
     return cx >= room.x && cx < room.x + span && cy >= room.y && cy < room.y + span;
 }
 
-bool IsSpecialMark(uint8_t mark)
-{
-    return (mark >= 1 && mark <= 4) || mark == 6;
-}
-
 CDungeonRoom* DraggedRoom(int32_t mode)
 {
     CFloorMapView* view = FloorMapViewOf(mode);
@@ -93,6 +90,7 @@ CFloorMapView::CFloorMapView(int32_t mode) : mapMode(mode)
         SetFloorViewHooks(hooks);
     }
     SlotOf(mode) = this;
+    SetFloorMapViewPresent(mode - 1, true);
     MapViewOf(mode).window = this;
     MapViewOf(mode).camera = this;
     MapViewOf(mode).floor = 0;
@@ -123,8 +121,10 @@ CFloorMapView::~CFloorMapView()
 {
     delete pickedPart;
     delete liftedRoom;
-    if (SlotOf(mapMode) == this)
+    if (SlotOf(mapMode) == this) {
         SlotOf(mapMode) = nullptr;
+        SetFloorMapViewPresent(mapMode - 1, false);
+    }
     if (MapViewOf(mapMode).window == this)
         MapViewOf(mapMode) = {};
 }
@@ -313,24 +313,12 @@ void CFloorMapView::PlaceRoom()
     EndPlaceIfDone();
 }
 
-bool PlaceModeEnds(const CDungeonLayout& layout, int32_t floorIndex, const CDungeonRoom* next)
-{
-    const CDungeonFloor* floor = layout.Floor(floorIndex);
-    if (next == nullptr || floor == nullptr || floor->Rooms().size() >= static_cast<size_t>(kMaxRoomsPerFloor))
-        return true;
-    const bool lastFloor = floorIndex + 1 >= layout.FloorCount();
-    if (next->mark == 5 && layout.HasRoomMarkFive())
-        return true;
-    if (IsSpecialMark(next->mark) && (layout.HasSpecialRoom() || !lastFloor))
-        return true;
-    if (next->start != 0 && floor->FindStartRoom(nullptr) != nullptr)
-        return true;
-    return next->goal != 0 && ((lastFloor && layout.Kind() != 8) || floor->FindGoalRoom(nullptr) != nullptr);
-}
-
 void CFloorMapView::EndPlaceIfDone()
 {
-    if (PlaceModeEnds(*dungeon, floorIndex, pickedPart))
+    // Without a next part there is nothing left to place; with one, the palette's rule decides.
+    const CDungeonFloor* floor = dungeon->Floor(floorIndex);
+    if (pickedPart == nullptr || floor == nullptr
+        || RoomPlacingEnds(pickedPart->mark, pickedPart->start != 0, pickedPart->goal != 0, *floor))
         SetFloorTool(0);
 }
 

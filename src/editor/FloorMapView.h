@@ -92,6 +92,9 @@ private:
     void AfterRoomsChanged();
     void StepDrag();
     void StepPickedPart();
+    // A floor relinked anywhere (an edit, a load, a generation) changed the dungeon: the viewer's
+    // next send must not jump, and the shown view draws its cached image again.
+    void TakeRelinkState();
     static void RunPhase(CWindowBase* window);
 
     // Drawing.
@@ -112,11 +115,6 @@ private:
     CDungeonLayout* m_seenWorldDungeon = nullptr;
     const void* m_seenWorld = nullptr;
 };
-
-// Placing ends once the next part could not go onto the floor: the floor is full, or the part is a
-// second pond, a second special room or one off the last floor, a second start, or a goal where
-// none may go (the last floor outside kind 8) or where the floor has one.
-bool PlaceModeEnds(const CDungeonLayout& layout, int32_t floorIndex, const CDungeonRoom* next);
 
 // The room's world matrix on the map: turned onto the map plane and by its drawing rotation, at its
 // centre (map y = 60000 - world z).

@@ -180,6 +180,10 @@ void CPlacementPalette::ResetTabs()
 
 void CPlacementPalette::RebuildEntries()
 {
+    // The field view, hidden in the other modes, hears of a world or mode change here: it puts its
+    // held object back before the field is left.
+    if (const FieldViewHooks& hooks = GetFieldViewHooks(); hooks.followSelection != nullptr)
+        hooks.followSelection();
     BuildRoomCatalogue();
     const CAreaSelectPanel* select = g_pAreaSelectPanel;
     const int32_t mode = select != nullptr ? select->mapMode : 0;

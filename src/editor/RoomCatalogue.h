@@ -62,5 +62,6 @@ private:
 bool CanPickRoomEntry(const CRoomModelEntry& entry, const CDungeonFloor& floor);
 // Whether place mode ends after a place, judged on the new picked part (its room mark and its start
 // and goal flags) against the floor it was placed on: the floor is full, a second pond, a second
-// statue room or one off the last floor, a second start, or a goal the floor cannot take.
+// statue room or one off the last floor, a second start, or a goal the floor cannot take. The
+// floor-map view ends its place mode by it.
 bool RoomPlacingEnds(uint8_t mark, bool start, bool goal, const CDungeonFloor& floor);

@@ -51,6 +51,7 @@ TEST_F(FieldMapViewerRoad, TheFieldMenuSendsTheViewerInThenMovesIt)
     size_t mark = viewer->ReceivedCodes().size();
     SendFromTheMenu();
     ASSERT_TRUE(AwaitViewer(peers::kBrowserControlFamily, peers::kBcEnter, mark)) << "no enter";
+    EXPECT_EQ(ViewerSlot().at.kind, 1) << "the field";
     EXPECT_EQ(editor->viewerReady, 0);
 
     // The viewer walks into the field; once it stands there the editor may send it again.
@@ -68,12 +69,10 @@ TEST_F(FieldMapViewerRoad, TheFieldMenuSendsTheViewerInThenMovesIt)
             break;
         }
     g_pAreaSelectPanel->SetEditTool(0);
-    // The command-state refresh that made the viewer ready again also cleared the editor's sent
-    // mark (the control-menu flag's handler does); the mark stands for "already sent in" here.
-    editor->viewerSentFlags |= 1;
     mark = viewer->ReceivedCodes().size();
     SendFromTheMenu();
     ASSERT_TRUE(AwaitViewer(peers::kBrowserControlFamily, peers::kBcMove, mark)) << "no move";
+    EXPECT_EQ(ViewerSlot().at.kind, 1);
     EXPECT_FALSE(viewer->Received(peers::kBrowserControlFamily, peers::kBcEnter, mark));
 }
 

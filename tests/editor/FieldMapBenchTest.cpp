@@ -16,6 +16,7 @@
 #include "ui/common/WaitBox.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ListView.h"
+#include "ui/controls/TabControl.h"
 #include "ui/controls/TextArea.h"
 #include "ui/menus/ContextMenu.h"
 
@@ -228,7 +229,7 @@ TEST_F(FieldMapBench, MouseToCellIsMirroredAndOnlyPressesClamp)
     Button(0, true);
     RunFrames(1);
     ASSERT_EQ(view->heldObject, sub);
-    MouseTo(static_cast<int32_t>(view->clientX), static_cast<int32_t>(view->clientY) + py - static_cast<int32_t>(view->clientY));
+    MouseTo(static_cast<int32_t>(view->clientX), py);
     RunFrames(1);
     EXPECT_EQ(view->dragTargetX, 40);
     EXPECT_EQ(view->dragValid, 0);
@@ -572,6 +573,24 @@ TEST_F(FieldMapBench, ThePaletteCountsTheHeldObjectAndAPickArmsThePlaceTool)
     PickEntry(3);
     ASSERT_NE(view->newObject, nullptr);
     EXPECT_EQ(view->newObject->type, 3);
+
+    // The mode tabs: a dungeon mode puts the held object back; the field mode brings the field view
+    // above the floor views.
+    g_pAreaSelectPanel->SetEditTool(0);
+    ClickCell(sub->x, sub->z);
+    ASSERT_EQ(view->heldObject, sub);
+    ASSERT_FALSE(palette->modeTabs[1]->hidden);
+    palette->OnControl(palette->modeTabs[1]);
+    RunFrames(1);
+    EXPECT_EQ(view->heldObject, nullptr);
+    EXPECT_EQ(field->GetObjectAt(sub->x, sub->z), sub);
+    palette->OnControl(palette->modeTabs[0]);
+    RunFrames(1);
+    const auto& children = editor->children;
+    const auto place = [&](const CWindowBase* w) { return std::find(children.begin(), children.end(), w) - children.begin(); };
+    EXPECT_GT(place(view), place(MapViewOf(1).window));
+    EXPECT_GT(place(view), place(MapViewOf(2).window));
+    EXPECT_EQ(view->state, WINDOW_SHOWN);
 }
 
 } // namespace

@@ -284,19 +284,22 @@ TEST_F(FloorMapBench, PlacingEndsWhenTheNextPartCannotGoOnTheFloor)
     };
     const auto plainPart = room(0, 0, 0), startPart = room(0, 1, 0), goalPart = room(0, 0, 1);
     const auto statuePart = room(1, 0, 0);
-    EXPECT_TRUE(PlaceModeEnds(*dungeon, 0, nullptr));
-    EXPECT_FALSE(PlaceModeEnds(*dungeon, 0, plainPart.get()));
-    EXPECT_FALSE(PlaceModeEnds(*dungeon, 0, startPart.get()));
-    EXPECT_FALSE(PlaceModeEnds(*dungeon, 0, goalPart.get()));
+    // The view's floors judged as the view judges its next part after a place.
+    auto ends = [&](int32_t floor, const std::unique_ptr<CDungeonRoom>& part) {
+        return RoomPlacingEnds(part->mark, part->start != 0, part->goal != 0, *dungeon->Floor(floor));
+    };
+    EXPECT_FALSE(ends(0, plainPart));
+    EXPECT_FALSE(ends(0, startPart));
+    EXPECT_FALSE(ends(0, goalPart));
     // A special room only on the last floor; a goal not on the last floor outside kind 8.
-    EXPECT_TRUE(PlaceModeEnds(*dungeon, 0, statuePart.get()));
-    EXPECT_EQ(PlaceModeEnds(*dungeon, last, statuePart.get()), dungeon->HasSpecialRoom());
-    EXPECT_TRUE(PlaceModeEnds(*dungeon, last, goalPart.get()));
+    EXPECT_TRUE(ends(0, statuePart));
+    EXPECT_EQ(ends(last, statuePart), dungeon->HasSpecialRoom());
+    EXPECT_TRUE(ends(last, goalPart));
 
-    // A start room on the floor ends a second one.
+    // A start room placed by a click on the floor ends a second one.
     Place(start, 60, 60);
-    EXPECT_TRUE(PlaceModeEnds(*dungeon, 0, startPart.get()));
-    EXPECT_FALSE(PlaceModeEnds(*dungeon, 0, plainPart.get()));
+    EXPECT_TRUE(ends(0, startPart));
+    EXPECT_FALSE(ends(0, plainPart));
 }
 
 TEST_F(FloorMapBench, AFullFloorRefusesThePlaceAndKeepsThePickedPart)
@@ -553,6 +556,48 @@ TEST_F(FloorMapBench, LabelsSitByKindAndTheEventBadgeBlinks)
     kind8->SetEventFlag(0);
     std::sort(alphas.begin(), alphas.end());
     EXPECT_GT(std::unique(alphas.begin(), alphas.end()) - alphas.begin(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FloorMapBench, ARelinkOutsideTheViewsReachesBothOfThem)
+{
+    using namespace plat::gfx;
+    CFloorMapView* other = g_pFloorMapView2;
+    ASSERT_NE(other, nullptr);
+    RunFrames(2);
+    view->changed = 0;
+    other->changed = 0;
+
+    // A room taken off the floor by the dungeon's own code (as a load or the object tool does):
+    // the relink marks both views, and the shown one draws its cache again without the room.
+    CDungeonRoom* room = Floor()->Rooms().front();
+    int32_t doorX = -1, doorY = -1;
+    for (int32_t cx = room->x; cx < room->x + room->GetSpan() && doorX < 0; ++cx)
+        for (int32_t cy = room->y; cy < room->y + room->GetSpan() && doorX < 0; ++cy)
+            if (dungeon->Grid().At(cx, cy)->door != 0)
+                doorX = cx, doorY = cy;
+    ASSERT_GE(doorX, 0);
+    Floor()->DeleteRoom(room);
+    ASSERT_EQ(dungeon->Grid().At(doorX, doorY)->room, nullptr) << "the cell is free now";
+    RunFrames(1);
+    EXPECT_EQ(view->changed & 1, 1);
+    Texture* cache = GetSystemTextures().scratch;
+    ASSERT_NE(cache, nullptr);
+    LockedRect locked {};
+    ASSERT_EQ(cache->LockRect(0, &locked, nullptr, kLockReadOnly), Result::Ok);
+    const int32_t px = static_cast<int32_t>((static_cast<float>(doorX) + 0.5f) * 3.7f);
+    const int32_t py = static_cast<int32_t>((static_cast<float>(doorY) + 0.5f) * 3.7f);
+    EXPECT_NE(static_cast<const uint16_t*>(locked.bits)[py * locked.pitch / 2 + px], 0xFAAA);
+    cache->UnlockRect(0);
+
+    // The hidden view takes its mark once it shows: a send from it would not jump.
+    EXPECT_EQ(other->changed & 1, 0);
+    g_pAreaSelectPanel->SetMapMode(2);
+    RunFrames(2);
+    EXPECT_EQ(other->changed & 1, 1);
 }
 
 } // namespace
