@@ -13,6 +13,7 @@
 #include "editor/FieldMapView.h"
 #include "editor/FloorMapView.h"
 #include "editor/MapToolPalette.h"
+#include "editor/MiniMap.h"
 #include "editor/PlacementPalette.h"
 #include "ui/common/PanelHosts.h"
 #include "ui/console/AreaSlotListWindow.h"
@@ -151,6 +152,8 @@ void CAreaEditorWindow::CreatePanels()
         AddPanel(CreateFloorMapView1(this));
     if (g_pFloorMapView2 == nullptr)
         AddPanel(CreateFloorMapView2(this));
+    if (g_pMiniMapPanel == nullptr)
+        AddPanel(CreateMiniMapPanel(this));
     if (g_pMapToolPalette == nullptr)
         AddPanel(CreateMapToolPalette(this));
     if (g_pPlacementPalette == nullptr)
@@ -169,6 +172,7 @@ void CAreaEditorWindow::CreatePanels()
         { MapViewOf(0).window, 0, 184 },
         { MapViewOf(1).window, 0, 184 },
         { MapViewOf(2).window, 0, 184 },
+        { g_pMiniMapPanel, 340, 0 },
         { g_pMapToolPalette, 564, 171 },
         { g_pPlacementPalette, 340, 358 },
         { g_pAreaSelectPanel, 340, 244 },

@@ -135,6 +135,21 @@ public:
     // The terrain and mask buffers (the destructor's).
     void ReleaseBuffers();
 
+    // Drawing helpers. An icon's texture rectangle, (u0, v0) its top-left corner.
+    struct IconUv {
+        float u0, v0, u1, v1;
+    };
+    // The icon of an object type on a field type: types 0-4 from the field's icon table, 7 and 8
+    // fixed; false for a type without one.
+    static bool IconUvOf(int32_t type, int32_t fieldType, int32_t variant, IconUv* out);
+    // The terrain's shade of a height: grey trunc(h x 127 / 1024 + 100), white out of range.
+    static uint32_t TerrainGreyColour(float height);
+    // A quad in the ground plane from (x0, z0) to (x1, z1), uv0 at (x0, z0), into the quad batch.
+    static void AddGroundQuad(float x0, float z0, float x1, float z1, uint32_t colour, const IconUv& uv);
+    // The terrain and the icons on the back buffer's size x size corner (false when nothing drew).
+    bool RenderFieldPicture(int32_t size);
+    void DrawMapPass();
+
 private:
     static void RunPhase(CWindowBase* window);
     void CreateMaskBuffers();

@@ -38,6 +38,7 @@ void CFloorMapView::RefreshImage()
     }
     SaveBackBufferRegion(kImagePixels, kImagePixels);
     RenderFloorImage();
+    RenderMiniMapImage();
     ui::BindAtlas();
     RestoreBackBufferRegion();
 }

@@ -15,6 +15,9 @@ class CDungeonRoom;
 class CCatalogueEntry;
 class CTabButton;
 class CTabControl;
+namespace plat::gfx {
+class Texture;
+}
 
 class CFloorMapView : public CPanelWindow, public CFloorMapCamera {
 public:
@@ -52,6 +55,11 @@ public:
 
     // Edits are refused while the selected world runs its event or the viewer is in the game.
     static bool IsEditLocked();
+
+    // The mini-map's side: the floor into its rectangle from the texture it holds, and the floor
+    // picture rendered into that texture (after the cached image, inside RefreshImage).
+    void DrawThumbnail(plat::gfx::Texture* texture, float x, float y, float w, float h, uint32_t alpha);
+    void RenderMiniMapImage();
 
     int32_t mapMode;
     CDungeonLayout* dungeon = nullptr;

@@ -1,0 +1,36 @@
+#pragma once
+// What the mini-map asks of the map views, and the render pass the views' cached pictures and
+// thumbnails share.
+#include "platform/Math3d.h"
+#include "platform/gfx/GfxTypes.h"
+
+#include <cstdint>
+
+namespace plat::gfx {
+class Texture;
+}
+
+// The field view's side (nothing while the field view does not exist).
+void DrawFieldThumbnail(plat::gfx::Texture* texture, float x, float y, float w, float h, uint32_t alpha);
+void CentreFieldCamera(float x, float z);
+
+// One pass into the off-screen target or the back buffer's top-left corner: saves the viewport,
+// transforms, lighting and culling, sets a size x size viewport, the camera, world identity, clamp
+// addressing and point filtering; the destructor selects the back buffer and puts everything back
+// with wrap addressing and linear filtering.
+class CMapRenderPass {
+public:
+    CMapRenderPass(bool offscreen, int32_t size, const plat::Mat4& view, const plat::Mat4& projection);
+    ~CMapRenderPass();
+    CMapRenderPass(const CMapRenderPass&) = delete;
+    CMapRenderPass& operator=(const CMapRenderPass&) = delete;
+    // False without a device (or without the off-screen target when one was asked for): draw nothing.
+    bool Ready() const { return m_ready; }
+
+private:
+    bool m_ready = false;
+    bool m_offscreen = false;
+    plat::gfx::Viewport m_viewport {};
+    plat::Mat4 m_view {}, m_projection {}, m_world {};
+    uint32_t m_lighting = 0, m_cull = 0;
+};
