@@ -1,5 +1,9 @@
 #include "game/units/UnitRegistry.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
 #include "game/units/Unit.h"
 
 namespace {
@@ -8,15 +12,26 @@ struct UnitList {
     CUnit* head = nullptr;
     CUnit* tail = nullptr;
     uint32_t mask = 0;
+    // The same units in the same order, side by side: walks that visit many read no links.
+    std::vector<const CUnit*> order;
 };
 
 enum ListIndex { kPlayerList = 0, kEnemyList = 1, kObjectList = 2, kListCount = 3 };
 
 UnitList g_lists[kListCount] = {
-    { nullptr, nullptr, kUnitKindPlayers },
-    { nullptr, nullptr, kUnitKindEnemiesAndBoss },
-    { nullptr, nullptr, kUnitKindObjects },
+    { nullptr, nullptr, kUnitKindPlayers, {} },
+    { nullptr, nullptr, kUnitKindEnemiesAndBoss, {} },
+    { nullptr, nullptr, kUnitKindObjects, {} },
 };
+
+// Every unit in one of the lists: liveness is asked of stored pointers and of actors that retire
+// each frame, and a walk of the lists for each answer grows with every unit in play.
+std::unordered_set<const CUnit*>& Members()
+{
+    // Never freed: units of static objects may unregister during exit.
+    static auto* members = new std::unordered_set<const CUnit*>;
+    return *members;
+}
 
 // The list a unit's kind selects: players first, then enemies and the boss, else objects.
 UnitList& ListOf(const CUnit& unit)
@@ -87,11 +102,13 @@ void RegisterUnit(CUnit* unit)
     else
         list.head = unit;
     list.tail = unit;
+    list.order.push_back(unit);
+    Members().insert(unit);
 }
 
 void UnregisterUnit(CUnit* unit)
 {
-    if (unit == nullptr)
+    if (unit == nullptr || Members().erase(unit) == 0)
         return;
     // Searched in every list: the unit's kind may have changed since it was registered.
     for (UnitList& list : g_lists) {
@@ -106,6 +123,7 @@ void UnregisterUnit(CUnit* unit)
             if (list.tail == u)
                 list.tail = previous;
             u->registryNext = nullptr;
+            list.order.erase(std::find(list.order.begin(), list.order.end(), u));
             return;
         }
     }
@@ -113,15 +131,7 @@ void UnregisterUnit(CUnit* unit)
 
 bool IsLiveUnit(const CUnit* unit)
 {
-    if (unit == nullptr)
-        return false;
-    for (const UnitList& list : g_lists) {
-        for (const CUnit* u = list.head; u != nullptr; u = u->registryNext) {
-            if (u == unit)
-                return true;
-        }
-    }
-    return false;
+    return unit != nullptr && Members().count(unit) != 0;
 }
 
 bool AnyUnitOfKind(uint32_t mask)
@@ -208,4 +218,14 @@ CUnit* FirstRegisteredUnit(uint32_t mask)
             return list.head;
     }
     return nullptr;
+}
+
+const std::vector<const CUnit*>& RegisteredUnits(uint32_t mask)
+{
+    static const std::vector<const CUnit*> none;
+    for (const UnitList& list : g_lists) {
+        if ((list.mask & mask) != 0)
+            return list.order;
+    }
+    return none;
 }

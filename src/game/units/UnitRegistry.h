@@ -4,6 +4,7 @@
 // with IsLiveUnit before use, and the searches by kind, id and distance walk these lists.
 // Game thread only.
 #include <cstdint>
+#include <vector>
 
 class CUnit;
 
@@ -36,3 +37,5 @@ inline uint8_t (*g_pEnemyEngagementByte)(const CUnit& enemy) = nullptr;
 // The head of the first list the mask selects (players, enemies with the boss, placed objects);
 // walk on through registryNext. Null when that list is empty.
 CUnit* FirstRegisteredUnit(uint32_t mask);
+// The units of that list in list order.
+const std::vector<const CUnit*>& RegisteredUnits(uint32_t mask);
