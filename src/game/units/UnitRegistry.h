@@ -20,6 +20,9 @@ void RegisterUnit(CUnit* unit);
 // Unlinks the unit; nothing when it is not registered.
 void UnregisterUnit(CUnit* unit);
 bool IsLiveUnit(const CUnit* unit);
+// The unit's kind becomes `kind` (a registered unit stays in its list); the owner tells the
+// registry before the change, so that kind searches stay exact.
+void NoteUnitKind(const CUnit* unit, uint32_t kind);
 // Some registered unit in the lists the mask selects has a kind bit in the mask.
 bool AnyUnitOfKind(uint32_t mask);
 // The first registered unit of the mask whose id byte is `id`; null when none.
