@@ -12,8 +12,9 @@ struct UnitList {
     CUnit* head = nullptr;
     CUnit* tail = nullptr;
     uint32_t mask = 0;
-    // The same units in the same order, side by side: walks that visit many read no links.
-    std::vector<const CUnit*> order;
+    // The same units in the same order with their kinds, side by side: walks that visit many
+    // read no links and no kind words.
+    std::vector<RegisteredUnit> order;
     // Per kind bit, how many of the units have it now.
     int32_t kindBits[32] = {};
 };
@@ -112,7 +113,7 @@ void RegisterUnit(CUnit* unit)
     else
         list.head = unit;
     list.tail = unit;
-    list.order.push_back(unit);
+    list.order.push_back({ unit, unit->Kind() });
     CountKind(list, unit->Kind(), 1);
     Members().Set(unit, { static_cast<int32_t>(&list - g_lists), unit->Kind() });
 }
@@ -137,7 +138,8 @@ void UnregisterUnit(CUnit* unit)
         if (list.tail == u)
             list.tail = previous;
         u->registryNext = nullptr;
-        list.order.erase(std::find(list.order.begin(), list.order.end(), u));
+        list.order.erase(std::find_if(list.order.begin(), list.order.end(),
+                                      [&](const RegisteredUnit& r) { return r.unit == u; }));
         return;
     }
 }
@@ -165,10 +167,15 @@ void NoteUnitKind(const CUnit* unit, uint32_t kind)
     UnitMember member = Members().Find(unit);
     if (member.list < 0)
         return;
-    CountKind(g_lists[member.list], member.kind, -1);
-    CountKind(g_lists[member.list], kind, 1);
+    UnitList& list = g_lists[member.list];
+    CountKind(list, member.kind, -1);
+    CountKind(list, kind, 1);
     member.kind = kind;
     Members().Set(unit, member);
+    for (RegisteredUnit& r : list.order) {
+        if (r.unit == unit)
+            r.kind = kind;
+    }
 }
 
 CUnit* FindRegisteredUnit(uint32_t mask, int32_t id)
@@ -247,9 +254,9 @@ CUnit* FirstRegisteredUnit(uint32_t mask)
     return nullptr;
 }
 
-const std::vector<const CUnit*>& RegisteredUnits(uint32_t mask)
+const std::vector<RegisteredUnit>& RegisteredUnits(uint32_t mask)
 {
-    static const std::vector<const CUnit*> none;
+    static const std::vector<RegisteredUnit> none;
     for (const UnitList& list : g_lists) {
         if ((list.mask & mask) != 0)
             return list.order;

@@ -40,5 +40,9 @@ inline uint8_t (*g_pEnemyEngagementByte)(const CUnit& enemy) = nullptr;
 // The head of the first list the mask selects (players, enemies with the boss, placed objects);
 // walk on through registryNext. Null when that list is empty.
 CUnit* FirstRegisteredUnit(uint32_t mask);
-// The units of that list in list order.
-const std::vector<const CUnit*>& RegisteredUnits(uint32_t mask);
+// The units of that list in list order, each with its kind as it is now.
+struct RegisteredUnit {
+    const CUnit* unit;
+    uint32_t kind;
+};
+const std::vector<RegisteredUnit>& RegisteredUnits(uint32_t mask);

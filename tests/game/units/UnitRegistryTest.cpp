@@ -116,6 +116,8 @@ TEST_F(UnitRegistryTest, KindSearchesFollowARegisteredUnitsNewKindInTheListItJoi
         EXPECT_EQ(AnyUnitOfKind(0x8000), s.objects8000) << std::hex << s.kind;
         EXPECT_EQ(AnyUnitOfKind(0x10000), s.objects10000) << std::hex << s.kind;
         EXPECT_EQ(AnyUnitOfKind(0x80), s.boss) << std::hex << s.kind;
+        ASSERT_EQ(RegisteredUnits(kUnitKindObjects).size(), 1u);
+        EXPECT_EQ(RegisteredUnits(kUnitKindObjects)[0].kind, s.kind);
     }
     p.record.unitKind = 0x10000;
     p.unit.SetTypeRecord(p.record);
@@ -142,10 +144,14 @@ TEST_F(UnitRegistryTest, ManyUnitsJoinAndLeaveInAnyOrder)
         for (CUnit* u : units)
             ASSERT_EQ(IsLiveUnit(u), live.count(u) != 0);
         for (uint32_t mask : { 0x07u, 0xE0u, static_cast<uint32_t>(kUnitKindObjects) }) {
-            std::vector<const CUnit*> walked;
+            std::vector<const CUnit*> walked, listed;
             for (CUnit* u = FirstRegisteredUnit(mask); u != nullptr; u = u->registryNext)
                 walked.push_back(u);
-            ASSERT_EQ(RegisteredUnits(mask), walked) << std::hex << mask;
+            for (const RegisteredUnit& r : RegisteredUnits(mask)) {
+                listed.push_back(r.unit);
+                ASSERT_EQ(r.kind, r.unit->Kind());
+            }
+            ASSERT_EQ(listed, walked) << std::hex << mask;
         }
     };
     for (size_t k = 0; k < shuffled.size(); ++k) {
