@@ -7,6 +7,7 @@
 #include "area/AreaCtrl.h"
 #include "area/AreaGameServices.h"
 #include "area/AreaRandom.h"
+#include "area/FieldGroundDrop.h"
 #include "area/FieldMapCopy.h"
 #include "model/ClumpNode.h"
 #include "model/Collision.h"
@@ -232,24 +233,15 @@ float CFieldArea::GetHeightAt(float px, float pz) const
     const CFieldTerrain& t = *m_terrain;
     const float h00 = t.GetHeight(i, j), h10 = t.GetHeight(i + 1, j);
     const float h01 = t.GetHeight(i, j + 1), h11 = t.GetHeight(i + 1, j + 1);
-    const plat::Vec4 v0{0.0f, 600.0f, h01, 1.0f}, v1{0.0f, 0.0f, h00, 1.0f}, v2{600.0f, 600.0f, h11, 1.0f};
-    const plat::Vec4 v3{600.0f, 0.0f, h10, 1.0f};
-    const plat::Vec4 top{lx, lz, 5000.0f, 1.0f};
+    const plat::Vec4 v[4] = { {0.0f, 600.0f, h01, 1.0f}, {0.0f, 0.0f, h00, 1.0f}, {600.0f, 600.0f, h11, 1.0f},
+                              {600.0f, 0.0f, h10, 1.0f} };
     plat::Vec4 fresh[2];
     const plat::Vec4* n = fresh;
     if (i >= 0 && i < kHeightSamples && j >= 0 && j < kHeightSamples)
         n = t.GroundNormals(i, j);
     else
         GroundTriangleNormals(h00, h10, h01, h11, fresh);
-    const plat::Vec4& n1 = n[0];
-    const plat::Vec4& n2 = n[1];
-    plat::Vec4 q{lx, lz, -1200.0f, 1.0f};
-    if (IntersectSegmentTriangle(top, q, v0, v1, v2, n1) >= 0.0f)
-        return q.z;
-    q = {lx, lz, -1200.0f, 1.0f};
-    if (IntersectSegmentTriangle(top, q, v3, v2, v1, n2) >= 0.0f)
-        return q.z;
-    return -1.0f;
+    return DropOntoCell(lx, lz, v, n[0], n[1]);
 }
 
 void CFieldArea::SetViewCentre(float px, float pz)

@@ -214,7 +214,7 @@ void CColliderNeighbours::Gather(const CCollider& self, const Vec4& centre, floa
     m_reach = reach;
     m_list.clear();
     const float cx = centre.x, cy = centre.y, cz = centre.z;
-    auto consider = [&](const CCollider* o) {
+    auto consider = [&](const CCollider* o) __attribute__((always_inline)) {
         // Most are far off along some axis: a box a thousandth wider than the kept ball turns
         // them away in single precision before the exact test.
         const float box = (reach + o->radius) * 1.001f + 2.0f;

@@ -20,6 +20,15 @@ struct Grid {
     std::vector<CCollisionMesh*> buckets[kBuckets * kBuckets];
     std::vector<CCollisionMesh*> wide;  // meshes the grid does not narrow, in no particular order
     uint32_t nextSequence = 1;
+    // Grows with every change of the buckets: the last gather's answer stands while it is unchanged.
+    uint64_t generation = 1;
+    // The last gather that fitted: its cell range, the generation it saw and its meshes. The probes
+    // of one mover ask for the same cells again and again.
+    struct Last {
+        uint64_t generation = 0;
+        int32_t range[4] = {};
+        std::vector<CCollisionMesh*> found;
+    } last;
 };
 
 // Never destroyed, so that meshes released during static destruction can still leave it.
@@ -78,6 +87,7 @@ void Erase(std::vector<CCollisionMesh*>& v, CCollisionMesh* m)
 
 void Place(CCollisionMesh* m)
 {
+    ++TheGrid().generation;
     int32_t r[4];
     m->gridWide = MeshCells(*m, r) ? 0 : 1;
     if (m->gridWide) {
@@ -97,6 +107,7 @@ void Place(CCollisionMesh* m)
 
 void Unplace(CCollisionMesh* m)
 {
+    ++TheGrid().generation;
     if (m->gridWide) {
         Erase(TheGrid().wide, m);
         return;
@@ -138,6 +149,13 @@ bool Gather(float x0, float y0, float x1, float y1, CCollisionMesh** out, uint32
     int32_t r[4];
     if (!CellRange(x0, y0, x1, y1, r))
         return false;
+    Grid& grid = TheGrid();
+    Grid::Last& last = grid.last;
+    if (last.generation == grid.generation && std::equal(r, r + 4, last.range) && last.found.size() <= capacity) {
+        std::copy(last.found.begin(), last.found.end(), out);
+        *count = static_cast<uint32_t>(last.found.size());
+        return true;
+    }
     uint32_t n = 0;
     for (CCollisionMesh* m : TheGrid().wide)
         if (!Add(m, out, capacity, n))
@@ -152,6 +170,9 @@ bool Gather(float x0, float y0, float x1, float y1, CCollisionMesh** out, uint32
         return a->gridSequence < b->gridSequence;
     });
     *count = n;
+    last.generation = grid.generation;
+    std::copy(r, r + 4, last.range);
+    last.found.assign(out, out + n);
     return true;
 }
 

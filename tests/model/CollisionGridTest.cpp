@@ -109,6 +109,38 @@ TEST(CollisionGrid, NearMeshesComeOutInRegistrationOrderThroughMovesAndRemoval)
     EXPECT_FALSE(collision_grid::Gather(NAN, 0.0f, 1.0f, 1.0f, wide, collision_grid::kMaxCandidates, &n));
 }
 
+TEST(CollisionGrid, TheSameBoxAskedAgainSeesEveryChangeBetween)
+{
+    // A mover's probes ask for one box again and again; what changed in between shows each time.
+    HitTriangleBlock block = Square(100.0f, 10.0f);
+    CCollisionMesh a(COwnerTag{}, &block), b(COwnerTag{}, &block);
+    a.SetTransform(At(500.0f, 500.0f));
+    a.Register(0);
+    const float box[4] = {0.0f, 0.0f, 1000.0f, 1000.0f};
+    auto ask = [&] { return Gathered(box[0], box[1], box[2], box[3]); };
+    using List = std::vector<const CCollisionMesh*>;
+    EXPECT_EQ(ask(), List{&a});
+    EXPECT_EQ(ask(), List{&a});
+    b.SetTransform(At(700.0f, 300.0f));
+    b.Register(0);
+    EXPECT_EQ(ask(), (List{&a, &b}));
+    a.SetTransform(At(9000.0f, 9000.0f)); // moved out of the box's cells
+    EXPECT_EQ(ask(), List{&b});
+    a.SetTransform(At(600.0f, 600.0f));
+    EXPECT_EQ(ask(), (List{&a, &b}));
+    b.Unregister();
+    EXPECT_EQ(ask(), List{&a});
+    // Too little room for the answer is still a failure, also right after it was given.
+    CCollisionMesh* one[1];
+    uint32_t n = 0;
+    b.Register(0);
+    EXPECT_EQ(ask(), (List{&a, &b}));
+    EXPECT_FALSE(collision_grid::Gather(box[0], box[1], box[2], box[3], one, 1, &n));
+    a.Unregister();
+    b.Unregister();
+    EXPECT_TRUE(ask().empty());
+}
+
 TEST(CollisionGrid, QueriesAnswerAsOverEachMeshAlone)
 {
     // Many meshes across cell borders; each query's answer is the nearest of the answers the meshes

@@ -51,8 +51,9 @@ bool MoreEnemiesNear(const CUnit& player, float reach, int32_t limit)
     const float square = LeastSquareNotNearer(reach);
     // Enemies and the boss share one registry list; no other list holds their kinds.
     int32_t n = 0;
-    for (const CUnit* u = FirstRegisteredUnit(kUnitKindEnemiesAndBoss); u != nullptr; u = u->registryNext) {
-        if (u == &player || (u->Kind() & kUnitKindEnemiesAndBoss) == 0)
+    for (const RegisteredUnit& r : RegisteredUnits(kUnitKindEnemiesAndBoss)) {
+        const CUnit* u = r.unit;
+        if (u == &player || (r.kind & kUnitKindEnemiesAndBoss) == 0)
             continue;
         const float dx = Wrapped(u->position[0] - px, w, halfW);
         const float dy = Wrapped(u->position[1] - py, h, halfH);

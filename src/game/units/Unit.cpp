@@ -37,6 +37,7 @@ CUnit::~CUnit()
 
 void CUnit::BindRecord(uint32_t kind)
 {
+    NoteUnitKind(this, kind);
     m_kind = kind;
     ResetStatus();
     state = 0;

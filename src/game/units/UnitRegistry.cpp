@@ -1,6 +1,10 @@
 #include "game/units/UnitRegistry.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "game/units/Unit.h"
+#include "game/units/UnitMemberTable.h"
 
 namespace {
 
@@ -8,15 +12,37 @@ struct UnitList {
     CUnit* head = nullptr;
     CUnit* tail = nullptr;
     uint32_t mask = 0;
+    // The same units in the same order with their kinds, side by side: walks that visit many
+    // read no links and no kind words.
+    std::vector<RegisteredUnit> order;
+    // Per kind bit, how many of the units have it now.
+    int32_t kindBits[32] = {};
 };
 
 enum ListIndex { kPlayerList = 0, kEnemyList = 1, kObjectList = 2, kListCount = 3 };
 
 UnitList g_lists[kListCount] = {
-    { nullptr, nullptr, kUnitKindPlayers },
-    { nullptr, nullptr, kUnitKindEnemiesAndBoss },
-    { nullptr, nullptr, kUnitKindObjects },
+    { nullptr, nullptr, kUnitKindPlayers, {}, {} },
+    { nullptr, nullptr, kUnitKindEnemiesAndBoss, {}, {} },
+    { nullptr, nullptr, kUnitKindObjects, {}, {} },
 };
+
+// Every unit in one of the lists: liveness is asked of stored pointers and of actors that retire
+// each frame, and a walk of the lists for each answer grows with every unit in play.
+CUnitMemberTable& Members()
+{
+    // Never freed: units of static objects may unregister during exit.
+    static auto* members = new CUnitMemberTable;
+    return *members;
+}
+
+void CountKind(UnitList& list, uint32_t kind, int32_t delta)
+{
+    for (int32_t b = 0; b < 32; ++b) {
+        if ((kind >> b & 1u) != 0)
+            list.kindBits[b] += delta;
+    }
+}
 
 // The list a unit's kind selects: players first, then enemies and the boss, else objects.
 UnitList& ListOf(const CUnit& unit)
@@ -87,51 +113,69 @@ void RegisterUnit(CUnit* unit)
     else
         list.head = unit;
     list.tail = unit;
+    list.order.push_back({ unit, unit->Kind() });
+    CountKind(list, unit->Kind(), 1);
+    Members().Set(unit, { static_cast<int32_t>(&list - g_lists), unit->Kind() });
 }
 
 void UnregisterUnit(CUnit* unit)
 {
-    if (unit == nullptr)
+    // The list it joined, whatever its kind is now.
+    const UnitMember member = Members().Find(unit);
+    if (member.list < 0)
         return;
-    // Searched in every list: the unit's kind may have changed since it was registered.
-    for (UnitList& list : g_lists) {
-        CUnit* previous = nullptr;
-        for (CUnit* u = list.head; u != nullptr; previous = u, u = u->registryNext) {
-            if (u != unit)
-                continue;
-            if (previous != nullptr)
-                previous->registryNext = u->registryNext;
-            else
-                list.head = u->registryNext;
-            if (list.tail == u)
-                list.tail = previous;
-            u->registryNext = nullptr;
-            return;
-        }
+    Members().Erase(unit);
+    UnitList& list = g_lists[member.list];
+    CountKind(list, member.kind, -1);
+    CUnit* previous = nullptr;
+    for (CUnit* u = list.head; u != nullptr; previous = u, u = u->registryNext) {
+        if (u != unit)
+            continue;
+        if (previous != nullptr)
+            previous->registryNext = u->registryNext;
+        else
+            list.head = u->registryNext;
+        if (list.tail == u)
+            list.tail = previous;
+        u->registryNext = nullptr;
+        list.order.erase(std::find_if(list.order.begin(), list.order.end(),
+                                      [&](const RegisteredUnit& r) { return r.unit == u; }));
+        return;
     }
 }
 
 bool IsLiveUnit(const CUnit* unit)
 {
-    if (unit == nullptr)
-        return false;
+    return Members().Find(unit).list >= 0;
+}
+
+bool AnyUnitOfKind(uint32_t mask)
+{
     for (const UnitList& list : g_lists) {
-        for (const CUnit* u = list.head; u != nullptr; u = u->registryNext) {
-            if (u == unit)
+        if ((list.mask & mask) == 0)
+            continue;
+        for (int32_t b = 0; b < 32; ++b) {
+            if ((mask >> b & 1u) != 0 && list.kindBits[b] > 0)
                 return true;
         }
     }
     return false;
 }
 
-bool AnyUnitOfKind(uint32_t mask)
+void NoteUnitKind(const CUnit* unit, uint32_t kind)
 {
-    bool found = false;
-    ForEachCandidate(nullptr, mask, kSearchAnyState, [&](CUnit*) {
-        found = true;
-        return false;
-    });
-    return found;
+    UnitMember member = Members().Find(unit);
+    if (member.list < 0)
+        return;
+    UnitList& list = g_lists[member.list];
+    CountKind(list, member.kind, -1);
+    CountKind(list, kind, 1);
+    member.kind = kind;
+    Members().Set(unit, member);
+    for (RegisteredUnit& r : list.order) {
+        if (r.unit == unit)
+            r.kind = kind;
+    }
 }
 
 CUnit* FindRegisteredUnit(uint32_t mask, int32_t id)
@@ -208,4 +252,14 @@ CUnit* FirstRegisteredUnit(uint32_t mask)
             return list.head;
     }
     return nullptr;
+}
+
+const std::vector<RegisteredUnit>& RegisteredUnits(uint32_t mask)
+{
+    static const std::vector<RegisteredUnit> none;
+    for (const UnitList& list : g_lists) {
+        if ((list.mask & mask) != 0)
+            return list.order;
+    }
+    return none;
 }

@@ -4,6 +4,7 @@
 // with IsLiveUnit before use, and the searches by kind, id and distance walk these lists.
 // Game thread only.
 #include <cstdint>
+#include <vector>
 
 class CUnit;
 
@@ -19,6 +20,9 @@ void RegisterUnit(CUnit* unit);
 // Unlinks the unit; nothing when it is not registered.
 void UnregisterUnit(CUnit* unit);
 bool IsLiveUnit(const CUnit* unit);
+// The unit's kind becomes `kind` (a registered unit stays in its list); the owner tells the
+// registry before the change, so that kind searches stay exact.
+void NoteUnitKind(const CUnit* unit, uint32_t kind);
 // Some registered unit in the lists the mask selects has a kind bit in the mask.
 bool AnyUnitOfKind(uint32_t mask);
 // The first registered unit of the mask whose id byte is `id`; null when none.
@@ -36,3 +40,9 @@ inline uint8_t (*g_pEnemyEngagementByte)(const CUnit& enemy) = nullptr;
 // The head of the first list the mask selects (players, enemies with the boss, placed objects);
 // walk on through registryNext. Null when that list is empty.
 CUnit* FirstRegisteredUnit(uint32_t mask);
+// The units of that list in list order, each with its kind as it is now.
+struct RegisteredUnit {
+    const CUnit* unit;
+    uint32_t kind;
+};
+const std::vector<RegisteredUnit>& RegisteredUnits(uint32_t mask);

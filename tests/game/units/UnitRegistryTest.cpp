@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "UnitsFixture.h"
@@ -96,6 +98,73 @@ TEST_F(UnitRegistryTest, MasksSelectListsAndKinds)
     EXPECT_EQ(FindRegisteredUnit(0x60, 1), nullptr); // the boss has the id but not the kind
     EXPECT_NE(FindRegisteredUnit(0x80, 1), nullptr);
     EXPECT_EQ(FindRegisteredUnit(0x80, 2), nullptr);
+}
+
+TEST_F(UnitRegistryTest, KindSearchesFollowARegisteredUnitsNewKindInTheListItJoined)
+{
+    Placed p(0x8000, 0, 0, 1);
+    RegisterUnit(&p.unit); // the object list
+    struct Step {
+        uint32_t kind;
+        bool objects8000, objects10000, boss;
+    };
+    // Turned boss, it stays among the objects, where a boss search does not look.
+    for (const Step& s : { Step { 0x10000, false, true, false }, Step { 0x80, false, false, false },
+             Step { 0x8000, true, false, false } }) {
+        p.record.unitKind = s.kind;
+        p.unit.SetTypeRecord(p.record);
+        EXPECT_EQ(AnyUnitOfKind(0x8000), s.objects8000) << std::hex << s.kind;
+        EXPECT_EQ(AnyUnitOfKind(0x10000), s.objects10000) << std::hex << s.kind;
+        EXPECT_EQ(AnyUnitOfKind(0x80), s.boss) << std::hex << s.kind;
+        ASSERT_EQ(RegisteredUnits(kUnitKindObjects).size(), 1u);
+        EXPECT_EQ(RegisteredUnits(kUnitKindObjects)[0].kind, s.kind);
+    }
+    p.record.unitKind = 0x10000;
+    p.unit.SetTypeRecord(p.record);
+    UnregisterUnit(&p.unit);
+    EXPECT_FALSE(IsLiveUnit(&p.unit));
+    EXPECT_FALSE(AnyUnitOfKind(kUnitKindObjects));
+    // Rebinding an unregistered unit counts nothing.
+    p.unit.SetTypeRecord(p.record);
+    EXPECT_FALSE(AnyUnitOfKind(kUnitKindObjects));
+}
+
+TEST_F(UnitRegistryTest, ManyUnitsJoinAndLeaveInAnyOrder)
+{
+    // Enough units that the members' table grows several times, unlinked in a shuffled order with
+    // some joining again: liveness and the side-by-side list agree with the linked list throughout.
+    std::vector<CUnit*> units;
+    for (int32_t k = 0; k < 600; ++k)
+        units.push_back(Add(k % 3 == 0 ? 0x01u : (k % 3 == 1 ? 0x20u : 0x8000u), 0, 0, uint8_t(k)));
+    std::mt19937 random(36);
+    std::vector<CUnit*> shuffled = units;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    std::set<CUnit*> live(units.begin(), units.end());
+    auto check = [&] {
+        for (CUnit* u : units)
+            ASSERT_EQ(IsLiveUnit(u), live.count(u) != 0);
+        for (uint32_t mask : { 0x07u, 0xE0u, static_cast<uint32_t>(kUnitKindObjects) }) {
+            std::vector<const CUnit*> walked, listed;
+            for (CUnit* u = FirstRegisteredUnit(mask); u != nullptr; u = u->registryNext)
+                walked.push_back(u);
+            for (const RegisteredUnit& r : RegisteredUnits(mask)) {
+                listed.push_back(r.unit);
+                ASSERT_EQ(r.kind, r.unit->Kind());
+            }
+            ASSERT_EQ(listed, walked) << std::hex << mask;
+        }
+    };
+    for (size_t k = 0; k < shuffled.size(); ++k) {
+        UnregisterUnit(shuffled[k]);
+        live.erase(shuffled[k]);
+        if (k % 5 == 0) {
+            RegisterUnit(shuffled[k / 2]);
+            live.insert(shuffled[k / 2]);
+        }
+        if (k % 50 == 0)
+            check();
+    }
+    check();
 }
 
 TEST_F(UnitRegistryTest, NearestTakesTheLaterOfEqualDistancesAndExcludesTheRadius)

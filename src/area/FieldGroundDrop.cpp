@@ -1,0 +1,78 @@
+#include "area/FieldGroundDrop.h"
+
+#include <cmath>
+
+namespace {
+using plat::Vec4;
+
+constexpr float kTop = 5000.0f;
+constexpr float kBottom = -1200.0f;
+
+// The operations of the collision queries' vector helpers, in their order.
+Vec4 Sub(const Vec4& a, const Vec4& b) { return { a.x - b.x, a.y - b.y, a.z - b.z, 1.0f }; }
+float Dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec4 Cross(const Vec4& a, const Vec4& b)
+{
+    return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 1.0f };
+}
+Vec4 Scale(const Vec4& a, float k) { return { a.x * k, a.y * k, a.z * k, 1.0f }; }
+Vec4 Normalise(const Vec4& a)
+{
+    const float l = std::sqrt(Dot(a, a));
+    return l > 0.0f ? Scale(a, 1.0f / l) : Vec4 { 0, 0, 0, 1.0f };
+}
+
+// One drop: the top and bottom points, the unit direction, and each corner's unit direction to
+// the top made when first asked.
+struct Drop {
+    Vec4 p, q, dir;
+    Vec4 w[4];
+    bool made[4] = {};
+    const Vec4* v;
+
+    const Vec4& Towards(int k)
+    {
+        if (!made[k]) {
+            w[k] = Normalise(Sub(p, v[k]));
+            made[k] = true;
+        }
+        return w[k];
+    }
+
+    // IntersectSegmentTriangle(p, q, v[a], v[b], v[c], n) with q's new height in `height`.
+    bool Hit(int a, int b, int c, const Vec4& n, float& height)
+    {
+        const float cn = -Dot(n, v[a]);
+        const float dp = Dot(n, p) + cn, dq = Dot(n, q) + cn;
+        const float f = Dot(n, dir);
+        if (dp < 0.0f || dq > 0.0f || f == 0.0f)
+            return false;
+        const int k[3] = { a, b, c };
+        for (int i = 0; i < 3; ++i) {
+            if (Dot(Towards(k[i]), Cross(Sub(v[k[(i + 1) % 3]], v[k[i]]), dir)) < -0.001f)
+                return false;
+        }
+        const Vec4 offset = Scale(dir, -dp / f);
+        if (!(std::sqrt(Dot(offset, offset)) >= 0.0f))
+            return false;
+        height = p.z + offset.z;
+        return true;
+    }
+};
+
+} // namespace
+
+float DropOntoCell(float lx, float lz, const Vec4 v[4], const Vec4& n1, const Vec4& n2)
+{
+    Drop d;
+    d.p = { lx, lz, kTop, 1.0f };
+    d.q = { lx, lz, kBottom, 1.0f };
+    d.dir = Normalise(Sub(d.q, d.p));
+    d.v = v;
+    float height = -1.0f;
+    if (d.Hit(0, 1, 2, n1, height))
+        return height;
+    if (d.Hit(3, 2, 1, n2, height))
+        return height;
+    return -1.0f;
+}
