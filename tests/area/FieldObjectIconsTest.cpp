@@ -110,9 +110,10 @@ TEST(FieldObjectIcons, EveryIconIsDrawnInTheAtlasAndNothingOverlaps)
 
 // The pictures the map views sample lie apart on the sheet: every field icon, the nine wall groups
 // at (260, 320 + 20k) (62, 44 or 34 wide for 5, 4 or 3 parts), the floor map's fixed pictures, its
-// room-text mark and the cells of its object icon grid. On the sheet a map picture may only coincide
-// with the rectangle drawn for it (or lie inside the picture it samples, as the floor background
-// does inside the dungeon map's), so nothing else drawn there can show through a map icon.
+// room-text mark, event badge and kind-8 start label, and the cells of its object icon grid. On the
+// sheet a map picture may only coincide with the rectangle drawn for it (or lie inside the picture
+// it samples, as the floor background does inside the dungeon map's), so nothing else drawn there
+// can show through a map icon.
 TEST(FieldObjectIcons, TheMapPicturesLieApart)
 {
     std::vector<AtlasEntry> map = {
@@ -132,6 +133,8 @@ TEST(FieldObjectIcons, TheMapPicturesLieApart)
         return false;
     };
     EXPECT_TRUE(drawn(map[8], "room_text_icon")) << "room text";
+    EXPECT_TRUE(drawn(map[5], "kind8_start_label")) << "kind 8 start";
+    EXPECT_TRUE(drawn(map[9], "event_badge")) << "event badge";
     for (int32_t k = 0; k < kTreeTemplateCount; ++k) {
         const int32_t parts = GetTreeTemplate(k)->partCount;
         const AtlasEntry wall { "tree_template_" + std::to_string(k), 260, 320 + 20 * k,

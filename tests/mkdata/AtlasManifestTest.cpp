@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -157,6 +160,82 @@ TEST_F(AtlasManifest, ThePicturesDrawnFromArtAreVisibleAndDistinct)
                 EXPECT_NE(a, pixels(*art[j])) << art[i]->name << " and " << art[j]->name;
             }
     }
+}
+
+// The floor map's event badge and kind-8 start label carry a word each: inside their frame, five
+// separate glyphs standing out from the fill. The kind-8 label's fill must not pass for the green
+// of the other kinds' start label.
+TEST_F(AtlasManifest, TheFloorMapLabelsCarryTheirWordsAndTheKind8StartStandsApart)
+{
+    auto luminance = [](uint32_t p) { return (((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100; };
+    auto fillOf = [this](const AtlasRect& r) {
+        std::map<uint32_t, size_t> counts;
+        for (uint32_t y = r.y + 1; y + 1 < r.y + r.h; ++y)
+            for (uint32_t x = r.x + 1; x + 1 < r.x + r.w; ++x)
+                ++counts[sheet.At(x, y)];
+        uint32_t fill = 0;
+        size_t most = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > most) {
+                fill = colour;
+                most = n;
+            }
+        return fill;
+    };
+    for (const char* name : { "event_badge", "kind8_start_label" }) {
+        SCOPED_TRACE(name);
+        const AtlasRect* r = Find(name);
+        ASSERT_NE(r, nullptr);
+        const uint32_t fill = fillOf(*r);
+        EXPECT_EQ(fill >> 24, 0xFFu);
+        // Glyph pixels: inside the frame, far from the fill's brightness; counted as 4-connected runs.
+        const uint32_t w = r->w - 2, h = r->h - 2;
+        std::vector<int> glyph(static_cast<size_t>(w) * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const int diff = luminance(sheet.At(r->x + 1 + x, r->y + 1 + y)) - luminance(fill);
+                glyph[y * w + x] = std::abs(diff) > 0x40 ? 1 : 0;
+            }
+        int glyphs = 0;
+        for (size_t start = 0; start < glyph.size(); ++start) {
+            if (glyph[start] != 1)
+                continue;
+            ++glyphs;
+            std::vector<size_t> todo { start };
+            glyph[start] = 2;
+            while (!todo.empty()) {
+                const size_t i = todo.back();
+                todo.pop_back();
+                const uint32_t x = static_cast<uint32_t>(i % w), y = static_cast<uint32_t>(i / w);
+                const size_t next[4] = { x > 0 ? i - 1 : i, x + 1 < w ? i + 1 : i, y > 0 ? i - w : i, y + 1 < h ? i + w : i };
+                for (size_t n : next)
+                    if (glyph[n] == 1) {
+                        glyph[n] = 2;
+                        todo.push_back(n);
+                    }
+            }
+        }
+        EXPECT_EQ(glyphs, 5);
+    }
+    const AtlasRect* kind8 = Find("kind8_start_label");
+    const AtlasRect* start = Find("dungeon_mark_m3");
+    ASSERT_NE(kind8, nullptr);
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start->x, 480u);
+    ASSERT_EQ(start->y, 286u);
+    const uint32_t fill = fillOf(*kind8);
+    int nearest = 3 * 255;
+    for (uint32_t y = start->y; y < start->y + start->h; ++y)
+        for (uint32_t x = start->x; x < start->x + start->w; ++x) {
+            const uint32_t p = sheet.At(x, y);
+            if ((p >> 24) == 0)
+                continue;
+            int distance = 0;
+            for (int shift : { 16, 8, 0 })
+                distance += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((fill >> shift) & 0xFF));
+            nearest = std::min(nearest, distance);
+        }
+    EXPECT_GT(nearest, 0x60) << "the kind-8 start label's fill is close to the start label's green";
 }
 
 TEST(AtlasManifestParser, RefusesWhatItCannotDraw)
