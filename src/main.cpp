@@ -71,7 +71,7 @@ int RunOperatorProgram()
     InstallAreaEditor(editor);
     SetViewerInGameQuery([] {
         CMessageHub* hub = g_pMessageHub;
-        return hub != nullptr && hub->IsViewerInGame(0);
+        return hub != nullptr && hub->IsViewerInGame();
     });
     g_makeTextureCache = MakeTextureCache;
     SetPendingTimeoutAdd(AddPendingDisconnect);

@@ -30,6 +30,8 @@ void CFloorMapView::RefreshImage()
 {
     startShown = 0;
     goalShown = 0;
+    if (dungeon != nullptr)
+        s_cachedImageOf = this;
     if (g_pD3DDevice == nullptr || dungeon == nullptr) {
         if (dungeon != nullptr)
             if (CDungeonFloor* floor = dungeon->Floor(floorIndex))

@@ -126,6 +126,7 @@ void CFloorMapView::RunPhase(CWindowBase* window)
     auto* self = static_cast<CFloorMapView*>(window);
     self->FollowSelectedWorld();
     self->TakeRelinkState();
+    self->ShowOwnImage();
     if (g_pAreaEditorWindow != nullptr && g_pAreaEditorWindow->worldSelected != 0) {
         if (self->focused != 0 && g_pMapToolPalette != nullptr)
             g_pMapToolPalette->PollKeys();
@@ -143,6 +144,12 @@ void CFloorMapView::TakeRelinkState()
         return;
     changed |= 1;
     if (dungeon != nullptr)
+        RefreshImage();
+}
+
+void CFloorMapView::ShowOwnImage()
+{
+    if (dungeon != nullptr && s_cachedImageOf != this)
         RefreshImage();
 }
 

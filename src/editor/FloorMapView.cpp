@@ -121,6 +121,8 @@ CFloorMapView::~CFloorMapView()
 {
     delete pickedPart;
     delete liftedRoom;
+    if (s_cachedImageOf == this)
+        s_cachedImageOf = nullptr;
     if (SlotOf(mapMode) == this) {
         SlotOf(mapMode) = nullptr;
         SetFloorMapViewPresent(mapMode - 1, false);

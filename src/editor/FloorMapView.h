@@ -95,6 +95,10 @@ private:
     // A floor relinked anywhere (an edit, a load, a generation) changed the dungeon: the viewer's
     // next send must not jump, and the shown view draws its cached image again.
     void TakeRelinkState();
+    // Both views cache into one texture: a view coming to the top draws its floor again unless
+    // the cache holds it already.
+    void ShowOwnImage();
+    inline static const CFloorMapView* s_cachedImageOf = nullptr;
     static void RunPhase(CWindowBase* window);
 
     // Drawing.

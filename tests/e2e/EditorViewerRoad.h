@@ -42,7 +42,7 @@ protected:
         // As main.cpp: whether the viewer is in the game is the message hub's to say.
         SetViewerInGameQuery([] {
             CMessageHub* hub = g_pMessageHub;
-            return hub != nullptr && hub->IsViewerInGame(0);
+            return hub != nullptr && hub->IsViewerInGame();
         });
     }
     void TearDown() override

@@ -2,7 +2,8 @@
 // window system: the real editor with slot 0's area, the viewer ready over loopback. The first
 // send enters (458), a send without edits jumps, one after an edit moves (471); the viewer's 462
 // brings it into the game and readies the editor again; after its 469 or 541 the next send enters
-// anew.
+// anew. While the viewer is in the game (a transition waits for it) no click or confirmation edits,
+// until its 469 ends the walk.
 #include "EditorViewerRoad.h"
 
 #include "area/DungeonFloor.h"
@@ -14,6 +15,7 @@ namespace operator_e2e {
 namespace {
 
 constexpr uint8_t kSendViewerItem = 3;
+constexpr uint8_t kClearFloorItem = 6;
 
 class EditorViewerFloorRoad : public EditorViewerRoad {
 protected:
@@ -22,6 +24,13 @@ protected:
     {
         const CDungeonLayout* d = w.Dungeon1();
         return d != nullptr && d->IsPlayable() && d->Floor(0) != nullptr && d->Floor(0)->CountPlainRooms() > 1;
+    }
+
+    // Both dungeons so: the viewer can be sent from one to the other.
+    static bool WantedBoth(CWorldData& w)
+    {
+        const CDungeonLayout* d = w.Dungeon2();
+        return Wanted(w) && d != nullptr && d->IsPlayable() && d->Floor(0) != nullptr && d->Floor(0)->CountPlainRooms() > 0;
     }
 
     CDungeonFloor* Floor() { return view->dungeon->Floor(view->floorIndex); }
@@ -135,6 +144,64 @@ TEST_F(EditorViewerFloorRoad, SendingTheViewerEntersJumpsAndMovesUntilItsWalkEnd
     SendViewer(0);
     ASSERT_TRUE(AwaitViewer(peers::kBrowserControlFamily, peers::kBcEnter, mark));
     EXPECT_EQ(viewer->BadBodies(), 0);
+}
+
+TEST_F(EditorViewerFloorRoad, WhileTheViewerIsInTheGameNoEditTakesUntilItsWalkEnds)
+{
+    OpenEditorWithReadyViewer(WantedBoth);
+    ASSERT_FALSE(HasFatalFailure());
+    view = g_pFloorMapView1;
+    view->SelectFloor(0);
+    size_t mark = viewer->Mark();
+    SendViewer(0);
+    ASSERT_TRUE(AwaitViewer(peers::kBrowserControlFamily, peers::kBcEnter, mark));
+    ViewerEntersGame();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Walking the first dungeon, the viewer is moved into the second...
+    g_pAreaSelectPanel->SetMapMode(2);
+    Frames(2);
+    view = g_pFloorMapView2;
+    ASSERT_EQ(view->dungeon, world->Dungeon2());
+    view->SelectFloor(0);
+    mark = viewer->Mark();
+    SendViewer(0);
+    ASSERT_TRUE(AwaitViewer(peers::kBrowserControlFamily, peers::kBcMove, mark));
+    ViewerEntersGame();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // ...and jumped back into the first: another place, so the party's transition runs, and it
+    // holds until the viewer answers. The clear asked before the jump is answered after it.
+    g_pAreaSelectPanel->SetMapMode(1);
+    Frames(2);
+    view = g_pFloorMapView1;
+    view->SelectFloor(0);
+    view->OnContextMenuCommand(kClearFloorItem, 0);
+    Frames(1);
+    ASSERT_EQ(EditorBox(), BoxOf(297, 298, CAreaEditorWindow::KIND_CLEAR_FLOOR));
+    SendViewer(1);
+    ASSERT_TRUE(AwaitWithViewer([] { return IsViewerInGame(); })) << "the viewer never counted as in the game";
+    const size_t rooms = Floor()->Rooms().size();
+    AnswerEditorBox(2);
+    EXPECT_EQ(EditorBox(), BoxOf(60, 537, CAreaEditorWindow::KIND_VIEWER_IN_GAME));
+    EXPECT_EQ(Floor()->Rooms().size(), rooms) << "the clear went through";
+    AnswerEditorBox(0);
+
+    // The delete tool on a plain room does nothing.
+    const CDungeonRoom* last = Floor()->Rooms().back();
+    ASSERT_EQ(last->mark, 0);
+    g_pAreaSelectPanel->SetFloorTool(2);
+    ClickCell(last->x, last->y);
+    Frames(2);
+    EXPECT_EQ(Floor()->Rooms().size(), rooms) << "a click edited the floor";
+
+    // Its 469 ends the walk: the same click (the wait box still up) deletes the room.
+    mark = viewer->Mark();
+    ASSERT_TRUE(viewer->SendPreviewEnd(1));
+    ASSERT_TRUE(AwaitViewer(peers::kBrowserControlFamily, peers::kBcPreviewEnded, mark));
+    ASSERT_TRUE(AwaitWithViewer([] { return !IsViewerInGame(); }));
+    ClickCell(last->x, last->y);
+    EXPECT_EQ(Floor()->Rooms().size(), rooms - 1);
 }
 
 } // namespace

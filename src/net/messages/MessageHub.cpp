@@ -180,6 +180,13 @@ bool CMessageHub::IsViewerInGame(uint16_t family)
     return viewer->eventRequestCode > 0 || IsPartySessionFamily(family);
 }
 
+bool CMessageHub::IsViewerInGame()
+{
+    // No step runs at -1: then only the viewer's pending request counts.
+    const int32_t family = m_game.PartySyncFamily();
+    return IsViewerInGame(family >= 0 && family <= 0xFFFF ? static_cast<uint16_t>(family) : 0);
+}
+
 void CMessageHub::ClearJoinQueue()
 {
     m_game.ClearJoinQueue();

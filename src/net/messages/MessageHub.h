@@ -74,6 +74,8 @@ public:
     bool IsFamilyAllowed(uint16_t family);
     // The viewer takes part in the family's step (asked by the operator's and editor's screens).
     bool IsViewerInGame(uint16_t family);
+    // The same, asked with the family of the party step now running (the editor's edit lock).
+    bool IsViewerInGame();
     void ClearJoinQueue();
 
     // The viewer's task goes while the viewer watches (MessageHubViewer.cpp).

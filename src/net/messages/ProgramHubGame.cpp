@@ -1,5 +1,6 @@
 #include "net/messages/ProgramHubGame.h"
 
+#include "app/services/GameServices.h"
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
@@ -84,6 +85,12 @@ uint8_t CProgramHubGame::ViewerSlotState()
 int32_t CProgramHubGame::ViewerSlotMode()
 {
     return GetClientManager().ViewerSlot().mode;
+}
+
+bool CProgramHubGame::ViewerPlaying()
+{
+    IGameServices* game = g_pGameServices;
+    return game != nullptr && game->GetViewerRequestState() == 2;
 }
 
 bool CProgramHubGame::CreateViewer(uint16_t clientId)

@@ -20,7 +20,8 @@ public:
     HubMember* Viewer() override;
     uint8_t ViewerSlotState() override;
     int32_t ViewerSlotMode() override;
-    bool ViewerPlaying() override { return false; }
+    // The viewer is the editor's: the request state the editor's viewer commands set is 2.
+    bool ViewerPlaying() override;
     bool CreateViewer(uint16_t clientId) override;
     int32_t EntryCount() override { return m_family.EntryCount(); }
     int32_t EntryState(uint16_t clientId) override;
