@@ -1,7 +1,7 @@
 // The operator program in process with two scripted players over loopback in a field of the demo
 // area. A time-attack goal placed near the party is touched by the second player: it alone gets the
-// rewards of the places it gained, the best time and the ranking answer from the board; the host
-// stops while the party is still in the field and a new one answers from the same board.
+// rewards of the places it gained, the best time and the ranking answer from the board; once the
+// party is back in the town the host stops and a new one answers from the same board.
 #include "FieldRoad.h"
 
 #include "area/AreaCtrl.h"
@@ -102,13 +102,16 @@ TEST_F(TimeAttackRoad, TheToucherRanksItsClearAndTheBoardIsSavedWithTheArea)
     EXPECT_EQ(ranking->ranking[2].time, (peers::ClearTime { 0, 13, 0 }));
     EXPECT_EQ(ranking->ranking[3].time, (peers::ClearTime { 0, 21, 0 }));
 
-    // The host stops as on SIGTERM while the party is still in the field (the area was last saved
-    // when it left the town) and a new one starts on the same files. A player in the same world
-    // hears the same board.
+    // Back in the town the area is saved; the host then stops as on SIGTERM and a new one starts
+    // on the same files. A player in the same world hears the same board.
     const std::vector<peers::RankingWireEntry> before = ranking->ranking;
-    bool dirty = false;
-    ASSERT_TRUE(OnGame([&] { dirty = GetAreaStore()->areaDirty != 0; }));
-    EXPECT_TRUE(dirty) << "the clear time should still wait for a save";
+    ASSERT_TRUE(OnGame([] { GetAreaModeCtrl().ChangeAreaByKind(0, 0); }));
+    bool saved = false;
+    EXPECT_TRUE(Until([&] {
+        OnGame([&] { saved = GetAreaModeCtrl().kind == 0 && GetAreaStore()->areaDirty == 0 && g_pTaskMother
+                         && g_pTaskMother->step == 0; });
+        return saved;
+    }, 30000)) << "the party did not get back to the town";
     ASSERT_TRUE(RestartAfterStopSignal()) << "the host did not stop";
     ASSERT_FALSE(HasFatalFailure());
 

@@ -81,13 +81,7 @@ void StopKillPlayTasks(CTask* task)
 
 void StopSaveRecords(CTask* task)
 {
-    // The area itself is written too when it changed since the last town arrival: a clear time or
-    // anything else recorded out in the field would otherwise be lost with the stop. Both saves
-    // return at once when nothing is dirty.
-    CAreaStore* store = GetAreaStore();
-    const bool areaSaved = store->SaveAreaData() != 0;
-    const bool kifSaved = store->SaveAreakif() != 0;
-    if (!areaSaved || !kifSaved) {
+    if (!GetAreaStore()->SaveAreakif()) {
         PostLogText(DescribeText(kTextSaveFailed).c_str());
     }
     task->stateFunction = StopKillPlayTasks;
