@@ -85,10 +85,14 @@ protected:
         return { static_cast<int32_t>(view->clientX) + 16 + mx, static_cast<int32_t>(view->clientY) + 30 + my };
     }
     // One frame with the start and goal labels at alpha 0, so that nothing pulses over the probes.
+    // The mini-map renders its thumbnail in the same off-screen target later in the frame, so the
+    // view's pass is run once more at the end to leave its own picture there for the probes.
     void Frame()
     {
         view->pulsePhase = 0.0f;
         RunFrames(1);
+        view->pulsePhase = 0.0f;
+        view->Draw();
     }
     // The off-screen target's pixel at the top-left corner of a cell (at zoom 0 the target shows the
     // whole map, 6.4 pixels a cell). A footprint's rim is the part of it its room's picture leaves
