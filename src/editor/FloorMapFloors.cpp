@@ -133,7 +133,7 @@ void CFloorMapView::RunPhase(CWindowBase* window)
         self->StepPickedPart();
         self->StepDrag();
     }
-    StandardRunningPhase(window);
+    PanelRunningPhase(window);
 }
 
 void CFloorMapView::TakeRelinkState()
