@@ -594,7 +594,8 @@ Result Device::Draw(const DrawCall& call)
         DrawLines(call, fetch, pipe);
     else
         DrawTriangles(call, fetch, pipe);
-    target->Touch();
+    // Nothing is drawn outside the clip rectangle.
+    target->Touch(Rect{rs.clipLeft, rs.clipTop, rs.clipRight, rs.clipBottom});
     return Result::Ok;
 }
 
