@@ -527,6 +527,7 @@ RasterState Device::DrawRasterState(Surface* target) const
         rs.texels = tex->Texels();
         rs.textureId = tex->Id();
         rs.textureVersion = tex->Level(0)->Version();
+        rs.textureRewritten = (tex->GetUsage() & kUsageRenderTarget) != 0;
         rs.texWidth = tex->Width();
         rs.texHeight = tex->Height();
     }

@@ -166,7 +166,8 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du
             b += dc[2];
             a += dc[3];
         }
-        if (Blend)
+        // An opaque source blends to itself exactly, so the target need not be read.
+        if (Blend && (s >> 24) != 255)
             s = BlendOver(s, ReadTarget(Kind, dst));
         WriteTarget(Kind, dst, s);
     }
@@ -254,7 +255,9 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
         }
         uint8_t* p = dst + static_cast<size_t>(k) * 4;
         __m128i out16 = s16;
-        if (Blend) {
+        // Opaque sources blend to themselves exactly (Div255x8 of c x 255 is c).
+        const bool opaqueSource = _mm_extract_epi16(s16, 3) == 255 && (!pair || _mm_extract_epi16(s16, 7) == 255);
+        if (Blend && !opaqueSource) {
             __m128i d8;
             if (pair) {
                 d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
