@@ -86,6 +86,25 @@ TEST(TextureTexels, ARenderTargetsTexelsFollowEveryPartialWrite)
     level->UnlockRect();
     EXPECT_TRUE(TexelsMatchPixels(rt)) << "after a locked write";
 
+    // Composited stretched and blended (its spans are filtered afresh, never kept), the target
+    // shows the same pixels as through the general path.
+    std::vector<uint32_t> shown[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        t.device->SetFastPathsEnabled(pass == 0);
+        ASSERT_EQ(t.device->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0), Result::Ok);
+        t.device->SetTexture(0, rt);
+        t.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        t.device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+        t.device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+        t.device->SetSamplerState(0, SamplerState::MagFilter, kFilterLinear);
+        t.device->SetSamplerState(0, SamplerState::MinFilter, kFilterLinear);
+        t.DrawQuad(1, 2, 63, 61, 0xF0FFFFFF, 0.01f, 0.0f, 0.9f, 0.95f);
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                shown[pass].push_back(t.Pixel(x, y));
+    }
+    EXPECT_EQ(shown[0], shown[1]);
+
     back->Release();
     level->Release();
     rt->Release();
