@@ -129,7 +129,7 @@ void RefreshAreaInfoPanel()
 void CAreaInfoPanel::Open()
 {
     openingPhase = PanelFadeIn;
-    runningPhase = StandardRunningPhase;
+    runningPhase = PanelRunningPhase;
     closingPhase = PanelFadeOut;
     CWindowBase::Open();
     interactive = 1;

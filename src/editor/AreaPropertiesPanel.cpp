@@ -43,7 +43,7 @@ CAreaPropertiesPanel::~CAreaPropertiesPanel()
 void CAreaPropertiesPanel::Open()
 {
     openingPhase = PanelFadeIn;
-    runningPhase = StandardRunningPhase;
+    runningPhase = PanelRunningPhase;
     closingPhase = PanelFadeOut;
     CWindowBase::Open();
     CreateLabel(this, 5, 10, GetText(265), kWhite, 1);

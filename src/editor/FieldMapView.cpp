@@ -372,7 +372,7 @@ void CFieldMapView::RunPhase(CWindowBase* window)
         self->StepDrag();
         self->StepNewObject();
     }
-    StandardRunningPhase(window);
+    PanelRunningPhase(window);
 }
 
 // Presses.

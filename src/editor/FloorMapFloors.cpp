@@ -134,7 +134,7 @@ void CFloorMapView::RunPhase(CWindowBase* window)
         self->StepPickedPart();
         self->StepDrag();
     }
-    StandardRunningPhase(window);
+    PanelRunningPhase(window);
 }
 
 void CFloorMapView::TakeRelinkState()

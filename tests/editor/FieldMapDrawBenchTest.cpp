@@ -8,6 +8,7 @@
 #include "app/SystemTextures.h"
 #include "area/FieldLayout.h"
 #include "area/FieldObjectIcons.h"
+#include "editor/EditorLinks.h"
 #include "editor/FieldMapView.h"
 #include "editor/MiniMap.h"
 #include "platform/gfx/CallRecorder.h"
@@ -314,6 +315,52 @@ TEST_F(FieldMapDrawBench, TheMiniMapFramesTheFieldViewAndClampsItsCentre)
     const float half = 48000.0f / 1.75f / 2.0f;
     EXPECT_NEAR(view->CentreX(), 48000.0f - half, 1.0f);
     EXPECT_NEAR(view->CentreZ(), half, 1.0f);
+}
+
+// The panels' phases leave the drawing to the editor, which draws each panel once after every
+// phase has run: a map view drawn by its own phase as well composited (and re-rendered) twice.
+TEST_F(FieldMapDrawBench, EveryPanelIsDrawnOnceAFrame)
+{
+    CFieldLayout* field = ShowField([](const CFieldLayout&) { return true; });
+    ASSERT_NE(field, nullptr);
+    RunFrames(2);
+    std::vector<const CWindowBase*> running;
+    for (CWindowBase* panel : std::vector<CWindowBase*>(editor->children)) {
+        if (panel->state != WINDOW_SHOWN || panel->currentPhase != panel->runningPhase)
+            continue;
+        running.push_back(panel);
+        CallRecorder recorder;
+        g_pD3DDevice->SetRecorder(&recorder);
+        panel->runningPhase(panel);
+        g_pD3DDevice->SetRecorder(nullptr);
+        EXPECT_EQ(recorder.Count(CallKind::Draw), 0u) << "the phase of " << (panel->caption ? panel->caption : "?");
+    }
+    EXPECT_NE(std::find(running.begin(), running.end(), view), running.end());
+    EXPECT_GE(running.size(), 7u);
+
+    // Over a whole frame the shown map view composites the off-screen target once (the fixture
+    // world has one floor, so the second floor view shows none).
+    const uint32_t offscreen = g_pDisplayDevice->offscreenTexture->Id();
+    for (int32_t mode : { 0, 1 }) {
+        g_pAreaSelectPanel->SetMapMode(mode);
+        RunFrames(2);
+        const CWindowBase* shown = MapViewOf(mode).window;
+        ASSERT_NE(shown, nullptr);
+        CallRecorder recorder;
+        g_pD3DDevice->SetRecorder(&recorder);
+        RunFrames(1);
+        g_pD3DDevice->SetRecorder(nullptr);
+        int composites = 0;
+        for (const RecordedCall* draw : recorder.Draws()) {
+            if (draw->textureId != offscreen || draw->vertices.empty())
+                continue;
+            const RecordedVertex& v = draw->vertices.front();
+            if (v.x >= shown->clientX - 1.0f && v.x < shown->clientX + shown->clientWidth && v.y >= shown->clientY - 1.0f
+                && v.y < shown->clientY + shown->clientHeight)
+                ++composites;
+        }
+        EXPECT_EQ(composites, 1) << "map mode " << mode;
+    }
 }
 
 } // namespace

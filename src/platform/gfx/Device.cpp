@@ -613,6 +613,7 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         if (r.left >= r.right || r.top >= r.bottom)
             continue;
         if (flags & kClearTarget) {
+            target->Touch(r);
             for (int32_t y = r.top; y < r.bottom; ++y) {
                 uint8_t* row = target->Bits() + static_cast<size_t>(y) * target->Pitch();
                 for (int32_t x = r.left; x < r.right; ++x)
@@ -628,8 +629,6 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
             }
         }
     }
-    if (flags & kClearTarget)
-        target->Touch();
     return result;
 }
 

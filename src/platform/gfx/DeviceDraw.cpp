@@ -527,6 +527,7 @@ RasterState Device::DrawRasterState(Surface* target) const
         rs.texels = tex->Texels();
         rs.textureId = tex->Id();
         rs.textureVersion = tex->Level(0)->Version();
+        rs.textureRewritten = (tex->GetUsage() & kUsageRenderTarget) != 0;
         rs.texWidth = tex->Width();
         rs.texHeight = tex->Height();
     }
@@ -594,7 +595,8 @@ Result Device::Draw(const DrawCall& call)
         DrawLines(call, fetch, pipe);
     else
         DrawTriangles(call, fetch, pipe);
-    target->Touch();
+    // Nothing is drawn outside the clip rectangle.
+    target->Touch(Rect{rs.clipLeft, rs.clipTop, rs.clipRight, rs.clipBottom});
     return Result::Ok;
 }
 

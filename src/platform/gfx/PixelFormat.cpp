@@ -2,6 +2,7 @@
 
 #include "platform/ByteOrder.h"
 
+#include <array>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -116,6 +117,48 @@ void ArgbToPixel(Format format, uint32_t argb, uint8_t* p, bool rounded)
     }
 }
 
+namespace {
+
+// Every value of a 16-bit format as PixelToArgb reads it: a row is then one look-up a pixel.
+using Table16 = std::array<uint32_t, 65536>;
+
+Table16 MakeTable16(Format format)
+{
+    Table16 table {};
+    for (uint32_t v = 0; v < 65536; ++v) {
+        uint8_t pixel[2];
+        plat::StoreLe16(pixel, static_cast<uint16_t>(v));
+        table[v] = PixelToArgb(format, pixel);
+    }
+    return table;
+}
+
+const uint32_t* Table16For(Format format)
+{
+    switch (format) {
+    case Format::R5G6B5: {
+        static const Table16 table = MakeTable16(Format::R5G6B5);
+        return table.data();
+    }
+    case Format::X1R5G5B5: {
+        static const Table16 table = MakeTable16(Format::X1R5G5B5);
+        return table.data();
+    }
+    case Format::A1R5G5B5: {
+        static const Table16 table = MakeTable16(Format::A1R5G5B5);
+        return table.data();
+    }
+    case Format::A4R4G4B4: {
+        static const Table16 table = MakeTable16(Format::A4R4G4B4);
+        return table.data();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 void RowToArgb(Format format, const uint8_t* src, uint32_t* dst, uint32_t count)
 {
     uint32_t bpp = BytesPerPixel(format);
@@ -138,6 +181,12 @@ void RowToArgb(Format format, const uint8_t* src, uint32_t* dst, uint32_t count)
 #endif
         for (; i < count; ++i)
             dst[i] = plat::LoadLe32(src + static_cast<size_t>(i) * 4) | 0xFF000000u;
+        return;
+    }
+    // Off-screen targets and most textures are 16-bit; the sampler converts them after every write.
+    if (const uint32_t* table = Table16For(format)) {
+        for (uint32_t i = 0; i < count; ++i)
+            dst[i] = table[plat::LoadLe16(src + static_cast<size_t>(i) * 2)];
         return;
     }
     for (uint32_t i = 0; i < count; ++i)

@@ -141,6 +141,23 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du
     int64_t r = c[0], g = c[1], b = c[2], a = c[3];
     if (Col == kColConst)
         constant = PackColor(ClampChannel(r), ClampChannel(g), ClampChannel(b), ClampChannel(a));
+    if (Kind == kTarget565 && Blend && Tex == kTexNone && Col != kColGouraud) {
+        // One colour over 16-bit pixels (translucent cell quads): neighbours often hold the same
+        // value, so the last pixel's blend is reused.
+        const uint32_t source = Col == kColConst ? constant : 0xFFFFFFFFu;
+        uint32_t lastIn = 0x10000u, lastOut = 0;
+        for (int32_t k = 0; k < n; ++k, dst += bpp) {
+            const uint32_t v = plat::LoadLe16(dst);
+            if (v != lastIn) {
+                lastIn = v;
+                uint8_t out[2];
+                WriteTarget(Kind, out, (source >> 24) == 255 ? source : BlendOver(source, ReadTarget(Kind, dst)));
+                lastOut = plat::LoadLe16(out);
+            }
+            plat::StoreLe16(dst, static_cast<uint16_t>(lastOut));
+        }
+        return;
+    }
     for (int32_t k = 0; k < n; ++k, dst += bpp) {
         uint32_t s;
         if (Tex == kTexNone) {
@@ -166,7 +183,8 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du
             b += dc[2];
             a += dc[3];
         }
-        if (Blend)
+        // An opaque source blends to itself exactly, so the target need not be read.
+        if (Blend && (s >> 24) != 255)
             s = BlendOver(s, ReadTarget(Kind, dst));
         WriteTarget(Kind, dst, s);
     }
@@ -254,7 +272,9 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
         }
         uint8_t* p = dst + static_cast<size_t>(k) * 4;
         __m128i out16 = s16;
-        if (Blend) {
+        // Opaque sources blend to themselves exactly (Div255x8 of c x 255 is c).
+        const bool opaqueSource = _mm_extract_epi16(s16, 3) == 255 && (!pair || _mm_extract_epi16(s16, 7) == 255);
+        if (Blend && !opaqueSource) {
             __m128i d8;
             if (pair) {
                 d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));

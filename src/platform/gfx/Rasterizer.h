@@ -36,6 +36,8 @@ struct RasterState {
     // version of its first level.
     uint32_t textureId = 0;
     uint64_t textureVersion = 0;
+    // A render target's texels change from frame to frame: their filtered spans are not kept.
+    bool textureRewritten = false;
     uint32_t texWidth = 0, texHeight = 0;
     uint32_t magFilter = kFilterPoint, minFilter = kFilterPoint;
     uint32_t addressU = kAddressWrap, addressV = kAddressWrap;
@@ -104,6 +106,7 @@ private:
     bool m_attrUsed[10] = {}; // by attribute slot (RasterKernels.h)
     uint64_t m_quadPixels = 0;
     std::vector<uint32_t> m_columns; // a span's texel columns blended between two rows
+    std::vector<uint32_t> m_spanTexels; // a span's filtered texels when they are not kept
     raster::SpanCache m_spanCache;
     raster::LongSpanCache m_longSpans;
     raster::QuadTexelCache m_quadTexels;

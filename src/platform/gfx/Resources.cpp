@@ -68,8 +68,35 @@ Surface::Surface(Device* device, uint32_t width, uint32_t height, Format format,
                  Texture* container)
     : Resource(device, pool, usage, container == nullptr), m_width(width), m_height(height),
       m_pitch(width * BytesPerPixel(format)), m_format(format), m_container(container),
-      m_bits(static_cast<size_t>(m_pitch) * height)
+      m_changed{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)}, m_bits(static_cast<size_t>(m_pitch) * height)
 {
+}
+
+void Surface::Touch()
+{
+    Touch(Rect{0, 0, static_cast<int32_t>(m_width), static_cast<int32_t>(m_height)});
+}
+
+void Surface::Touch(const Rect& rect)
+{
+    ++m_version;
+    const Rect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, static_cast<int32_t>(m_width)),
+                 std::min(rect.bottom, static_cast<int32_t>(m_height))};
+    if (r.left >= r.right || r.top >= r.bottom)
+        return;
+    if (m_changed.left >= m_changed.right || m_changed.top >= m_changed.bottom) {
+        m_changed = r;
+        return;
+    }
+    m_changed = {std::min(m_changed.left, r.left), std::min(m_changed.top, r.top), std::max(m_changed.right, r.right),
+                 std::max(m_changed.bottom, r.bottom)};
+}
+
+Rect Surface::TakeChanged()
+{
+    const Rect changed = m_changed;
+    m_changed = {0, 0, 0, 0};
+    return changed;
 }
 
 Resource* Surface::CountedResource() { return m_container ? static_cast<Resource*>(m_container) : this; }
@@ -161,13 +188,20 @@ Result Texture::UnlockRect(uint32_t level)
 const uint32_t* Texture::Texels()
 {
     Surface* s = m_levels[0];
-    if (m_texelsVersion != s->Version() || m_texels.empty()) {
+    if (m_texelsVersion == s->Version() && !m_texels.empty())
+        return m_texels.data();
+    // Only what changed since the last refresh is converted again: a render target composited
+    // every frame is written only inside its viewport.
+    Rect r = s->TakeChanged();
+    if (m_texels.empty()) {
         m_texels.resize(static_cast<size_t>(s->Width()) * s->Height());
-        for (uint32_t y = 0; y < s->Height(); ++y)
-            RowToArgb(m_format, s->Bits() + static_cast<size_t>(y) * s->Pitch(), m_texels.data() + static_cast<size_t>(y) * s->Width(),
-                      s->Width());
-        m_texelsVersion = s->Version();
+        r = {0, 0, static_cast<int32_t>(s->Width()), static_cast<int32_t>(s->Height())};
     }
+    const size_t bpp = BytesPerPixel(m_format);
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        RowToArgb(m_format, s->Bits() + static_cast<size_t>(y) * s->Pitch() + static_cast<size_t>(r.left) * bpp,
+                  m_texels.data() + static_cast<size_t>(y) * s->Width() + r.left, static_cast<uint32_t>(r.right - r.left));
+    m_texelsVersion = s->Version();
     return m_texels.data();
 }
 

@@ -63,9 +63,13 @@ public:
     uint8_t* Bits() { return m_bits.data(); }
     const uint8_t* Bits() const { return m_bits.data(); }
     uint32_t ReadArgb(uint32_t x, uint32_t y) const;
-    // Bumped whenever the pixels may have changed.
+    // Bumped whenever the pixels may have changed: anywhere, or only inside `rect` (clipped here).
     uint64_t Version() const { return m_version; }
-    void Touch() { ++m_version; }
+    void Touch();
+    void Touch(const Rect& rect);
+    // The smallest rectangle holding every change since the last call (empty when none), which
+    // starts a new one: what a texture's converted copy has to refresh.
+    Rect TakeChanged();
 
 private:
     friend class Device;
@@ -78,6 +82,7 @@ private:
     Texture* m_container;
     bool m_locked = false;
     uint64_t m_version = 1;
+    Rect m_changed;
     std::vector<uint8_t> m_bits;
 };
 
@@ -94,7 +99,7 @@ public:
     uint32_t Height() const { return m_levels[0]->Height(); }
     Surface* Level(uint32_t level) const { return m_levels[level]; }
 
-    // Level 0 as 0xAARRGGBB texels, refreshed when the level changed; what the sampler reads.
+    // Level 0 as 0xAARRGGBB texels, what the sampler reads: refreshed where the level changed.
     const uint32_t* Texels();
 
 private:

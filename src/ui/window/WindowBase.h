@@ -168,6 +168,8 @@ void OpenAtOnce(CWindowBase* window);
 void EndOpening(CWindowBase* window);
 void StandardRunningPhase(CWindowBase* window);
 void EmptyHook(CWindowBase* window);
+// A container's panel: the focus step only, since the container draws its panels itself.
+void PanelRunningPhase(CWindowBase* window);
 
 // Whether some usable control of the list is hit.
 bool AnyControlHit(const std::vector<CControl*>& list, float x, float y);

@@ -170,3 +170,9 @@ void StandardRunningPhase(CWindowBase* window)
 void EmptyHook(CWindowBase*)
 {
 }
+
+void PanelRunningPhase(CWindowBase* window)
+{
+    // The container draws its panels, once a frame, after every phase has run.
+    window->FocusNextControl();
+}
