@@ -3,6 +3,12 @@
 // the party in the field, and 256 enemies (every id byte) of all 22 families spread within 3000 of
 // the players so that none sleeps, measured after warm-up frames while they chase, circle and attack.
 // The frames run back to back on the game thread inside one queued call; each is timed alone.
+// Between queued calls the game loop keeps running frames in real time, as many as the set-up's
+// waits happen to take, and the field's own actors draw from the process-wide random generator in
+// them. So each loaded figure places the load afresh in its own call, from a fixed generator state
+// and without the field's placed objects (whose tilts and pulses carry that history into their
+// draws): its frames then repeat exactly from run to run, and the label gives the enemies' state
+// digest after them.
 // Every enemy has its model, so that its motions play and its attacks end with them.
 //
 // Figures (manual time, one entry per frame; counters give the median and the 90th percentile):
@@ -19,9 +25,11 @@
 
 #include "FieldRoad.h"
 
+#include "app/Random.h"
 #include "app/ServerCore.h"
 #include "app/TaskList.h"
 #include "client/ScriptedPlayer.h"
+#include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyFamilies.h"
 #include "game/records/GameRecords.h"
 #include "game/units/UnitKind.h"
@@ -33,6 +41,8 @@
 #include <chrono>
 #include <ctime>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -47,6 +57,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kEnemies = 256;
 constexpr int kWarmUpFrames = 300;
 constexpr int kTimedFrames = 600;
+// The generator's state when a figure places its load: the one it starts a process with.
+constexpr uint32_t kLoadSeed = 4352;
 
 double Ms(Clock::time_point a, Clock::time_point b)
 {
@@ -126,10 +138,43 @@ double ThreadCpuMs()
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
 }
 
+// FNV-1a over every enemy's place, headings, speed, states, hit points and flags.
+uint64_t EnemyStateDigest()
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    auto add = [&hash](auto value) {
+        unsigned char bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        for (unsigned char b : bytes) {
+            hash ^= b;
+            hash *= 0x100000001B3ull;
+        }
+    };
+    for (CActor* a = TheActorManager().Enemies().head; a != nullptr; a = a->listNext) {
+        auto* e = dynamic_cast<CEnemy*>(a);
+        if (e == nullptr)
+            continue;
+        add(e->idByte);
+        for (int i = 0; i < 3; ++i) {
+            add(e->position[i]);
+            add(e->orientation[i]);
+        }
+        add(e->MoveHeading());
+        add(e->speed);
+        add(e->aiState);
+        add(e->state);
+        add(e->hp);
+        add(e->enemyFlags);
+    }
+    return hash;
+}
+
 struct FrameTimes {
     std::vector<double> frame;
     std::vector<double> cpu;
     std::vector<double> enemies, flush, rest;
+    int32_t placed = 0;
+    uint64_t digest = 0;
 };
 
 class EnemyFieldScene : public operator_e2e::FieldRoad {
@@ -182,44 +227,44 @@ public:
         return inGame;
     }
 
-    // The field's own enemies make way, and the load is placed around the party.
-    bool PlaceLoad(std::string& error)
+    // The load's types and the models they lack; the load itself is placed by each figure.
+    bool PrepareLoad(std::string& error)
     {
-        float centre[3] = {};
         if (!PlayerPosition(keys[0], centre)) {
             error = "no player position";
             return false;
         }
-        const std::vector<int32_t> types = LoadTypes();
-        int32_t made = 0;
+        types = LoadTypes();
         bool modelled = false;
-        OnGame([&] {
-            modelled = MakeMissingEnemyModels(types, error);
-            if (!modelled)
-                return;
-            CActorManager& manager = TheActorManager();
-            while (manager.Enemies().head != nullptr)
-                manager.RemoveEnemy(manager.Enemies().head);
-            for (size_t k = 0; k < types.size(); ++k) {
-                // Rings of 400 to 3000 around the party, a golden angle apart.
-                const float radius = 400.0f + static_cast<float>(k % 14) * 200.0f;
-                const float angle = static_cast<float>(k) * 2.3999632f;
-                const float where[3] = { centre[0] + radius * std::cos(angle), centre[1] + radius * std::sin(angle),
-                                         centre[2] };
-                made += operator_e2e::SpawnFieldEnemy(types[k], where) != nullptr ? 1 : 0;
-            }
-        });
-        if (!modelled)
-            return false;
-        if (made != kEnemies) {
-            error = "placed " + std::to_string(made) + " enemies of " + std::to_string(kEnemies);
-            return false;
-        }
-        return true;
+        OnGame([&] { modelled = MakeMissingEnemyModels(types, error); });
+        return modelled;
     }
 
-    // Frames run back to back on the game thread: `warmUp` untimed, then `timed` of the mode.
-    FrameTimes Run(FrameMode mode, int warmUp, int timed)
+    // On the game thread: the field's own enemies and placed objects make way, the generator is
+    // set to a fixed state, and the load is placed around the party. The number placed.
+    int32_t PlaceLoad()
+    {
+        CActorManager& manager = TheActorManager();
+        while (manager.Enemies().head != nullptr)
+            manager.RemoveEnemy(manager.Enemies().head);
+        while (manager.PlacedObjects().head != nullptr)
+            manager.RemovePlacedObject(manager.PlacedObjects().head);
+        SeedMtRandom(kLoadSeed);
+        int32_t made = 0;
+        for (size_t k = 0; k < types.size(); ++k) {
+            // Rings of 400 to 3000 around the party, a golden angle apart.
+            const float radius = 400.0f + static_cast<float>(k % 14) * 200.0f;
+            const float angle = static_cast<float>(k) * 2.3999632f;
+            const float where[3] = { centre[0] + radius * std::cos(angle), centre[1] + radius * std::sin(angle),
+                                     centre[2] };
+            made += operator_e2e::SpawnFieldEnemy(types[k], where) != nullptr ? 1 : 0;
+        }
+        return made;
+    }
+
+    // Frames run back to back on the game thread: `warmUp` untimed, then `timed` of the mode; with
+    // `place`, the load is placed first in the same call.
+    FrameTimes Run(FrameMode mode, int warmUp, int timed, bool place)
     {
         FrameTimes out;
         OnGame(
@@ -229,6 +274,11 @@ public:
                 CTaskEntry* entry = g_pTaskEntry;
                 if (socket == nullptr || entry == nullptr)
                     return;
+                if (place) {
+                    out.placed = PlaceLoad();
+                    if (out.placed != kEnemies)
+                        return;
+                }
                 list->SetSleepFunction([](uint32_t) { });
                 auto socketStep = [&] {
                     socket->state = TASK_RUN;
@@ -271,12 +321,15 @@ public:
                 list->SetSleepFunction(nullptr);
                 // What the benchmark may count on: every placed enemy awake and in play.
                 activeEnemies = TheActorManager().CountActiveEnemies();
+                out.digest = EnemyStateDigest();
             },
             600000);
         return out;
     }
 
     std::vector<uint8_t> keys;
+    float centre[3] = {};
+    std::vector<int32_t> types;
     int32_t activeEnemies = 0;
     uint16_t viewerAnswer = 0;
     bool viewerInGame = false;
@@ -292,7 +345,7 @@ struct SceneHolder {
 SceneHolder g_holder;
 
 // The scene is built once for all the figures: first the field's own load is measured, then the
-// enemies are placed.
+// load's models are made; each loaded figure places the load itself.
 SceneHolder& Holder()
 {
     SceneHolder& holder = g_holder;
@@ -301,8 +354,8 @@ SceneHolder& Holder()
     holder.scene = std::make_unique<EnemyFieldScene>();
     if (!holder.scene->Build(holder.error))
         return holder;
-    holder.own = holder.scene->Run(FrameMode::kSocketOutside, 60, kTimedFrames);
-    holder.loaded = holder.scene->PlaceLoad(holder.error);
+    holder.own = holder.scene->Run(FrameMode::kSocketOutside, 60, kTimedFrames, false);
+    holder.loaded = holder.scene->PrepareLoad(holder.error);
     return holder;
 }
 
@@ -346,8 +399,16 @@ void RunLoaded(benchmark::State& state, FrameMode mode)
         state.SkipWithError(h.error.c_str());
         return;
     }
-    const FrameTimes t = h.scene->Run(mode, kWarmUpFrames, kTimedFrames);
+    const FrameTimes t = h.scene->Run(mode, kWarmUpFrames, kTimedFrames, true);
+    if (t.placed != kEnemies) {
+        const std::string error = "placed " + std::to_string(t.placed) + " enemies of " + std::to_string(kEnemies);
+        state.SkipWithError(error.c_str());
+        return;
+    }
     Report(state, t.frame);
+    char label[48];
+    std::snprintf(label, sizeof label, "digest %016llx", static_cast<unsigned long long>(t.digest));
+    state.SetLabel(label);
     if (!t.cpu.empty()) {
         state.counters["cpu_median_ms"] = Percentile(t.cpu, 0.5);
         state.counters["cpu_p90_ms"] = Percentile(t.cpu, 0.9);
