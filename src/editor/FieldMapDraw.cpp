@@ -79,14 +79,14 @@ void CFieldMapView::RefreshImage()
 void CFieldMapView::RenderFieldImage()
 {
     if (RenderFieldPicture(kClientSize))
-        CopyBackBufferToTexture(GetSystemTextures().scratch, kClientSize);
+        CopyBackBufferCorner(GetSystemTextures().scratch, kClientSize);
 }
 
 void CFieldMapView::RenderMiniMapImage()
 {
     Texture* target = MiniMapTexture();
     if (target != nullptr && RenderFieldPicture(CMiniMapPanel::kImagePixels))
-        CopyBackBufferToTexture(target, CMiniMapPanel::kImagePixels);
+        CopyBackBufferCorner(target, CMiniMapPanel::kImagePixels);
 }
 
 bool CFieldMapView::RenderFieldPicture(int32_t size)
@@ -121,11 +121,6 @@ bool CFieldMapView::RenderFieldPicture(int32_t size)
         g_pQuadBatch->Flush();
     }
     return true;
-}
-
-void CFieldMapView::CopyBackBufferToTexture(Texture* texture, int32_t size)
-{
-    CopyBackBufferCorner(texture, size);
 }
 
 // The frame pass.

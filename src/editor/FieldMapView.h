@@ -120,7 +120,6 @@ public:
     void RecolourTerrain();
     void RenderFieldImage();
     void RenderMiniMapImage();
-    void CopyBackBufferToTexture(plat::gfx::Texture* texture, int32_t size);
     void DrawFieldImage();
     void DrawObjectIcon(const CFieldObject& object);
     void DrawTreeTemplateIcons(const CFieldObject& object);

@@ -115,7 +115,6 @@ private:
     static uint8_t FloorToolShown();
     void RenderFloorImage();
     void RecordMarkers(const CDungeonRoom& room);
-    void CopyBackBufferToTexture();
     CDungeonLayout* m_seenWorldDungeon = nullptr;
     const void* m_seenWorld = nullptr;
 };

@@ -9,12 +9,20 @@
 
 #include <cstdint>
 
+namespace plat::gfx {
+class Texture;
+}
+
 // The shared scratch rows of the region save: 512 rows of 2048 bytes.
 constexpr int32_t kMapScratchRowBytes = 2048;
 constexpr int32_t kMapScratchRows = 512;
 bool CreateMapScratchBuffer();
 void FreeMapScratchBuffer();
 uint8_t* MapScratchBuffer();
+
+// Copies the back buffer's top-left size x size pixels into the texture's corner as R5G6B5
+// (X8R8G8B8 converted, R5G6B5 as it is); a failed lock leaves the texture as it was.
+void CopyBackBufferCorner(plat::gfx::Texture* texture, int32_t size);
 
 enum MapScrollFlag : uint8_t {
     SCROLL_LEFT = 1,

@@ -45,8 +45,5 @@ CMiniMapPanel* CreateMiniMapPanel(CWindowBase* owner);
 
 // The mini-map's texture, or null while the panel does not exist or is not open yet.
 plat::gfx::Texture* MiniMapTexture();
-// Copies the back buffer's top-left size x size pixels into the texture's corner as R5G6B5
-// (X8R8G8B8 converted, R5G6B5 as it is); a failed lock leaves the texture as it was.
-void CopyBackBufferCorner(plat::gfx::Texture* texture, int32_t size);
 // The off-screen target's 200 x 200 corner as a screen quad at (x, y) of w x h, white with the alpha.
 void DrawThumbnailComposite(float x, float y, float w, float h, uint32_t alpha);
