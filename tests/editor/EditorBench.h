@@ -84,6 +84,34 @@ public:
         g_pAreaSelectPanel->UpdateButtonStates();
     }
 
+    // The editor opened with slot 0's area loaded, or null when the menu did not open it.
+    CAreaEditorWindow* OpenLoadedEditor()
+    {
+        CAreaEditorWindow* editor = OpenEditor();
+        if (editor != nullptr)
+            LoadSlot(editor);
+        return editor;
+    }
+    // The first world of the editor's area that passes the test, or null.
+    template <typename Test>
+    static CWorldData* FindWorld(Test test)
+    {
+        CAreaEditorWindow* editor = g_pAreaEditorWindow;
+        if (editor == nullptr || editor->area == nullptr)
+            return nullptr;
+        for (CWorldData* w : editor->area->Worlds())
+            if (test(*w))
+                return w;
+        return nullptr;
+    }
+    // Selects the world in the area panel in a map mode and lets the views follow.
+    void ShowWorld(CWorldData* world, int32_t mode)
+    {
+        g_pAreaSelectPanel->SelectWorld(world);
+        g_pAreaSelectPanel->SetMapMode(mode);
+        RunFrames(2);
+    }
+
     // The editor's open message box once it takes answers, or null.
     CMessageBox* Box()
     {

@@ -33,9 +33,8 @@ protected:
         EditorBench::SetUp();
         if (HasFatalFailure())
             return;
-        editor = OpenEditor();
+        editor = OpenLoadedEditor();
         ASSERT_NE(editor, nullptr);
-        LoadSlot(editor);
         // A field with a lake when the slot has one, so its 3 x 3 block is covered too.
         for (CWorldData* w : editor->area->Worlds()) {
             const CFieldLayout* f = w->Field();
@@ -45,9 +44,7 @@ protected:
                 world = w;
         }
         ASSERT_NE(world, nullptr);
-        g_pAreaSelectPanel->SelectWorld(world);
-        g_pAreaSelectPanel->SetMapMode(0);
-        RunFrames(2);
+        ShowWorld(world, 0);
         view = g_pFieldMapView;
         ASSERT_NE(view, nullptr);
         field = world->Field();

@@ -42,26 +42,22 @@ protected:
         EditorBench::SetUp();
         if (HasFatalFailure())
             return;
-        editor = OpenEditor();
+        editor = OpenLoadedEditor();
         ASSERT_NE(editor, nullptr);
-        LoadSlot(editor);
     }
 
     // The first world whose field passes the test, shown in the field view.
     template <typename Test>
     CFieldLayout* ShowField(Test test)
     {
-        for (CWorldData* w : editor->area->Worlds())
-            if (w->Field() != nullptr && test(*w->Field())) {
-                g_pAreaSelectPanel->SelectWorld(w);
-                g_pAreaSelectPanel->SetMapMode(0);
-                RunFrames(2);
-                view = g_pFieldMapView;
-                EXPECT_NE(view, nullptr);
-                EXPECT_EQ(view != nullptr ? view->fieldLayout : nullptr, w->Field());
-                return w->Field();
-            }
-        return nullptr;
+        CWorldData* w = FindWorld([&](CWorldData& c) { return c.Field() != nullptr && test(*c.Field()); });
+        if (w == nullptr)
+            return nullptr;
+        ShowWorld(w, 0);
+        view = g_pFieldMapView;
+        EXPECT_NE(view, nullptr);
+        EXPECT_EQ(view != nullptr ? view->fieldLayout : nullptr, w->Field());
+        return w->Field();
     }
     static const CFieldObject* FirstOfType(const CFieldLayout& field, int32_t type)
     {

@@ -32,17 +32,13 @@ protected:
         EditorBench::SetUp();
         if (HasFatalFailure())
             return;
-        editor = OpenEditor();
+        editor = OpenLoadedEditor();
         ASSERT_NE(editor, nullptr);
-        LoadSlot(editor);
-        for (CWorldData* w : editor->area->Worlds())
-            if (world == nullptr && w->Dungeon1() != nullptr && w->Dungeon1()->FloorCount() > 1
-                && w->Dungeon1()->Kind() != 8)
-                world = w;
+        world = FindWorld([](CWorldData& w) {
+            return w.Dungeon1() != nullptr && w.Dungeon1()->FloorCount() > 1 && w.Dungeon1()->Kind() != 8;
+        });
         ASSERT_NE(world, nullptr);
-        g_pAreaSelectPanel->SelectWorld(world);
-        g_pAreaSelectPanel->SetMapMode(1);
-        RunFrames(2);
+        ShowWorld(world, 1);
         view = g_pFloorMapView1;
         ASSERT_NE(view, nullptr);
         dungeon = world->Dungeon1();
@@ -534,9 +530,7 @@ TEST_F(FloorMapBench, LabelsSitByKindAndTheEventBadgeBlinks)
         if (w->Dungeon1() != nullptr && w->Dungeon1()->Kind() == 8)
             kind8 = w;
     ASSERT_NE(kind8, nullptr);
-    g_pAreaSelectPanel->SelectWorld(kind8);
-    g_pAreaSelectPanel->SetMapMode(1);
-    RunFrames(2);
+    ShowWorld(kind8, 1);
     ASSERT_EQ(view->dungeon, kind8->Dungeon1());
     const CDungeonRoom* centred = view->dungeon->Floor(0)->FindStartRoom(nullptr);
     ASSERT_NE(centred, nullptr);

@@ -23,12 +23,9 @@ protected:
         EditorBench::SetUp();
         if (HasFatalFailure())
             return;
-        editor = OpenEditor();
+        editor = OpenLoadedEditor();
         ASSERT_NE(editor, nullptr);
-        LoadSlot(editor);
-        for (CWorldData* w : editor->area->Worlds())
-            if (world == nullptr && HasRooms(w->Dungeon1()) && HasRooms(w->Dungeon2()))
-                world = w;
+        world = FindWorld([](CWorldData& w) { return HasRooms(w.Dungeon1()) && HasRooms(w.Dungeon2()); });
         ASSERT_NE(world, nullptr) << "slot 0 holds no world with rooms in both dungeons";
         g_pAreaSelectPanel->SelectWorld(world);
         RunFrames(2);

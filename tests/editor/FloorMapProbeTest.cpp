@@ -51,16 +51,11 @@ protected:
         EditorBench::SetUp();
         if (HasFatalFailure())
             return;
-        editor = OpenEditor();
+        editor = OpenLoadedEditor();
         ASSERT_NE(editor, nullptr);
-        LoadSlot(editor);
-        for (CWorldData* w : editor->area->Worlds())
-            if (world == nullptr && w->Dungeon1() != nullptr && w->Dungeon1()->Kind() != 8)
-                world = w;
+        world = FindWorld([](CWorldData& w) { return w.Dungeon1() != nullptr && w.Dungeon1()->Kind() != 8; });
         ASSERT_NE(world, nullptr);
-        g_pAreaSelectPanel->SelectWorld(world);
-        g_pAreaSelectPanel->SetMapMode(1);
-        RunFrames(2);
+        ShowWorld(world, 1);
         view = g_pFloorMapView1;
         ASSERT_NE(view, nullptr);
         dungeon = world->Dungeon1();

@@ -24,23 +24,18 @@ protected:
         EditorBench::SetUp();
         if (HasFatalFailure())
             return;
-        editor = OpenEditor();
+        editor = OpenLoadedEditor();
         ASSERT_NE(editor, nullptr);
         mini = g_pMiniMapPanel;
         ASSERT_NE(mini, nullptr);
-        LoadSlot(editor);
-        for (CWorldData* w : editor->area->Worlds())
-            if (world == nullptr && w->Dungeon1() != nullptr && w->Field() != nullptr)
-                world = w;
+        world = FindWorld([](CWorldData& w) { return w.Dungeon1() != nullptr && w.Field() != nullptr; });
         ASSERT_NE(world, nullptr);
     }
 
     // Selects the world in a map mode and brings the mini-map to the top by its title bar.
     void ShowMode(int32_t mode)
     {
-        g_pAreaSelectPanel->SelectWorld(world);
-        g_pAreaSelectPanel->SetMapMode(mode);
-        RunFrames(2);
+        ShowWorld(world, mode);
         RaiseMiniMap();
     }
     void RaiseMiniMap()

@@ -60,17 +60,11 @@ protected:
         EditorBench::SetUp();
         if (HasFatalFailure())
             return;
-        editor = OpenEditor();
+        editor = OpenLoadedEditor();
         ASSERT_NE(editor, nullptr);
-        LoadSlot(editor);
-        CWorldData* world = nullptr;
-        for (CWorldData* w : editor->area->Worlds())
-            if (world == nullptr && w->Dungeon1() != nullptr && w->Dungeon1()->FloorCount() > 0)
-                world = w;
+        CWorldData* world = FindWorld([](CWorldData& w) { return w.Dungeon1() != nullptr && w.Dungeon1()->FloorCount() > 0; });
         ASSERT_NE(world, nullptr);
-        g_pAreaSelectPanel->SelectWorld(world);
-        g_pAreaSelectPanel->SetMapMode(1);
-        RunFrames(2);
+        ShowWorld(world, 1);
         ASSERT_NE(g_pFloorMapView1, nullptr);
         dungeon = world->Dungeon1();
         // A plain room with an attribute map whose middle cells take objects.
