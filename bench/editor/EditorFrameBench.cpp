@@ -1,78 +1,32 @@
 // One frame of the area editor as the operator edits a field: the field view zoomed in (factor
 // 1.75) with an object held and its red mask, the mini-map, the palettes and every panel, drawn by
 // the window manager on the operator start-up and presented on the null window system.
-#include "app/FakeServices.h"
-#include "support/TempDir.h"
+#include "../FrameScreen.h"
 
-#include "app/ServerCore.h"
-#include "app/TarnServerApp.h"
-#include "app/TaskList.h"
-#include "app/services/TextureCacheServices.h"
-#include "app/startup/LogoTask.h"
 #include "area/AreaData.h"
 #include "area/FieldLayout.h"
 #include "area/WorldData.h"
-#include "data/SystemSettings.h"
 #include "editor/AreaEditorWindow.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorServices.h"
 #include "editor/FieldMapView.h"
 #include "editor/MiniMap.h"
-#include "platform/Time.h"
-#include "platform/window/NullWindowSystem.h"
-#include "ui/ProgramUiServices.h"
-#include "ui/window/TextureCache.h"
-#include "ui/window/WindowManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-
 namespace {
 
-struct EditorScreen {
+struct EditorScreen : FrameScreen {
     EditorScreen()
+        : FrameScreen(20048)
     {
-        namespace fs = std::filesystem;
-        const std::string build = VELDRAN_BINARY_DIR;
-        fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive | fs::copy_options::skip_existing);
-        fs::copy(build + "/data", dir.File("data"), fs::copy_options::recursive | fs::copy_options::skip_existing);
-        std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20048\n";
-        CSystemSettings& s = GetSystemSettings();
-        s.SetDirectory(dir.Path());
-        s.width = 800;
-        s.height = 600;
-        s.format = 22;
-        s.fullScreen = 0;
-        s.Save();
-        s.Reset();
-        previous = fs::current_path();
-        fs::current_path(dir.Path());
-        plat::SetClock(&clock);
-        g_pGameServices = &game;
-        g_pNetServices = &net;
-        g_pEditorServices = &fakeEditor;
-        g_makeTextureCache = MakeTextureCache;
-        app = std::make_unique<CTarnServerApp>(&window);
-        app->SetLockDirectory(dir.Path());
-        app->SetIdleSleep(0);
-        const std::string path = dir.Path();
-        app->SetCoreSetup([path](CServerCore& core) {
-            core.SetDirectory(path);
-            core.SetShutDownPause(0);
-        });
-        if (!app->InitInstance() || g_pWindowManager == nullptr)
+        if (!ready)
             return;
         InstallAreaEditor(services);
         installed = true;
-        if (!services.AllocEditorScratch())
+        ready = services.AllocEditorScratch();
+        if (!ready)
             return;
-        for (CTask* t = g_pRenderTaskList->Head(); t != nullptr; t = t->next)
-            if (t->id == CTaskLogo::kTaskId)
-                t->state = TASK_KILL;
         CreateAreaEditorWindow();
         for (int i = 0; i < 60; ++i)
             Frame();
@@ -80,17 +34,12 @@ struct EditorScreen {
     }
     ~EditorScreen()
     {
+        // The windows go with the application, while the editor's hooks still stand.
         app.reset();
         if (installed) {
             services.FreeEditorScratch();
             RemoveAreaEditor();
         }
-        g_makeTextureCache = nullptr;
-        g_pGameServices = nullptr;
-        g_pNetServices = nullptr;
-        g_pEditorServices = nullptr;
-        plat::SetClock(nullptr);
-        std::filesystem::current_path(previous);
     }
     bool OpenFieldWithHeldObject()
     {
@@ -121,26 +70,8 @@ struct EditorScreen {
             Frame();
         return view->heldObject != nullptr && view->maskQuadCount > 0;
     }
-    void Frame()
-    {
-        clock.Advance(17);
-        int code = 0;
-        app->RunOnce(&code);
-    }
-
-    TempDir dir;
-    plat::TestClock clock { 0x10000u };
-    CallJournal journal;
-    FakeGame game { &journal };
-    FakeNet net { &journal };
-    FakeEditor fakeEditor { &journal };
     CEditorServices services;
-    CProgramUiServices ui;
-    CNullWindowSystem window;
-    std::unique_ptr<CTarnServerApp> app;
-    std::filesystem::path previous;
     bool installed = false;
-    bool ready = false;
 };
 
 void BM_EditorFrame(benchmark::State& state)

@@ -1,34 +1,20 @@
 // The object tool's drawing for one frame on a large room at the deepest zoom, with a dozen
 // objects and a pending chest: both views rendered into the off-screen target
 // and laid onto the window, on the operator start-up and the null window system.
-#include "app/FakeServices.h"
-#include "support/TempDir.h"
+#include "../FrameScreen.h"
 
-#include "app/ServerCore.h"
-#include "app/TarnServerApp.h"
-#include "app/TaskList.h"
-#include "app/services/TextureCacheServices.h"
-#include "app/startup/LogoTask.h"
 #include "area/DungeonRoom.h"
 #include "area/RoomAttrMap.h"
 #include "area/RoomObject.h"
-#include "data/SystemSettings.h"
 #include "editor/ObjectPlacementTool.h"
 #include "editor/RoomCatalogue.h"
-#include "platform/Time.h"
 #include "platform/gfx/Device.h"
 #include "app/DisplayDevice.h"
-#include "platform/window/NullWindowSystem.h"
-#include "ui/ProgramUiServices.h"
 #include "ui/controls/Button.h"
-#include "ui/window/TextureCache.h"
 #include "ui/window/WindowBase.h"
-#include "ui/window/WindowManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -45,73 +31,13 @@ public:
     }
 };
 
-struct Screen {
+struct Screen : FrameScreen {
     Screen()
+        : FrameScreen(20048)
     {
-        namespace fs = std::filesystem;
-        const std::string build = VELDRAN_BINARY_DIR;
-        fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive | fs::copy_options::skip_existing);
-        fs::copy(build + "/data", dir.File("data"), fs::copy_options::recursive | fs::copy_options::skip_existing);
-        std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20048\n";
-        CSystemSettings& s = GetSystemSettings();
-        s.SetDirectory(dir.Path());
-        s.width = 800;
-        s.height = 600;
-        s.format = 22;
-        s.fullScreen = 0;
-        s.Save();
-        s.Reset();
-        previous = fs::current_path();
-        fs::current_path(dir.Path());
-        plat::SetClock(&clock);
-        g_pGameServices = &game;
-        g_pNetServices = &net;
-        g_pEditorServices = &editor;
-        g_makeTextureCache = MakeTextureCache;
-        app = std::make_unique<CTarnServerApp>(&window);
-        app->SetLockDirectory(dir.Path());
-        app->SetIdleSleep(0);
-        const std::string path = dir.Path();
-        app->SetCoreSetup([path](CServerCore& core) {
-            core.SetDirectory(path);
-            core.SetShutDownPause(0);
-        });
-        ready = app->InitInstance() && g_pWindowManager != nullptr;
-        if (!ready)
-            return;
-        for (CTask* t = g_pRenderTaskList->Head(); t != nullptr; t = t->next)
-            if (t->id == CTaskLogo::kTaskId)
-                t->state = TASK_KILL;
-        Frame();
+        if (ready)
+            Frame();
     }
-    ~Screen()
-    {
-        app.reset();
-        g_makeTextureCache = nullptr;
-        g_pGameServices = nullptr;
-        g_pNetServices = nullptr;
-        g_pEditorServices = nullptr;
-        plat::SetClock(nullptr);
-        std::filesystem::current_path(previous);
-    }
-    void Frame()
-    {
-        clock.Advance(17);
-        int code = 0;
-        app->RunOnce(&code);
-    }
-
-    TempDir dir;
-    plat::TestClock clock { 0x10000u };
-    CallJournal journal;
-    FakeGame game { &journal };
-    FakeNet net { &journal };
-    FakeEditor editor { &journal };
-    CProgramUiServices ui;
-    CNullWindowSystem window;
-    std::unique_ptr<CTarnServerApp> app;
-    std::filesystem::path previous;
-    bool ready = false;
 };
 
 void BM_ObjectToolFrame(benchmark::State& state)

@@ -1,18 +1,8 @@
 // One interface frame of a screen made of windows, labels and pictures at about the console's load:
 // ten standard windows with two hundred glyphs each, drawn by the window manager on the operator
 // start-up and presented on the null window system.
-#include "app/FakeServices.h"
-#include "support/TempDir.h"
+#include "../FrameScreen.h"
 
-#include "app/ServerCore.h"
-#include "app/TarnServerApp.h"
-#include "app/TaskList.h"
-#include "app/startup/LogoTask.h"
-#include "app/services/TextureCacheServices.h"
-#include "data/SystemSettings.h"
-#include "platform/Time.h"
-#include "platform/window/NullWindowSystem.h"
-#include "ui/ProgramUiServices.h"
 #include "app/LogText.h"
 #include "area/AreaStore.h"
 #include "ui/common/PanelPosts.h"
@@ -23,16 +13,11 @@
 #include <cmath>
 #include <string>
 #include "ui/controls/Label.h"
-#include "ui/window/TextureCache.h"
 #include "ui/window/WindowBase.h"
-#include "ui/window/WindowManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 
 namespace {
 
@@ -67,76 +52,16 @@ private:
     char m_caption[32];
 };
 
-struct Screen {
+struct Screen : FrameScreen {
     explicit Screen(bool loadWindows = true)
+        : FrameScreen(20047)
     {
-        namespace fs = std::filesystem;
-        const std::string build = VELDRAN_BINARY_DIR;
-        fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive | fs::copy_options::skip_existing);
-        fs::copy(build + "/data", dir.File("data"), fs::copy_options::recursive | fs::copy_options::skip_existing);
-        std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20047\n";
-        CSystemSettings& s = GetSystemSettings();
-        s.SetDirectory(dir.Path());
-        s.width = 800;
-        s.height = 600;
-        s.format = 22;
-        s.fullScreen = 0;
-        s.Save();
-        s.Reset();
-        previous = fs::current_path();
-        fs::current_path(dir.Path());
-        plat::SetClock(&clock);
-        g_pGameServices = &game;
-        g_pNetServices = &net;
-        g_pEditorServices = &editor;
-        g_makeTextureCache = MakeTextureCache;
-        app = std::make_unique<CTarnServerApp>(&window);
-        app->SetLockDirectory(dir.Path());
-        app->SetIdleSleep(0);
-        const std::string path = dir.Path();
-        app->SetCoreSetup([path](CServerCore& core) {
-            core.SetDirectory(path);
-            core.SetShutDownPause(0);
-        });
-        ready = app->InitInstance() && g_pWindowManager != nullptr;
         if (!ready)
             return;
-        // The start-up logos are not part of the interface's load: end them before measuring.
-        for (CTask* t = g_pRenderTaskList->Head(); t != nullptr; t = t->next)
-            if (t->id == CTaskLogo::kTaskId)
-                t->state = TASK_KILL;
         for (int i = 0; loadWindows && i < 10; ++i)
             g_pWindowManager->OpenWindow(new LoadWindow(20.0f + 50.0f * (i % 5), 20.0f + 40.0f * i, i), 1);
         Frame();
     }
-    ~Screen()
-    {
-        app.reset();
-        g_makeTextureCache = nullptr;
-        g_pGameServices = nullptr;
-        g_pNetServices = nullptr;
-        g_pEditorServices = nullptr;
-        plat::SetClock(nullptr);
-        std::filesystem::current_path(previous);
-    }
-    void Frame()
-    {
-        clock.Advance(17);
-        int code = 0;
-        app->RunOnce(&code);
-    }
-
-    TempDir dir;
-    plat::TestClock clock { 0x10000u };
-    CallJournal journal;
-    FakeGame game { &journal };
-    FakeNet net { &journal };
-    FakeEditor editor { &journal };
-    CProgramUiServices ui;
-    CNullWindowSystem window;
-    std::unique_ptr<CTarnServerApp> app;
-    std::filesystem::path previous;
-    bool ready = false;
 };
 
 void BM_InterfaceFrame(benchmark::State& state)
