@@ -14,6 +14,7 @@
 #include "editor/EditorServices.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/controls/Button.h"
+#include "ui/menus/ContextMenu.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
 
@@ -110,6 +111,24 @@ public:
         g_pAreaSelectPanel->SelectWorld(world);
         g_pAreaSelectPanel->SetMapMode(mode);
         RunFrames(2);
+    }
+
+    // The ids of a context menu's items with their enabled flags, as "6+ 7-"; "none" without one.
+    static std::string MenuItemsOf(const CContextMenu* menu)
+    {
+        if (menu == nullptr)
+            return "none";
+        std::string out;
+        for (const ContextMenuItem& item : menu->items)
+            out += std::to_string(item.id) + (item.enabled ? "+ " : "- ");
+        return out;
+    }
+    // Closes the menu when one is open and lets it go.
+    void CloseContextMenu(CContextMenu* menu)
+    {
+        if (menu != nullptr)
+            menu->Close();
+        RunFrames(20);
     }
 
     // The editor's open message box once it takes answers, or null.

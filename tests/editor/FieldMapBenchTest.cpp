@@ -129,21 +129,8 @@ protected:
                     return { x, z };
         return { -1, -1 };
     }
-    static std::string MenuItems()
-    {
-        if (g_pFieldMapContextMenu == nullptr)
-            return "none";
-        std::string out;
-        for (const ContextMenuItem& item : g_pFieldMapContextMenu->items)
-            out += std::to_string(item.id) + (item.enabled ? "+ " : "- ");
-        return out;
-    }
-    void CloseMenu()
-    {
-        if (g_pFieldMapContextMenu != nullptr)
-            g_pFieldMapContextMenu->Close();
-        RunFrames(20);
-    }
+    static std::string MenuItems() { return MenuItemsOf(g_pFieldMapContextMenu); }
+    void CloseMenu() { CloseContextMenu(g_pFieldMapContextMenu); }
     // The dump's field object lines of the world.
     std::vector<std::string> FieldDump(const std::string& path)
     {

@@ -102,21 +102,8 @@ protected:
         ClickCell(cx, cy);
     }
     // The ids of the open floor-map menu's items with their enabled flags, as "6+ 7-".
-    static std::string MenuItems()
-    {
-        std::string out;
-        if (g_pFloorMapContextMenu == nullptr)
-            return "none";
-        for (const ContextMenuItem& item : g_pFloorMapContextMenu->items)
-            out += std::to_string(item.id) + (item.enabled ? "+ " : "- ");
-        return out;
-    }
-    void CloseMenu()
-    {
-        if (g_pFloorMapContextMenu != nullptr)
-            g_pFloorMapContextMenu->Close();
-        RunFrames(20);
-    }
+    static std::string MenuItems() { return MenuItemsOf(g_pFloorMapContextMenu); }
+    void CloseMenu() { CloseContextMenu(g_pFloorMapContextMenu); }
 
     CAreaEditorWindow* editor = nullptr;
     CWorldData* world = nullptr;

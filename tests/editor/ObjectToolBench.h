@@ -196,13 +196,7 @@ protected:
     std::string MenuOf(const CObjectPlacementTool* t, const CRoomObject* o)
     {
         RightClickRoom(t, o->x, o->z);
-        auto* menu = FindWindow<CObjectContextMenu>();
-        if (menu == nullptr)
-            return "none";
-        std::string out;
-        for (const ContextMenuItem& item : menu->items)
-            out += std::to_string(item.id) + (item.enabled ? "+ " : "- ");
-        return out;
+        return MenuItemsOf(FindWindow<CObjectContextMenu>());
     }
     // Chooses the item of the open object menu as the operator would.
     void Choose(CObjectPlacementTool* t, uint8_t id)
