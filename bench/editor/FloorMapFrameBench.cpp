@@ -26,20 +26,14 @@ public:
         SetUp();
         if (::testing::Test::HasFatalFailure())
             return false;
-        CAreaEditorWindow* editor = OpenEditor();
-        if (editor == nullptr)
+        if (OpenLoadedEditor() == nullptr)
             return false;
-        LoadSlot(editor);
-        CWorldData* world = nullptr;
-        for (CWorldData* w : editor->area->Worlds())
-            if (world == nullptr && w->Dungeon1() != nullptr && w->Dungeon1()->FloorCount() > 1
-                && w->Dungeon1()->Kind() != 8)
-                world = w;
+        CWorldData* world = FindWorld([](CWorldData& w) {
+            return w.Dungeon1() != nullptr && w.Dungeon1()->FloorCount() > 1 && w.Dungeon1()->Kind() != 8;
+        });
         if (world == nullptr)
             return false;
-        g_pAreaSelectPanel->SelectWorld(world);
-        g_pAreaSelectPanel->SetMapMode(1);
-        RunFrames(2);
+        ShowWorld(world, 1);
         view = g_pFloorMapView1;
         dungeon = world->Dungeon1();
         return view != nullptr && view->dungeon == dungeon && FillFloors();
