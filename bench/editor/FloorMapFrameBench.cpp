@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -89,17 +88,18 @@ public:
     CDungeonLayout* dungeon = nullptr;
 };
 
+// The rig lives for the whole process and is never torn down: torn down at exit it would reach the
+// room attribute cache, a function-local static made after it and so already destroyed.
 Rig* TheRig()
 {
-    static std::unique_ptr<Rig> rig;
-    static bool started = false;
-    if (!started) {
-        started = true;
-        rig = std::make_unique<Rig>();
-        if (!rig->Start())
-            rig.reset();
-    }
-    return rig.get();
+    static Rig* const rig = [] {
+        auto* made = new Rig();
+        if (made->Start())
+            return made;
+        delete made;
+        return static_cast<Rig*>(nullptr);
+    }();
+    return rig;
 }
 
 void FloorFrame(benchmark::State& state)
