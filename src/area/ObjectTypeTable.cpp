@@ -35,7 +35,7 @@ const ObjectTypeEntry kObjectTypeEntries[kObjectTypeEntryCount] = {
     {31, 0, "Smoked Ham", 270.0f},
     {32, 0, "Vegetable Soup", 270.0f},
     {33, 0, "Travel Ration", 270.0f},
-    {34, 0, "Speckled Egg", 270.0f},
+    {34, 0, "Spotted Egg", 270.0f},
     {35, 0, "Blue Egg", 270.0f},
     {36, 0, "Striped Egg", 270.0f},
     {37, 0, "Crimson Egg", 270.0f},
