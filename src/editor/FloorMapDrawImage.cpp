@@ -10,6 +10,7 @@
 #include "area/DungeonGrid.h"
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
+#include "editor/MiniMapViews.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Resources.h"
 #include "ui/window/UiFrame.h"
@@ -46,24 +47,10 @@ void CFloorMapView::RenderFloorImage()
 {
     Device* device = g_pD3DDevice;
     CDungeonFloor* floor = dungeon->Floor(floorIndex);
-    Viewport saved {};
-    plat::Mat4 savedView {}, savedProjection {}, savedWorld {};
-    device->GetViewport(&saved);
-    device->GetTransform(TransformType::View, &savedView);
-    device->GetTransform(TransformType::Projection, &savedProjection);
-    device->GetTransform(TransformType::World, &savedWorld);
-    const uint32_t lighting = device->GetRenderState(RenderState::Lighting);
-    const uint32_t cull = device->GetRenderState(RenderState::CullMode);
-    device->SetRenderState(RenderState::Lighting, 0);
-    device->SetRenderState(RenderState::CullMode, kCullNone);
-    const Viewport port { 0, 0, kImagePixels, kImagePixels, 0.0f, 1.0f };
-    device->SetViewport(&port);
-    device->SetFVF(kFvfWorldVertex);
-    mapview::SetClamp(true);
-    SetFilter(kFilterPoint);
-    device->SetTransform(TransformType::View, &fullCamera.GetViewMatrix());
-    device->SetTransform(TransformType::Projection, &fullProjection);
-    device->SetTransform(TransformType::World, &IdentityMatrix());
+    // Drawn into the back buffer's corner, then copied into the shared texture.
+    const CMapRenderPass pass(false, kImagePixels, fullCamera.GetViewMatrix(), fullProjection);
+    if (!pass.Ready())
+        return;
     ui::BindAtlas();
     device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, background, sizeof background[0]);
     if (floor != nullptr) {
@@ -88,14 +75,6 @@ void CFloorMapView::RenderFloorImage()
         }
     }
     CopyBackBufferCorner(GetSystemTextures().scratch, kImagePixels);
-    mapview::SetClamp(false);
-    SetFilter(kFilterLinear);
-    device->SetViewport(&saved);
-    device->SetTransform(TransformType::View, &savedView);
-    device->SetTransform(TransformType::Projection, &savedProjection);
-    device->SetTransform(TransformType::World, &savedWorld);
-    device->SetRenderState(RenderState::Lighting, lighting);
-    device->SetRenderState(RenderState::CullMode, cull);
 }
 
 void CFloorMapView::RecordMarkers(const CDungeonRoom& room)
