@@ -87,7 +87,7 @@ void CActorManager::AssignLocation(CActor& actor)
     }
 }
 
-void CActorManager::UpdateCommon(CActor& actor)
+void CActorManager::UpdateCommon(CActor& actor, bool withBearing)
 {
     if (actor.turnStep != 0) {
         const float target = Angle16ToRadians(actor.targetAngle);
@@ -110,11 +110,13 @@ void CActorManager::UpdateCommon(CActor& actor)
         actor.playerOffset[2] = actor.position[2] - player->position[2];
         actor.referenceDistance
             = std::sqrt(actor.playerOffset[0] * actor.playerOffset[0] + actor.playerOffset[1] * actor.playerOffset[1]);
-        float bearing = std::atan2(actor.playerOffset[1], actor.playerOffset[0]) + 1.5707964f;
-        if (bearing > 3.1415927f) {
-            bearing -= 6.2831855f;
+        if (withBearing) {
+            float bearing = std::atan2(actor.playerOffset[1], actor.playerOffset[0]) + 1.5707964f;
+            if (bearing > 3.1415927f) {
+                bearing -= 6.2831855f;
+            }
+            actor.referenceBearing = bearing;
         }
-        actor.referenceBearing = bearing;
     } else {
         actor.referenceDistance = CActor::kNoPlayerDistance;
     }

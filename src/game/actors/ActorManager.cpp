@@ -122,6 +122,10 @@ void CActorManager::Append(ActorList& list, CActor* actor)
     }
     list.tail = actor;
     ++list.count;
+    // Ids are unique among the listed enemies; were one ever listed twice, the earlier stays first.
+    if (&list == &m_enemies && m_enemyById[actor->idByte] == nullptr) {
+        m_enemyById[actor->idByte] = actor;
+    }
 }
 
 void CActorManager::Unlink(ActorList& list, CActor* actor)
@@ -130,6 +134,13 @@ void CActorManager::Unlink(ActorList& list, CActor* actor)
     (actor->listNext != nullptr ? actor->listNext->listPrev : list.tail) = actor->listPrev;
     actor->listPrev = actor->listNext = nullptr;
     --list.count;
+    if (&list == &m_enemies && m_enemyById[actor->idByte] == actor) {
+        CActor* next = nullptr;
+        for (CActor* a = m_enemies.head; a != nullptr && next == nullptr; a = a->listNext) {
+            next = a->idByte == actor->idByte ? a : nullptr;
+        }
+        m_enemyById[actor->idByte] = next;
+    }
 }
 
 void CActorManager::Remove(ActorList& list, CActor* actor)
@@ -184,7 +195,7 @@ void CActorManager::UpdateAll()
     for (CActor* a = m_enemies.head; a != nullptr;) {
         CActor* next = a->listNext;
         if (a->IsActive()) {
-            UpdateCommon(*a);
+            UpdateCommon(*a, false);
             if (a->Update()) {
                 if (g_pTaskEntry != nullptr && (a->IsDistant() || a->state == 3)) {
                     g_pTaskEntry->AddRemovalNotice(EntryUnit { a->idByte, static_cast<int32_t>(a->Kind()) },
@@ -270,12 +281,7 @@ void CActorManager::ClearOnAreaChange()
 
 CActor* CActorManager::FindEnemyById(int32_t id) const
 {
-    for (CActor* a = m_enemies.head; a != nullptr; a = a->listNext) {
-        if (a->idByte == id) {
-            return a;
-        }
-    }
-    return nullptr;
+    return id >= 0 && id < 256 ? m_enemyById[id] : nullptr;
 }
 
 CActor* CActorManager::FindPortalById(int32_t id) const

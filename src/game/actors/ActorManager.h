@@ -51,7 +51,9 @@ public:
 
     // Per frame and removal.
     void UpdateAll();
-    void UpdateCommon(CActor& actor);
+    // The turn, the nearest player and the offset to it, and the distance checks; the bearing to the
+    // player only when asked (enemies steer by their own headings and never read it).
+    void UpdateCommon(CActor& actor, bool withBearing = true);
     void AssignLocation(CActor& actor);
     void RemoveEnemy(CActor* enemy);
     void RemovePortal(CActor* portal);
@@ -103,6 +105,9 @@ private:
 
     int32_t m_location[4] = { -1, -1, -1, -1 };
     ActorList m_enemies;
+    // The listed enemy of each id byte that a walk of the list would find first; kept by Append and
+    // Unlink, so a look-up by id does not walk the list.
+    CActor* m_enemyById[256] = {};
     uint8_t m_nextEnemyId = 0;
     ActorList m_portals;
     uint8_t m_nextPortalId = 0;

@@ -162,7 +162,6 @@ public:
     float headingToTarget = 0.0f;
     float distanceToTarget = 0.0f;
     float closeness = 0.0f;
-    float headingToHome = 0.0f;
     float distanceFromHome = 0.0f;
     float homePosition[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
     float moveOrientation[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
@@ -198,6 +197,10 @@ public:
     // The heading the enemy faces (the third component of the unit's orientation).
     float& Facing() { return orientation[2]; }
     float& MoveHeading() { return moveOrientation[2]; }
+    // The heading from the enemy to its home as of the last target geometry. Only a returning enemy
+    // reads it, so it is worked out from the kept offset when first asked for.
+    float HeadingToHome();
+    void SetHeadingToHome(float heading);
 
 private:
     void Init(const ActorSpawnRecord& spawnRecord);
@@ -212,6 +215,9 @@ private:
 
     const EnemyRecord* m_record;
     bool m_motionChanged = false;
+    float m_homeOffset[2] = {};
+    float m_headingToHome = 0.0f;
+    bool m_headingToHomeStale = false;
     std::unique_ptr<CClumpNode> m_clump;
     std::unique_ptr<CModelInstance> m_instance;
 };

@@ -106,7 +106,7 @@ void CEnemyEG::SpecialAct()
         }
         break;
     case kAiReturn:
-        enemy_act::Steer(*this, headingToHome, 0.05f, MoveHeading(), 0.2f, targetSpeed, acceleration, 1.0f);
+        enemy_act::Steer(*this, HeadingToHome(), 0.05f, MoveHeading(), 0.2f, targetSpeed, acceleration, 1.0f);
         break;
     case kAiBrake:
         if (HasTarget()) {

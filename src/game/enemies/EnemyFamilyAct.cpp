@@ -234,7 +234,7 @@ void SteerState(CEnemy& e, const EnemyActTable& table)
         }
         break;
     case CEnemy::kAiReturn:
-        Toward(e, e.headingToHome, table.back);
+        Toward(e, e.HeadingToHome(), table.back);
         break;
     case CEnemy::kAiBrake:
         if (target) {

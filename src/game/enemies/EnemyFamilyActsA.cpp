@@ -138,7 +138,7 @@ void CEnemyEC::ActFacingFirst()
         }
         break;
     case kAiReturn:
-        enemy_act::Facing(*this, headingToHome, 0.06f, walkSpeed * 0.5f, 0.1f, 1.0f);
+        enemy_act::Facing(*this, HeadingToHome(), 0.06f, walkSpeed * 0.5f, 0.1f, 1.0f);
         break;
     case kAiBrake: {
         if (framesInState == 0) {

@@ -166,7 +166,10 @@ void CEnemy::UpdateTargetGeometry()
     GetPointFromNearestPlayer(position, playerOffset);
     float home[4] = {};
     GetOffsetFromNearestPlayer(home, homePosition);
-    headingToHome = HeadingTo(playerOffset, home);
+    // The same differences HeadingTo takes, so the heading made later from them is the same.
+    m_homeOffset[0] = home[0] - playerOffset[0];
+    m_homeOffset[1] = home[1] - playerOffset[1];
+    m_headingToHomeStale = true;
     distanceFromHome = Distance2D(playerOffset, home) - Record().collisionRadius;
     if (!HasTarget()) {
         return;
@@ -201,6 +204,22 @@ void CEnemy::UpdateTargetGeometry()
     headingToTarget = HeadingTo(playerOffset, offset);
     distanceToTarget = Distance2D(playerOffset, offset) - (UnitTypeRadius(*t) + Record().collisionRadius);
     UpdateCloseness();
+}
+
+float CEnemy::HeadingToHome()
+{
+    if (m_headingToHomeStale) {
+        const float origin[2] = { 0.0f, 0.0f };
+        m_headingToHome = HeadingTo(origin, m_homeOffset);
+        m_headingToHomeStale = false;
+    }
+    return m_headingToHome;
+}
+
+void CEnemy::SetHeadingToHome(float heading)
+{
+    m_headingToHome = heading;
+    m_headingToHomeStale = false;
 }
 
 void CEnemy::UpdateCloseness()

@@ -241,6 +241,67 @@ TEST_F(ActorManagerTest, EnemyIdsSkipLiveOnesAndRefuseWhenAllAreTaken)
     EXPECT_EQ(manager->Enemies().count, 256);
 }
 
+// The look-up by id answers what a walk of the enemy list answers, through joins at the id edges,
+// leaves from the head, middle and tail, removals in the frame pass and the clears.
+TEST_F(ActorManagerTest, EnemyLookUpByIdMatchesTheListWalk)
+{
+    manager->SetEnemyMaker(&MakeFinishing);
+    auto walk = [this](int32_t id) -> CActor* {
+        for (CActor* a = manager->Enemies().head; a != nullptr; a = a->listNext) {
+            if (a->idByte == id) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    auto expectSame = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int32_t id = -2; id <= 257; ++id) {
+            ASSERT_EQ(manager->FindEnemyById(id), walk(id)) << "id " << id;
+        }
+    };
+    auto spawn = [this](int32_t nextId, int32_t source) {
+        manager->SetNextEnemyId(static_cast<uint8_t>(nextId));
+        return static_cast<CFinishingEnemy*>(manager->SpawnEnemy(Record(0, FirstEnemyOfGroupSize(1), source)));
+    };
+    expectSame("empty");
+    CFinishingEnemy* last = spawn(255, 0);
+    CFinishingEnemy* first = spawn(0, 1);
+    CFinishingEnemy* wrapped = spawn(255, 0); // 255 and 0 are taken: it gets 1
+    ASSERT_TRUE(last != nullptr && first != nullptr && wrapped != nullptr);
+    EXPECT_EQ(wrapped->idByte, 1);
+    for (int32_t i = 0; i < 5; ++i) {
+        ASSERT_NE(spawn(100 + 2 * i, i % 2), nullptr);
+    }
+    expectSame("joins");
+    manager->RemoveEnemy(last); // the head
+    expectSame("head left");
+    manager->RemoveEnemy(manager->FindEnemyById(104)); // the middle
+    expectSame("middle left");
+    ASSERT_NE(spawn(104, 0), nullptr); // the id comes back on a new enemy at the tail
+    expectSame("id reused");
+    manager->RemoveEnemy(static_cast<CActor*>(manager->Enemies().tail));
+    expectSame("tail left");
+    // Moved to another location: kept in the list, so still found.
+    manager->SetLocation(1, 4, 0, 0);
+    manager->AssignLocation(*first);
+    manager->SetLocation(1, 3, 0, 0);
+    expectSame("retired");
+    static_cast<CFinishingEnemy*>(manager->FindEnemyById(102))->finished = true;
+    wrapped->finished = true;
+    manager->UpdateAll();
+    expectSame("finished in the frame pass");
+    manager->ClearDynamic();
+    expectSame("dynamic cleared");
+    EXPECT_GT(manager->Enemies().count, 0);
+    manager->ClearAll();
+    expectSame("all cleared");
+    for (int32_t i = 0; i < 256; ++i) {
+        ASSERT_NE(spawn(i, 0), nullptr);
+    }
+    expectSame("every id");
+}
+
 TEST_F(ActorManagerTest, UsedSpawnsAreRefusedEmptiedOrUsed)
 {
     CAreaModeCtrl modes;

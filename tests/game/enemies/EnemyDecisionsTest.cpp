@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "app/Angle.h"
+
 namespace enemy_test {
 namespace {
 
@@ -172,6 +174,41 @@ TEST_F(EnemyTest, UnderAilmentBWithNobodyNearTheEnemyTargetsItself)
     EXPECT_EQ(e.attackCooldown, 0);
     EXPECT_EQ(e.aiState, CEnemy::kAiAttack);
     EXPECT_EQ(e.attackTarget, &e);
+}
+
+// The heading home is the one of the last target geometry, even when asked for after the enemy
+// moved on; an explicit heading holds until the next geometry.
+TEST_F(EnemyTest, HeadingHomeIsTheOneOfTheLastGeometry)
+{
+    struct Case {
+        const char* what;
+        float dx, dy; // the enemy's place against its home
+        float heading;
+    } cases[] = {
+        { "home to the east", -300.0f, 0.0f, kAnglePi / 2 },
+        { "home to the north", 0.0f, 300.0f, 0.0f },
+        { "home to the west", 300.0f, 0.0f, -kAnglePi / 2 },
+        { "home to the south", 0.0f, -300.0f, kAnglePi },
+        { "at home", 0.0f, 0.0f, kAnglePi / 2 },
+    };
+    AddPlayer(10000.0f, 9000.0f);
+    OwnRecord(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEnemy& e = Spawn(1, 10000.0f, 10000.0f);
+        e.position[0] += c.dx;
+        e.position[1] += c.dy;
+        e.UpdateTargetGeometry();
+        e.position[0] += 700.0f; // moved since: the heading stays the geometry's
+        e.GetOffsetFromNearestPlayer(e.playerOffset, e.position);
+        EXPECT_NEAR(e.HeadingToHome(), c.heading, 1e-6f);
+        EXPECT_NEAR(e.distanceFromHome, std::hypot(c.dx, c.dy) - e.Record().collisionRadius, 1e-3f);
+        e.SetHeadingToHome(0.25f);
+        EXPECT_EQ(e.HeadingToHome(), 0.25f);
+        e.position[0] -= 700.0f;
+        e.UpdateTargetGeometry();
+        EXPECT_NEAR(e.HeadingToHome(), c.heading, 1e-6f);
+    }
 }
 
 TEST_F(EnemyTest, TargetIsReportedOnlyWhenItChangesOrAfterALoss)

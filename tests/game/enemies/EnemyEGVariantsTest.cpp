@@ -435,7 +435,7 @@ TEST_F(EGVariantTest, StatesSteerAndSetTheirMotionMode)
         e.closeness = 0.5f;
         e.walkSpeed = 10.0f;
         e.headingToTarget = 0.5f;
-        e.headingToHome = -1.0f;
+        e.SetHeadingToHome(-1.0f);
         e.MoveHeading() = 0.25f;
         e.moveTargetHeading = 2.0f;
         e.moveRate = 0.1f;

@@ -51,7 +51,7 @@ protected:
         e.walkSpeed = kWalk;
         e.speed = 20.0f;
         e.headingToTarget = kT;
-        e.headingToHome = kHome;
+        e.SetHeadingToHome(kHome);
         e.distanceToTarget = 1000.0f;
         e.attackSlot = 1;
         if (target)
