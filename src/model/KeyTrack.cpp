@@ -51,8 +51,7 @@ void RewindTrack(const KeyTrack& track, TrackState& state)
     state.rotation = track.startRotation;
 }
 
-namespace {
-TrackValue Constant(const KeyTrack& track)
+TrackValue ConstantTrackValue(const KeyTrack& track)
 {
     TrackValue out;
     plat::MatrixIdentity(&out.m);
@@ -74,12 +73,11 @@ TrackValue Constant(const KeyTrack& track)
     }
     return out;
 }
-} // namespace
 
 TrackValue AdvanceTrack(const KeyTrack& track, TrackState& state, int32_t a)
 {
     if (track.mode != 2)
-        return Constant(track);
+        return ConstantTrackValue(track);
     int64_t t = int64_t(a) + state.time;
     const size_t n = track.segments.size();
     while (state.segment < n && track.segments[state.segment].dt < t) {

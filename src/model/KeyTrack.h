@@ -44,6 +44,8 @@ struct TrackState {
 };
 
 void RewindTrack(const KeyTrack& track, TrackState& state);
+// The value of a track without keys (mode 0 or 1), which AdvanceTrack gives for it at every time.
+TrackValue ConstantTrackValue(const KeyTrack& track);
 // Moves the state on by `a` (1/256 frame) and gives the value there.
 TrackValue AdvanceTrack(const KeyTrack& track, TrackState& state, int32_t a);
 

@@ -163,6 +163,7 @@ void CModelInstance::Bind(AnimationRecord* anim)
             ChannelState cs;
             cs.keys = keys;
             cs.slot = i;
+            PrepareConstants(cs);
             m_states.push_back(cs);
         }
     }

@@ -104,6 +104,11 @@ private:
         const KeySet* keys = nullptr;
         uint32_t slot = 0;
         TrackState tracks[8];
+        // The tracks' values of the last step. Those of tracks without keys never change: they are
+        // made once at the bind, and so is an object's scale times rotation when neither is keyed.
+        TrackValue values[8];
+        bool scaleRotationFixed = false;
+        plat::Mat4 scaleRotation{};
     };
     class Replay;
     friend class Replay;
@@ -114,6 +119,7 @@ private:
     void AddMeshMaterials(CMeshInstance* mesh);
     MaterialSlot* MaterialSlotNamed(const char* name);
     void RewindChannels();
+    static void PrepareConstants(ChannelState& cs);
     void ApplyChannels(int32_t step);
     void ApplyKeys(ChannelState& cs, int32_t step);
     CSceneNode* SceneNodeOf(uint32_t channel) const;

@@ -95,19 +95,43 @@ void SetColour(CLightNode* light, const float rgb[4])
 }
 } // namespace
 
+void CModelInstance::PrepareConstants(ChannelState& cs)
+{
+    const KeySet& keys = *cs.keys;
+    for (int t = 0; t < 8; ++t)
+        if (keys.tracks[t].mode != 2)
+            cs.values[t] = ConstantTrackValue(keys.tracks[t]);
+    cs.scaleRotationFixed = keys.tag == kKeysObject && keys.tracks[1].mode != 2 && keys.tracks[2].mode != 2;
+    if (cs.scaleRotationFixed) {
+        const float none[3] = {0, 0, 0};
+        cs.scaleRotation = Compose(cs.values[2].v, cs.values[1].m, none);
+    }
+}
+
 void CModelInstance::ApplyKeys(ChannelState& cs, int32_t step)
 {
     const KeySet& keys = *cs.keys;
-    TrackValue v[8];
+    // Tracks without keys keep the values PrepareConstants made; the keyed ones move on.
+    TrackValue* v = cs.values;
     for (int t = 0; t < 8; ++t)
-        v[t] = AdvanceTrack(keys.tracks[t], cs.tracks[t], step);
+        if (keys.tracks[t].mode == 2)
+            v[t] = AdvanceTrack(keys.tracks[t], cs.tracks[t], step);
     BindingSlot& slot = m_slots[cs.slot];
     CSceneNode* node = slot.scene;
     switch (keys.tag) {
     case kKeysObject: {
         if (!node)
             return;
-        plat::Mat4 local = Compose(v[2].v, v[1].m, v[0].v);
+        plat::Mat4 local;
+        if (cs.scaleRotationFixed) {
+            // Compose's product of the same two matrices, with this step's translation.
+            local = cs.scaleRotation;
+            local.m[3][0] = v[0].v[0];
+            local.m[3][1] = v[0].v[1];
+            local.m[3][2] = v[0].v[2];
+        } else {
+            local = Compose(v[2].v, v[1].m, v[0].v);
+        }
         float alpha = v[3].v[0];
         if (node->kind == kKindObject) {
             node->SetLocalMatrix(local);

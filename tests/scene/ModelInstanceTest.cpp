@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -467,3 +468,121 @@ end
 }
 
 } // namespace
+
+namespace {
+
+// The pose the key tracks give an object, worked out the plain way: every track advanced, then
+// scale times rotation with the translation in the fourth row.
+struct PlainPose {
+    explicit PlainPose(const KeySet& keys) : keys(keys)
+    {
+        for (int t = 0; t < 8; ++t)
+            RewindTrack(keys.tracks[t], states[t]);
+    }
+    void Step(int32_t step)
+    {
+        for (int t = 0; t < 8; ++t)
+            v[t] = AdvanceTrack(keys.tracks[t], states[t], step);
+        plat::Mat4 scale;
+        plat::MatrixScaling(&scale, v[2].v[0], v[2].v[1], v[2].v[2]);
+        plat::MatrixMultiply(&local, &scale, &v[1].m);
+        for (int i = 0; i < 3; ++i)
+            local.m[3][i] = v[0].v[i];
+    }
+    const KeySet& keys;
+    TrackState states[8];
+    TrackValue v[8];
+    plat::Mat4 local;
+};
+
+bool SameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+} // namespace
+
+// Tracks without keys are worked out once at the bind; every pose stays the one the plain walk of
+// all tracks gives, bit for bit, whichever tracks carry keys and however far a step goes.
+TEST(ModelInstance, KeyedPosesMatchThePlainTrackWalk)
+{
+    auto f = LoadScene(R"(
+file KEYS.QMS
+subfile "_KEYS"
+object OBJ_move
+object OBJ_fixed
+object OBJ_turn
+object OBJ_grow
+object OBJ_bare
+light LGT_lamp type 4
+animation ANM_keys frames 40
+keys object OBJ_move
+translation key 0 0 0 0 key 39 -30 7.5 0.1
+rotation const 10 -20 33
+scale const 1.5 -2 0.25
+alpha key 3 1 key 30 0.2
+endkeys
+keys object OBJ_fixed
+translation const 5 6 7
+rotation const 0 0 90
+scale const 2 2 2
+alpha const 0.5
+endkeys
+keys object OBJ_turn
+rotation key 0 0 0 0 key 13 45 0 -170 key 39 0 90 170
+scale const -1 1 3
+endkeys
+keys object OBJ_grow
+translation const 1 2 3
+rotation const 30 0 0
+scale key 2 1 1 1 key 20 0.5 4 -3
+endkeys
+keys object OBJ_bare
+endkeys
+keys point LGT_lamp
+position key 0 1 2 3 key 39 4 5 6
+colour const 0x00FF8000
+intensity key 0 1.0 key 20 0.0
+inner const 2
+outer const 20
+endkeys
+frame 39
+stop
+endanim
+end
+)");
+    AnimationRecord* anim = Find<AnimationRecord>(*f, "ANM_keys");
+    ASSERT_TRUE(anim);
+    CModelInstance inst;
+    inst.SetAnimation(anim);
+    ASSERT_TRUE(inst.IsBound());
+    struct Watched {
+        const char* name;
+        CSceneNode* node;
+        PlainPose plain;
+    };
+    std::vector<Watched> watched;
+    for (size_t c = 0; c < anim->channels.size(); ++c) {
+        const char* name = anim->channels[c].entry->name;
+        if (anim->channels[c].keys)
+            watched.push_back(Watched{name, inst.FindNode(name), PlainPose(*anim->channels[c].keys)});
+    }
+    ASSERT_EQ(watched.size(), 6u);
+    auto expectSame = [&](int32_t step) {
+        for (Watched& w : watched) {
+            SCOPED_TRACE(std::string(w.name) + " after a step of " + std::to_string(step));
+            ASSERT_TRUE(w.node);
+            w.plain.Step(step);
+            if (w.plain.keys.tag == kKeysObject) {
+                EXPECT_TRUE(SameBits(&w.node->local, &w.plain.local, sizeof w.plain.local));
+                EXPECT_TRUE(SameBits(&w.node->localAlpha, &w.plain.v[3].v[0], sizeof(float)));
+            } else {
+                auto* lamp = static_cast<CPointLight*>(w.node);
+                EXPECT_TRUE(SameBits(&lamp->local.m[3][0], w.plain.v[0].v, 3 * sizeof(float)));
+                EXPECT_TRUE(SameBits(lamp->colour, w.plain.v[2].v, 3 * sizeof(float)));
+                EXPECT_TRUE(SameBits(&lamp->intensity, &w.plain.v[3].v[0], sizeof(float)));
+                EXPECT_EQ(lamp->outer, w.plain.v[5].v[0]);
+            }
+        }
+    };
+    expectSame(0); // the bind's first pose
+    for (uint32_t step : {256u, 100u, 1000u, 7u, 0u, 2560u, 256u, 3333u})
+        inst.Advance(step), expectSame(int32_t(step));
+}
