@@ -103,12 +103,14 @@ private:
     struct ChannelState {
         const KeySet* keys = nullptr;
         uint32_t slot = 0;
-        TrackState tracks[8];
-        // The tracks' values of the last step. Those of tracks without keys never change: they are
-        // made once at the bind, and so is an object's scale times rotation when neither is keyed.
-        TrackValue values[8];
+        // Bit t set: track t has keys. The others never change, so a step reads none of their data.
+        uint8_t keyed = 0;
         bool scaleRotationFixed = false;
+        // An object's scale times rotation, made once at the bind when neither has keys.
         plat::Mat4 scaleRotation{};
+        // The tracks' values of the last step; those of tracks without keys made at the bind.
+        TrackValue values[8];
+        TrackState tracks[8];
     };
     class Replay;
     friend class Replay;

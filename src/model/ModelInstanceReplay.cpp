@@ -98,9 +98,13 @@ void SetColour(CLightNode* light, const float rgb[4])
 void CModelInstance::PrepareConstants(ChannelState& cs)
 {
     const KeySet& keys = *cs.keys;
-    for (int t = 0; t < 8; ++t)
-        if (keys.tracks[t].mode != 2)
+    cs.keyed = 0;
+    for (int t = 0; t < 8; ++t) {
+        if (keys.tracks[t].mode == 2)
+            cs.keyed = uint8_t(cs.keyed | 1u << t);
+        else
             cs.values[t] = ConstantTrackValue(keys.tracks[t]);
+    }
     cs.scaleRotationFixed = keys.tag == kKeysObject && keys.tracks[1].mode != 2 && keys.tracks[2].mode != 2;
     if (cs.scaleRotationFixed) {
         const float none[3] = {0, 0, 0};
@@ -113,9 +117,10 @@ void CModelInstance::ApplyKeys(ChannelState& cs, int32_t step)
     const KeySet& keys = *cs.keys;
     // Tracks without keys keep the values PrepareConstants made; the keyed ones move on.
     TrackValue* v = cs.values;
-    for (int t = 0; t < 8; ++t)
-        if (keys.tracks[t].mode == 2)
-            v[t] = AdvanceTrack(keys.tracks[t], cs.tracks[t], step);
+    for (uint32_t left = cs.keyed; left != 0; left &= left - 1) {
+        const int t = std::countr_zero(left);
+        v[t] = AdvanceTrack(keys.tracks[t], cs.tracks[t], step);
+    }
     BindingSlot& slot = m_slots[cs.slot];
     CSceneNode* node = slot.scene;
     switch (keys.tag) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/enemies/HeadingMemo.h"
 #include "game/objects/Actor.h"
 #include "game/records/GameRecords.h"
 #include "game/units/Unit.h"
@@ -216,6 +217,8 @@ private:
     const EnemyRecord* m_record;
     bool m_motionChanged = false;
     float m_homeOffset[2] = {};
+    CHeadingMemo m_targetHeading;
+    CHeadingMemo m_pushHeading;
     float m_headingToHome = 0.0f;
     bool m_headingToHomeStale = false;
     std::unique_ptr<CClumpNode> m_clump;

@@ -107,9 +107,7 @@ void CEnemy::MoveStep()
                 m *= 0.5f;
             }
         }
-        const float zero[2] = { 0.0f, 0.0f };
-        const float push[2] = { collider.pushOut.x, collider.pushOut.y };
-        const float pushHeading = HeadingTo(zero, push);
+        const float pushHeading = m_pushHeading.Heading(collider.pushOut.x, collider.pushOut.y);
         const uint32_t control = AngleStepControl(0, static_cast<uint32_t>(std::max(divisor, 1)));
         float turn = static_cast<float>(overlapped) * kAnglePi / 24.0f;
         if (TurnStep(probeHeading, pushHeading, control) < 0.0f) {

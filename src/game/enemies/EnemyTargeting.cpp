@@ -201,7 +201,7 @@ void CEnemy::UpdateTargetGeometry()
     }
     float offset[4] = {};
     GetOffsetFromNearestPlayer(offset, t->position);
-    headingToTarget = HeadingTo(playerOffset, offset);
+    headingToTarget = m_targetHeading.Heading(offset[0] - playerOffset[0], offset[1] - playerOffset[1]);
     distanceToTarget = Distance2D(playerOffset, offset) - (UnitTypeRadius(*t) + Record().collisionRadius);
     UpdateCloseness();
 }
