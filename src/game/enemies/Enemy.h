@@ -198,6 +198,8 @@ public:
     // The heading the enemy faces (the third component of the unit's orientation).
     float& Facing() { return orientation[2]; }
     float& MoveHeading() { return moveOrientation[2]; }
+    // The places a move step tries, each turned further from what blocked the one before.
+    static constexpr int32_t kMoveProbes = 6;
     // The heading from the enemy to its home as of the last target geometry. Only a returning enemy
     // reads it, so it is worked out from the kept offset when first asked for.
     float HeadingToHome();
@@ -219,6 +221,7 @@ private:
     float m_homeOffset[2] = {};
     CHeadingMemo m_targetHeading;
     CHeadingMemo m_pushHeading;
+    CHeadingMemo m_probeHeadings[kMoveProbes];
     float m_headingToHome = 0.0f;
     bool m_headingToHomeStale = false;
     std::unique_ptr<CClumpNode> m_clump;

@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint32_t kGroundMask = 0x20000002u;
 constexpr uint32_t kWallMask = 0x40000002u;
-constexpr int32_t kProbes = 6;
 constexpr float kFastSpeed = 30.0f;
 constexpr float kLargestProbeRadius = 600.0f;
 constexpr float kShrunkProbeRadius = 200.0f;
@@ -54,7 +53,7 @@ void CEnemy::MoveStep()
     // Nothing but this collider moves while it probes: its neighbours are gathered once.
     static thread_local CColliderNeighbours near;
     near.Gather(collider, ToVec(position), collider.radius + 2.0f * std::fabs(step) + kProbeRoom);
-    for (int32_t i = 0; i < kProbes; ++i) {
+    for (int32_t i = 0; i < kMoveProbes; ++i) {
         const float d[4] = { std::sin(probeHeading) * step, -std::cos(probeHeading) * step, 0.0f, 0.0f };
         const float offset[4] = { playerOffset[0] + d[0], playerOffset[1] + d[1], playerOffset[2], 1.0f };
         GetPointFromNearestPlayer(candidate, offset);
@@ -69,7 +68,8 @@ void CEnemy::MoveStep()
         }
         ++overlapped;
         const float pushed[2] = { position[0] + d[0] + collider.pushOut.x, position[1] + d[1] + collider.pushOut.y };
-        TurnToward(&probeHeading, HeadingTo(position, pushed), AngleStepControl(0, static_cast<uint32_t>(divisor)));
+        const float away = m_probeHeadings[i].Heading(pushed[0] - position[0], pushed[1] - position[1]);
+        TurnToward(&probeHeading, away, AngleStepControl(0, static_cast<uint32_t>(divisor)));
         step *= 1.0f - baseRadius * 0.0005f;
         if (i == 4 && collider.radius > kShrunkProbeRadius) {
             collider.radius = kShrunkProbeRadius;
