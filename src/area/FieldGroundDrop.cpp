@@ -53,7 +53,8 @@ struct Drop {
                 return false;
         }
         const Vec4 offset = Scale(dir, -dp / f);
-        if (!(std::sqrt(Dot(offset, offset)) >= 0.0f))
+        // The segment test's distance is the root of this, which is a number exactly when it is.
+        if (!(Dot(offset, offset) >= 0.0f))
             return false;
         height = p.z + offset.z;
         return true;
@@ -67,7 +68,9 @@ float DropOntoCell(float lx, float lz, const Vec4 v[4], const Vec4& n1, const Ve
     Drop d;
     d.p = { lx, lz, kTop, 1.0f };
     d.q = { lx, lz, kBottom, 1.0f };
-    d.dir = Normalise(Sub(d.q, d.p));
+    // Straight down: for a finite point the difference is (+0, +0, -6200) wherever it is.
+    static const Vec4 kDown = Normalise(Sub(Vec4 { 0.0f, 0.0f, kBottom, 1.0f }, Vec4 { 0.0f, 0.0f, kTop, 1.0f }));
+    d.dir = std::isfinite(lx) && std::isfinite(lz) ? kDown : Normalise(Sub(d.q, d.p));
     d.v = v;
     float height = -1.0f;
     if (d.Hit(0, 1, 2, n1, height))

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -46,6 +47,9 @@ TEST(FieldGroundDrop, MatchesTheSegmentTestBitForBit)
     std::vector<std::pair<float, float>> points = {
         { 0, 0 }, { 600, 600 }, { 0, 600 }, { 600, 0 }, { 300, 300 }, { 300, 300.0001f }, { 299.9999f, 300 },
         { 0, 300 }, { 300, 0 }, { 600, 300 }, { 300, 600 }, { -0.0f, 17 }, { 1e-7f, 599.9999f },
+        // Points that are not numbers or not finite take no shortcut.
+        { std::numeric_limits<float>::quiet_NaN(), 17 }, { 17, std::numeric_limits<float>::infinity() },
+        { -std::numeric_limits<float>::infinity(), 300 },
     };
     std::uniform_real_distribution<float> place(-5.0f, 605.0f);
     for (int k = 0; k < 400; ++k)
