@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/ColliderList.h"
 #include "model/Collision.h"
@@ -24,8 +26,6 @@ struct Lists {
     // gather reads these short arrays from end to end and loads only the colliders near it. An
     // untracked collider's radius here is infinite, so that it is always loaded and tested.
     std::vector<float> x, y, z, radius;
-    // A gather's scratch: which places passed the coarse test.
-    std::vector<uint8_t> near;
     uint64_t generation = 1;
 };
 
@@ -167,39 +167,58 @@ void CColliderNeighbours::Gather(const CCollider& self, const Vec4& centre, floa
     m_list.clear();
     const float cx = centre.x, cy = centre.y, cz = centre.z;
     // Most are far off along some axis: a box a thousandth wider than the kept ball turns them
-    // away in single precision before the exact test. A tracked collider's row holds its place
-    // bit for bit, so the test of the row is the test of the collider; the rest pass it.
-    const size_t n = l.order.size();
-    l.near.resize(n + 8);
+    // away in single precision before the exact test, which keeps a collider unless it lies beyond
+    // every sphere of the region by more than the margin; NaN places are dropped, as the pair test
+    // drops them too.
+    auto exact = [&](float x, float y, float z, float radius) __attribute__((always_inline)) {
+        const double limit = m_reach + double(radius);
+        const double keep = limit + NeighbourMargin(limit);
+        const double dx = double(x) - m_centre[0], dy = double(y) - m_centre[1], dz = double(z) - m_centre[2];
+        return dx * dx + dy * dy + dz * dz <= keep * keep && keep >= 0.0;
+    };
     const float* xs = l.x.data();
     const float* ys = l.y.data();
     const float* zs = l.z.data();
     const float* rs = l.radius.data();
-    uint8_t* near = l.near.data();
-    for (size_t k = 0; k < n; ++k) {
-        const float box = (reach + rs[k]) * 1.001f + 2.0f;
-        const bool far = (std::fabs(xs[k] - cx) > box) | (std::fabs(ys[k] - cy) > box) | (std::fabs(zs[k] - cz) > box);
-        near[k] = far ? 0 : 1;
-    }
-    std::fill(near + n, near + n + 8, uint8_t(0));
-    for (size_t k0 = 0; k0 < n; k0 += 8) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, near + k0, sizeof bits);
-        while (bits != 0) {
-            const size_t k = k0 + size_t(std::countr_zero(bits)) / 8;
-            bits &= bits - 1;
-            const CCollider* o = l.order[k];
-            if (std::fabs(o->position.x - cx) > (reach + o->radius) * 1.001f + 2.0f
-                || std::fabs(o->position.y - cy) > (reach + o->radius) * 1.001f + 2.0f
-                || std::fabs(o->position.z - cz) > (reach + o->radius) * 1.001f + 2.0f)
-                continue;
-            // Kept unless beyond every sphere of the region by more than the margin; NaN places
-            // are dropped, as the pair test drops them too.
-            const double limit = m_reach + double(o->radius);
-            const double keep = limit + NeighbourMargin(limit);
-            if (SquaredDistance(m_centre, o->position) <= keep * keep && keep >= 0.0 && o != &self)
+    // A row that passed the box test: a tracked collider's row holds its place bit for bit, so
+    // the row answers for it; an untracked one (its row's radius infinite) is tested as it stands.
+    auto visit = [&](size_t k) __attribute__((always_inline)) {
+        const CCollider* o = l.order[k];
+        if (o == &self)
+            return;
+        if (rs[k] != std::numeric_limits<float>::infinity()) {
+            if (exact(xs[k], ys[k], zs[k], rs[k]))
                 m_list.push_back(o);
+            return;
         }
+        const float box = (reach + o->radius) * 1.001f + 2.0f;
+        if (std::fabs(o->position.x - cx) > box || std::fabs(o->position.y - cy) > box
+            || std::fabs(o->position.z - cz) > box)
+            return;
+        if (exact(o->position.x, o->position.y, o->position.z, o->radius))
+            m_list.push_back(o);
+    };
+    // The box test over the table, four rows at a time where the processor allows.
+    const size_t n = l.order.size();
+    size_t k0 = 0;
+#if defined(__SSE2__)
+    const __m128 vReach = _mm_set1_ps(reach), vWider = _mm_set1_ps(1.001f), vTwo = _mm_set1_ps(2.0f);
+    const __m128 vx = _mm_set1_ps(cx), vy = _mm_set1_ps(cy), vz = _mm_set1_ps(cz);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    for (; k0 + 4 <= n; k0 += 4) {
+        const __m128 box = _mm_add_ps(_mm_mul_ps(_mm_add_ps(vReach, _mm_loadu_ps(rs + k0)), vWider), vTwo);
+        const __m128 dx = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(xs + k0), vx), magnitude);
+        const __m128 dy = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(ys + k0), vy), magnitude);
+        const __m128 dz = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(zs + k0), vz), magnitude);
+        const __m128 far = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(dx, box), _mm_cmpgt_ps(dy, box)), _mm_cmpgt_ps(dz, box));
+        for (uint32_t bits = ~uint32_t(_mm_movemask_ps(far)) & 0xFu; bits != 0; bits &= bits - 1)
+            visit(k0 + size_t(std::countr_zero(bits)));
+    }
+#endif
+    for (size_t k = k0; k < n; ++k) {
+        const float box = (reach + rs[k]) * 1.001f + 2.0f;
+        if (!(std::fabs(xs[k] - cx) > box || std::fabs(ys[k] - cy) > box || std::fabs(zs[k] - cz) > box))
+            visit(k);
     }
 }
 
