@@ -27,6 +27,8 @@ struct Grid {
     struct Last {
         uint64_t generation = 0;
         int32_t range[4] = {};
+        // The range's cells as floats: a box edge v lies in cell r exactly when r <= v / kCell < r + 1.
+        float low[4] = {}, high[4] = {};
         std::vector<CCollisionMesh*> found;
     } last;
 };
@@ -46,10 +48,11 @@ std::vector<CCollisionMesh*>& Bucket(int32_t cx, int32_t cy)
 // The cell of v, floor(v / kCell), while that lies within a million of zero; false otherwise (not
 // finite, or too far out). The cell size is a power of two, so the product is the quotient, and a
 // truncation put right below zero is the floor without the library call.
+constexpr float kPerCell = 1.0f / kCell;
+static_assert(kPerCell * kCell == 1.0f);
+
 bool CellOf(float v, int32_t& cell)
 {
-    constexpr float kPerCell = 1.0f / kCell;
-    static_assert(kPerCell * kCell == 1.0f);
     const float q = v * kPerCell;
     // floor(q) > -1e6 exactly when q >= -999999; floor(q) < 1e6 exactly when q < 1e6.
     if (!(q >= -999999.0f && q < 1.0e6f))
@@ -145,11 +148,20 @@ void Remove(CCollisionMesh* mesh) { Unplace(mesh); }
 
 const std::vector<CCollisionMesh*>* Near(float x0, float y0, float x1, float y1)
 {
+    Grid& grid = TheGrid();
+    Grid::Last& last = grid.last;
+    if (last.generation == grid.generation) {
+        // The same cells as last time, told without finding them.
+        const float q[4] = { x0 * kPerCell, y0 * kPerCell, x1 * kPerCell, y1 * kPerCell };
+        bool same = true;
+        for (int k = 0; k < 4; ++k)
+            same &= last.low[k] <= q[k] && q[k] < last.high[k];
+        if (same)
+            return &last.found;
+    }
     int32_t r[4];
     if (!CellRange(x0, y0, x1, y1, r))
         return nullptr;
-    Grid& grid = TheGrid();
-    Grid::Last& last = grid.last;
     if (last.generation == grid.generation && std::equal(r, r + 4, last.range))
         return &last.found;
     std::vector<CCollisionMesh*>& found = last.found;
@@ -170,6 +182,10 @@ const std::vector<CCollisionMesh*>* Near(float x0, float y0, float x1, float y1)
     });
     last.generation = grid.generation;
     std::copy(r, r + 4, last.range);
+    for (int k = 0; k < 4; ++k) {
+        last.low[k] = float(r[k]);
+        last.high[k] = float(r[k] + 1);
+    }
     return &found;
 }
 
