@@ -180,8 +180,10 @@ void CColliderNeighbours::Gather(const CCollider& self, const Vec4& centre, floa
     const float* ys = l.y.data();
     const float* zs = l.z.data();
     const float* rs = l.radius.data();
-    // A row that passed the box test: a tracked collider's row holds its place bit for bit, so
-    // the row answers for it; an untracked one (its row's radius infinite) is tested as it stands.
+    // A row that passed the box test on the ground plane: a tracked collider's row holds its place
+    // bit for bit, so the row answers for it, and the exact test alone decides (the box is wider
+    // than the kept ball by far more than any rounding); an untracked one (its row's radius
+    // infinite) is tested as it stands.
     auto visit = [&](size_t k) __attribute__((always_inline)) {
         const CCollider* o = l.order[k];
         if (o == &self)
@@ -198,26 +200,26 @@ void CColliderNeighbours::Gather(const CCollider& self, const Vec4& centre, floa
         if (exact(o->position.x, o->position.y, o->position.z, o->radius))
             m_list.push_back(o);
     };
-    // The box test over the table, four rows at a time where the processor allows.
+    // The box test over the table on the ground plane, four rows at a time where the processor
+    // allows.
     const size_t n = l.order.size();
     size_t k0 = 0;
 #if defined(__SSE2__)
     const __m128 vReach = _mm_set1_ps(reach), vWider = _mm_set1_ps(1.001f), vTwo = _mm_set1_ps(2.0f);
-    const __m128 vx = _mm_set1_ps(cx), vy = _mm_set1_ps(cy), vz = _mm_set1_ps(cz);
+    const __m128 vx = _mm_set1_ps(cx), vy = _mm_set1_ps(cy);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     for (; k0 + 4 <= n; k0 += 4) {
         const __m128 box = _mm_add_ps(_mm_mul_ps(_mm_add_ps(vReach, _mm_loadu_ps(rs + k0)), vWider), vTwo);
         const __m128 dx = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(xs + k0), vx), magnitude);
         const __m128 dy = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(ys + k0), vy), magnitude);
-        const __m128 dz = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(zs + k0), vz), magnitude);
-        const __m128 far = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(dx, box), _mm_cmpgt_ps(dy, box)), _mm_cmpgt_ps(dz, box));
+        const __m128 far = _mm_or_ps(_mm_cmpgt_ps(dx, box), _mm_cmpgt_ps(dy, box));
         for (uint32_t bits = ~uint32_t(_mm_movemask_ps(far)) & 0xFu; bits != 0; bits &= bits - 1)
             visit(k0 + size_t(std::countr_zero(bits)));
     }
 #endif
     for (size_t k = k0; k < n; ++k) {
         const float box = (reach + rs[k]) * 1.001f + 2.0f;
-        if (!(std::fabs(xs[k] - cx) > box || std::fabs(ys[k] - cy) > box || std::fabs(zs[k] - cz) > box))
+        if (!(std::fabs(xs[k] - cx) > box || std::fabs(ys[k] - cy) > box))
             visit(k);
     }
 }
