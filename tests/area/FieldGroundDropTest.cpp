@@ -37,6 +37,10 @@ TEST(FieldGroundDrop, MatchesTheSegmentTestBitForBit)
     std::vector<Heights> cells = {
         { 0, 0, 0, 0 }, { 100, 100, 100, 100 }, { 0, 600, 0, 600 }, { 64, 0, 0, 64 }, { 0, 64, 64, 0 },
         { 4999, 0, 0, 4999 }, { 5000, 5000, 5000, 5000 }, { 6000, 0, 0, 0 }, { 1e-3f, 0, 0, 0 }, { 3, 1, 4, 1.5f },
+        { -0.0f, 0, -0.0f, 0 }, { -250, 0, -1100, 40 },
+        // Heights whose differences overflow, or that are not finite, take no shortcut.
+        { 3e38f, 0, -3e38f, 0 }, { std::numeric_limits<float>::infinity(), 0, 0, 0 },
+        { std::numeric_limits<float>::quiet_NaN(), 10, 10, 10 },
     };
     std::mt19937 random(36);
     std::uniform_real_distribution<float> height(0.0f, 900.0f);
