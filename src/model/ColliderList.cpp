@@ -53,7 +53,7 @@ bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_
 
 } // namespace
 
-struct ColliderGrid {
+struct ColliderTable {
     // Writes the collider's row of the table from where it stands now.
     static void Copy(const CCollider& c)
     {
@@ -112,7 +112,7 @@ uint32_t CCollider::Register()
     if (!registered) {
         registered = 1;
         l.list.Append(this);
-        ColliderGrid::Append(*this);
+        ColliderTable::Append(*this);
         ++l.generation;
     }
     return l.list.count;
@@ -124,7 +124,7 @@ void CCollider::Unregister()
         return;
     Lists& l = L();
     l.list.Remove(this);
-    ColliderGrid::Remove(*this);
+    ColliderTable::Remove(*this);
     registered = 0;
     ++l.generation;
 }
@@ -135,20 +135,20 @@ void CCollider::Track()
         return;
     m_tracked = true;
     if (registered)
-        ColliderGrid::Copy(*this);
+        ColliderTable::Copy(*this);
 }
 
 void CCollider::Moved()
 {
     if (registered && m_tracked)
-        ColliderGrid::Copy(*this);
+        ColliderTable::Copy(*this);
 }
 
 uint32_t CCollider::CountUnreportedMoves()
 {
     uint32_t n = 0;
     for (const CCollider* c : L().order)
-        n += ColliderGrid::Stale(*c) ? 1 : 0;
+        n += ColliderTable::Stale(*c) ? 1 : 0;
     return n;
 }
 

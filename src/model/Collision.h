@@ -103,7 +103,7 @@ public:
     static uint32_t ListCount();
 
 private:
-    friend struct ColliderGrid;
+    friend struct ColliderTable;
     // Adds the meshes' push-out to that of the colliders; their bits joined to `result`.
     uint32_t ResolveMeshes(uint32_t result);
 
