@@ -231,8 +231,16 @@ float CFieldArea::GetHeightAt(float px, float pz) const
     const float lx = SampleRemainder(px, i);
     const float lz = SampleRemainder(pz, j);
     const CFieldTerrain& t = *m_terrain;
-    const float h00 = t.GetHeight(i, j), h10 = t.GetHeight(i + 1, j);
-    const float h01 = t.GetHeight(i, j + 1), h11 = t.GetHeight(i + 1, j + 1);
+    float h[4];
+    if (i >= 0 && i < kHeightSamples - 1 && j >= 0 && j < kHeightSamples - 1) {
+        t.InnerCellHeights(i, j, h);
+    } else {
+        h[0] = t.GetHeight(i, j);
+        h[1] = t.GetHeight(i + 1, j);
+        h[2] = t.GetHeight(i, j + 1);
+        h[3] = t.GetHeight(i + 1, j + 1);
+    }
+    const float h00 = h[0], h10 = h[1], h01 = h[2], h11 = h[3];
     const plat::Vec4 v[4] = { {0.0f, 600.0f, h01, 1.0f}, {0.0f, 0.0f, h00, 1.0f}, {600.0f, 600.0f, h11, 1.0f},
                               {600.0f, 0.0f, h10, 1.0f} };
     plat::Vec4 fresh[2];

@@ -60,6 +60,16 @@ public:
     virtual ~CFieldTerrain() = default;
 
     float GetHeight(int32_t i, int32_t j) const;
+    // GetHeight of the corners (i, j), (i + 1, j), (i, j + 1) and (i + 1, j + 1) of a cell whose
+    // corners need no wrap: i and j in [0, 79).
+    void InnerCellHeights(int32_t i, int32_t j, float h[4]) const
+    {
+        const float* row = m_heights + i * kHeightSamples + j;
+        h[0] = row[0];
+        h[1] = row[kHeightSamples];
+        h[2] = row[1];
+        h[3] = row[kHeightSamples + 1];
+    }
     void SetHeight(int32_t i, int32_t j, float h);
     // Clears the occupancy grid; mode 0 draws every sample below 64 (i outer, j inner), mode 1
     // sets every sample to 0.

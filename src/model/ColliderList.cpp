@@ -1,10 +1,15 @@
 // The collider list: registration order, the generation that voids gathered neighbours, and the
-// grid through which gathers find tracked colliders without visiting every one.
+// table of places through which gathers find the tracked colliders without loading every one.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/ColliderList.h"
 #include "model/Collision.h"
@@ -13,34 +18,15 @@
 namespace {
 using plat::Vec4;
 
-constexpr double kCellSize = 256.0;
-// Cells share the buckets of a 64 x 64 square by their indices modulo 64, so that a gather's cells
-// of one row lie side by side; a bucket's entries name their cell.
-constexpr int64_t kBucketSide = 64;
-constexpr size_t kBuckets = size_t(kBucketSide * kBucketSide);
-// Cell indices beyond this put a collider with those every gather visits.
-constexpr double kLargestCell = 1.0e9;
-// A gather whose box spans more cells than this visits every collider instead.
-constexpr int64_t kMostCells = 64;
-
 // Never freed: colliders of other static objects may leave the list during exit.
 struct Lists {
     IntrusiveList<CCollider> list;
     std::vector<CCollider*> order;
-    // Registered colliders that are untracked or stand where no cell holds them.
-    std::vector<CCollider*> loose;
-    struct Entry {
-        int64_t cell;
-        CCollider* collider;
-    };
-    std::vector<Entry> buckets[kBuckets];
-    // Per bucket row, a bit for each bucket that holds an entry: empty buckets are passed over
-    // without reading them.
-    uint64_t occupied[kBucketSide] = {};
+    // Beside `order`, the place and radius of each collider as its owner last reported them: a
+    // gather reads these short arrays from end to end and loads only the colliders near it. An
+    // untracked collider's radius here is infinite, so that it is always loaded and tested.
+    std::vector<float> x, y, z, radius;
     uint64_t generation = 1;
-    uint64_t sequence = 0;
-    // The largest radius a tracked collider reported; never lowered.
-    float largestRadius = 0.0f;
 };
 
 Lists& L()
@@ -48,32 +34,6 @@ Lists& L()
     static auto* lists = new Lists;
     return *lists;
 }
-
-void Erase(std::vector<CCollider*>& v, CCollider* c)
-{
-    auto it = std::find(v.begin(), v.end(), c);
-    if (it != v.end())
-        v.erase(it);
-}
-
-// The cell index along one axis; false when there is none (not finite, or too far out).
-bool CellIndex(double v, int64_t& out)
-{
-    const double i = std::floor(v / kCellSize);
-    if (!(std::fabs(i) <= kLargestCell))
-        return false;
-    out = int64_t(i);
-    return true;
-}
-
-int64_t CellKey(int64_t i, int64_t j)
-{
-    return (i << 32) ^ (j & 0xFFFFFFFFll);
-}
-
-size_t BucketRow(int64_t cell) { return size_t((cell >> 32) & (kBucketSide - 1)); }
-size_t BucketColumn(int64_t cell) { return size_t(cell & (kBucketSide - 1)); }
-size_t Bucket(int64_t cell) { return BucketRow(cell) * size_t(kBucketSide) + BucketColumn(cell); }
 
 // Room left for the rounding of the single-precision pair test: far more than its error at any
 // distance a world holds.
@@ -88,56 +48,55 @@ double SquaredDistance(const double c[3], const Vec4& p)
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Equal as stored: a NaN copy of a NaN place is no change.
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
 } // namespace
 
-struct ColliderGrid {
-    static void Place(CCollider& c)
+struct ColliderTable {
+    // Writes the collider's row of the table from where it stands now.
+    static void Copy(const CCollider& c)
     {
         Lists& l = L();
-        int64_t i = 0, j = 0;
-        c.m_binnedRadius = c.radius;
-        if (c.m_tracked && CellIndex(c.position.x, i) && CellIndex(c.position.y, j) && c.radius >= 0.0f) {
-            c.m_inGrid = true;
-            c.m_cell = CellKey(i, j);
-            l.buckets[Bucket(c.m_cell)].push_back({ c.m_cell, &c });
-            l.occupied[BucketRow(c.m_cell)] |= uint64_t(1) << BucketColumn(c.m_cell);
-            l.largestRadius = std::max(l.largestRadius, c.radius);
-        } else {
-            c.m_inGrid = false;
-            l.loose.push_back(&c);
-        }
+        const size_t k = c.m_index;
+        l.x[k] = c.position.x;
+        l.y[k] = c.position.y;
+        l.z[k] = c.position.z;
+        l.radius[k] = c.m_tracked ? c.radius : std::numeric_limits<float>::infinity();
     }
-    static void Lift(CCollider& c)
+    static void Append(CCollider& c)
     {
         Lists& l = L();
-        if (!c.m_inGrid) {
-            Erase(l.loose, &c);
-            return;
-        }
-        auto& bucket = l.buckets[Bucket(c.m_cell)];
-        for (auto it = bucket.begin(); it != bucket.end(); ++it) {
-            if (it->collider == &c) {
-                bucket.erase(it);
-                break;
-            }
-        }
-        if (bucket.empty())
-            l.occupied[BucketRow(c.m_cell)] &= ~(uint64_t(1) << BucketColumn(c.m_cell));
-        c.m_inGrid = false;
+        c.m_index = l.order.size();
+        l.order.push_back(&c);
+        l.x.push_back(0.0f);
+        l.y.push_back(0.0f);
+        l.z.push_back(0.0f);
+        l.radius.push_back(0.0f);
+        Copy(c);
     }
-    // Where the collider stands now differs from where the grid holds it.
+    static void Remove(const CCollider& c)
+    {
+        Lists& l = L();
+        const auto k = std::ptrdiff_t(c.m_index);
+        l.order.erase(l.order.begin() + k);
+        l.x.erase(l.x.begin() + k);
+        l.y.erase(l.y.begin() + k);
+        l.z.erase(l.z.begin() + k);
+        l.radius.erase(l.radius.begin() + k);
+        for (size_t i = size_t(k); i < l.order.size(); ++i)
+            l.order[i]->m_index = i;
+    }
+    // A tracked collider's row differs from where it stands.
     static bool Stale(const CCollider& c)
     {
-        int64_t i = 0, j = 0;
-        const bool placeable = CellIndex(c.position.x, i) && CellIndex(c.position.y, j) && c.radius >= 0.0f;
-        if (!c.m_inGrid)
-            return placeable;
-        return !placeable || CellKey(i, j) != c.m_cell || c.radius != c.m_binnedRadius;
+        const Lists& l = L();
+        const size_t k = c.m_index;
+        return c.registered && c.m_tracked
+            && !(SameBits(l.x[k], c.position.x) && SameBits(l.y[k], c.position.y) && SameBits(l.z[k], c.position.z)
+                && SameBits(l.radius[k], c.radius));
     }
-    static uint64_t Sequence(const CCollider& c) { return c.m_sequence; }
-    static void SetSequence(CCollider& c) { c.m_sequence = ++L().sequence; }
     static bool Tracked(const CCollider& c) { return c.m_tracked; }
-    static void SetTracked(CCollider& c) { c.m_tracked = true; }
 };
 
 const std::vector<CCollider*>& collider_list::Order()
@@ -153,9 +112,7 @@ uint32_t CCollider::Register()
     if (!registered) {
         registered = 1;
         l.list.Append(this);
-        l.order.push_back(this);
-        ColliderGrid::SetSequence(*this);
-        ColliderGrid::Place(*this);
+        ColliderTable::Append(*this);
         ++l.generation;
     }
     return l.list.count;
@@ -167,8 +124,7 @@ void CCollider::Unregister()
         return;
     Lists& l = L();
     l.list.Remove(this);
-    Erase(l.order, this);
-    ColliderGrid::Lift(*this);
+    ColliderTable::Remove(*this);
     registered = 0;
     ++l.generation;
 }
@@ -178,25 +134,21 @@ void CCollider::Track()
     if (m_tracked)
         return;
     m_tracked = true;
-    if (registered) {
-        ColliderGrid::Lift(*this);
-        ColliderGrid::Place(*this);
-    }
+    if (registered)
+        ColliderTable::Copy(*this);
 }
 
 void CCollider::Moved()
 {
-    if (registered && m_tracked && ColliderGrid::Stale(*this)) {
-        ColliderGrid::Lift(*this);
-        ColliderGrid::Place(*this);
-    }
+    if (registered && m_tracked)
+        ColliderTable::Copy(*this);
 }
 
 uint32_t CCollider::CountUnreportedMoves()
 {
     uint32_t n = 0;
     for (const CCollider* c : L().order)
-        n += ColliderGrid::Tracked(*c) && ColliderGrid::Stale(*c) ? 1 : 0;
+        n += ColliderTable::Stale(*c) ? 1 : 0;
     return n;
 }
 
@@ -205,7 +157,7 @@ uint32_t CCollider::ListCount() { return L().list.count; }
 
 void CColliderNeighbours::Gather(const CCollider& self, const Vec4& centre, float reach)
 {
-    const Lists& l = L();
+    Lists& l = L();
     m_owner = &self;
     m_generation = l.generation;
     m_centre[0] = centre.x;
@@ -214,53 +166,62 @@ void CColliderNeighbours::Gather(const CCollider& self, const Vec4& centre, floa
     m_reach = reach;
     m_list.clear();
     const float cx = centre.x, cy = centre.y, cz = centre.z;
-    auto consider = [&](const CCollider* o) __attribute__((always_inline)) {
-        // Most are far off along some axis: a box a thousandth wider than the kept ball turns
-        // them away in single precision before the exact test.
+    // Most are far off along some axis: a box a thousandth wider than the kept ball turns them
+    // away in single precision before the exact test, which keeps a collider unless it lies beyond
+    // every sphere of the region by more than the margin; NaN places are dropped, as the pair test
+    // drops them too.
+    auto exact = [&](float x, float y, float z, float radius) __attribute__((always_inline)) {
+        const double limit = m_reach + double(radius);
+        const double keep = limit + NeighbourMargin(limit);
+        const double dx = double(x) - m_centre[0], dy = double(y) - m_centre[1], dz = double(z) - m_centre[2];
+        return dx * dx + dy * dy + dz * dz <= keep * keep && keep >= 0.0;
+    };
+    const float* xs = l.x.data();
+    const float* ys = l.y.data();
+    const float* zs = l.z.data();
+    const float* rs = l.radius.data();
+    // A row that passed the box test on the ground plane: a tracked collider's row holds its place
+    // bit for bit, so the row answers for it, and the exact test alone decides (the box is wider
+    // than the kept ball by far more than any rounding); an untracked one (its row's radius
+    // infinite) is tested as it stands.
+    auto visit = [&](size_t k) __attribute__((always_inline)) {
+        const CCollider* o = l.order[k];
+        if (o == &self)
+            return;
+        if (rs[k] != std::numeric_limits<float>::infinity()) {
+            if (exact(xs[k], ys[k], zs[k], rs[k]))
+                m_list.push_back(o);
+            return;
+        }
         const float box = (reach + o->radius) * 1.001f + 2.0f;
         if (std::fabs(o->position.x - cx) > box || std::fabs(o->position.y - cy) > box
             || std::fabs(o->position.z - cz) > box)
             return;
-        // Kept unless beyond every sphere of the region by more than the margin; NaN places are
-        // dropped, as the pair test drops them too.
-        const double limit = m_reach + double(o->radius);
-        const double keep = limit + NeighbourMargin(limit);
-        if (SquaredDistance(m_centre, o->position) <= keep * keep && keep >= 0.0 && o != &self)
+        if (exact(o->position.x, o->position.y, o->position.z, o->radius))
             m_list.push_back(o);
     };
-
-    // The grid's colliders lie within the box of the largest radius, or are too far to keep.
-    const double limit = m_reach + double(l.largestRadius);
-    const double half = limit + NeighbourMargin(limit) + 1.0;
-    int64_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-    const bool boxed = half >= 0.0 && CellIndex(m_centre[0] - half, i0) && CellIndex(m_centre[0] + half, i1)
-        && CellIndex(m_centre[1] - half, j0) && CellIndex(m_centre[1] + half, j1)
-        && (i1 - i0 + 1) * (j1 - j0 + 1) <= kMostCells;
-    if (!boxed) {
-        for (const CCollider* o : l.order)
-            consider(o);
-        return;
+    // The box test over the table on the ground plane, four rows at a time where the processor
+    // allows.
+    const size_t n = l.order.size();
+    size_t k0 = 0;
+#if defined(__SSE2__)
+    const __m128 vReach = _mm_set1_ps(reach), vWider = _mm_set1_ps(1.001f), vTwo = _mm_set1_ps(2.0f);
+    const __m128 vx = _mm_set1_ps(cx), vy = _mm_set1_ps(cy);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    for (; k0 + 4 <= n; k0 += 4) {
+        const __m128 box = _mm_add_ps(_mm_mul_ps(_mm_add_ps(vReach, _mm_loadu_ps(rs + k0)), vWider), vTwo);
+        const __m128 dx = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(xs + k0), vx), magnitude);
+        const __m128 dy = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(ys + k0), vy), magnitude);
+        const __m128 far = _mm_or_ps(_mm_cmpgt_ps(dx, box), _mm_cmpgt_ps(dy, box));
+        for (uint32_t bits = ~uint32_t(_mm_movemask_ps(far)) & 0xFu; bits != 0; bits &= bits - 1)
+            visit(k0 + size_t(std::countr_zero(bits)));
     }
-    for (const CCollider* o : l.loose)
-        consider(o);
-    for (int64_t i = i0; i <= i1; ++i) {
-        const uint64_t row = l.occupied[BucketRow(CellKey(i, 0))];
-        if (row == 0)
-            continue;
-        for (int64_t j = j0; j <= j1; ++j) {
-            const int64_t cell = CellKey(i, j);
-            if ((row >> BucketColumn(cell) & 1) == 0)
-                continue;
-            for (const Lists::Entry& e : l.buckets[Bucket(cell)]) {
-                if (e.cell == cell)
-                    consider(e.collider);
-            }
-        }
+#endif
+    for (size_t k = k0; k < n; ++k) {
+        const float box = (reach + rs[k]) * 1.001f + 2.0f;
+        if (!(std::fabs(xs[k] - cx) > box || std::fabs(ys[k] - cy) > box))
+            visit(k);
     }
-    // Back into list order, in which the probes add up their push.
-    std::sort(m_list.begin(), m_list.end(), [](const CCollider* a, const CCollider* b) {
-        return ColliderGrid::Sequence(*a) < ColliderGrid::Sequence(*b);
-    });
 }
 
 bool CColliderNeighbours::Covers(const CCollider& probe) const

@@ -1,6 +1,5 @@
 #pragma once
-// The registered colliders of the model library: in registration order, and as places on a grid
-// for the tracked ones.
+// The registered colliders of the model library, in registration order.
 #include <vector>
 
 class CCollider;

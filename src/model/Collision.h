@@ -2,6 +2,7 @@
 // Queries over the registered collision meshes (segments and spheres), the collider list with its
 // push-out, and the ground height every unit stands on. Points are (x, z, height, w). Everything
 // here belongs to the game thread: the hit buffer and result record describe the last query only.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -80,8 +81,8 @@ public:
     // visited while the collider's sphere lies inside their region, else every collider is.
     uint32_t Resolve(const CColliderNeighbours& near);
     // An owner that reports every change of this collider's position or radius through Moved(),
-    // before any other collider gathers its neighbours, may call Track(): those gathers then find
-    // it through a grid of places instead of visiting it.
+    // before any other collider gathers its neighbours, may call Track(): those gathers then test
+    // the reported place and load the collider only when it is near.
     void Track();
     void Moved();
     // Tracked colliders whose place or radius changed unreported (a check for the owners).
@@ -102,15 +103,12 @@ public:
     static uint32_t ListCount();
 
 private:
-    friend struct ColliderGrid;
+    friend struct ColliderTable;
     // Adds the meshes' push-out to that of the colliders; their bits joined to `result`.
     uint32_t ResolveMeshes(uint32_t result);
 
-    uint64_t m_sequence = 0; // grows with each registration: the list's order
     bool m_tracked = false;
-    bool m_inGrid = false; // else with the colliders every gather visits
-    int64_t m_cell = 0;
-    float m_binnedRadius = 0.0f;
+    size_t m_index = 0; // its place in the list while registered
 };
 
 // The other registered colliders that can touch a sphere around `centre` reaching no further than

@@ -22,11 +22,13 @@ struct Grid {
     uint32_t nextSequence = 1;
     // Grows with every change of the buckets: the last gather's answer stands while it is unchanged.
     uint64_t generation = 1;
-    // The last gather that fitted: its cell range, the generation it saw and its meshes. The probes
-    // of one mover ask for the same cells again and again.
+    // The last narrowed box: its cell range, the generation it saw and its meshes. The probes of
+    // one mover ask for the same cells again and again.
     struct Last {
         uint64_t generation = 0;
         int32_t range[4] = {};
+        // The range's cells as floats: a box edge v lies in cell r exactly when r <= v / kCell < r + 1.
+        float low[4] = {}, high[4] = {};
         std::vector<CCollisionMesh*> found;
     } last;
 };
@@ -43,17 +45,28 @@ std::vector<CCollisionMesh*>& Bucket(int32_t cx, int32_t cy)
     return TheGrid().buckets[(cy & (kBuckets - 1)) * kBuckets + (cx & (kBuckets - 1))];
 }
 
+// The cell of v, floor(v / kCell), while that lies within a million of zero; false otherwise (not
+// finite, or too far out). The cell size is a power of two, so the product is the quotient, and a
+// truncation put right below zero is the floor without the library call.
+constexpr float kPerCell = 1.0f / kCell;
+static_assert(kPerCell * kCell == 1.0f);
+
+bool CellOf(float v, int32_t& cell)
+{
+    const float q = v * kPerCell;
+    // floor(q) > -1e6 exactly when q >= -999999; floor(q) < 1e6 exactly when q < 1e6.
+    if (!(q >= -999999.0f && q < 1.0e6f))
+        return false;
+    const int32_t t = int32_t(q);
+    cell = t - (q < float(t) ? 1 : 0);
+    return true;
+}
+
 // The cell range of a box; false when it cannot be narrowed.
 bool CellRange(float x0, float y0, float x1, float y1, int32_t r[4])
 {
-    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
+    if (!(CellOf(x0, r[0]) && CellOf(y0, r[1]) && CellOf(x1, r[2]) && CellOf(y1, r[3])))
         return false;
-    const float f[4] = {std::floor(x0 / kCell), std::floor(y0 / kCell), std::floor(x1 / kCell), std::floor(y1 / kCell)};
-    for (int k = 0; k < 4; ++k) {
-        if (!(f[k] > -1.0e6f && f[k] < 1.0e6f))
-            return false;
-        r[k] = int32_t(f[k]);
-    }
     return r[2] - r[0] < kMaxSpan && r[3] - r[1] < kMaxSpan;
 }
 
@@ -117,17 +130,6 @@ void Unplace(CCollisionMesh* m)
             Erase(Bucket(cx, cy), m);
 }
 
-bool Add(CCollisionMesh* m, CCollisionMesh** out, uint32_t capacity, uint32_t& n)
-{
-    for (uint32_t i = 0; i < n; ++i)
-        if (out[i] == m)
-            return true;
-    if (n >= capacity)
-        return false;
-    out[n++] = m;
-    return true;
-}
-
 } // namespace
 
 void Insert(CCollisionMesh* mesh)
@@ -144,35 +146,56 @@ void Update(CCollisionMesh* mesh)
 
 void Remove(CCollisionMesh* mesh) { Unplace(mesh); }
 
-bool Gather(float x0, float y0, float x1, float y1, CCollisionMesh** out, uint32_t capacity, uint32_t* count)
+const std::vector<CCollisionMesh*>* Near(float x0, float y0, float x1, float y1)
 {
-    int32_t r[4];
-    if (!CellRange(x0, y0, x1, y1, r))
-        return false;
     Grid& grid = TheGrid();
     Grid::Last& last = grid.last;
-    if (last.generation == grid.generation && std::equal(r, r + 4, last.range) && last.found.size() <= capacity) {
-        std::copy(last.found.begin(), last.found.end(), out);
-        *count = static_cast<uint32_t>(last.found.size());
-        return true;
+    if (last.generation == grid.generation) {
+        // The same cells as last time, told without finding them.
+        const float q[4] = { x0 * kPerCell, y0 * kPerCell, x1 * kPerCell, y1 * kPerCell };
+        bool same = true;
+        for (int k = 0; k < 4; ++k)
+            same &= last.low[k] <= q[k] && q[k] < last.high[k];
+        if (same)
+            return &last.found;
     }
-    uint32_t n = 0;
-    for (CCollisionMesh* m : TheGrid().wide)
-        if (!Add(m, out, capacity, n))
-            return false;
+    int32_t r[4];
+    if (!CellRange(x0, y0, x1, y1, r))
+        return nullptr;
+    if (last.generation == grid.generation && std::equal(r, r + 4, last.range))
+        return &last.found;
+    std::vector<CCollisionMesh*>& found = last.found;
+    found.clear();
+    auto add = [&found](CCollisionMesh* m) {
+        if (std::find(found.begin(), found.end(), m) == found.end())
+            found.push_back(m);
+    };
+    for (CCollisionMesh* m : grid.wide)
+        add(m);
     for (int32_t cy = r[1]; cy <= r[3]; ++cy)
         for (int32_t cx = r[0]; cx <= r[2]; ++cx)
             for (CCollisionMesh* m : Bucket(cx, cy))
-                if (!Add(m, out, capacity, n))
-                    return false;
+                add(m);
     // Registration order, as the list walk would meet them.
-    std::sort(out, out + n, [](const CCollisionMesh* a, const CCollisionMesh* b) {
+    std::sort(found.begin(), found.end(), [](const CCollisionMesh* a, const CCollisionMesh* b) {
         return a->gridSequence < b->gridSequence;
     });
-    *count = n;
     last.generation = grid.generation;
     std::copy(r, r + 4, last.range);
-    last.found.assign(out, out + n);
+    for (int k = 0; k < 4; ++k) {
+        last.low[k] = float(r[k]);
+        last.high[k] = float(r[k] + 1);
+    }
+    return &found;
+}
+
+bool Gather(float x0, float y0, float x1, float y1, CCollisionMesh** out, uint32_t capacity, uint32_t* count)
+{
+    const std::vector<CCollisionMesh*>* found = Near(x0, y0, x1, y1);
+    if (!found || found->size() > capacity)
+        return false;
+    std::copy(found->begin(), found->end(), out);
+    *count = static_cast<uint32_t>(found->size());
     return true;
 }
 

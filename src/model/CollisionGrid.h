@@ -4,6 +4,7 @@
 // order, exactly as a walk of the whole list would meet them, so results and ties do not change.
 // Game thread only, like the list.
 #include <cstdint>
+#include <vector>
 
 #include "model/CollisionMesh.h"
 
@@ -16,11 +17,15 @@ void Update(CCollisionMesh* mesh);
 void Remove(CCollisionMesh* mesh);
 
 // Calls fn(mesh) for every registered mesh that may touch the world-space box, in registration
-// order; a box the grid cannot narrow walks the whole list. Allocates nothing.
+// order; a box the grid cannot narrow walks the whole list. fn must not register, move or
+// unregister a mesh.
 template <class Fn>
 void ForEachNear(float x0, float y0, float x1, float y1, Fn&& fn);
 
-// The candidates of a box in registration order; false when the whole list must be walked.
+// The candidates of a box in registration order, valid until the grid changes or another box is
+// asked for; null when the whole list must be walked.
+const std::vector<CCollisionMesh*>* Near(float x0, float y0, float x1, float y1);
+// The candidates copied out; false when the whole list must be walked or they do not fit.
 bool Gather(float x0, float y0, float x1, float y1, CCollisionMesh** out, uint32_t capacity, uint32_t* count);
 
 constexpr uint32_t kMaxCandidates = 256;
@@ -28,15 +33,14 @@ constexpr uint32_t kMaxCandidates = 256;
 template <class Fn>
 void ForEachNear(float x0, float y0, float x1, float y1, Fn&& fn)
 {
-    CCollisionMesh* found[kMaxCandidates];
-    uint32_t n = 0;
-    if (!Gather(x0, y0, x1, y1, found, kMaxCandidates, &n)) {
+    const std::vector<CCollisionMesh*>* found = Near(x0, y0, x1, y1);
+    if (!found) {
         for (CCollisionMesh* m = CCollisionMesh::ListHead(); m; m = m->next)
             fn(*m);
         return;
     }
-    for (uint32_t i = 0; i < n; ++i)
-        fn(*found[i]);
+    for (CCollisionMesh* m : *found)
+        fn(*m);
 }
 
 } // namespace collision_grid

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -36,6 +37,10 @@ TEST(FieldGroundDrop, MatchesTheSegmentTestBitForBit)
     std::vector<Heights> cells = {
         { 0, 0, 0, 0 }, { 100, 100, 100, 100 }, { 0, 600, 0, 600 }, { 64, 0, 0, 64 }, { 0, 64, 64, 0 },
         { 4999, 0, 0, 4999 }, { 5000, 5000, 5000, 5000 }, { 6000, 0, 0, 0 }, { 1e-3f, 0, 0, 0 }, { 3, 1, 4, 1.5f },
+        { -0.0f, 0, -0.0f, 0 }, { -250, 0, -1100, 40 },
+        // Heights whose differences overflow, or that are not finite, take no shortcut.
+        { 3e38f, 0, -3e38f, 0 }, { std::numeric_limits<float>::infinity(), 0, 0, 0 },
+        { std::numeric_limits<float>::quiet_NaN(), 10, 10, 10 },
     };
     std::mt19937 random(36);
     std::uniform_real_distribution<float> height(0.0f, 900.0f);
@@ -46,6 +51,9 @@ TEST(FieldGroundDrop, MatchesTheSegmentTestBitForBit)
     std::vector<std::pair<float, float>> points = {
         { 0, 0 }, { 600, 600 }, { 0, 600 }, { 600, 0 }, { 300, 300 }, { 300, 300.0001f }, { 299.9999f, 300 },
         { 0, 300 }, { 300, 0 }, { 600, 300 }, { 300, 600 }, { -0.0f, 17 }, { 1e-7f, 599.9999f },
+        // Points that are not numbers or not finite take no shortcut.
+        { std::numeric_limits<float>::quiet_NaN(), 17 }, { 17, std::numeric_limits<float>::infinity() },
+        { -std::numeric_limits<float>::infinity(), 300 },
     };
     std::uniform_real_distribution<float> place(-5.0f, 605.0f);
     for (int k = 0; k < 400; ++k)

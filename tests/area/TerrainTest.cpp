@@ -196,6 +196,24 @@ TEST(FieldTerrain, KeptGroundNormalsFollowEveryHeightChange)
     EXPECT_EQ(t->GroundNormals(5, 5)[0].z, 1.0f);  // flat ground faces straight up
 }
 
+TEST(FieldTerrain, InnerCellHeightsAreTheCornersHeights)
+{
+    auto t = std::make_unique<CFieldTerrain>();
+    uint32_t state = 5;
+    t->ResetHeights(0, [&](uint32_t n) { return StepRandom109(state, n); });
+    t->SetHeight(78, 78, 700.0f);
+    t->SetHeight(0, 0, 300.0f);
+    for (int32_t i = 0; i < kHeightSamples - 1; ++i)
+        for (int32_t j = 0; j < kHeightSamples - 1; ++j) {
+            float h[4];
+            t->InnerCellHeights(i, j, h);
+            ASSERT_EQ(h[0], t->GetHeight(i, j)) << i << ", " << j;
+            ASSERT_EQ(h[1], t->GetHeight(i + 1, j)) << i << ", " << j;
+            ASSERT_EQ(h[2], t->GetHeight(i, j + 1)) << i << ", " << j;
+            ASSERT_EQ(h[3], t->GetHeight(i + 1, j + 1)) << i << ", " << j;
+        }
+}
+
 TEST(FieldTerrain, SampleRemainderIsTheLibraryRemainderBitForBit)
 {
     // Around every sample line of the world and far beyond (where the rounded quotient names the

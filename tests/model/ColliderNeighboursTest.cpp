@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "model/ColliderList.h"
 #include "model/Collision.h"
 
 namespace {
@@ -157,6 +158,109 @@ TEST(ColliderNeighbours, AColliderJustTouchingTheRegionsEdgeIsKept)
     ASSERT_TRUE(near.Covers(self));
     EXPECT_EQ(self.Resolve(near), 1u);
     EXPECT_EQ(self.Resolve(), 1u);
+}
+
+// Each step changes the list or a place the way an owner does; afterwards every collider probing
+// from its gathered neighbours answers as the walk over every collider, and the gather keeps list
+// order. Tracked movers report, untracked ones do not.
+TEST(ColliderNeighbours, JoinsLeavesMovesAndEdgesKeepTheGatherExact)
+{
+    constexpr size_t kCount = 12;
+    std::vector<std::unique_ptr<CCollider>> all;
+    for (size_t i = 0; i < kCount; ++i) {
+        auto c = std::make_unique<CCollider>();
+        c->meshMask = 0;
+        c->groupBits = 1u;
+        c->radius = 40.0f + float(i) * 5.0f;
+        c->position = { float(i % 4) * 70.0f, float(i / 4) * 70.0f, 0.0f, 1.0f };
+        if (i % 3 != 2)
+            c->Track();
+        c->Register();
+        all.push_back(std::move(c));
+    }
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Step {
+        const char* what;
+        size_t who;
+        int op; // 0 move to (x, y, z), 1 radius x, 2 leave, 3 join, 4 track
+        float x, y, z;
+    };
+    const Step steps[] = {
+        { "tracked moves within its cell", 0, 0, 10.0f, 5.0f, 0.0f },
+        { "tracked moves up only", 1, 0, 70.0f, 0.0f, 90.0f },
+        { "tracked moves far off and back next to another", 4, 0, 9000.0f, -9000.0f, 0.0f },
+        { "", 4, 0, 150.0f, 80.0f, 0.0f },
+        { "untracked moves without a report", 2, 0, 20.0f, 20.0f, 0.0f },
+        { "a collider in the middle leaves", 5, 2, 0, 0, 0 },
+        { "the first leaves", 0, 2, 0, 0, 0 },
+        { "it joins again, last in the list", 0, 3, 0, 0, 0 },
+        { "a tracked one grows", 3, 1, 4.0f, 0, 0 },
+        { "and shrinks below its old size", 3, 1, 0.1f, 0, 0 },
+        { "a radius of zero", 6, 1, 0.0f, 0, 0 },
+        { "an infinite radius", 7, 1, inf, 0, 0 },
+        { "back to finite", 7, 1, 0.0f, 0, 0 },
+        { "a place that is not a number", 9, 0, nan, 0.0f, 0.0f },
+        { "a height that is not a number", 10, 0, 100.0f, 100.0f, nan },
+        { "and finite again", 9, 0, 60.0f, 60.0f, 0.0f },
+        { "an untracked one becomes tracked while registered", 8, 4, 0, 0, 0 },
+        { "then moves with reports", 8, 0, -30.0f, 130.0f, 0.0f },
+        { "a far and negative place", 11, 0, -1.0e12f, -3.0e9f, 0.0f },
+        { "right on top of another", 11, 0, 60.0f, 60.0f, 0.0f },
+    };
+    CColliderNeighbours near;
+    for (const Step& s : steps) {
+        CCollider& c = *all[s.who];
+        switch (s.op) {
+        case 0:
+            c.position = { s.x, s.y, s.z, 1.0f };
+            break;
+        case 1:
+            c.radius = s.x == 0.0f ? 0.0f : (std::isinf(s.x) ? s.x : c.radius * s.x);
+            break;
+        case 2:
+            c.Unregister();
+            break;
+        case 3:
+            c.Register();
+            break;
+        case 4:
+            c.Track();
+            break;
+        }
+        c.Moved();
+        ASSERT_EQ(CCollider::CountUnreportedMoves(), 0u) << s.what;
+        for (auto& owner : all) {
+            CCollider& self = *owner;
+            if (!self.registered)
+                continue;
+            const plat::Vec4 home = self.position;
+            const float homeRadius = self.radius;
+            near.Gather(self, home, std::isfinite(homeRadius) ? homeRadius + 150.0f : 150.0f);
+            // In list order, without the owner.
+            size_t k = 0;
+            for (const CCollider* o : collider_list::Order())
+                k += k < near.List().size() && near.List()[k] == o ? 1 : 0;
+            EXPECT_EQ(k, near.List().size()) << s.what;
+            for (const CCollider* o : near.List())
+                EXPECT_NE(o, &self) << s.what;
+            const float offsets[][2] = { { 0.0f, 0.0f }, { 60.0f, 0.0f }, { -45.0f, 90.0f }, { 140.0f, -10.0f } };
+            for (const auto& d : offsets) {
+                self.position = { home.x + d[0], home.y + d[1], home.z, 1.0f };
+                const uint32_t fast = self.Resolve(near);
+                const plat::Vec4 fastPush = self.pushOut;
+                const uint32_t fastMask = ColliderHitMask();
+                const uint32_t full = self.Resolve();
+                EXPECT_EQ(fast, full) << s.what;
+                EXPECT_EQ(fastMask, ColliderHitMask()) << s.what;
+                EXPECT_EQ(std::memcmp(&fastPush, &self.pushOut, sizeof fastPush), 0) << s.what;
+            }
+            self.position = home;
+            self.radius = homeRadius;
+        }
+    }
+    // The pushes were real: the crowd overlaps at its start and after the last step.
+    CCollider& last = *all[11];
+    EXPECT_NE(last.Resolve() & 1u, 0u);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // over many randomly placed meshes answers exactly as one over a single mesh at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -191,6 +193,37 @@ TEST(CollisionGrid, QueriesAnswerAsOverEachMeshAlone)
         EXPECT_EQ(r[2], alone[i][2]) << "sphere " << i;
     }
     EXPECT_GT(hits, 10);
+}
+
+TEST(CollisionGrid, BoxesOnCellEdgesFindTheMeshesThere)
+{
+    // Meshes whose bounds end on a cell edge (cells are 2048 wide) or just beside one, below zero
+    // too, and boxes that start or end there: the grid answers as the list walk does.
+    HitTriangleBlock block = Square(100.0f, 10.0f);
+    const float places[] = { 0.0f, -0.0f, 1948.0f, 2148.0f, -2148.0f, -1948.0f, 4095.99f, -4096.0f, 104.0f, -104.0f, -2160.0f };
+    std::vector<std::unique_ptr<CCollisionMesh>> meshes;
+    for (float x : places) {
+        auto m = std::make_unique<CCollisionMesh>(COwnerTag{}, &block);
+        m->SetTransform(At(x, -x));
+        m->Register(0);
+        meshes.push_back(std::move(m));
+    }
+    const float edges[] = { 0.0f, -0.0f, 2048.0f, -2048.0f, 2047.999f, -2048.001f, 1e-30f, -1e-30f, 4096.0f, -4096.0f, -2070.0f };
+    for (float a : edges)
+        for (float b : edges) {
+            const float x0 = std::min(a, b), x1 = std::max(a, b);
+            const auto got = Gathered(x0, -x1, x1, -x0);
+            EXPECT_TRUE(Contains(got, Near(x0, -x1, x1, -x0, 100.0f))) << a << " " << b;
+        }
+    // The last cells the grid narrows, a million either side of zero, and the first it does not.
+    CCollisionMesh* out[collision_grid::kMaxCandidates];
+    uint32_t n = 0;
+    const float lastCell = 999999.0f * 2048.0f, firstOut = 1.0e6f * 2048.0f;
+    EXPECT_TRUE(collision_grid::Gather(lastCell, 0.0f, lastCell + 10.0f, 1.0f, out, collision_grid::kMaxCandidates, &n));
+    EXPECT_TRUE(collision_grid::Gather(-lastCell, 0.0f, -lastCell + 10.0f, 1.0f, out, collision_grid::kMaxCandidates, &n));
+    EXPECT_FALSE(collision_grid::Gather(firstOut, 0.0f, firstOut + 10.0f, 1.0f, out, collision_grid::kMaxCandidates, &n));
+    EXPECT_FALSE(collision_grid::Gather(-lastCell - 2048.0f, 0.0f, 0.0f, 1.0f, out, collision_grid::kMaxCandidates, &n));
+    EXPECT_FALSE(collision_grid::Gather(0.0f, INFINITY, 1.0f, 1.0f, out, collision_grid::kMaxCandidates, &n));
 }
 
 } // namespace

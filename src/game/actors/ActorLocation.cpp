@@ -74,7 +74,7 @@ void CActorManager::AssignLocation(CActor& actor)
     }
     actor.flags |= CActor::kFlagActive | CActor::kFlagShown;
     // Only an enemy moves or resizes this collider, and its move step reports each change; the
-    // other actors' stays where it was made. Gathers find it through the grid either way.
+    // other actors' stays where it was made. Gathers read its reported place either way.
     actor.collider.Track();
     actor.collider.SetEnabled(true);
     if (actor.spawn.groundSnap == -1) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "area/AreaCtrl.h"
 #include "game/units/Unit.h"
@@ -15,11 +16,8 @@ namespace {
 // One axis of the offset brought within half the world's size, as the units' wrapped offset does.
 float Wrapped(float d, float size, float half)
 {
-    if (d < -half)
-        return d + size;
-    if (d > half)
-        return d - size;
-    return d;
+    const float up = d + size, down = d - size;
+    return d < -half ? up : (d > half ? down : d);
 }
 
 // The least float s with std::sqrt(s) >= reach. The square root is monotonic, so for any s,
@@ -49,15 +47,23 @@ bool MoreEnemiesNear(const CUnit& player, float reach, int32_t limit)
     const float halfW = w / 2.0f, halfH = h / 2.0f;
     const float px = player.position[0], py = player.position[1];
     const float square = LeastSquareNotNearer(reach);
-    // Enemies and the boss share one registry list; no other list holds their kinds.
+    // Enemies and the boss share one registry list; no other list holds their kinds. The answer is
+    // the count alone, so the units are counted without a branch a unit, eight at a time, and the
+    // walk stops after the eight in which the count passes the limit.
+    const std::vector<RegisteredUnit>& units = RegisteredUnits(kUnitKindEnemiesAndBoss);
+    const size_t count = units.size();
     int32_t n = 0;
-    for (const RegisteredUnit& r : RegisteredUnits(kUnitKindEnemiesAndBoss)) {
-        const CUnit* u = r.unit;
-        if (u == &player || (r.kind & kUnitKindEnemiesAndBoss) == 0)
-            continue;
-        const float dx = Wrapped(u->position[0] - px, w, halfW);
-        const float dy = Wrapped(u->position[1] - py, h, halfH);
-        if (dx * dx + dy * dy < square && ++n > limit)
+    for (size_t k0 = 0; k0 < count; k0 += 8) {
+        const size_t k1 = std::min(count, k0 + 8);
+        for (size_t k = k0; k < k1; ++k) {
+            const RegisteredUnit& r = units[k];
+            const CUnit* u = r.unit;
+            const float dx = Wrapped(u->position[0] - px, w, halfW);
+            const float dy = Wrapped(u->position[1] - py, h, halfH);
+            const bool counted = u != &player && (r.kind & kUnitKindEnemiesAndBoss) != 0;
+            n += int32_t(counted & (dx * dx + dy * dy < square));
+        }
+        if (n > limit)
             return true;
     }
     return false;

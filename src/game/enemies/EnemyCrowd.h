@@ -7,5 +7,5 @@ class CUnit;
 
 // More than `limit` registered enemies or the boss, in any state, strictly within `reach` of the
 // player (wrapped distance): the answer of CountUnitsNear(player, enemies and boss, reach, any
-// state) > limit, stopping at the first unit past the limit.
+// state) > limit, stopping soon after the count passes the limit.
 bool MoreEnemiesNear(const CUnit& player, float reach, int32_t limit);

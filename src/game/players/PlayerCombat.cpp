@@ -169,7 +169,7 @@ void CPlayer::InitCombatState()
     collider.height = CPlayerUnit::kColliderHeight;
     collider.groupBits = CPlayerUnit::kColliderGroups;
     collider.collideWith = CPlayerUnit::kColliderMask;
-    // Placed only here, and re-registered after: gathers find it through the grid.
+    // Placed only here, and re-registered after: gathers read the place it registers with.
     collider.Track();
     collider.Unregister();
     if (combatUnit.state == 0)
