@@ -133,6 +133,75 @@ void ShadePixel(const RasterState& st, int kind, uint32_t filter, const PixelVal
 
 namespace {
 
+#if defined(__SSE2__)
+// 16-bit targets, eight pixels a step. The lanes do what ReadTarget, BlendOver and WriteTarget do
+// to one pixel: widen each channel by replicating its high bits, blend with rounding, keep the top
+// bits.
+inline __m128i Pack565(__m128i r, __m128i g, __m128i b)
+{
+    const __m128i r5 = _mm_and_si128(_mm_slli_epi16(r, 8), _mm_set1_epi16(static_cast<short>(0xF800)));
+    const __m128i g6 = _mm_slli_epi16(_mm_srli_epi16(g, 2), 5);
+    return _mm_or_si128(_mm_or_si128(r5, g6), _mm_srli_epi16(b, 3));
+}
+
+// x / 255 with rounding in each 16-bit lane, as Div255 does for one value.
+inline __m128i Div255x8(__m128i x)
+{
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// One source colour over the pixels; returns how many pixels it did (a multiple of eight).
+int32_t Blend565Const(uint8_t* dst, int32_t n, uint32_t source)
+{
+    const uint32_t a = source >> 24;
+    const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - a));
+    const __m128i sr = _mm_set1_epi16(static_cast<short>(((source >> 16) & 255) * a));
+    const __m128i sg = _mm_set1_epi16(static_cast<short>(((source >> 8) & 255) * a));
+    const __m128i sb = _mm_set1_epi16(static_cast<short>((source & 255) * a));
+    const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        auto* p = reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 2);
+        const __m128i v = _mm_loadu_si128(p);
+        const __m128i r5 = _mm_srli_epi16(v, 11), g6 = _mm_and_si128(_mm_srli_epi16(v, 5), m6), b5 = _mm_and_si128(v, m5);
+        const __m128i r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
+        const __m128i g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+        const __m128i b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
+        _mm_storeu_si128(p, Pack565(Div255x8(_mm_add_epi16(sr, _mm_mullo_epi16(r, ia))),
+                                    Div255x8(_mm_add_epi16(sg, _mm_mullo_epi16(g, ia))),
+                                    Div255x8(_mm_add_epi16(sb, _mm_mullo_epi16(b, ia)))));
+    }
+    return k;
+}
+
+// Four 0xAARRGGBB texels to 16-bit pixels in the low 64 bits.
+inline __m128i ArgbTo565x4(__m128i x)
+{
+    const __m128i r = _mm_and_si128(_mm_srli_epi32(x, 8), _mm_set1_epi32(0xF800));
+    const __m128i g = _mm_and_si128(_mm_srli_epi32(x, 5), _mm_set1_epi32(0x07E0));
+    const __m128i b = _mm_and_si128(_mm_srli_epi32(x, 3), _mm_set1_epi32(0x001F));
+    const __m128i v = _mm_or_si128(_mm_or_si128(r, g), b);
+    // Sign-extend the low halves so that the saturating pack keeps every bit.
+    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+}
+
+// Point-sampled texels written as they are; returns how many pixels it did (a multiple of eight).
+int32_t Copy565Point(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du)
+{
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint32_t t[8];
+        for (int i = 0; i < 8; ++i, u += du)
+            t[i] = row0[u >> 16];
+        const __m128i lo = ArgbTo565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+        const __m128i hi = ArgbTo565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 2), _mm_packs_epi32(lo, hi));
+    }
+    return k;
+}
+#endif
+
 template <int Kind, bool Blend, int Tex, int Col>
 void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du, const int64_t* c, const int64_t* dc)
 {
@@ -145,6 +214,11 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du
         // One colour over 16-bit pixels (translucent cell quads): neighbours often hold the same
         // value, so the last pixel's blend is reused.
         const uint32_t source = Col == kColConst ? constant : 0xFFFFFFFFu;
+#if defined(__SSE2__)
+        const int32_t done = Blend565Const(dst, n, source);
+        dst += static_cast<size_t>(done) * bpp;
+        n -= done;
+#endif
         uint32_t lastIn = 0x10000u, lastOut = 0;
         for (int32_t k = 0; k < n; ++k, dst += bpp) {
             const uint32_t v = plat::LoadLe16(dst);
@@ -158,6 +232,15 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du
         }
         return;
     }
+#if defined(__SSE2__)
+    if (Kind == kTarget565 && !Blend && Tex == kTexPoint && Col == kColWhite) {
+        // A 16-bit image drawn on a 16-bit target (the field view's terrain picture).
+        const int32_t done = Copy565Point(dst, n, row0, u, du);
+        dst += static_cast<size_t>(done) * bpp;
+        u += du * done;
+        n -= done;
+    }
+#endif
     for (int32_t k = 0; k < n; ++k, dst += bpp) {
         uint32_t s;
         if (Tex == kTexNone) {
@@ -194,11 +277,6 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du
 // The same kernels on 16-bit lanes, two pixels at a time, for the 32-bit targets. Every step is the
 // lane-wise twin of the scalar arithmetic above (products of 8-bit values fit 16 bits, and so do
 // the rounded divisions by 255), so the pixels are identical.
-inline __m128i Div255x8(__m128i x)
-{
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
 
 // Colour lanes b, g, r, a of 16.16 fixed values, rounded and clamped to 0..255 in 16-bit lanes.
 inline __m128i ColorLanes(__m128i c0, __m128i c1)
@@ -236,6 +314,41 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), round), 8);
     };
     int32_t k = 0;
+    if (Tex == kTexNone && Col != kColGouraud) {
+        // One colour (panel backgrounds, frames, fills): the source's lanes and its share of the
+        // blend are the same for every pixel, four pixels a step.
+        const __m128i s16 = Col == kColConst ? col16 : _mm_set1_epi16(255);
+        if (!Blend || _mm_extract_epi16(s16, 3) == 255) {
+            __m128i out8 = _mm_packus_epi16(s16, s16);
+            if (!Alpha)
+                out8 = _mm_or_si128(out8, opaque);
+            for (; k + 4 <= n; k += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 4), out8);
+            for (; k < n; ++k)
+                plat::StoreLe32(dst + static_cast<size_t>(k) * 4, static_cast<uint32_t>(_mm_cvtsi128_si32(out8)));
+            return;
+        }
+        const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+        const __m128i sa = _mm_mullo_epi16(s16, a16), ia16 = _mm_sub_epi16(_mm_set1_epi16(255), a16);
+        auto blend4 = [&](__m128i d8) {
+            if (!Alpha)
+                d8 = _mm_or_si128(d8, opaque);
+            __m128i lo = Div255x8(_mm_add_epi16(sa, _mm_mullo_epi16(_mm_unpacklo_epi8(d8, zero), ia16)));
+            __m128i hi = Div255x8(_mm_add_epi16(sa, _mm_mullo_epi16(_mm_unpackhi_epi8(d8, zero), ia16)));
+            __m128i out8 = _mm_packus_epi16(lo, hi);
+            return Alpha ? out8 : _mm_or_si128(out8, opaque);
+        };
+        for (; k + 4 <= n; k += 4) {
+            auto* p = reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 4);
+            _mm_storeu_si128(p, blend4(_mm_loadu_si128(p)));
+        }
+        for (; k < n; ++k) {
+            uint8_t* p = dst + static_cast<size_t>(k) * 4;
+            plat::StoreLe32(p, static_cast<uint32_t>(
+                                   _mm_cvtsi128_si32(blend4(_mm_cvtsi32_si128(static_cast<int>(plat::LoadLe32(p)))))));
+        }
+        return;
+    }
     if (Tex == kTexNone && !Blend && Col == kColGouraud) {
         // Plain gradients (window backgrounds) go four pixels a step: the same lanes, packed once.
         __m128i c1 = _mm_add_epi32(cur, step), c2 = _mm_add_epi32(c1, step), c3 = _mm_add_epi32(c2, step);

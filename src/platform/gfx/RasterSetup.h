@@ -76,10 +76,17 @@ private:
     };
     static std::size_t SlotOf(const QuadSetupKey& key)
     {
-        uint64_t h = 0;
-        for (int i = 0; i < QuadSetupKey::kWords; ++i)
-            h = (h ^ key.w[i]) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> 40) & (kSlots - 1);
+        // Two words a step in four independent chains: the key is long and hashed for every quad.
+        constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+        uint64_t h[4] = {0, 1, 2, 3};
+        int i = 0;
+        for (; i + 8 <= QuadSetupKey::kWords; i += 8)
+            for (int j = 0; j < 4; ++j)
+                h[j] = (h[j] ^ (key.w[i + 2 * j] | static_cast<uint64_t>(key.w[i + 2 * j + 1]) << 32)) * kMul;
+        for (; i < QuadSetupKey::kWords; ++i)
+            h[0] = (h[0] ^ key.w[i]) * kMul;
+        const uint64_t all = ((h[0] * kMul ^ h[1]) * kMul ^ h[2]) * kMul ^ h[3];
+        return static_cast<std::size_t>((all * kMul) >> 40) & (kSlots - 1);
     }
     std::vector<Slot> m_slots;
 };

@@ -236,6 +236,10 @@ bool Rasterizer::FastSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
     bool blend = st.blend;
     const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
     uint8_t* dst = st.target->Bits() + static_cast<size_t>(y) * st.target->Pitch() + static_cast<size_t>(x0) * bpp;
+    // Opaque texels times an opaque colour make an opaque source, which blends to itself: the span
+    // goes straight to the kernel that writes (an off-screen image composited, a field image).
+    if (blend && st.texels && st.textureOpaque && dc[3] == 0 && ClampChannel(c[3]) == 255)
+        blend = false;
     if (st.texels) {
         SpanCoords t;
         if (!TexCoords(s, dx, dy, n, t))
