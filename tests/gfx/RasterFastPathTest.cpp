@@ -23,6 +23,7 @@ struct Draw {
     uint32_t colour;
     float u0, v0, u1, v1;
     uint32_t corner; // the bottom-right corner's colour (a gradient when it differs)
+    uint32_t address = kAddressClamp;
 };
 
 // A 37 x 29 picture of distinct texels whose alpha varies (where the format keeps it).
@@ -74,8 +75,8 @@ std::vector<uint8_t> Render(Format target, const Draw& draw, bool fast)
     t.device->SetTexture(0, texture);
     t.device->SetSamplerState(0, SamplerState::MagFilter, draw.filter);
     t.device->SetSamplerState(0, SamplerState::MinFilter, draw.filter);
-    t.device->SetSamplerState(0, SamplerState::AddressU, kAddressClamp);
-    t.device->SetSamplerState(0, SamplerState::AddressV, kAddressClamp);
+    t.device->SetSamplerState(0, SamplerState::AddressU, draw.address);
+    t.device->SetSamplerState(0, SamplerState::AddressV, draw.address);
     t.device->SetRenderState(RenderState::AlphaBlendEnable, draw.blend ? 1 : 0);
     t.device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
     t.device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
@@ -115,6 +116,16 @@ TEST(RasterFastPaths, DrawTheSamePixelsAsTheGeneralPath)
         {"opaque picture shaded", p565, false, kFilterPoint, true, 2, 2, 90, 60, 0xFFFFFFFF, 0, 0, 1, 1, 0xFF204080},
         {"opaque picture shrunk", p565, false, kFilterPoint, false, 9, 5, 30, 20, 0xFFFFFFFF, 0, 0, 1, 1, 0xFFFFFFFF},
         {"picture with alpha", argb, false, kFilterLinear, true, 1, 1, 93, 62, 0xFFFFFFFF, 0, 0, 1, 1, 0xFFFFFFFF},
+        // Texture coordinates beyond the picture, under each addressing mode (the texels of a span
+        // are gathered in runs).
+        {"picture repeated", argb, false, kFilterLinear, true, 1, 1, 93, 62, 0xE0FFFFFF, 0.3f, 0.1f, 3.3f, 2.6f,
+         0xE0FFFFFF, kAddressWrap},
+        {"picture repeated, point", argb, false, kFilterPoint, true, 1, 1, 93, 62, 0xFFFFFFFF, -1.2f, 0.1f, 1.9f, 0.5f,
+         0xFFFFFFFF, kAddressWrap},
+        {"picture clamped", argb, false, kFilterLinear, true, 1, 1, 93, 62, 0xFFFFFFFF, -0.4f, -0.2f, 1.5f, 1.2f,
+         0xFFFFFFFF, kAddressClamp},
+        {"picture mirrored", argb, false, kFilterLinear, true, 1, 1, 93, 62, 0xFFFFFFFF, -0.7f, 0, 1.8f, 1,
+         0xFFFFFFFF, kAddressMirror},
         // Render targets composited (their texels are filtered afresh every draw).
         {"render target composited", p565, true, kFilterLinear, true, 0, 0, 77, 59, 0xFFFFFFFF, 0.01f, 0, 0.95f, 0.9f,
          0xFFFFFFFF},

@@ -313,6 +313,19 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
         __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + i0)), zero), wx);
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), round), 8);
     };
+    // Two filtered texels: the left and right texels of both in one pair of registers, one
+    // weight vector for both.
+    auto bilinear2 = [&](int64_t ua, int64_t ub) -> __m128i {
+        const int64_t ta = ua - 32768, tb = ub - 32768;
+        const __m128i x = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + (ta >> 16))), zero);
+        const __m128i y = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + (tb >> 16))), zero);
+        const int f = static_cast<int>((ta >> 8) & 255) | static_cast<int>((tb >> 8) & 255) << 16;
+        __m128i fx = _mm_shuffle_epi32(_mm_cvtsi32_si128(f), 0);
+        fx = _mm_shufflehi_epi16(_mm_shufflelo_epi16(fx, 0x00), 0x55);
+        const __m128i left = _mm_mullo_epi16(_mm_unpacklo_epi64(x, y), _mm_sub_epi16(_mm_set1_epi16(256), fx));
+        const __m128i right = _mm_mullo_epi16(_mm_unpackhi_epi64(x, y), fx);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(left, right), round), 8);
+    };
     int32_t k = 0;
     if (Tex == kTexNone && Col != kColGouraud) {
         // One colour (panel backgrounds, frames, fills): the source's lanes and its share of the
@@ -368,7 +381,7 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
         const bool pair = k + 1 < n;
         __m128i s16;
         if (Tex == kTexLinear) {
-            s16 = _mm_unpacklo_epi64(bilinear(u), pair ? bilinear(u + du) : zero);
+            s16 = pair ? bilinear2(u, u + du) : _mm_unpacklo_epi64(bilinear(u), zero);
         } else {
             uint32_t t0 = Tex == kTexNone ? 0xFFFFFFFFu : row0[u >> 16];
             uint32_t t1 = Tex == kTexNone ? 0xFFFFFFFFu : (pair ? row0[(u + du) >> 16] : 0);

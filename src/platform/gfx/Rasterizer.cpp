@@ -313,6 +313,24 @@ bool Rasterizer::TexCoords(const Setup& s, int64_t dx, int64_t dy, int32_t n, Sp
     return t.last - t.first <= 2 * static_cast<int64_t>(n) + 64; // beyond: not worth gathering
 }
 
+// Texel columns first..last under the addressing mode along u, as runs of neighbouring texels:
+// fn(i, x, len) for columns i..i + len - 1, which are texels x..x + len - 1 (wrapped pictures
+// repeat, clamped ones hold their edges).
+template <typename Fn>
+void Rasterizer::ForEachRun(int64_t first, int64_t last, Fn fn) const
+{
+    const RasterState& st = m_state;
+    const int64_t w = st.texWidth;
+    for (int64_t i = first; i <= last;) {
+        const uint32_t x = Address(i, st.texWidth, st.addressU);
+        int64_t len = 1;
+        if (st.addressU == kAddressClamp ? (i >= 0 && i < w) : st.addressU != kAddressMirror)
+            len = std::min(last - i + 1, w - x);
+        fn(i, x, len);
+        i += len;
+    }
+}
+
 // Along a row v does not change; u may, and the texels of the span are gathered (with the
 // addressing mode applied) into one row the kernels read without further checks.
 void Rasterizer::Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, int64_t& u)
@@ -326,9 +344,11 @@ void Rasterizer::Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, in
             row0 = row;
         } else {
             m_columns.resize(static_cast<size_t>(last - first + 1));
-            for (int64_t i = first; i <= last; ++i)
-                m_columns[static_cast<size_t>(i - first)] = row[Address(i, st.texWidth, st.addressU)];
-            row0 = m_columns.data();
+            uint32_t* col = m_columns.data();
+            ForEachRun(first, last, [&](int64_t i, uint32_t x, int64_t len) {
+                std::copy_n(row + x, len, col + (i - first));
+            });
+            row0 = col;
             u -= first << 16;
         }
         tex = kTexPoint;
@@ -343,10 +363,9 @@ void Rasterizer::Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, in
     if (first >= 0 && last < w)
         BlendColumns(r0 + first, r1 + first, fy, col, last - first + 1);
     else
-        for (int64_t i = first; i <= last; ++i) {
-            uint32_t x = Address(i, st.texWidth, st.addressU);
-            col[i - first] = Lerp8(r0[x], r1[x], fy);
-        }
+        ForEachRun(first, last, [&](int64_t i, uint32_t x, int64_t len) {
+            BlendColumns(r0 + x, r1 + x, fy, col + (i - first), len);
+        });
     row0 = col;
     u -= first << 16; // texel column i is entry i - first
     tex = kTexLinear;
@@ -399,6 +418,14 @@ void Rasterizer::FillSpanTexels(uint32_t* texels, int32_t& first, int32_t& count
     int32_t last = n;
     ClearEnds(tex, row0, u, du, n, first, last);
     count = last - first;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The kernel that writes white-modulated texels unblended into a target with alpha writes
+    // exactly the filtered texels.
+    const int64_t none[4] = {0, 0, 0, 0};
+    if (count > 0)
+        PickKernel(kTargetA8, false, tex, kColWhite, true)(reinterpret_cast<uint8_t*>(texels), count, row0,
+                                                           u + du * first, du, none, none);
+#else
     for (int32_t k = first; k < last; ++k) {
         const int64_t at = u + du * k;
         if (tex == kTexPoint) {
@@ -408,6 +435,7 @@ void Rasterizer::FillSpanTexels(uint32_t* texels, int32_t& first, int32_t& count
             texels[k - first] = Lerp8(row0[t >> 16], row0[(t >> 16) + 1], static_cast<uint32_t>((t >> 8) & 255));
         }
     }
+#endif
 }
 
 // A kept span: its filtered texels go through the point kernel, one texel a pixel.

@@ -87,6 +87,8 @@ private:
     };
     bool TexCoords(const Setup& s, int64_t dx, int64_t dy, int32_t n, SpanCoords& t) const;
     void Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, int64_t& u);
+    template <typename Fn>
+    void ForEachRun(int64_t first, int64_t last, Fn fn) const;
     static void ClearEnds(int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n, int32_t& first, int32_t& last);
     void MarkOpaque(uint8_t* dst, int32_t n) const;
     static void FillSpanTexels(uint32_t* texels, int32_t& first, int32_t& count, int tex, const uint32_t* row0,
