@@ -83,7 +83,9 @@ std::vector<uint8_t> Render(Format target, const Draw& draw, bool fast)
     ScreenVertex v[4];
     Quad(v, draw.x0, draw.y0, draw.x1, draw.y1, draw.colour, draw.u0, draw.v0, draw.u1, draw.v1);
     v[3].diffuse = draw.corner;
-    EXPECT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)), Result::Ok);
+    // Three times: spans the rasteriser keeps are drawn first as they come, then kept, then reused.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)), Result::Ok);
     t.device->SetTexture(0, nullptr);
     if (texture)
         texture->Release();

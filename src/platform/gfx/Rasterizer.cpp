@@ -358,6 +358,13 @@ void Rasterizer::Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, in
     const uint32_t fy = static_cast<uint32_t>((vv >> 8) & 255);
     const uint32_t* r0 = st.texels + static_cast<size_t>(Address(j, st.texHeight, st.addressV)) * w;
     const uint32_t* r1 = st.texels + static_cast<size_t>(Address(j + 1, st.texHeight, st.addressV)) * w;
+    if (fy == 0 && first >= 0 && last < w) {
+        // The top row's weight is whole: the columns are its texels as they are.
+        row0 = r0 + first;
+        u -= first << 16;
+        tex = kTexLinear;
+        return;
+    }
     m_columns.resize(static_cast<size_t>(last - first + 1));
     uint32_t* col = m_columns.data();
     if (first >= 0 && last < w)
