@@ -133,75 +133,6 @@ void ShadePixel(const RasterState& st, int kind, uint32_t filter, const PixelVal
 
 namespace {
 
-#if defined(__SSE2__)
-// 16-bit targets, eight pixels a step. The lanes do what ReadTarget, BlendOver and WriteTarget do
-// to one pixel: widen each channel by replicating its high bits, blend with rounding, keep the top
-// bits.
-inline __m128i Pack565(__m128i r, __m128i g, __m128i b)
-{
-    const __m128i r5 = _mm_and_si128(_mm_slli_epi16(r, 8), _mm_set1_epi16(static_cast<short>(0xF800)));
-    const __m128i g6 = _mm_slli_epi16(_mm_srli_epi16(g, 2), 5);
-    return _mm_or_si128(_mm_or_si128(r5, g6), _mm_srli_epi16(b, 3));
-}
-
-// x / 255 with rounding in each 16-bit lane, as Div255 does for one value.
-inline __m128i Div255x8(__m128i x)
-{
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
-
-// One source colour over the pixels; returns how many pixels it did (a multiple of eight).
-int32_t Blend565Const(uint8_t* dst, int32_t n, uint32_t source)
-{
-    const uint32_t a = source >> 24;
-    const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - a));
-    const __m128i sr = _mm_set1_epi16(static_cast<short>(((source >> 16) & 255) * a));
-    const __m128i sg = _mm_set1_epi16(static_cast<short>(((source >> 8) & 255) * a));
-    const __m128i sb = _mm_set1_epi16(static_cast<short>((source & 255) * a));
-    const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
-    int32_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        auto* p = reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 2);
-        const __m128i v = _mm_loadu_si128(p);
-        const __m128i r5 = _mm_srli_epi16(v, 11), g6 = _mm_and_si128(_mm_srli_epi16(v, 5), m6), b5 = _mm_and_si128(v, m5);
-        const __m128i r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
-        const __m128i g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
-        const __m128i b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
-        _mm_storeu_si128(p, Pack565(Div255x8(_mm_add_epi16(sr, _mm_mullo_epi16(r, ia))),
-                                    Div255x8(_mm_add_epi16(sg, _mm_mullo_epi16(g, ia))),
-                                    Div255x8(_mm_add_epi16(sb, _mm_mullo_epi16(b, ia)))));
-    }
-    return k;
-}
-
-// Four 0xAARRGGBB texels to 16-bit pixels in the low 64 bits.
-inline __m128i ArgbTo565x4(__m128i x)
-{
-    const __m128i r = _mm_and_si128(_mm_srli_epi32(x, 8), _mm_set1_epi32(0xF800));
-    const __m128i g = _mm_and_si128(_mm_srli_epi32(x, 5), _mm_set1_epi32(0x07E0));
-    const __m128i b = _mm_and_si128(_mm_srli_epi32(x, 3), _mm_set1_epi32(0x001F));
-    const __m128i v = _mm_or_si128(_mm_or_si128(r, g), b);
-    // Sign-extend the low halves so that the saturating pack keeps every bit.
-    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
-}
-
-// Point-sampled texels written as they are; returns how many pixels it did (a multiple of eight).
-int32_t Copy565Point(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du)
-{
-    int32_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        uint32_t t[8];
-        for (int i = 0; i < 8; ++i, u += du)
-            t[i] = row0[u >> 16];
-        const __m128i lo = ArgbTo565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
-        const __m128i hi = ArgbTo565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 2), _mm_packs_epi32(lo, hi));
-    }
-    return k;
-}
-#endif
-
 template <int Kind, bool Blend, int Tex, int Col>
 void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du, const int64_t* c, const int64_t* dc)
 {
@@ -274,7 +205,7 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du
 }
 
 #if defined(__SSE2__)
-// The same kernels on 16-bit lanes, two pixels at a time, for the 32-bit targets. Every step is the
+// The same kernels on 16-bit lanes, two or four pixels at a time, for the 32-bit targets. Every step is the
 // lane-wise twin of the scalar arithmetic above (products of 8-bit values fit 16 bits, and so do
 // the rounded divisions by 255), so the pixels are identical.
 
