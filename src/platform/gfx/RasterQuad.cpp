@@ -73,16 +73,12 @@ bool Rasterizer::DrawQuad(const RasterVertex* v)
         if (!m_quadSetups)
             m_quadSetups = std::make_unique<QuadSetupMemo>();
         if (const QuadSetupMemo::Entry* kept = m_quadSetups->Find(key)) {
-            fresh = kept->setup;
-            fresh.ox = static_cast<int32_t>(qx + kept->dox);
-            fresh.oy = static_cast<int32_t>(qy + kept->doy);
+            kept->Restore(fresh, qx, qy);
         } else {
             if (!PrepareQuad(v, x, y, fresh))
                 return false;
             QuadSetupMemo::Entry& entry = m_quadSetups->Add(key);
-            entry.setup = fresh;
-            entry.dox = static_cast<int32_t>(fresh.ox - qx);
-            entry.doy = static_cast<int32_t>(fresh.oy - qy);
+            entry.Keep(fresh, qx, qy);
         }
     }
     int64_t left = std::max<int64_t>(CeilDiv(std::min(x[0], x[2]), 16), st.clipLeft);
