@@ -122,10 +122,15 @@ bool Rasterizer::SolidQuad(const Setup& s, int32_t left, int32_t right, int32_t 
             blend = false;
         FoldTexel(UniformTexel(t), col, c, blend);
     }
+    // What DrawSpan decides for an untextured span of one colour, decided once: an opaque source
+    // is written without blending, and one colour always fits the lanes.
+    if (blend && ClampChannel(c[3]) == 255)
+        blend = false;
+    const KernelFn kernel = PickKernel(m_fastFormat, blend, kTexNone, col, true);
     const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
     uint8_t* row = st.target->Bits() + static_cast<size_t>(top) * st.target->Pitch() + static_cast<size_t>(left) * bpp;
     for (int32_t y = top; y < bottom; ++y, row += st.target->Pitch())
-        DrawSpan(row, n, kTexNone, nullptr, 0, 0, col, c, dc, blend);
+        kernel(row, n, nullptr, 0, 0, c, dc);
     return true;
 }
 
