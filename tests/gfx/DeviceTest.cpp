@@ -4,6 +4,7 @@
 
 #include "platform/gfx/CallRecorder.h"
 
+#include <random>
 #include <thread>
 
 using namespace gfxtest;
@@ -308,6 +309,41 @@ TEST(Device, PresentHandsTheBackBufferToTheBackend)
     EXPECT_EQ(t.backend->FrameWidth(), 16u);
     EXPECT_EQ(t.backend->LastFrame()[0], 0xFFFF0000u);
     EXPECT_EQ(t.backend->LastFrame()[1], 0xFF0000FFu);
+}
+
+// The presented frame follows the back buffer from present to present: frames that change in a
+// few pixels, a source rectangle of another size, and pixels whose unused byte changes alone.
+TEST(Device, EachPresentShowsTheBackBufferAsItIsThen)
+{
+    TestDevice t(40, 24);
+    Surface* back = t.Back();
+    std::mt19937 random(11);
+    for (size_t i = 0; i < static_cast<size_t>(back->Pitch()) * back->Height(); ++i)
+        back->Bits()[i] = static_cast<uint8_t>(random());
+    auto expectShown = [&](const Rect& r, const char* what) {
+        const std::vector<uint32_t> frame = t.backend->LastFrame();
+        ASSERT_EQ(t.backend->FrameWidth(), static_cast<uint32_t>(r.right - r.left)) << what;
+        ASSERT_EQ(frame.size(), static_cast<size_t>(r.right - r.left) * (r.bottom - r.top)) << what;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                ASSERT_EQ(frame[static_cast<size_t>(y - r.top) * (r.right - r.left) + (x - r.left)],
+                          back->ReadArgb(x, y) | 0xFF000000u)
+                    << what << " at " << x << "," << y;
+    };
+    const Rect whole{0, 0, 40, 24}, part{3, 2, 37, 20};
+    ASSERT_EQ(t.device->Present(nullptr, nullptr), Result::Ok);
+    expectShown(whole, "the first frame");
+    back->Bits()[5 * back->Pitch() + 7 * 4] ^= 0x40;      // a blue byte
+    back->Bits()[9 * back->Pitch() + 30 * 4 + 3] ^= 0x01; // the unused byte only
+    ASSERT_EQ(t.device->Present(nullptr, nullptr), Result::Ok);
+    expectShown(whole, "a frame changed in two pixels");
+    back->Bits()[19 * back->Pitch() + 36 * 4 + 2] ^= 0x80;
+    ASSERT_EQ(t.device->Present(&part, &part), Result::Ok);
+    expectShown(part, "a part of the frame");
+    back->Bits()[0] ^= 0xFF;
+    ASSERT_EQ(t.device->Present(nullptr, nullptr), Result::Ok);
+    expectShown(whole, "the whole frame again");
+    EXPECT_EQ(t.backend->FrameCount(), 4u);
 }
 
 TEST(Device, TwoThreadsCanDrawInTurn)

@@ -528,6 +528,8 @@ RasterState Device::DrawRasterState(Surface* target) const
         rs.textureId = tex->Id();
         rs.textureVersion = tex->Level(0)->Version();
         rs.textureRewritten = (tex->GetUsage() & kUsageRenderTarget) != 0;
+        const Format format = tex->GetFormat();
+        rs.textureOpaque = format == Format::R5G6B5 || format == Format::X8R8G8B8 || format == Format::X1R5G5B5;
         rs.texWidth = tex->Width();
         rs.texHeight = tex->Height();
     }

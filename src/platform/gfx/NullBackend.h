@@ -37,7 +37,7 @@ private:
     DisplayMode m_desktop;
     PresentParams m_params;
     std::vector<uint32_t> m_frame;
-    std::vector<uint32_t> m_spare; // written by Present only, outside the lock
+    std::vector<uint32_t> m_spare; // written by Present only, outside the lock (16-bit back buffers)
     uint32_t m_frameWidth = 0, m_frameHeight = 0;
     uint64_t m_frameCount = 0;
 };

@@ -184,6 +184,28 @@ void RowToArgb(Format format, const uint8_t* src, uint32_t* dst, uint32_t count)
         return;
     }
     // Off-screen targets and most textures are 16-bit; the sampler converts them after every write.
+    if (format == Format::R5G6B5) {
+        uint32_t i = 0;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Eight pixels a step, each channel widened as Expand5 and Expand6 do.
+        const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+        const __m128i alpha = _mm_set1_epi16(static_cast<short>(0xFF00));
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + static_cast<size_t>(i) * 2));
+            const __m128i r5 = _mm_srli_epi16(v, 11), g6 = _mm_and_si128(_mm_srli_epi16(v, 5), m6);
+            const __m128i b5 = _mm_and_si128(v, m5);
+            const __m128i r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
+            const __m128i g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+            const __m128i b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
+            const __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b), ar = _mm_or_si128(alpha, r);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi16(gb, ar));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), _mm_unpackhi_epi16(gb, ar));
+        }
+#endif
+        for (; i < count; ++i)
+            dst[i] = PixelToArgb(format, src + static_cast<size_t>(i) * 2);
+        return;
+    }
     if (const uint32_t* table = Table16For(format)) {
         for (uint32_t i = 0; i < count; ++i)
             dst[i] = table[plat::LoadLe16(src + static_cast<size_t>(i) * 2)];

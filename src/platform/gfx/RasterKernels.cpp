@@ -145,6 +145,11 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du
         // One colour over 16-bit pixels (translucent cell quads): neighbours often hold the same
         // value, so the last pixel's blend is reused.
         const uint32_t source = Col == kColConst ? constant : 0xFFFFFFFFu;
+#if defined(__SSE2__)
+        const int32_t done = Blend565Const(dst, n, source);
+        dst += static_cast<size_t>(done) * bpp;
+        n -= done;
+#endif
         uint32_t lastIn = 0x10000u, lastOut = 0;
         for (int32_t k = 0; k < n; ++k, dst += bpp) {
             const uint32_t v = plat::LoadLe16(dst);
@@ -158,6 +163,15 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du
         }
         return;
     }
+#if defined(__SSE2__)
+    if (Kind == kTarget565 && !Blend && Tex == kTexPoint && Col == kColWhite) {
+        // A 16-bit image drawn on a 16-bit target (the field view's terrain picture).
+        const int32_t done = Copy565Point(dst, n, row0, u, du);
+        dst += static_cast<size_t>(done) * bpp;
+        u += du * done;
+        n -= done;
+    }
+#endif
     for (int32_t k = 0; k < n; ++k, dst += bpp) {
         uint32_t s;
         if (Tex == kTexNone) {
@@ -191,14 +205,9 @@ void Kernel(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du
 }
 
 #if defined(__SSE2__)
-// The same kernels on 16-bit lanes, two pixels at a time, for the 32-bit targets. Every step is the
+// The same kernels on 16-bit lanes, two or four pixels at a time, for the 32-bit targets. Every step is the
 // lane-wise twin of the scalar arithmetic above (products of 8-bit values fit 16 bits, and so do
 // the rounded divisions by 255), so the pixels are identical.
-inline __m128i Div255x8(__m128i x)
-{
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
 
 // Colour lanes b, g, r, a of 16.16 fixed values, rounded and clamped to 0..255 in 16-bit lanes.
 inline __m128i ColorLanes(__m128i c0, __m128i c1)
@@ -235,7 +244,55 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
         __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + i0)), zero), wx);
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), round), 8);
     };
+    // Two filtered texels: the left and right texels of both in one pair of registers, one
+    // weight vector for both.
+    auto bilinear2 = [&](int64_t ua, int64_t ub) -> __m128i {
+        const int64_t ta = ua - 32768, tb = ub - 32768;
+        const __m128i x = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + (ta >> 16))), zero);
+        const __m128i y = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + (tb >> 16))), zero);
+        const int f = static_cast<int>((ta >> 8) & 255) | static_cast<int>((tb >> 8) & 255) << 16;
+        __m128i fx = _mm_shuffle_epi32(_mm_cvtsi32_si128(f), 0);
+        fx = _mm_shufflehi_epi16(_mm_shufflelo_epi16(fx, 0x00), 0x55);
+        const __m128i left = _mm_mullo_epi16(_mm_unpacklo_epi64(x, y), _mm_sub_epi16(_mm_set1_epi16(256), fx));
+        const __m128i right = _mm_mullo_epi16(_mm_unpackhi_epi64(x, y), fx);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(left, right), round), 8);
+    };
     int32_t k = 0;
+    if (Tex == kTexNone && Col != kColGouraud) {
+        // One colour (panel backgrounds, frames, fills): the source's lanes and its share of the
+        // blend are the same for every pixel, four pixels a step.
+        const __m128i s16 = Col == kColConst ? col16 : _mm_set1_epi16(255);
+        if (!Blend || _mm_extract_epi16(s16, 3) == 255) {
+            __m128i out8 = _mm_packus_epi16(s16, s16);
+            if (!Alpha)
+                out8 = _mm_or_si128(out8, opaque);
+            for (; k + 4 <= n; k += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 4), out8);
+            for (; k < n; ++k)
+                plat::StoreLe32(dst + static_cast<size_t>(k) * 4, static_cast<uint32_t>(_mm_cvtsi128_si32(out8)));
+            return;
+        }
+        const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+        const __m128i sa = _mm_mullo_epi16(s16, a16), ia16 = _mm_sub_epi16(_mm_set1_epi16(255), a16);
+        auto blend4 = [&](__m128i d8) {
+            if (!Alpha)
+                d8 = _mm_or_si128(d8, opaque);
+            __m128i lo = Div255x8(_mm_add_epi16(sa, _mm_mullo_epi16(_mm_unpacklo_epi8(d8, zero), ia16)));
+            __m128i hi = Div255x8(_mm_add_epi16(sa, _mm_mullo_epi16(_mm_unpackhi_epi8(d8, zero), ia16)));
+            __m128i out8 = _mm_packus_epi16(lo, hi);
+            return Alpha ? out8 : _mm_or_si128(out8, opaque);
+        };
+        for (; k + 4 <= n; k += 4) {
+            auto* p = reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 4);
+            _mm_storeu_si128(p, blend4(_mm_loadu_si128(p)));
+        }
+        for (; k < n; ++k) {
+            uint8_t* p = dst + static_cast<size_t>(k) * 4;
+            plat::StoreLe32(p, static_cast<uint32_t>(
+                                   _mm_cvtsi128_si32(blend4(_mm_cvtsi32_si128(static_cast<int>(plat::LoadLe32(p)))))));
+        }
+        return;
+    }
     if (Tex == kTexNone && !Blend && Col == kColGouraud) {
         // Plain gradients (window backgrounds) go four pixels a step: the same lanes, packed once.
         __m128i c1 = _mm_add_epi32(cur, step), c2 = _mm_add_epi32(c1, step), c3 = _mm_add_epi32(c2, step);
@@ -255,7 +312,7 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
         const bool pair = k + 1 < n;
         __m128i s16;
         if (Tex == kTexLinear) {
-            s16 = _mm_unpacklo_epi64(bilinear(u), pair ? bilinear(u + du) : zero);
+            s16 = pair ? bilinear2(u, u + du) : _mm_unpacklo_epi64(bilinear(u), zero);
         } else {
             uint32_t t0 = Tex == kTexNone ? 0xFFFFFFFFu : row0[u >> 16];
             uint32_t t1 = Tex == kTexNone ? 0xFFFFFFFFu : (pair ? row0[(u + du) >> 16] : 0);

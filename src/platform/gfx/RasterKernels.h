@@ -160,6 +160,15 @@ inline void BlendColumns(const uint32_t* r0, const uint32_t* r1, uint32_t fy, ui
     const __m128i zero = _mm_setzero_si128();
     const __m128i w0 = _mm_set1_epi16(static_cast<short>(256 - fy)), w1 = _mm_set1_epi16(static_cast<short>(fy));
     const __m128i round = _mm_set1_epi16(128);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w0), _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w1));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), w0), _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), w1));
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, round), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, round), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
     for (; i + 2 <= count; i += 2) {
         __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + i)), zero);
         __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + i)), zero);
@@ -172,6 +181,20 @@ inline void BlendColumns(const uint32_t* r0, const uint32_t* r1, uint32_t fy, ui
 }
 
 #if defined(__SSE2__)
+// x / 255 with rounding in each 16-bit lane, as Div255 does for one value.
+inline __m128i Div255x8(__m128i x)
+{
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// 16-bit targets, eight pixels a step (RasterKernels16.cpp); each returns how many pixels it did,
+// a multiple of eight, and leaves the rest to the scalar kernel.
+// One source colour blended over the pixels.
+int32_t Blend565Const(uint8_t* dst, int32_t n, uint32_t source);
+// Point-sampled texels written as they are.
+int32_t Copy565Point(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du);
+
 // Gouraud colours in 32-bit lanes must not overflow over the span.
 inline bool FitsLanes(const int64_t* c, const int64_t* dc, int32_t n)
 {

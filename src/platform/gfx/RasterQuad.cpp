@@ -2,6 +2,7 @@
 #include "platform/gfx/RasterKernels.h"
 #include "platform/gfx/RasterSetup.h"
 #include "platform/gfx/Rasterizer.h"
+#include "platform/gfx/Resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,29 +73,64 @@ bool Rasterizer::DrawQuad(const RasterVertex* v)
         if (!m_quadSetups)
             m_quadSetups = std::make_unique<QuadSetupMemo>();
         if (const QuadSetupMemo::Entry* kept = m_quadSetups->Find(key)) {
-            fresh = kept->setup;
-            fresh.ox = static_cast<int32_t>(qx + kept->dox);
-            fresh.oy = static_cast<int32_t>(qy + kept->doy);
+            kept->Restore(fresh, qx, qy);
         } else {
             if (!PrepareQuad(v, x, y, fresh))
                 return false;
             QuadSetupMemo::Entry& entry = m_quadSetups->Add(key);
-            entry.setup = fresh;
-            entry.dox = static_cast<int32_t>(fresh.ox - qx);
-            entry.doy = static_cast<int32_t>(fresh.oy - qy);
+            entry.Keep(fresh, qx, qy);
         }
     }
     int64_t left = std::max<int64_t>(CeilDiv(std::min(x[0], x[2]), 16), st.clipLeft);
     int64_t right = std::min<int64_t>(CeilDiv(std::max(x[0], x[2]), 16), st.clipRight);
     int64_t top = std::max<int64_t>(CeilDiv(std::min(y[0], y[1]), 16), st.clipTop);
     int64_t bottom = std::min<int64_t>(CeilDiv(std::max(y[0], y[1]), 16), st.clipBottom);
-    if (left < right && top < bottom &&
-        !TextQuad(*a, static_cast<int32_t>(left), static_cast<int32_t>(right), static_cast<int32_t>(top),
-                  static_cast<int32_t>(bottom)))
+    const auto l = static_cast<int32_t>(left), r = static_cast<int32_t>(right);
+    const auto t = static_cast<int32_t>(top), b = static_cast<int32_t>(bottom);
+    if (left < right && top < bottom && !SolidQuad(*a, l, r, t, b) && !TextQuad(*a, l, r, t, b))
         for (int64_t row = top; row < bottom; ++row)
             FillSpan(*a, static_cast<int32_t>(row), static_cast<int32_t>(left), static_cast<int32_t>(right));
     if (left < right && top < bottom)
         m_quadPixels += static_cast<uint64_t>((right - left) * (bottom - top));
+    return true;
+}
+
+// A quad of one colour whose texture coordinates do not move (fills and panel backgrounds read the
+// atlas's white block so): every row has the same source, worked out once for all of them.
+bool Rasterizer::SolidQuad(const Setup& s, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    const RasterState& st = m_state;
+    if (!m_fastPaths || !m_fastState || s.perspective || !s.flatColour)
+        return false;
+    if (st.texels && (s.B[kU] != 0 || s.C[kU] != 0 || s.B[kV] != 0 || s.C[kV] != 0))
+        return false;
+    const int32_t n = right - left;
+    int64_t c[4];
+    const int64_t dc[4] = {0, 0, 0, 0};
+    bool white = true;
+    for (int k = 0; k < 4; ++k) {
+        c[k] = s.A[kR + k];
+        white = white && ClampChannel(c[k]) == 255;
+    }
+    int col = white ? kColWhite : kColConst;
+    bool blend = st.blend;
+    if (st.texels) {
+        SpanCoords t;
+        if (!TexCoords(s, left - s.ox, top - s.oy, n, t))
+            return false;
+        if (st.textureOpaque && ClampChannel(c[3]) == 255)
+            blend = false;
+        FoldTexel(UniformTexel(t), col, c, blend);
+    }
+    // What DrawSpan decides for an untextured span of one colour, decided once: an opaque source
+    // is written without blending, and one colour always fits the lanes.
+    if (blend && ClampChannel(c[3]) == 255)
+        blend = false;
+    const KernelFn kernel = PickKernel(m_fastFormat, blend, kTexNone, col, true);
+    const size_t bpp = m_fastFormat == kTarget565 ? 2 : 4;
+    uint8_t* row = st.target->Bits() + static_cast<size_t>(top) * st.target->Pitch() + static_cast<size_t>(left) * bpp;
+    for (int32_t y = top; y < bottom; ++y, row += st.target->Pitch())
+        kernel(row, n, nullptr, 0, 0, c, dc);
     return true;
 }
 

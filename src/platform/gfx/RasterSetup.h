@@ -44,11 +44,36 @@ struct QuadSetupKey {
 
 class QuadSetupMemo {
 public:
-    // The set-up's planes are relative to (ox, oy) = the quad's origin plus (dox, doy). Its snapped
-    // positions and bounds are those of the quad it was made for: the spans read only the planes.
+    // The set-up's planes are relative to (ox, oy) = the quad's origin plus (dox, doy). Only what
+    // the spans read is kept (the quad path takes no perspective): the planes, the filter and
+    // whether the colour is flat; a smaller entry costs fewer cache misses per quad.
     struct Entry {
-        Rasterizer::Setup setup;
+        int64_t A[raster::kAttrCount], B[raster::kAttrCount], C[raster::kAttrCount];
+        uint32_t filter;
+        bool flatColour;
         int32_t dox, doy;
+
+        void Keep(const Rasterizer::Setup& s, int64_t qx, int64_t qy)
+        {
+            std::memcpy(A, s.A, sizeof A);
+            std::memcpy(B, s.B, sizeof B);
+            std::memcpy(C, s.C, sizeof C);
+            filter = s.filter;
+            flatColour = s.flatColour;
+            dox = static_cast<int32_t>(s.ox - qx);
+            doy = static_cast<int32_t>(s.oy - qy);
+        }
+        void Restore(Rasterizer::Setup& s, int64_t qx, int64_t qy) const
+        {
+            std::memcpy(s.A, A, sizeof A);
+            std::memcpy(s.B, B, sizeof B);
+            std::memcpy(s.C, C, sizeof C);
+            s.filter = filter;
+            s.flatColour = flatColour;
+            s.perspective = false;
+            s.ox = static_cast<int32_t>(qx + dox);
+            s.oy = static_cast<int32_t>(qy + doy);
+        }
     };
     const Entry* Find(const QuadSetupKey& key) const
     {
@@ -76,10 +101,17 @@ private:
     };
     static std::size_t SlotOf(const QuadSetupKey& key)
     {
-        uint64_t h = 0;
-        for (int i = 0; i < QuadSetupKey::kWords; ++i)
-            h = (h ^ key.w[i]) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> 40) & (kSlots - 1);
+        // Two words a step in four independent chains: the key is long and hashed for every quad.
+        constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+        uint64_t h[4] = {0, 1, 2, 3};
+        int i = 0;
+        for (; i + 8 <= QuadSetupKey::kWords; i += 8)
+            for (int j = 0; j < 4; ++j)
+                h[j] = (h[j] ^ (key.w[i + 2 * j] | static_cast<uint64_t>(key.w[i + 2 * j + 1]) << 32)) * kMul;
+        for (; i < QuadSetupKey::kWords; ++i)
+            h[0] = (h[0] ^ key.w[i]) * kMul;
+        const uint64_t all = ((h[0] * kMul ^ h[1]) * kMul ^ h[2]) * kMul ^ h[3];
+        return static_cast<std::size_t>((all * kMul) >> 40) & (kSlots - 1);
     }
     std::vector<Slot> m_slots;
 };

@@ -14,19 +14,19 @@ void Rasterizer::TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col,
     const RasterState& st = m_state;
     const int64_t dc[4] = {0, 0, 0, 0};
     if (st.textureRewritten) {
-        // Nothing to look up or keep: the same texels, filtered for this draw only.
+        // Nothing to look up or keep: the kernel filters the gathered texels as it draws.
         int tex = kTexNone;
         const uint32_t* row0 = nullptr;
         int64_t u = 0;
         Gather(t, tex, row0, u);
-        m_spanTexels.resize(static_cast<size_t>(n));
-        int32_t first = 0, count = 0;
-        FillSpanTexels(m_spanTexels.data(), first, count, tex, row0, u, t.du, n);
-        DrawSpanTexels(m_spanTexels.data(), first, count, dst, n, col, c, dc);
+        DrawSpan(dst, n, tex, row0, u, t.du, col, c, dc, true);
         return;
     }
     const uint32_t mode = (t.linear ? 1u : 0u) | (st.addressU & 0xFFu) << 1 | (st.addressV & 0xFFu) << 9;
     const SpanKey key{st.textureId, static_cast<uint32_t>(n), st.textureVersion, t.u, t.du, t.v, mode};
+    int tex = kTexNone;
+    const uint32_t* row0 = nullptr;
+    int64_t u = 0;
     if (n <= SpanTexels::kWidth) {
         if (const SpanTexels* hit = m_spanCache.Find(key)) {
             DrawSpanTexels(hit->texels, hit->first, hit->count, dst, n, col, c, dc);
@@ -35,10 +35,11 @@ void Rasterizer::TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col,
     } else if (const LongSpanCache::Span* hit = m_longSpans.Find(key)) {
         DrawSpanTexels(hit->texels.data(), hit->first, hit->count, dst, n, col, c, dc);
         return;
+    } else if (!m_longSpans.SeenBefore(key)) {
+        Gather(t, tex, row0, u);
+        DrawSpan(dst, n, tex, row0, u, t.du, col, c, dc, true);
+        return;
     }
-    int tex = kTexNone;
-    const uint32_t* row0 = nullptr;
-    int64_t u = 0;
     Gather(t, tex, row0, u);
     int32_t first = 0, count = 0;
     uint32_t* texels;

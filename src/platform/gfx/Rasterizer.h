@@ -38,6 +38,8 @@ struct RasterState {
     uint64_t textureVersion = 0;
     // A render target's texels change from frame to frame: their filtered spans are not kept.
     bool textureRewritten = false;
+    // The texture's format has no alpha, so every texel reads opaque.
+    bool textureOpaque = false;
     uint32_t texWidth = 0, texHeight = 0;
     uint32_t magFilter = kFilterPoint, minFilter = kFilterPoint;
     uint32_t addressU = kAddressWrap, addressV = kAddressWrap;
@@ -85,6 +87,8 @@ private:
     };
     bool TexCoords(const Setup& s, int64_t dx, int64_t dy, int32_t n, SpanCoords& t) const;
     void Gather(const SpanCoords& t, int& tex, const uint32_t*& row0, int64_t& u);
+    template <typename Fn>
+    void ForEachRun(int64_t first, int64_t last, Fn fn) const;
     static void ClearEnds(int tex, const uint32_t* row0, int64_t u, int64_t du, int32_t n, int32_t& first, int32_t& last);
     void MarkOpaque(uint8_t* dst, int32_t n) const;
     static void FillSpanTexels(uint32_t* texels, int32_t& first, int32_t& count, int tex, const uint32_t* row0,
@@ -95,6 +99,7 @@ private:
     static void FoldTexel(uint32_t texel, int& col, int64_t* c, bool& blend);
     void TextSpan(const SpanCoords& t, uint8_t* dst, int32_t n, int col, const int64_t* c);
     bool TextQuad(const Setup& s, int32_t left, int32_t right, int32_t top, int32_t bottom);
+    bool SolidQuad(const Setup& s, int32_t left, int32_t right, int32_t top, int32_t bottom);
     bool DrawSpan(uint8_t* dst, int32_t n, int tex, const uint32_t* row0, int64_t u, int64_t du, int col, const int64_t* c,
                   const int64_t* dc, bool blend);
     void GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
@@ -106,7 +111,6 @@ private:
     bool m_attrUsed[10] = {}; // by attribute slot (RasterKernels.h)
     uint64_t m_quadPixels = 0;
     std::vector<uint32_t> m_columns; // a span's texel columns blended between two rows
-    std::vector<uint32_t> m_spanTexels; // a span's filtered texels when they are not kept
     raster::SpanCache m_spanCache;
     raster::LongSpanCache m_longSpans;
     raster::QuadTexelCache m_quadTexels;

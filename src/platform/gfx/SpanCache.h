@@ -86,8 +86,33 @@ public:
 
     const Span* Find(const SpanKey& key) const
     {
+        if (m_spans.empty())
+            return nullptr;
         auto it = m_spans.find(key);
         return it == m_spans.end() ? nullptr : &it->second;
+    }
+    // Whether a span not kept is worth keeping: only one seen before (by its hash, recently).
+    // Spans that come once (a picture scrolled by a random offset every frame) are drawn without
+    // filling and dropping entries for them.
+    bool SeenBefore(const SpanKey& key)
+    {
+        uint64_t h = 0;
+        auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x9E3779B97F4A7C15ull; };
+        mix(key.textureId);
+        mix(key.n);
+        mix(key.textureVersion);
+        mix(static_cast<uint64_t>(key.u));
+        mix(static_cast<uint64_t>(key.du));
+        mix(static_cast<uint64_t>(key.v));
+        mix(key.mode);
+        h |= 1; // 0 marks an empty slot
+        if (m_seen.empty())
+            m_seen.resize(kSeenSlots);
+        uint64_t& slot = m_seen[(h >> 40) & (kSeenSlots - 1)];
+        if (slot == h)
+            return true;
+        slot = h;
+        return false;
     }
     Span& Add(const SpanKey& key, int32_t n)
     {
@@ -102,7 +127,9 @@ public:
     }
 
 private:
+    static constexpr size_t kSeenSlots = 4096;
     std::unordered_map<SpanKey, Span, SpanKeyHash> m_spans;
+    std::vector<uint64_t> m_seen;
     size_t m_texels = 0;
 };
 
