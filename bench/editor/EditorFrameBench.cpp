@@ -11,8 +11,12 @@
 #include "editor/EditorServices.h"
 #include "editor/FieldMapView.h"
 #include "editor/MiniMap.h"
+#include "platform/gfx/NullBackend.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,26 @@ struct EditorScreen : FrameScreen {
     bool installed = false;
 };
 
+// FNV-1a over the editor's client area of the last presented frame (the screen's status line,
+// which shows the wall-clock time, is left out): equal labels show runs presenting the same editor.
+uint64_t EditorDigest(const std::vector<uint32_t>& frame)
+{
+    const CAreaEditorWindow* editor = g_pAreaEditorWindow;
+    constexpr int32_t kScreenWidth = 800;
+    uint64_t h = 14695981039346656037ull;
+    const auto x0 = static_cast<int32_t>(editor->clientX), y0 = static_cast<int32_t>(editor->clientY);
+    const auto x1 = x0 + static_cast<int32_t>(editor->clientWidth), y1 = y0 + static_cast<int32_t>(editor->clientHeight);
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const uint32_t p = frame[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x)];
+            for (int shift = 0; shift < 32; shift += 8) {
+                h ^= (p >> shift) & 0xFFu;
+                h *= 1099511628211ull;
+            }
+        }
+    return h;
+}
+
 void BM_EditorFrame(benchmark::State& state)
 {
     EditorScreen screen;
@@ -81,9 +105,14 @@ void BM_EditorFrame(benchmark::State& state)
         state.SkipWithError("the editor with the fixture area's field could not be set up");
         return;
     }
+    // The editor as presented after the set-up's fixed number of frames: the screen goes on changing
+    // while the timed frames run, so their last one depends on the iteration count.
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "%016llx",
+                  static_cast<unsigned long long>(EditorDigest(screen.window.Gfx().LastFrame())));
     for (auto _ : state)
         screen.Frame();
-    state.SetLabel("field view at zoom 3, held object and mask, mini-map, all panels");
+    state.SetLabel(std::string("field view at zoom 3, held object and mask, mini-map, all panels; editor ") + digest);
 }
 BENCHMARK(BM_EditorFrame)->Unit(benchmark::kMillisecond);
 

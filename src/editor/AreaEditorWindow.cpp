@@ -9,6 +9,7 @@
 #include "editor/AreaInfoPanel.h"
 #include "editor/AreaPropertiesPanel.h"
 #include "editor/AreaSelectPanel.h"
+#include "editor/EditorCovers.h"
 #include "editor/EditorLinks.h"
 #include "editor/FieldMapView.h"
 #include "editor/FloorMapView.h"
@@ -383,9 +384,19 @@ void CAreaEditorWindow::DrawBackground()
     CPrimitiveBatcher* batcher = g_pPrimitiveBatcher;
     const uint32_t a = static_cast<uint32_t>(ui::Trunc(backgroundAlpha * alpha * 255.0f)) & 0xff;
     const uint32_t colour = (a << 24) | (backgroundColour & 0xffffff);
+    // Where the map view's or the mini-map's opaque composite will lie, none of it would show.
+    CoverRect covers[2];
+    const int32_t coverCount = OpaqueEditorCovers(covers);
+    CoverRect pieces[16];
+    const int32_t count = SubtractCovers({ clientX, clientY, clientX + clientWidth, clientY + clientHeight }, covers,
+                                         coverCount, pieces, 16);
     batcher->Begin(100);
-    batcher->AddGradientQuad(clientX, clientY, clientX + clientWidth, clientY + clientHeight, colour, colour, colour,
-                             colour);
+    if (count < 0)
+        batcher->AddGradientQuad(clientX, clientY, clientX + clientWidth, clientY + clientHeight, colour, colour,
+                                 colour, colour);
+    for (int32_t i = 0; i < count; ++i)
+        batcher->AddGradientQuad(pieces[i].x0, pieces[i].y0, pieces[i].x1, pieces[i].y1, colour, colour, colour,
+                                 colour);
     batcher->End();
 }
 
