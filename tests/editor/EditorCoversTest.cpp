@@ -21,7 +21,7 @@ namespace {
 
 using namespace plat::gfx;
 
-class FieldMapPassBench : public EditorBench {
+class EditorCoversBench : public EditorBench {
 protected:
     void TearDown() override
     {
@@ -53,7 +53,7 @@ protected:
     CFieldMapView* view = nullptr;
 };
 
-TEST_F(FieldMapPassBench, TheBackgroundLeftOutUnderTheCompositesShowsNowhere)
+TEST_F(EditorCoversBench, TheBackgroundLeftOutUnderTheCompositesShowsNowhere)
 {
     CAreaEditorWindow* editor = OpenLoadedEditor();
     ASSERT_NE(editor, nullptr);
