@@ -5,6 +5,7 @@
 #include "../ui/UiBench.h"
 
 #include "area/AreaData.h"
+#include "area/FieldLayout.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
 #include "data/TextTable.h"
@@ -48,6 +49,15 @@ protected:
     }
 
 public:
+    // The field object of that type first in row order of the anchor cells.
+    static const CFieldObject* FirstOfType(const CFieldLayout& field, int32_t type)
+    {
+        for (int32_t z = 0; z < 40; ++z)
+            for (int32_t x = 0; x < 40; ++x)
+                if (const CFieldObject* o = field.AnchorAt(x, z); o != nullptr && o->type == type)
+                    return o;
+        return nullptr;
+    }
 
     // The main menu once its buttons take presses.
     CMainMenuScreen* RunningMenu()

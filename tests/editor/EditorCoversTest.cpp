@@ -28,14 +28,6 @@ protected:
         g_opaqueEditorCovers = true;
         EditorBench::TearDown();
     }
-    static const CFieldObject* FirstOfType(const CFieldLayout& field, int32_t type)
-    {
-        for (int32_t z = 0; z < 40; ++z)
-            for (int32_t x = 0; x < 40; ++x)
-                if (const CFieldObject* o = field.AnchorAt(x, z); o != nullptr && o->type == type)
-                    return o;
-        return nullptr;
-    }
     std::vector<uint32_t> ClientOf(const CWindowBase& w) const
     {
         return Crop(static_cast<int32_t>(w.clientX), static_cast<int32_t>(w.clientY),

@@ -59,14 +59,6 @@ protected:
         EXPECT_EQ(view != nullptr ? view->fieldLayout : nullptr, w->Field());
         return w->Field();
     }
-    static const CFieldObject* FirstOfType(const CFieldLayout& field, int32_t type)
-    {
-        for (int32_t z = 0; z < 40; ++z)
-            for (int32_t x = 0; x < 40; ++x)
-                if (const CFieldObject* o = field.AnchorAt(x, z); o != nullptr && o->type == type)
-                    return o;
-        return nullptr;
-    }
 
     // The vertices of every draw of one cached-image refresh.
     std::vector<RecordedVertex> RecordRefresh()

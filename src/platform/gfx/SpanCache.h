@@ -19,20 +19,23 @@ struct SpanKey {
     bool operator==(const SpanKey&) const = default;
 };
 
+// Every field of the key mixed into 64 bits.
+inline uint64_t MixSpanKey(const SpanKey& k)
+{
+    uint64_t h = 0;
+    auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x9E3779B97F4A7C15ull; };
+    mix(k.textureId);
+    mix(k.n);
+    mix(k.textureVersion);
+    mix(static_cast<uint64_t>(k.u));
+    mix(static_cast<uint64_t>(k.du));
+    mix(static_cast<uint64_t>(k.v));
+    mix(k.mode);
+    return h;
+}
+
 struct SpanKeyHash {
-    std::size_t operator()(const SpanKey& k) const
-    {
-        uint64_t h = 0;
-        auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x9E3779B97F4A7C15ull; };
-        mix(k.textureId);
-        mix(k.n);
-        mix(k.textureVersion);
-        mix(static_cast<uint64_t>(k.u));
-        mix(static_cast<uint64_t>(k.du));
-        mix(static_cast<uint64_t>(k.v));
-        mix(k.mode);
-        return static_cast<std::size_t>(h >> 32);
-    }
+    std::size_t operator()(const SpanKey& k) const { return static_cast<std::size_t>(MixSpanKey(k) >> 32); }
 };
 
 // Pixels [first, first + count) of the span need drawing; the rest have clear texels.
@@ -96,16 +99,7 @@ public:
     // filling and dropping entries for them.
     bool SeenBefore(const SpanKey& key)
     {
-        uint64_t h = 0;
-        auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x9E3779B97F4A7C15ull; };
-        mix(key.textureId);
-        mix(key.n);
-        mix(key.textureVersion);
-        mix(static_cast<uint64_t>(key.u));
-        mix(static_cast<uint64_t>(key.du));
-        mix(static_cast<uint64_t>(key.v));
-        mix(key.mode);
-        h |= 1; // 0 marks an empty slot
+        const uint64_t h = MixSpanKey(key) | 1; // 0 marks an empty slot
         if (m_seen.empty())
             m_seen.resize(kSeenSlots);
         uint64_t& slot = m_seen[(h >> 40) & (kSeenSlots - 1)];
