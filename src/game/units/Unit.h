@@ -234,7 +234,7 @@ public:
     int16_t home[4] = { -1, -1, -1, -1 }; // area kind, area id, floor, room
     CUnit* referencePlayer = nullptr; // refreshed when no longer live
     float referenceDistance = 0.0f;
-    float referenceBearing = 0.0f;
+    float referenceBearing = 0.0f; // kept for placed objects only: no enemy reads it
     std::unique_ptr<UnitActionRecord> actionRecord;
     uint8_t idByte = 0xFF; // the unit's id within its kind
     uint8_t linkId = 0xFF;
