@@ -9,10 +9,9 @@
 #include "editor/AreaEditorWindow.h"
 #include "editor/EditorLinks.h"
 #include "editor/ObjectDialogs.h"
+#include "editor/ViewerSend.h"
 #include "ui/boxes/MessageBox.h"
-#include "ui/common/WaitBox.h"
 #include "ui/console/AreaSlotListWindow.h"
-#include "ui/console/ServerControlWindow.h"
 #include "ui/menus/ContextMenu.h"
 #include "ui/window/WindowManager.h"
 
@@ -114,18 +113,9 @@ void CFieldMapView::OnContextMenuCommand(uint8_t item, int32_t value)
 
 void CFieldMapView::SendViewer()
 {
-    CAreaEditorWindow* editor = g_pAreaEditorWindow;
-    if (editor == nullptr || editor->viewerReady != 1)
+    CAreaEditorWindow* editor = BeginViewerSend();
+    if (editor == nullptr)
         return;
-    CEditorWaitBox* box = CreateEditorWaitBox(editor);
-    if (box != nullptr) {
-        if (g_pWindowManager != nullptr)
-            g_pWindowManager->OpenWindow(box, 1);
-        box->SetCaption(GetText(295));
-    }
-    if (g_pServerControlWindow != nullptr)
-        g_pServerControlWindow->EnableSlotListCommand(0);
-    editor->viewerReady = 0;
     // Kind 1 is a field; area 19 is the area's own field.
     const ViewerTarget target { { 1, -1, 19, -1, -1, -1 } };
     if ((editor->viewerSentFlags & 1) != 0)

@@ -13,12 +13,11 @@
 #include "editor/EditorLinks.h"
 #include "editor/AreaNameDialogs.h"
 #include "editor/ObjectDialogs.h"
+#include "editor/ViewerSend.h"
 #include "editor/ObjectPlacementTool.h"
 #include "editor/PlacementPalette.h"
 #include "ui/boxes/MessageBox.h"
-#include "ui/common/WaitBox.h"
 #include "ui/console/AreaSlotListWindow.h"
-#include "ui/console/ServerControlWindow.h"
 #include "ui/menus/ContextMenu.h"
 #include "ui/window/WindowManager.h"
 
@@ -169,18 +168,9 @@ void CFloorMapView::OnContextMenuCommand(uint8_t item, int32_t value)
 
 void CFloorMapView::SendViewer(CDungeonRoom* room)
 {
-    CAreaEditorWindow* editor = g_pAreaEditorWindow;
-    if (editor == nullptr || editor->viewerReady != 1)
+    CAreaEditorWindow* editor = BeginViewerSend();
+    if (editor == nullptr)
         return;
-    CEditorWaitBox* box = CreateEditorWaitBox(editor);
-    if (box != nullptr) {
-        if (g_pWindowManager != nullptr)
-            g_pWindowManager->OpenWindow(box, 1);
-        box->SetCaption(GetText(295));
-    }
-    if (g_pServerControlWindow != nullptr)
-        g_pServerControlWindow->EnableSlotListCommand(0);
-    editor->viewerReady = 0;
     CMd5 digest;
     digest.Init();
     Md5Sink sink(digest);
