@@ -3,6 +3,7 @@
 // temporary directory, fake game, net and editor services, the application initialised on the null
 // window system with its start-up logos ended. Each benchmark adds its own windows on top.
 #include "app/FakeServices.h"
+#include "support/AppInFolder.h"
 #include "support/TempDir.h"
 
 #include "app/ServerCore.h"
@@ -46,13 +47,7 @@ struct FrameScreen {
         g_pEditorServices = &fakeEditor;
         g_makeTextureCache = MakeTextureCache;
         app = std::make_unique<CTarnServerApp>(&window);
-        app->SetLockDirectory(dir.Path());
-        app->SetIdleSleep(0);
-        const std::string path = dir.Path();
-        app->SetCoreSetup([path](CServerCore& core) {
-            core.SetDirectory(path);
-            core.SetShutDownPause(0);
-        });
+        KeepAppInFolder(*app, dir.Path());
         ready = app->InitInstance() && g_pWindowManager != nullptr;
         if (!ready)
             return;

@@ -79,14 +79,14 @@ void CFieldMapView::RefreshImage()
 void CFieldMapView::RenderFieldImage()
 {
     if (RenderFieldPicture(kClientSize))
-        CopyBackBufferCorner(GetSystemTextures().scratch, kClientSize);
+        mapview::CopyBackBufferCorner(GetSystemTextures().scratch, kClientSize);
 }
 
 void CFieldMapView::RenderMiniMapImage()
 {
     Texture* target = MiniMapTexture();
     if (target != nullptr && RenderFieldPicture(CMiniMapPanel::kImagePixels))
-        CopyBackBufferCorner(target, CMiniMapPanel::kImagePixels);
+        mapview::CopyBackBufferCorner(target, CMiniMapPanel::kImagePixels);
 }
 
 bool CFieldMapView::RenderFieldPicture(int32_t size)

@@ -74,7 +74,7 @@ void CFloorMapView::RenderFloorImage()
             }
         }
     }
-    CopyBackBufferCorner(GetSystemTextures().scratch, kImagePixels);
+    mapview::CopyBackBufferCorner(GetSystemTextures().scratch, kImagePixels);
 }
 
 void CFloorMapView::RecordMarkers(const CDungeonRoom& room)

@@ -140,36 +140,3 @@ void CFloorMapCamera::UpdateScrollFlags()
     if (cy + half < kMapSize)
         scrollFlags |= SCROLL_UP;
 }
-
-void CopyBackBufferCorner(plat::gfx::Texture* texture, int32_t size)
-{
-    using namespace plat::gfx;
-    Surface* back = nullptr;
-    if (texture == nullptr || g_pD3DDevice == nullptr || Failed(g_pD3DDevice->GetBackBuffer(&back)) || back == nullptr)
-        return;
-    const uint32_t w = std::min(static_cast<uint32_t>(size), std::min(back->Width(), texture->Width()));
-    const uint32_t h = std::min(static_cast<uint32_t>(size), std::min(back->Height(), texture->Height()));
-    const Rect corner { 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h) };
-    const Format format = back->GetFormat();
-    LockedRect from {}, to {};
-    if (Succeeded(back->LockRect(&from, &corner, kLockReadOnly))) {
-        if (Succeeded(texture->LockRect(0, &to, nullptr, 0))) {
-            for (uint32_t y = 0; y < h; ++y) {
-                const uint8_t* src = static_cast<const uint8_t*>(from.bits) + static_cast<size_t>(y) * from.pitch;
-                auto* dst = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(to.bits) + static_cast<size_t>(y) * to.pitch);
-                if (format == Format::R5G6B5) {
-                    std::memcpy(dst, src, w * 2);
-                } else if (format == Format::X8R8G8B8 || format == Format::A8R8G8B8) {
-                    for (uint32_t x = 0; x < w; ++x) {
-                        uint32_t p = 0;
-                        std::memcpy(&p, src + 4 * x, 4);
-                        dst[x] = mapview::ToR5G6B5(p);
-                    }
-                }
-            }
-            texture->UnlockRect(0);
-        }
-        back->UnlockRect();
-    }
-    back->Release();
-}

@@ -20,10 +20,6 @@ bool CreateMapScratchBuffer();
 void FreeMapScratchBuffer();
 uint8_t* MapScratchBuffer();
 
-// Copies the back buffer's top-left size x size pixels into the texture's corner as R5G6B5
-// (X8R8G8B8 converted, R5G6B5 as it is); a failed lock leaves the texture as it was.
-void CopyBackBufferCorner(plat::gfx::Texture* texture, int32_t size);
-
 enum MapScrollFlag : uint8_t {
     SCROLL_LEFT = 1,
     SCROLL_RIGHT = 2,

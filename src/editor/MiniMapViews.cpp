@@ -128,5 +128,5 @@ void CFloorMapView::RenderMiniMapImage()
         return;
     g_pD3DDevice->SetTexture(0, cache);
     DrawFloorQuad(static_cast<float>(kMapPixels) / 512.0f);
-    CopyBackBufferCorner(target, CMiniMapPanel::kImagePixels);
+    mapview::CopyBackBufferCorner(target, CMiniMapPanel::kImagePixels);
 }

@@ -5,6 +5,7 @@
 // driven through the scripted input devices; every frame moves the clock one frame step and lets
 // each player do its duties.
 #include "ClientPort.h"
+#include "support/AppInFolder.h"
 #include "support/TempDir.h"
 
 #include "app/Input.h"
@@ -152,13 +153,7 @@ protected:
         if (!window)
             GTEST_SKIP() << skipReason;
         app = std::make_unique<CTarnServerApp>(window.get());
-        app->SetLockDirectory(dir.Path());
-        app->SetIdleSleep(0);
-        const std::string path = dir.Path();
-        app->SetCoreSetup([path](CServerCore& core) {
-            core.SetDirectory(path);
-            core.SetShutDownPause(0);
-        });
+        KeepAppInFolder(*app, dir.Path());
         ASSERT_TRUE(app->InitInstance());
         UseScriptedInput();
     }

@@ -3,6 +3,7 @@
 // interface and the editor, and a texture cache that loads from the pack the way the interface's
 // cache does. Each test makes its own application.
 #include "../app/FakeServices.h"
+#include "support/AppInFolder.h"
 #include "support/TempDir.h"
 
 #include "app/DisplayDevice.h"
@@ -176,13 +177,7 @@ protected:
     CTarnServerApp& MakeApp()
     {
         app = std::make_unique<CTarnServerApp>(window.get());
-        app->SetLockDirectory(dir.Path());
-        app->SetIdleSleep(0);
-        std::string path = dir.Path();
-        app->SetCoreSetup([path](CServerCore& core) {
-            core.SetDirectory(path);
-            core.SetShutDownPause(0);
-        });
+        KeepAppInFolder(*app, dir.Path());
         return *app;
     }
 

@@ -4,6 +4,7 @@
 // input through the scripted devices and the frame window's messages, and probes of the last
 // presented frame. Later interface work drives its windows through the same helpers.
 #include "../app/FakeServices.h"
+#include "support/AppInFolder.h"
 #include "support/TempDir.h"
 
 #include "app/ServerCore.h"
@@ -56,13 +57,7 @@ protected:
         g_makeTextureCache = MakeTextureCache;
         window = std::make_unique<CNullWindowSystem>();
         app = std::make_unique<CTarnServerApp>(window.get());
-        app->SetLockDirectory(dir.Path());
-        app->SetIdleSleep(0);
-        const std::string path = dir.Path();
-        app->SetCoreSetup([path](CServerCore& core) {
-            core.SetDirectory(path);
-            core.SetShutDownPause(0);
-        });
+        KeepAppInFolder(*app, dir.Path());
         ASSERT_TRUE(app->InitInstance());
         ASSERT_NE(g_pWindowManager, nullptr);
         // A click skips the logos; the boot screen that follows draws under the windows.

@@ -8,6 +8,7 @@
 #include "area/FieldObjectDef.h"
 #include "area/FieldObjectIcons.h"
 #include "platform/gfx/Device.h"
+#include "ui/console/MapViewDraw.h"
 #include "ui/window/UiFrame.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ void CAreaMapPanel::RenderMapImage(const FieldMapCopy& field)
     device->SetTransform(TransformType::View, &savedView);
     device->SetTransform(TransformType::Projection, &savedProjection);
     device->SetTransform(TransformType::World, &savedWorld);
-    CopyBackBufferCorner();
+    mapview::CopyBackBufferCorner(mapTexture, kMapSize);
     if (display != nullptr)
         device->SetViewport(&display->viewport);
     else
@@ -186,35 +187,4 @@ void CAreaMapPanel::DrawFieldIcons(const FieldMapCopy& field)
         }
     }
     device->SetTransform(TransformType::World, &IdentityMatrix());
-}
-
-void CAreaMapPanel::CopyBackBufferCorner()
-{
-    Surface* back = nullptr;
-    if (mapTexture == nullptr || Failed(g_pD3DDevice->GetBackBuffer(&back)) || back == nullptr)
-        return;
-    const uint32_t w = std::min(kMapSize, back->Width()), h = std::min(kMapSize, back->Height());
-    const Rect corner { 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h) };
-    LockedRect from {}, to {};
-    if (Succeeded(back->LockRect(&from, &corner, 0))) {
-        if (Succeeded(mapTexture->LockRect(0, &to, nullptr, 0))) {
-            const bool wide = back->GetFormat() == Format::X8R8G8B8 || back->GetFormat() == Format::A8R8G8B8;
-            for (uint32_t y = 0; y < h; ++y) {
-                const uint8_t* src = static_cast<const uint8_t*>(from.bits) + static_cast<size_t>(y) * from.pitch;
-                auto* dst = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(to.bits) + static_cast<size_t>(y) * to.pitch);
-                if (!wide) {
-                    std::memcpy(dst, src, w * 2);
-                    continue;
-                }
-                for (uint32_t x = 0; x < w; ++x) {
-                    uint32_t p = 0;
-                    std::memcpy(&p, src + 4 * x, 4);
-                    dst[x] = mapview::ToR5G6B5(p);
-                }
-            }
-            mapTexture->UnlockRect(0);
-        }
-        back->UnlockRect();
-    }
-    back->Release();
 }

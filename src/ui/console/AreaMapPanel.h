@@ -79,7 +79,6 @@ private:
     bool BuildTerrainMesh(const FieldMapCopy& field);
     void RenderMapImage(const FieldMapCopy& field);
     void DrawFieldIcons(const FieldMapCopy& field);
-    void CopyBackBufferCorner();
     void DrawMapToTarget();
     void DrawActorIcons();
     void DrawPlayerArrows();

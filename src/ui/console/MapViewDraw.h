@@ -34,6 +34,10 @@ inline uint16_t ToR5G6B5(uint32_t p)
     return static_cast<uint16_t>(((p >> 8) & 0xF800u) | ((p >> 5) & 0x07E0u) | ((p >> 3) & 0x001Fu));
 }
 
+// Copies the back buffer's top-left size x size pixels into the texture's corner as R5G6B5
+// (X8R8G8B8 converted, R5G6B5 as it is); a failed lock leaves the texture as it was.
+void CopyBackBufferCorner(plat::gfx::Texture* texture, int32_t size);
+
 // Clamp or wrap addressing on sampler 0.
 void SetClamp(bool clamp);
 // The noise texture over the rectangle at a random offset, white with the alpha byte.
