@@ -96,7 +96,6 @@ struct ColliderTable {
             && !(SameBits(l.x[k], c.position.x) && SameBits(l.y[k], c.position.y) && SameBits(l.z[k], c.position.z)
                 && SameBits(l.radius[k], c.radius));
     }
-    static bool Tracked(const CCollider& c) { return c.m_tracked; }
 };
 
 const std::vector<CCollider*>& collider_list::Order()
