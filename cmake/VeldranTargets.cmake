@@ -23,6 +23,28 @@ function(veldran_library name)
   set(VELDRAN_PROGRAM_LIBS ${name} ${VELDRAN_PROGRAM_LIBS} CACHE INTERNAL "")
 endfunction()
 
+# Test files compile in unity batches: most of a test file's time goes to the test framework's and the
+# fixtures' headers and the templates they instantiate, which a batch compiles once. Debug information
+# is line tables only: enough for a debugger's backtrace and the sanitizers' reports.
+set(VELDRAN_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together (0: each file on its own)")
+function(veldran_test_compile name)
+  if(VELDRAN_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELDRAN_TEST_UNITY_BATCH})
+    # A batch is one file to the compiler, so a test's own anonymous types look as if a header used them.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+endfunction()
+
+# Remembers which program holds the tests of a label (the top level makes a target per label).
+function(veldran_label_program label program)
+  set_property(GLOBAL APPEND PROPERTY VELDRAN_TEST_LABELS ${label})
+  get_property(labels GLOBAL PROPERTY VELDRAN_TEST_LABELS)
+  list(REMOVE_DUPLICATES labels)
+  set_property(GLOBAL PROPERTY VELDRAN_TEST_LABELS ${labels})
+  set_property(GLOBAL APPEND PROPERTY VELDRAN_TESTS_${label} ${program})
+endfunction()
+
 # veldran_test(name SOURCES ... LIBS ... [LABEL unit|golden|ui|e2e] [PROPERTIES ctest properties...]):
 # a GoogleTest executable. Tests run in the build folder of the test unless WORKDIR is given.
 function(veldran_test name)
@@ -38,10 +60,10 @@ function(veldran_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  # Helpers shared by the test folders live in tests/support.
+  veldran_test_compile(${name})
+  # Helpers shared by the test folders live in tests/support (support/BuildPaths.h finds the trees).
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    VELDRAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELDRAN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  veldran_label_program(${T_LABEL} ${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${T_WORKDIR}
     DISCOVERY_TIMEOUT 60
@@ -65,6 +87,7 @@ function(veldran_fuzz name)
     add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
+    veldran_label_program(fuzz ${name})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
   endif()
 endfunction()

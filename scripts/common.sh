@@ -2,11 +2,31 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc)
 
-# configure_build DIR [cmake options...]
-configure_build() {
+# The compiler cache keys paths relative to the clone, so another clone on the same machine (a CI run
+# after a session, say) reuses its objects.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+
+# configure DIR [cmake options...]
+configure() {
   local dir=$1; shift
   cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$ROOT/$dir" -j "$JOBS"
+}
+
+# build DIR [targets...]: everything, or only the targets named.
+build() {
+  local dir=$1; shift
+  if [ $# -gt 0 ]; then
+    cmake --build "$ROOT/$dir" -j "$JOBS" --target "$@"
+  else
+    cmake --build "$ROOT/$dir" -j "$JOBS"
+  fi
+}
+
+# configure_build DIR [cmake options...]
+configure_build() {
+  configure "$@"
+  build "$1"
 }
 
 # Makes run/ a ready working directory: the data set from the build, the program's own folders.

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config ccache git
+  g++ cmake ninja-build pkg-config ccache git mold
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libstb-dev
   nettle-dev zlib1g-dev libdeflate-dev libssl-dev

@@ -1,3 +1,4 @@
+#include "app/Angle.h"
 #include "app/CpuFeatures.h"
 #include "app/Matrix.h"
 
@@ -11,8 +12,6 @@
 using plat::Mat4;
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 void ExpectMatrixNear(const Mat4& actual, const Mat4& expected, float tolerance, int rows = 4, int cols = 4)
 {
@@ -64,7 +63,7 @@ TEST(CMatrix, StorageIsAlignedAndCopiedByValue)
 
 TEST(CMatrix, SetRotationIsYawPitchRollAndKeepsTheRest)
 {
-    const float angles[][3] = {{0, 0, 0}, {0.3f, -1.1f, 2.0f}, {kPi / 2, kPi / 3, -kPi / 4}, {-2.9f, 3.0f, 0.01f}};
+    const float angles[][3] = {{0, 0, 0}, {0.3f, -1.1f, 2.0f}, {kAnglePi / 2, kAnglePi / 3, -kAnglePi / 4}, {-2.9f, 3.0f, 0.01f}};
     for (const auto& abc : angles) {
         CMatrix m;
         m(0, 3) = 0.25f;
@@ -92,7 +91,7 @@ TEST_P(MatrixVariantTest, AxisRotationsTurnAboutTheOwnAxes)
                          {Table().rotateY, plat::MatrixRotationY},
                          {Table().rotateZ, plat::MatrixRotationZ}};
     for (const Axis& axis : axes) {
-        for (float t : {0.0f, 0.7f, -2.5f, kPi / 2, 3.1f}) {
+        for (float t : {0.0f, 0.7f, -2.5f, kAnglePi / 2, 3.1f}) {
             Mat4 m = SampleAffine(), r, expected;
             axis.formula(&r, t);
             plat::MatrixMultiply(&expected, &r, &m);
@@ -104,7 +103,7 @@ TEST_P(MatrixVariantTest, AxisRotationsTurnAboutTheOwnAxes)
 
 TEST_P(MatrixVariantTest, EulerRotationMultipliesTheThreeByThreePart)
 {
-    const float angles[][3] = {{0.3f, -1.1f, 2.0f}, {kPi / 2, 0, 0}, {-0.5f, 2.8f, -3.0f}};
+    const float angles[][3] = {{0.3f, -1.1f, 2.0f}, {kAnglePi / 2, 0, 0}, {-0.5f, 2.8f, -3.0f}};
     for (const auto& abc : angles) {
         Mat4 m = SampleAffine(), r, expected;
         plat::MatrixRotationYawPitchRoll(&r, abc[1], abc[0], abc[2]);
@@ -170,7 +169,7 @@ TEST(CMatrix, OperationsThroughTheSelectedTable)
         ExpectMatrixNear(m.Get(), before, 0.0f);
 
         // A quarter turn about x: the local y axis becomes the former z, z becomes minus the former y.
-        m.RotateX(kPi / 2);
+        m.RotateX(kAnglePi / 2);
         for (int j = 0; j < 3; ++j) {
             EXPECT_NEAR(m(1, j), before.m[2][j], 1e-6f);
             EXPECT_NEAR(m(2, j), -before.m[1][j], 1e-6f);
@@ -188,7 +187,7 @@ TEST(CMatrix, OperationsThroughTheSelectedTable)
 TEST(CMatrix, MoveAndScaleWorkInTheLocalFrame)
 {
     CMatrix m;
-    m.SetRotation(0.0f, 0.0f, kPi / 2); // local x now points along +y, local y along -x
+    m.SetRotation(0.0f, 0.0f, kAnglePi / 2); // local x now points along +y, local y along -x
     m.SetTranslation(1, 1, 1);
     m.MoveAlongX(2.0f);
     EXPECT_NEAR(m(3, 0), 1.0f, 1e-6f);

@@ -12,16 +12,12 @@
 
 #include "area/AreaTables.h"
 #include "area/FieldObjectDef.h"
+#include "support/ReadFile.h"
+#include "support/BuildPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct TempDir {
     fs::path path;
@@ -31,13 +27,16 @@ struct TempDir {
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path);
         fs::create_directories(path / "area");
-        fs::copy(fs::path(VELDRAN_SOURCE_DIR) / "data-src" / "area", path / "area");
+        fs::copy(fs::path(SourceDir()) / "data-src" / "area", path / "area");
     }
     ~TempDir() { fs::remove_all(path); }
     int Run() const
     {
-        std::string cmd = std::string("\"") + AREATABLES_EXE + "\" \"" + (path / "area").string() + "\" \"" +
-                          (path / "out.cpp").string() + "\" 2>/dev/null";
+        std::string cmd = "\"" AREATABLES_EXE "\" \"";
+        cmd += (path / "area").string();
+        cmd += "\" \"";
+        cmd += (path / "out.cpp").string();
+        cmd += "\" 2>/dev/null";
         return std::system(cmd.c_str());
     }
 };

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct AtlasEntry {
 
 std::vector<AtlasEntry> ReadAtlasManifest()
 {
-    std::ifstream in(std::string(VELDRAN_SOURCE_DIR) + "/data-src/pack/atlas/sfmap.txt");
+    std::ifstream in(std::string(SourceDir()) + "/data-src/pack/atlas/sfmap.txt");
     std::vector<AtlasEntry> out;
     std::string line;
     while (std::getline(in, line)) {

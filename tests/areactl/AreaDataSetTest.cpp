@@ -21,6 +21,7 @@
 #include "model/ModelFile.h"
 #include "loader/ModelLoader.h"
 #include "platform/Thread.h"
+#include "support/BuildPaths.h"
 
 namespace areactl_test {
 namespace {
@@ -165,7 +166,7 @@ TEST(AreaDataSet, BuiltKindsFindEveryRequestInItsPackAndByItsBaseName)
     ASSERT_EQ(built.size(), 58u);
 
     const fs::path old = fs::current_path();
-    fs::current_path(VELDRAN_BINARY_DIR);
+    fs::current_path(BinaryDir());
     SetLoaderRunning(1);
     ClearLoadedObjectTables();
     ResetLoadList();

@@ -18,6 +18,7 @@
 #include "model/Collision.h"
 #include "model/ModelFile.h"
 #include "platform/Thread.h"
+#include "support/BuildPaths.h"
 
 namespace areactl_test {
 namespace {
@@ -32,7 +33,7 @@ protected:
     static void SetUpTestSuite()
     {
         const fs::path old = fs::current_path();
-        fs::current_path(VELDRAN_BINARY_DIR);
+        fs::current_path(BinaryDir());
         SetLoaderRunning(1);
         ClearLoadedObjectTables();
         ResetLoadList();

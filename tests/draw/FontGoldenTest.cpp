@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <string>
+#include "support/BuildPaths.h"
 
 using namespace plat::gfx;
 
@@ -25,7 +26,7 @@ namespace {
 TEST(FontGolden, LineOfAsciiKanaAndKanji)
 {
     CPackArchive pack;
-    ASSERT_EQ(pack.Open(VELDRAN_BINARY_DIR "/data/pack.bin"), CPackArchive::kOpenOk);
+    ASSERT_EQ(pack.Open(BinaryDir() + "/data/pack.bin"), CPackArchive::kOpenOk);
     FontTestDevice dev(256, 40);
     Device* d = dev.device;
     dev.device->SetRecorder(nullptr);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include "support/BuildPaths.h"
 
 using namespace plat::gfx;
 
@@ -105,7 +106,7 @@ TEST(FontPages, GlyphsKeepToTheirPartOfTheCell)
 TEST(FontPages, PackHoldsThePagesAndTheEmojiSheet)
 {
     CPackArchive pack;
-    ASSERT_EQ(pack.Open(VELDRAN_BINARY_DIR "/data/pack.bin"), CPackArchive::kOpenOk);
+    ASSERT_EQ(pack.Open(BinaryDir() + "/data/pack.bin"), CPackArchive::kOpenOk);
     FontTestDevice dev;
     for (const char* name : { "FontTex00.tga", "FontTex05.tga", "FontTex11.tga", "emoji.tga" }) {
         std::vector<uint8_t> data;
@@ -144,7 +145,7 @@ TEST(FontPages, MissingUnifontStopsTheBuildWithAClearMessage)
     setenv("VELDRAN_UNIFONT_DIR", "/nonexistent-unifont", 1);
     std::vector<PackSource> entries;
     error.clear();
-    EXPECT_FALSE(BuildPackSources(VELDRAN_SOURCE_DIR "/data-src/pack", entries, error));
+    EXPECT_FALSE(BuildPackSources(SourceDir() + "/data-src/pack", entries, error));
     unsetenv("VELDRAN_UNIFONT_DIR");
     EXPECT_NE(error.find("Debian package unifont"), std::string::npos) << error;
 }

@@ -39,12 +39,6 @@ uint64_t Content(const CDungeonLayout& l)
     return s.hash;
 }
 
-uint64_t Full(const CDungeonLayout& l)
-{
-    FnvSink s;
-    l.FeedFullDigest(s);
-    return s.hash;
-}
 
 // Offsets inside a one-floor block: kind 4, floor count 1, budget 1, room count 1, then the rooms.
 constexpr size_t kFirstRoom = 7;
@@ -65,7 +59,7 @@ TEST(DungeonFile, BlocksRoundTripWithTheirDigests)
         EXPECT_EQ(in.Remaining(), 0u);
         EXPECT_EQ(Bytes(copy), bytes);
         EXPECT_EQ(Content(copy), Content(*layout));
-        EXPECT_EQ(Full(copy), Full(*layout));
+        EXPECT_EQ(FullDigest(copy), FullDigest(*layout));
         EXPECT_EQ(copy.IsPlayable(), layout->IsPlayable());
         EXPECT_TRUE(copy.IsPlayable());
         EXPECT_EQ(copy.Kind(), kind);
@@ -181,7 +175,7 @@ TEST(DungeonFile, DigestsFollowContentNotBookkeeping)
             room = r;
     ASSERT_NE(room, nullptr);
     CRoomObject* object = room->objects[0];
-    const uint64_t content = Content(*layout), full = Full(*layout);
+    const uint64_t content = Content(*layout), full = FullDigest(*layout);
 
     const std::function<void()> unchanged[] = {
         [&] { object->variant += 3; },
@@ -192,13 +186,13 @@ TEST(DungeonFile, DigestsFollowContentNotBookkeeping)
     for (const auto& change : unchanged)
         change();
     EXPECT_EQ(Content(*layout), content);
-    EXPECT_EQ(Full(*layout), full);
+    EXPECT_EQ(FullDigest(*layout), full);
 
     room->name = "shrine";
     EXPECT_EQ(Content(*layout), content);
-    EXPECT_NE(Full(*layout), full);
+    EXPECT_NE(FullDigest(*layout), full);
     room->name.clear();
-    EXPECT_EQ(Full(*layout), full);
+    EXPECT_EQ(FullDigest(*layout), full);
 
     const std::function<void()> changes[] = {
         [&] { object->x += 150.0f; },

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "RoomBuilder.h"
+#include "support/BuildPaths.h"
 
 const MapRoomFiles& DataSetRoomFiles()
 {
@@ -10,7 +11,7 @@ const MapRoomFiles& DataSetRoomFiles()
         MapRoomFiles m;
         std::vector<RoomFileEntry> entries;
         std::string error;
-        if (!BuildRoomFiles(std::string(VELDRAN_SOURCE_DIR) + "/data-src/rooms", entries, error))
+        if (!BuildRoomFiles(std::string(SourceDir()) + "/data-src/rooms", entries, error))
             throw std::runtime_error(error);
         for (RoomFileEntry& e : entries)
             m.Put(e.name, std::move(e.data));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "area/ByteStream.h"
+#include "area/DungeonLayout.h"
 #include "area/DungeonWorld.h"
 #include "area/RoomFiles.h"
 
@@ -53,6 +54,14 @@ public:
     }
     uint64_t hash = 1469598103934665603ull;
 };
+
+// The digest of everything a layout holds.
+inline uint64_t FullDigest(const CDungeonLayout& layout)
+{
+    FnvSink s;
+    layout.FeedFullDigest(s);
+    return s.hash;
+}
 
 class MapRoomFiles : public IRoomFileSource {
 public:

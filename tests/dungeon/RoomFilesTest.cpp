@@ -17,6 +17,7 @@
 #include "platform/gfx/Adapter.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/NullBackend.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ TEST(RoomFiles, DescriptionsRefuseObjectsOffTheFloor)
 TEST(RoomFiles, ThePackOfTheDataSetServesEveryRoomFile)
 {
     CPackArchive pack;
-    ASSERT_EQ(pack.Open(std::string(VELDRAN_BINARY_DIR) + "/data/pack.bin"), CPackArchive::kOpenOk);
+    ASSERT_EQ(pack.Open(std::string(BinaryDir()) + "/data/pack.bin"), CPackArchive::kOpenOk);
     SetRoomFileSource(nullptr);
     SetPackArchive(&pack);
     for (const char* name : ListWorldRoomModelNames()) {

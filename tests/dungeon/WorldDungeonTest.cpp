@@ -11,17 +11,6 @@
 #include "area/WorldData.h"
 #include "platform/CRand.h"
 
-namespace {
-
-uint64_t Full(const CDungeonLayout& l)
-{
-    FnvSink s;
-    l.FeedFullDigest(s);
-    return s.hash;
-}
-
-} // namespace
-
 TEST(WorldDungeons, WorldsBuildPlayableDungeonsOfTheirKinds)
 {
     CAreaData area;
@@ -71,11 +60,11 @@ TEST(WorldDungeons, GoldenDungeonsOfEveryKindTheWorldsMake)
         const int32_t kind = world.Dungeon1()->Kind();
         if (found.count(kind))
             continue;
-        found[kind] = Full(*world.Dungeon1());
+        found[kind] = FullDigest(*world.Dungeon1());
         // Generating again from the same ids gives the same rooms.
         CWorldData again(&area);
         again.Generate(id1, id2, id3);
-        EXPECT_EQ(Full(*again.Dungeon1()), found[kind]);
+        EXPECT_EQ(FullDigest(*again.Dungeon1()), found[kind]);
     }
     ASSERT_EQ(found.size(), golden.size());
     for (const auto& [kind, digest] : golden)
@@ -97,7 +86,7 @@ TEST(WorldDungeons, WorldBlocksCarryTheirDungeons)
         ASSERT_EQ(r.Read(in), 1);
         EXPECT_EQ(in.Remaining(), 0u);
         ASSERT_NE(r.Dungeon1(), nullptr);
-        EXPECT_EQ(Full(*r.Dungeon1()), Full(*w->Dungeon1()));
+        EXPECT_EQ(FullDigest(*r.Dungeon1()), FullDigest(*w->Dungeon1()));
         EXPECT_EQ(r.Dungeon2() != nullptr, w->Dungeon2() != nullptr);
         ByteWriter again;
         r.Write(again);

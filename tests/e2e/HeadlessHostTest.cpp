@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "support/ReadFile.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -26,14 +28,6 @@ std::vector<uint8_t> Ints(size_t count)
     for (size_t i = 0; i < count; ++i)
         out[i * 4] = static_cast<uint8_t>(i);
     return out;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A run folder with profile.ini, data/text.bin and data/pack.bin, and the program started in it.
@@ -71,7 +65,7 @@ protected:
 
     void Start(const char* slot)
     {
-        std::string program = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+        std::string program = std::string(BinaryDir()) + "/veldran";
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {

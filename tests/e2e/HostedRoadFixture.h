@@ -32,20 +32,14 @@
 #include "client/ScriptedPlayer.h"
 #include "data/SystemSettings.h"
 #include "lobby/LoginLobby.h"
+#include "support/ReadFile.h"
+#include "support/BuildPaths.h"
 
 namespace hosted_road {
 
 using Clock = std::chrono::steady_clock;
 
 using e2e_ports::FreeClientPort;
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // One scripted player: its link, its admission and its game-side player.
 struct RoadMember {
@@ -63,7 +57,7 @@ protected:
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         dir = mkdtemp(buf.data());
-        const std::string build = VELDRAN_BINARY_DIR;
+        const std::string build = BinaryDir();
         fs::copy(build + "/run-template", dir, fs::copy_options::recursive);
         fs::copy(build + "/data", dir + "/data", fs::copy_options::recursive);
         ASSERT_TRUE(lobby.Listen());
@@ -103,7 +97,7 @@ protected:
     // Starts the program in the run folder; its output goes to stdout.txt and stderr.txt there.
     void Start()
     {
-        const std::string program = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+        const std::string program = std::string(BinaryDir()) + "/veldran";
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {

@@ -57,6 +57,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/BuildPaths.h"
 
 namespace operator_e2e {
 
@@ -116,7 +117,7 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        const std::string build = VELDRAN_BINARY_DIR;
+        const std::string build = BinaryDir();
         fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive);
         fs::copy(build + "/data", dir.File("data"), fs::copy_options::recursive);
         ASSERT_TRUE(lobby.Listen());

@@ -21,6 +21,7 @@
 // Xlib's macros (None, Bool, Status) come last, after every header that may use those names.
 #include "support/XWindows.h"
 #include <X11/Xutil.h>
+#include "support/BuildPaths.h"
 
 // SDL's video keeps buffers of the system libraries it loads (the session bus among them) for the
 // life of the process, and those libraries carry no frame pointers to match a suppression against:
@@ -163,7 +164,7 @@ TEST_F(XvfbOperatorConsole, TheConsoleWithThreePlayersIsPhotographed)
         const int left = ::ui::Trunc(panel->RowX()) + 60, top = ::ui::Trunc(panel->RowY(row)) + 3;
         EXPECT_EQ(BrightPixels(left, top, left + 40, top + 15), 0) << "row " << row;
     }
-    const std::string path = std::string(VELDRAN_BINARY_DIR) + "/tests/e2e/operator_console_xvfb.png";
+    const std::string path = std::string(BinaryDir()) + "/tests/e2e/operator_console_xvfb.png";
     EXPECT_TRUE(plat::gfx::WritePng(path, shot.data(), width, height, false));
     std::printf("screenshot: %s (window at %d,%d)\n", path.c_str(), x, y);
 }

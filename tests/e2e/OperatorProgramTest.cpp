@@ -17,18 +17,13 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "support/ReadFile.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 class OperatorProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -39,7 +34,7 @@ protected:
         dir = mkdtemp(buf.data());
         std::filesystem::create_directories(dir + "/data");
         for (const char* name : { "text.bin", "pack.bin" })
-            std::filesystem::copy_file(std::string(VELDRAN_BINARY_DIR) + "/data/" + name, dir + "/data/" + name);
+            std::filesystem::copy_file(std::string(BinaryDir()) + "/data/" + name, dir + "/data/" + name);
         std::ofstream(dir + "/profile.ini") << "[VELDRAN]\nPORT=20042\n";
     }
 
@@ -67,7 +62,7 @@ protected:
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
-            std::string path = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+            std::string path = std::string(BinaryDir()) + "/veldran";
             execl(path.c_str(), "veldran", static_cast<char*>(nullptr));
             _exit(91);
         }

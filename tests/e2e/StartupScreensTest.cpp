@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include "support/ReadFile.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -28,20 +30,12 @@ constexpr const char* kFailedText =
     "\xE8\xB5\xB7\xE5\x8B\x95\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\xE3\x81\xA7"
     "\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class StartupScreens : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fs::create_directories(dir.File("data"));
-        for (const auto& entry : fs::directory_iterator(VELDRAN_BINARY_DIR "/data"))
+        for (const auto& entry : fs::directory_iterator(BinaryDir() + "/data"))
             if (entry.path().extension() == ".bin")
                 fs::copy_file(entry.path(), dir.File("data/") + entry.path().filename().string());
         fs::create_directories(dir.File("save"));
@@ -68,7 +62,7 @@ protected:
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
-            std::string path = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+            std::string path = std::string(BinaryDir()) + "/veldran";
             execl(path.c_str(), "veldran", static_cast<char*>(nullptr));
             _exit(91);
         }

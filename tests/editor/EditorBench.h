@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+// Pure red as a probe of the presented frame reads it: the views' frames and marks.
+constexpr uint32_t kRed = 0xFF0000;
+
 class EditorBench : public UiBench {
 protected:
     void SetUp() override

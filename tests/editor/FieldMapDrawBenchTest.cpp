@@ -24,8 +24,6 @@ namespace {
 
 using namespace plat::gfx;
 
-constexpr uint32_t kRed = 0xFF0000;
-
 struct Uv {
     float u0, v0, u1, v1;
 };

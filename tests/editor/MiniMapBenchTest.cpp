@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000;
-
 class MiniMapBench : public EditorBench {
 protected:
     void SetUp() override

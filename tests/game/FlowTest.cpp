@@ -29,6 +29,7 @@
 #include "game/flow/TaskIds.h"
 #include "game/records/GameRecords.h"
 #include "loader/LoadList.h"
+#include "support/BuildPaths.h"
 
 namespace game_test {
 namespace {
@@ -222,7 +223,7 @@ TEST_F(FlowTest, TheStartRefusesBadSlotsWithTheirTexts)
 {
     namespace fs = std::filesystem;
     TempDir dir;
-    std::string build = VELDRAN_BINARY_DIR;
+    std::string build = BinaryDir();
     fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive);
     SetSaveDirectory(dir.Path() + "/save");
     {
@@ -301,7 +302,7 @@ TEST_F(FlowTest, EnteringAFieldPreparesItsEnemiesAndObjectTypesBeforeTheLoad)
 {
     namespace fs = std::filesystem;
     TempDir dir;
-    fs::copy(std::string(VELDRAN_BINARY_DIR) + "/run-template/save", dir.Path() + "/save",
+    fs::copy(std::string(BinaryDir()) + "/run-template/save", dir.Path() + "/save",
              fs::copy_options::recursive);
     SetSaveDirectory(dir.Path() + "/save");
     ASSERT_EQ(GetAreaStore()->LoadSlot(0), 1);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include "support/BuildPaths.h"
 
 using namespace gfxtest;
 
@@ -229,7 +230,7 @@ TEST_P(Golden, MatchesItsPicture)
     std::vector<uint32_t> got = SurfaceToArgb(*t.Back());
     for (uint32_t& p : got)
         p |= 0xFF000000u;
-    const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/gfx/golden/" + scene.name + ".png";
+    const std::string path = std::string(SourceDir()) + "/tests/gfx/golden/" + scene.name + ".png";
     const char* regen = std::getenv("VELDRAN_REGENERATE_GOLDEN");
     if (regen && std::string(regen) == "1") {
         ASSERT_TRUE(WritePng(path, got.data(), 64, 64, false)) << path;

@@ -15,6 +15,7 @@
 #include "loader/ModelLoader.h"
 #include "model/ModelFile.h"
 #include "platform/Thread.h"
+#include "support/BuildPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -52,14 +53,14 @@ TEST(DataSet, TheCompiledDigestsMatchTheBuiltPacksAndCatchAChange)
         EXPECT_STREQ(table[i].name, kCheckedDataFileNames[i]);
 
     CServerCore core;
-    core.SetDirectory(VELDRAN_BINARY_DIR);
+    core.SetDirectory(BinaryDir());
     EXPECT_EQ(core.CheckDataFiles(table, count), 1) << core.GetDataFileText();
 
     // A copy with one byte of the skill pack changed fails the check on that pack.
     const fs::path copy = fs::temp_directory_path() / ("veldran_dataset_" + std::to_string(::getpid()));
     fs::remove_all(copy);
     fs::create_directories(copy);
-    fs::copy(fs::path(VELDRAN_BINARY_DIR) / "data", copy / "data");
+    fs::copy(fs::path(BinaryDir()) / "data", copy / "data");
     {
         std::fstream f(copy / "data/skill.bin", std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(100);
@@ -76,7 +77,7 @@ TEST(DataSet, EveryPackDirectoryDescribesItsPack)
     for (int32_t type = 0; type < kModelPackCount; ++type) {
         const ModelPackDirectory& dir = GetModelDirectory(type);
         SCOPED_TRACE(dir.path);
-        const std::string path = std::string(VELDRAN_BINARY_DIR) + "/data/" + (dir.path + 7);
+        const std::string path = std::string(BinaryDir()) + "/data/" + (dir.path + 7);
         ASSERT_TRUE(fs::exists(path));
         const uint64_t size = fs::file_size(path);
         uint32_t previousEnd = 0;
@@ -95,7 +96,7 @@ TEST(DataSet, EveryPackDirectoryDescribesItsPack)
 TEST(DataSet, TheFlowsFixedModelsLoadFromThePacksWhileFramesRun)
 {
     const fs::path old = fs::current_path();
-    fs::current_path(VELDRAN_BINARY_DIR);
+    fs::current_path(BinaryDir());
     const int before = RegisteredCount();
     SetLoaderRunning(1);
     ClearLoadedObjectTables();

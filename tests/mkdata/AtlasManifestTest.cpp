@@ -11,10 +11,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include "support/BuildPaths.h"
 
 namespace {
 
-const std::string kAtlasDir = std::string(VELDRAN_SOURCE_DIR) + "/data-src/pack/atlas";
+const std::string kAtlasDir = std::string(SourceDir()) + "/data-src/pack/atlas";
 
 std::string ReadText(const std::string& path)
 {

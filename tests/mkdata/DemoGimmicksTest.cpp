@@ -23,11 +23,12 @@
 
 #include <cstdio>
 #include <functional>
+#include "support/BuildPaths.h"
 
 namespace {
 
-const std::string kData = std::string(VELDRAN_BINARY_DIR) + "/data";
-const std::string kDemoArea = std::string(VELDRAN_BINARY_DIR) + "/run-template/save/AreaData00.dat";
+const std::string kData = std::string(BinaryDir()) + "/data";
+const std::string kDemoArea = std::string(BinaryDir()) + "/run-template/save/AreaData00.dat";
 
 // The build's pack as the rooms' source, for as long as the object lives.
 class BuildPackRooms : public IRoomFileSource {

@@ -11,10 +11,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include "support/BuildPaths.h"
 
 namespace {
 
-const std::string kData = std::string(VELDRAN_BINARY_DIR) + "/data";
+const std::string kData = std::string(BinaryDir()) + "/data";
 
 
 TEST(TextSource, ParsesTheDocumentedFormat)
@@ -177,7 +178,7 @@ TEST(DataSet, TheBuildMakesAReadableTextTable)
 
     std::string source;
     {
-        std::ifstream in(std::string(VELDRAN_SOURCE_DIR) + "/data-src/text/texts.txt", std::ios::binary);
+        std::ifstream in(std::string(SourceDir()) + "/data-src/text/texts.txt", std::ios::binary);
         source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::vector<std::string> expected;
@@ -236,9 +237,9 @@ TEST(DataSet, BuildIsReproducible)
 {
     TempDir dir;
     std::string out;
-    ASSERT_EQ(RunMkdata("build " + std::string(VELDRAN_SOURCE_DIR) + "/data-src " + dir.File("a"), &out), 0)
+    ASSERT_EQ(RunMkdata("build " + std::string(SourceDir()) + "/data-src " + dir.File("a"), &out), 0)
         << out;
-    ASSERT_EQ(RunMkdata("build " + std::string(VELDRAN_SOURCE_DIR) + "/data-src " + dir.File("b"), &out), 0)
+    ASSERT_EQ(RunMkdata("build " + std::string(SourceDir()) + "/data-src " + dir.File("b"), &out), 0)
         << out;
     for (const char* name : { "text.bin", "pack.bin" }) {
         std::vector<uint8_t> a = ReadWholeFile(dir.File(std::string("a/") + name));
@@ -253,7 +254,7 @@ TEST(DataSet, BuildIsReproducible)
 TEST(Mkdata, DescribesModelFiles)
 {
     std::string out;
-    const std::string corpus = std::string(VELDRAN_SOURCE_DIR) + "/tests/model/corpus/";
+    const std::string corpus = std::string(SourceDir()) + "/tests/model/corpus/";
     ASSERT_EQ(RunMkdata("describe-model " + corpus + "hero.qms", &out), 0) << out;
     EXPECT_NE(out.find("HERO.QMS"), std::string::npos) << out;
     // A cut file is described as far as it goes, and the command fails.

@@ -22,6 +22,7 @@
 #include "platform/Thread.h"
 #include "support/TempDir.h"
 #include "RunMkdata.h"
+#include "support/BuildPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +39,7 @@ struct ManifestLine {
 
 std::vector<ManifestLine> ReadManifest()
 {
-    std::ifstream in(std::string(VELDRAN_SOURCE_DIR) + "/data-src/models/manifest.txt");
+    std::ifstream in(std::string(SourceDir()) + "/data-src/models/manifest.txt");
     std::vector<ManifestLine> lines;
     std::string line;
     while (std::getline(in, line)) {
@@ -136,7 +137,7 @@ TEST(ModelNames, EveryPackedModelStoresItsBareManifestName)
                 record = &dir.records[i];
         ASSERT_NE(record, nullptr) << "the pack's directory lists the model by its manifest name";
         const std::vector<uint8_t> image
-            = Inflate(std::string(VELDRAN_BINARY_DIR) + "/data/" + m.pack + ".bin", *record);
+            = Inflate(std::string(BinaryDir()) + "/data/" + m.pack + ".bin", *record);
         // Three leading words, then the header's 32-byte name.
         ASSERT_GE(image.size(), 44u);
         const std::string stored(reinterpret_cast<const char*>(image.data() + 12),
@@ -151,7 +152,7 @@ TEST(ModelNames, EveryPackedModelStoresItsBareManifestName)
 TEST(ModelNames, TheFlowsModelsAreFoundByNameAndUnloadedAtAnAreaChange)
 {
     const fs::path old = fs::current_path();
-    fs::current_path(VELDRAN_BINARY_DIR);
+    fs::current_path(BinaryDir());
     SetLoaderRunning(1);
     ClearLoadedObjectTables();
     QueueFlowModels({ "STR8000E.QMS" });

@@ -8,10 +8,11 @@
 
 #include <cstdio>
 #include <string>
+#include "support/BuildPaths.h"
 
 namespace {
 
-const std::string kBuild = VELDRAN_BINARY_DIR;
+const std::string kBuild = BinaryDir();
 
 
 // Both copies equal each other and the build's own file.
@@ -30,7 +31,7 @@ TEST(Reproducible, ModelPacksAndTheirTablesAreTheSameEveryTime)
 {
     TempDir dir;
     std::string out;
-    const std::string models = std::string(VELDRAN_SOURCE_DIR) + "/data-src/models";
+    const std::string models = std::string(SourceDir()) + "/data-src/models";
     for (const char* copy : { "a", "b" })
         ASSERT_EQ(
             RunMkdata("models " + models + " " + dir.File(copy) + " " + dir.File(copy) + "/Tables.cpp", out),

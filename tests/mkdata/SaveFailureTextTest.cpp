@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
         std::filesystem::create_directory(dir.File("save"));
         GetSystemSettings().Reset();
         GetSystemSettings().SetDirectory(dir.Path());
-        ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+        ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
         MakeValidSlot();
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 
 #include "ModelTestSupport.h"
 #include "qms/Qms.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::string ReadText(const std::filesystem::path& p)
 // The fuzz corpus is written from these descriptions (tools/qms/qmswrite, see corpus-src/README).
 TEST(QmsTools, DescriptionsReadAndDescribeBackToTheSameBytes)
 {
-    std::filesystem::path dir = std::filesystem::path(VELDRAN_SOURCE_DIR) / "tests/model/corpus-src";
+    std::filesystem::path dir = std::filesystem::path(SourceDir()) / "tests/model/corpus-src";
     int files = 0;
     for (auto& item : std::filesystem::directory_iterator(dir)) {
         if (item.path().extension() != ".txt")

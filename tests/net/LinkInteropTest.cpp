@@ -11,6 +11,7 @@
 #include "net/link/PacketPool.h"
 #include "net/link/CipherTable.h"
 #include "net/socket/LinkKey.h"
+#include "support/BuildPaths.h"
 
 using peers::Bytes;
 
@@ -293,7 +294,7 @@ TEST(NetClientCipherTable, RefreshWithoutAPacketKeepsTheOldKey)
 TEST(NetLinkKey, ProfileSettingWithTheBuiltInDefault)
 {
     EXPECT_EQ(GetLinkKey("no-such-profile.ini"), "mirovPaleq");
-    std::string path = std::string(VELDRAN_BINARY_DIR) + "/net_linkkey_profile.ini";
+    std::string path = std::string(BinaryDir()) + "/net_linkkey_profile.ini";
     {
         std::ofstream f(path);
         f << "[veldran]\nlink_key = OtherSecret\n";

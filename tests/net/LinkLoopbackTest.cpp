@@ -61,7 +61,7 @@ Bytes Cat(std::initializer_list<uint8_t> head, const Bytes& tail)
     return out;
 }
 
-Bytes Seal(mtCipherManager& m, const Bytes& message)
+Bytes SealFrame(mtCipherManager& m, const Bytes& message)
 {
     Bytes out(kMaxFrame);
     uint32_t n = kMaxFrame;
@@ -134,7 +134,7 @@ TEST(NetLinkLoopback, PeerClientAgainstTheProgramsClientLink)
     ASSERT_TRUE(RecvFrame(*c, payload));
     ASSERT_EQ(payload[1], 48);
     EXPECT_EQ(Open(m, Bytes(payload.begin() + 2, payload.end())), (Bytes{0x70, 0x01, 'h', 'e', 'l', 'l', 'o', 0}));
-    ASSERT_TRUE(SendFrame(*c, Cat({0xFF, 0xFF, 0, 48}, Seal(m, {0xFF, 0xFF, 0x70, 0x02, 1, 2, 3}))));
+    ASSERT_TRUE(SendFrame(*c, Cat({0xFF, 0xFF, 0, 48}, SealFrame(m, {0xFF, 0xFF, 0x70, 0x02, 1, 2, 3}))));
 
     ASSERT_TRUE(RecvFrame(*c, payload));
     Bytes refresh = Open(m, Bytes(payload.begin() + 2, payload.end()));
@@ -164,7 +164,7 @@ TEST(NetLinkLoopback, PeerClientAgainstTheProgramsClientLink)
             buffer.resize(out.Position());
             mtCipherManager& m = *table->GetManager(0);
             m.m_sendSequence = table->m_sharedSendSequence;
-            EXPECT_TRUE(SendFrame(*c, Cat({0xFF, 0xFF, 0, 48}, Seal(m, buffer))));
+            EXPECT_TRUE(SendFrame(*c, Cat({0xFF, 0xFF, 0, 48}, SealFrame(m, buffer))));
             table->m_sharedSendSequence = m.m_sendSequence;
         }
     } hub;
@@ -175,7 +175,7 @@ TEST(NetLinkLoopback, PeerClientAgainstTheProgramsClientLink)
     table.m_sharedSendSequence = m.m_sendSequence;
     table.RefreshSendKey(hub);
     m.m_sendSequence = table.m_sharedSendSequence;
-    ASSERT_TRUE(SendFrame(*c, Cat({0xFF, 0xFF, 0, 48}, Seal(m, {0xFF, 0xFF, 0x70, 0x04}))));
+    ASSERT_TRUE(SendFrame(*c, Cat({0xFF, 0xFF, 0, 48}, SealFrame(m, {0xFF, 0xFF, 0x70, 0x04}))));
     peer.join();
     listener.GiveBack(c);
 }
@@ -235,7 +235,7 @@ TEST(NetLinkLoopback, ProgramAgainstAPeerLobby)
     confirmation.resize(n);
     ASSERT_TRUE(SendFrame(c, Cat({0, 54}, confirmation)));
     ASSERT_TRUE(SendFrame(c, {0, 2}));
-    ASSERT_TRUE(SendFrame(c, Cat({0, 48}, Seal(m, {0x01, 0x01, 'a', 'r', 'e', 'a', 0}))));
+    ASSERT_TRUE(SendFrame(c, Cat({0, 48}, SealFrame(m, {0x01, 0x01, 'a', 'r', 'e', 'a', 0}))));
 
     ASSERT_TRUE(RecvFrame(c, payload));
     Bytes refresh = Open(m, Bytes(payload.begin() + 2, payload.end()));

@@ -19,7 +19,7 @@ using peers::Bytes;
 
 namespace {
 
-constexpr uint16_t kMaxFrame = 40;
+constexpr uint16_t kSmallFrame = 40;
 
 // Polls until `done` or about two seconds have passed.
 template <typename F>
@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         // A receive ring of an odd size a little above one frame makes lengths and payloads wrap.
-        ASSERT_TRUE(listener.InitPool(1, 64, kMaxFrame + 2 + 7, kMaxFrame));
+        ASSERT_TRUE(listener.InitPool(1, 64, kSmallFrame + 2 + 7, kSmallFrame));
         ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
         ASSERT_TRUE(client.Connect(listener.BoundPort()));
         ASSERT_TRUE(PollUntil([&] { return (server = listener.Accept()) != nullptr; }));
@@ -93,7 +93,7 @@ TEST_F(ListenerFixture, RandomFramesWithRandomChunkingArriveExactly)
     std::vector<Bytes> sent;
     Bytes stream;
     for (int i = 0; i < 300; ++i) {
-        Bytes payload(1 + rng() % kMaxFrame);
+        Bytes payload(1 + rng() % kSmallFrame);
         for (auto& b : payload)
             b = static_cast<uint8_t>(rng());
         sent.push_back(payload);
@@ -126,7 +126,7 @@ TEST_F(ListenerFixture, FramesOutReachThePeer)
     std::mt19937 rng(3);
     std::vector<Bytes> sent;
     for (int i = 0; i < 100; ++i) {
-        Bytes payload(1 + rng() % kMaxFrame);
+        Bytes payload(1 + rng() % kSmallFrame);
         for (auto& b : payload)
             b = static_cast<uint8_t>(rng());
         mtFrameView* view = nullptr;
@@ -134,7 +134,7 @@ TEST_F(ListenerFixture, FramesOutReachThePeer)
             server->SendStep();
             if (server->SendRing().FreeSpace() < payload.size() + 2)
                 return false;
-            view = server->SendRing().Reserve(kMaxFrame);
+            view = server->SendRing().Reserve(kSmallFrame);
             return view != nullptr;
         }));
         mtFramePutBytes(view, payload.data(), static_cast<uint16_t>(payload.size()));
@@ -150,7 +150,7 @@ TEST_F(ListenerFixture, FramesOutReachThePeer)
 
 TEST_F(ListenerFixture, ZeroOrOversizedLengthBreaksTheStream)
 {
-    for (Bytes bad : {Bytes{0, 0}, Bytes{0, kMaxFrame + 1}}) {
+    for (Bytes bad : {Bytes{0, 0}, Bytes{0, kSmallFrame + 1}}) {
         server->RecvBuffer().Reset();
         ASSERT_TRUE(client.SendRaw(bad.data(), bad.size()));
         Bytes got;

@@ -17,6 +17,7 @@
 #include "net/lobby/LobbyTasks.h"
 #include "net/messages/ProgramHubGame.h"
 #include "net/messages/ProgramNetServices.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
     {
         ShellTest::SetUp();
         namespace fs = std::filesystem;
-        std::string build = VELDRAN_BINARY_DIR;
+        std::string build = BinaryDir();
         fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive | fs::copy_options::skip_existing);
         fs::copy(build + "/data", dir.File("data"), fs::copy_options::recursive | fs::copy_options::skip_existing);
         // No lobby listens on port 1: the login is made and then fails on its own.

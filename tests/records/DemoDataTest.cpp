@@ -3,10 +3,11 @@
 
 #include "data/CheckedFile.h"
 #include "area/WorldData.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
-const std::string kTemplate = std::string(VELDRAN_BINARY_DIR) + "/run-template";
+const std::string kTemplate = std::string(BinaryDir()) + "/run-template";
 
 } // namespace
 
@@ -44,7 +45,7 @@ TEST(DemoData, OnlineEventWorldsLoad)
 {
     COnlineEventArea events;
     events.Reset();
-    ASSERT_EQ(events.Load(std::string(VELDRAN_BINARY_DIR) + "/data/OnlineEvent.dat"), 1);
+    ASSERT_EQ(events.Load(std::string(BinaryDir()) + "/data/OnlineEvent.dat"), 1);
     EXPECT_GE(events.Worlds().size(), 5u);
     // One word of each list per seasonal event.
     EXPECT_EQ(events.Words().List(0).size(), 10u);

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string ReadText(const std::string& path)
 
 class BuiltPictures : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(pack.Open(std::string(VELDRAN_BINARY_DIR) + "/data/pack.bin"), CPackArchive::kOpenOk); }
+    void SetUp() override { ASSERT_EQ(pack.Open(std::string(BinaryDir()) + "/data/pack.bin"), CPackArchive::kOpenOk); }
     // The entry decoded as the program's loader decodes it.
     plat::gfx::DecodedImage Decode(const char* name)
     {
@@ -83,7 +84,7 @@ TEST_F(BuiltPictures, NoiseAndBadgeArePowerOfTwoPictures)
 
 TEST(Pictures, AtlasManifestDescribesEveryRectangle)
 {
-    const std::string atlasDir = std::string(VELDRAN_SOURCE_DIR) + "/data-src/pack/atlas";
+    const std::string atlasDir = std::string(SourceDir()) + "/data-src/pack/atlas";
     std::string manifest = ReadText(atlasDir + "/sfmap.txt");
     Picture p;
     std::string error;

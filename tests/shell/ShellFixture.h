@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/BuildPaths.h"
 
 // The records of the test cache.
 class CTexture {
@@ -127,7 +128,7 @@ protected:
     {
         std::filesystem::create_directories(dir.File("data"));
         for (const char* name : { "text.bin", "pack.bin" })
-            std::filesystem::copy_file(std::string(VELDRAN_BINARY_DIR) + "/data/" + name, dir.File("data/") + name);
+            std::filesystem::copy_file(std::string(BinaryDir()) + "/data/" + name, dir.File("data/") + name);
         WriteProfile("");
         // The program works in its run folder: the core opens data/ relative to it.
         m_previous = std::filesystem::current_path();

@@ -24,6 +24,7 @@
 // Xlib's macros (None, Bool, Status) come last, after every header that may use those names.
 #include "support/XWindows.h"
 #include <X11/Xutil.h>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
 
         std::filesystem::create_directories(dir.File("data"));
         for (const char* name : { "text.bin", "pack.bin" })
-            std::filesystem::copy_file(std::string(VELDRAN_BINARY_DIR) + "/data/" + name, dir.File("data/") + name);
+            std::filesystem::copy_file(std::string(BinaryDir()) + "/data/" + name, dir.File("data/") + name);
         std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20042\n";
     }
 
@@ -76,7 +77,7 @@ protected:
             if (const char* old = std::getenv("ASAN_OPTIONS"))
                 lsan = std::string(old) + ":" + lsan;
             setenv("ASAN_OPTIONS", lsan.c_str(), 1);
-            std::string path = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+            std::string path = std::string(BinaryDir()) + "/veldran";
             execl(path.c_str(), "veldran", static_cast<char*>(nullptr));
             _exit(91);
         }

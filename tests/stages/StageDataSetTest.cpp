@@ -17,6 +17,7 @@
 #include "model/CollisionMesh.h"
 #include "platform/Log.h"
 #include "platform/Thread.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(StageDataSet, EveryTownAndStageIsEnteredStoodOnAndLeft)
 {
     namespace fs = std::filesystem;
     const fs::path old = fs::current_path();
-    fs::current_path(VELDRAN_BINARY_DIR);
+    fs::current_path(BinaryDir());
     GetAreaStore()->ReleaseAreas();
     GetAreaStore()->Reset();
     areactl_test::FakeGame game;

@@ -9,6 +9,7 @@
 #include "model/CollisionMesh.h"
 #include "platform/Log.h"
 #include "qms/Qms.h"
+#include "support/BuildPaths.h"
 
 namespace stages_test {
 
@@ -30,7 +31,7 @@ void CountDraw(const StageDrawRecord& r, void* self) { static_cast<DrawLog*>(sel
 
 std::unique_ptr<CModelFile> LoadStageModel(const std::string& name)
 {
-    std::ifstream in(std::string(VELDRAN_SOURCE_DIR) + "/data-src/models/stage_" + name + ".txt");
+    std::ifstream in(std::string(SourceDir()) + "/data-src/models/stage_" + name + ".txt");
     std::stringstream text;
     text << in.rdbuf();
     auto bytes = std::make_shared<std::vector<uint8_t>>();

@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "support/BuildPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,7 @@ protected:
         m_previous = fs::current_path();
         fs::create_directories(dir.File("data"));
         fs::create_directories(dir.File("save"));
-        for (const auto& entry : fs::directory_iterator(VELDRAN_BINARY_DIR "/data"))
+        for (const auto& entry : fs::directory_iterator(BinaryDir() + "/data"))
             fs::copy_file(entry.path(), dir.File("data/") + entry.path().filename().string());
         fs::current_path(dir.Path());
         ASSERT_EQ(texts.Load(dir.File("data/text.bin")), 1);

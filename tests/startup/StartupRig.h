@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/BuildPaths.h"
 
 // A cached texture of the double: one record per name, counted.
 class CTexture {
@@ -123,8 +124,8 @@ struct StartupRig {
         display = std::make_unique<CDisplayDevice>();
         display->modeWidth = width;
         display->modeHeight = height;
-        EXPECT_EQ(texts.Load(VELDRAN_BINARY_DIR "/data/text.bin"), 1);
-        EXPECT_EQ(pack.Open(VELDRAN_BINARY_DIR "/data/pack.bin"), CPackArchive::kOpenOk);
+        EXPECT_EQ(texts.Load(BinaryDir() + "/data/text.bin"), 1);
+        EXPECT_EQ(pack.Open(BinaryDir() + "/data/pack.bin"), CPackArchive::kOpenOk);
         SetPackArchive(&pack);
         if (withFont) {
             EXPECT_EQ(indices.CreateBuffer(), 1);

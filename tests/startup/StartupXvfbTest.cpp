@@ -22,19 +22,13 @@
 // Xlib's macros (None, Bool, Status) come last, after every header that may use those names.
 #include "support/XWindows.h"
 #include <X11/Xutil.h>
+#include "support/ReadFile.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class StartupXvfb : public ::testing::Test {
 protected:
@@ -47,7 +41,7 @@ protected:
             GTEST_SKIP() << "Xvfb did not start; the window test is skipped";
         displayName = xvfb.DisplayName();
         fs::create_directories(dir.File("data"));
-        for (const auto& entry : fs::directory_iterator(VELDRAN_BINARY_DIR "/data"))
+        for (const auto& entry : fs::directory_iterator(BinaryDir() + "/data"))
             if (entry.path().extension() == ".bin" && entry.path().filename() != "town.bin")
                 fs::copy_file(entry.path(), dir.File("data/") + entry.path().filename().string());
         std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20042\n";
@@ -80,7 +74,7 @@ protected:
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
-            const std::string path = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+            const std::string path = std::string(BinaryDir()) + "/veldran";
             execl(path.c_str(), "veldran", static_cast<char*>(nullptr));
             _exit(91);
         }

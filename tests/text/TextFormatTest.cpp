@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "platform/Cp932.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
-const std::string kTextDir = std::string(VELDRAN_SOURCE_DIR) + "/data-src/text/";
+const std::string kTextDir = std::string(SourceDir()) + "/data-src/text/";
 
 struct NumberedLine {
     int number = -1;

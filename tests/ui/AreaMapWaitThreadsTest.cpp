@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
     void SetUp() override
     {
         MapViewRig::SetUp();
-        ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+        ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
         ui = std::make_unique<CProgramUiServices>();
         InstallFieldAndDungeonMapViews();
         manager = CreateWindowManagerTask();

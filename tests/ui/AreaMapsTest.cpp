@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class AreaMaps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+        ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
         for (int32_t kind = 0; kind < AREA_MAP_KIND_COUNT; ++kind)
             SetAreaMapViewMaker(kind, [](CWindowBase*) -> IAreaMapView* { return new FakeView(); });
     }

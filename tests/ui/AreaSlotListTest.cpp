@@ -27,12 +27,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include "support/BuildPaths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTemplate = std::string(VELDRAN_BINARY_DIR) + "/run-template";
+const std::string kTemplate = std::string(BinaryDir()) + "/run-template";
 
 enum Fixture : int32_t {
     kDemo = 0,
@@ -84,7 +85,7 @@ class SlotList : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+        ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
         WriteFixtures();
         manager = CreateWindowManagerTask();
         ASSERT_NE(manager, nullptr);

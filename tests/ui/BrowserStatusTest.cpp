@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <string>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class BrowserStatus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+        ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
         GetSystemSettings().SetServerName("");
         GetAreaStore()->clientSlots.ClearAll();
         fakes.net.socketTask = false;

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class Console : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+        ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
         gameQueue.Clear();
         g_pGameServices = &game;
         g_pNetServices = &net;

@@ -14,20 +14,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "support/BuildPaths.h"
 
 namespace {
-
-class RootWindow : public CWindowBase {
-public:
-    void Open() override
-    {
-        runningPhase = EmptyHook;
-        CWindowBase::Open();
-        state = WINDOW_SHOWN;
-        SetSize(800, 600);
-        MoveTo(0, 0);
-    }
-};
 
 // An editor view that opens its menus the way the floor-map, field-map and object tools do and
 // records the commands that come back.
@@ -119,7 +108,7 @@ TEST_F(Menus, SizeComesFromTheLongestTextAndTheMenuStaysOnScreen)
 
 TEST_F(Menus, EditorViewsSendTheChosenItemsIdAndValue)
 {
-    ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+    ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
     struct Case {
         const char* what;
         int kind; // 0 floor map, 1 field map, 2 object tool

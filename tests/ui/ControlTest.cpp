@@ -6,9 +6,9 @@
 
 namespace {
 
-class Box : public CControl {
+class PlainControl : public CControl {
 public:
-    Box(CWindowBase* w, float px, float py, int32_t wide, int32_t high)
+    PlainControl(CWindowBase* w, float px, float py, int32_t wide, int32_t high)
     {
         owner = w;
         SetPosition(px, py);
@@ -24,7 +24,7 @@ protected:
     {
         window.Open();
         window.focused = 1;
-        box = new Box(&window, 20, 30, 60, 20);
+        box = new PlainControl(&window, 20, 30, 60, 20);
         env.device->SetRecorder(&env.recorder);
     }
     void TearDown() override
@@ -61,7 +61,7 @@ protected:
 
     UiTestEnv env;
     TestWindow window;
-    Box* box = nullptr;
+    PlainControl* box = nullptr;
 };
 
 TEST_F(Control, TheFocusFramePulsesFromFullStrength)

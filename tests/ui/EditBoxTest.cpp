@@ -11,6 +11,7 @@
 #include "ui/controls/EditBox.h"
 #include "ui/menus/EditContextMenu.h"
 #include "ui/window/WindowManager.h"
+#include "Cp932Samples.h"
 
 #include <climits>
 #include <string>
@@ -20,20 +21,6 @@ namespace {
 using namespace plat::input;
 
 // "日本" in code page 932.
-const std::string kNi = "\x93\xfa", kHon = "\x96\x7b";
-
-class RootWindow : public CWindowBase {
-public:
-    void Open() override
-    {
-        runningPhase = EmptyHook;
-        CWindowBase::Open();
-        state = WINDOW_SHOWN;
-        SetSize(800, 600);
-        MoveTo(0, 0);
-    }
-};
-
 class EditBoxes : public ::testing::Test {
 protected:
     // The window's client area starts at (52, 61); the first box at (10, 10) puts the text origin at

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -58,23 +59,11 @@ public:
     std::vector<Note> notes;
 };
 
-class RootWindow : public CWindowBase {
-public:
-    void Open() override
-    {
-        runningPhase = EmptyHook;
-        CWindowBase::Open();
-        state = WINDOW_SHOWN;
-        SetSize(800, 600);
-        MoveTo(0, 0);
-    }
-};
-
 class ImeWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+        ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
         g_pWindowSystem = &windows;
         GetImeContext().Reset();
         GetImeContext().SetMessageSink(

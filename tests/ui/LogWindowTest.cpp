@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class LogWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+        ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
         const char* tz = std::getenv("TZ");
         m_savedTz = tz != nullptr ? tz : "";
         m_hadTz = tz != nullptr;

@@ -26,19 +26,13 @@
 // Xlib's macros (None, Bool, Status) come last, after every header that may use those names.
 #include "support/XWindows.h"
 #include <X11/Xutil.h>
+#include "support/ReadFile.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class MainMenuXvfb : public ::testing::Test {
 protected:
@@ -50,7 +44,7 @@ protected:
         if (!xvfb.Start(path))
             GTEST_SKIP() << "Xvfb did not start; the window test is skipped";
         fs::create_directories(dir.File("data"));
-        for (const auto& entry : fs::directory_iterator(VELDRAN_BINARY_DIR "/data"))
+        for (const auto& entry : fs::directory_iterator(BinaryDir() + "/data"))
             if (entry.path().extension() == ".bin")
                 fs::copy_file(entry.path(), dir.File("data/") + entry.path().filename().string());
         fs::create_directories(dir.File("save"));
@@ -84,7 +78,7 @@ protected:
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
-            const std::string program = std::string(VELDRAN_BINARY_DIR) + "/veldran";
+            const std::string program = std::string(BinaryDir()) + "/veldran";
             execl(program.c_str(), "veldran", static_cast<char*>(nullptr));
             _exit(91);
         }

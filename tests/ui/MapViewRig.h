@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/BuildPaths.h"
 
 class MapViewRig : public ::testing::Test {
 protected:
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         using namespace plat::gfx;
-        ASSERT_EQ(pack.Open(std::string(VELDRAN_BINARY_DIR) + "/data/pack.bin"), CPackArchive::kOpenOk);
+        ASSERT_EQ(pack.Open(std::string(BinaryDir()) + "/data/pack.bin"), CPackArchive::kOpenOk);
         g_pTextureCache = &cache;
         GetSystemTextures().Load(&pack);
         display = std::make_unique<CDisplayDevice>();
@@ -141,7 +142,7 @@ protected:
     void ExpectGolden(const std::string& file)
     {
         const std::vector<uint32_t> pixels = Client();
-        const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/" + file;
+        const std::string path = std::string(SourceDir()) + "/tests/ui/golden/" + file;
         const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
         if (regenerate != nullptr && *regenerate == '1') {
             ASSERT_TRUE(plat::gfx::WritePng(path, pixels.data(), 320, 320, false));

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class NoticeQueue : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+        ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
         ClearNoticeQueue();
         manager = CreateWindowManagerTask();
         ASSERT_NE(manager, nullptr);

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class Panels : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(texts.Load(std::string(VELDRAN_BINARY_DIR) + "/data/text.bin"), 1);
+        ASSERT_EQ(texts.Load(std::string(BinaryDir()) + "/data/text.bin"), 1);
         uiQueue.Clear();
         gameQueue.Clear();
         g_pGameServices = &game;

@@ -1,6 +1,7 @@
 // The text area's editing rules without drawing: the layout into the cell grid, caret moves with
 // the remembered column, typing, deletion, selections, pasting and the mouse's caret placing.
 #include "ui/controls/TextAreaModel.h"
+#include "Cp932Samples.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 namespace {
 
 // "日" and "本" in code page 932.
-const std::string kNi = "\x93\xfa", kHon = "\x96\x7b";
-
 struct Caret {
     int32_t col, row;
     bool operator==(const Caret&) const = default;

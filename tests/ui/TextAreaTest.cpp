@@ -11,26 +11,13 @@
 #include "ui/controls/TextArea.h"
 #include "ui/menus/EditContextMenu.h"
 #include "ui/window/WindowManager.h"
+#include "Cp932Samples.h"
 
 #include <string>
 
 namespace {
 
 using namespace plat::input;
-
-const std::string kNi = "\x93\xfa";
-
-class RootWindow : public CWindowBase {
-public:
-    void Open() override
-    {
-        runningPhase = EmptyHook;
-        CWindowBase::Open();
-        state = WINDOW_SHOWN;
-        SetSize(800, 600);
-        MoveTo(0, 0);
-    }
-};
 
 // Stands in for the input method's composition window, which draws elsewhere.
 class CompositionStandIn : public CWindowBase {

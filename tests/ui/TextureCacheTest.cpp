@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include <string>
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class TextureCache : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(pack.Open(std::string(VELDRAN_BINARY_DIR) + "/data/pack.bin"), CPackArchive::kOpenOk);
+        ASSERT_EQ(pack.Open(std::string(BinaryDir()) + "/data/pack.bin"), CPackArchive::kOpenOk);
     }
 
     UiTestEnv env;

@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/BuildPaths.h"
 
 class UiBench : public ::testing::Test {
 protected:
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        const std::string build = VELDRAN_BINARY_DIR;
+        const std::string build = BinaryDir();
         fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive | fs::copy_options::skip_existing);
         fs::copy(build + "/data", dir.File("data"), fs::copy_options::recursive | fs::copy_options::skip_existing);
         std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20046\n[GENERAL]\nVRAM_ONLY=1\n";
@@ -169,7 +170,7 @@ protected:
     // VELDRAN_REGENERATE_GOLDEN=1 writes them there instead (and skips), to be looked at.
     void ExpectGolden(const std::string& file, const std::vector<uint32_t>& pixels, uint32_t w, uint32_t h)
     {
-        const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/ui/golden/" + file;
+        const std::string path = std::string(SourceDir()) + "/tests/ui/golden/" + file;
         const char* regenerate = std::getenv("VELDRAN_REGENERATE_GOLDEN");
         if (regenerate != nullptr && *regenerate == '1') {
             ASSERT_TRUE(plat::gfx::WritePng(path, pixels.data(), w, h, false));

@@ -101,6 +101,19 @@ public:
     CTaskVsync vsync;
 };
 
+// A full-screen window that draws nothing: the owner the tests hang their controls and menus on.
+class RootWindow : public CWindowBase {
+public:
+    void Open() override
+    {
+        runningPhase = EmptyHook;
+        CWindowBase::Open();
+        state = WINDOW_SHOWN;
+        SetSize(800, 600);
+        MoveTo(0, 0);
+    }
+};
+
 // A plain window: a standard frame with a close box, drawn in the usual way, that counts its draws
 // and mouse calls and can be given fade phases.
 class TestWindow : public CWindowBase {

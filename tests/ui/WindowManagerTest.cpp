@@ -17,7 +17,7 @@
 namespace {
 
 // The root: not interactive, so clicks never raise it.
-class RootWindow : public CWindowBase {
+class InertRootWindow : public CWindowBase {
 public:
     void Open() override
     {
@@ -37,7 +37,7 @@ protected:
         RegisterOverlays();
         manager = CreateWindowManagerTask();
         ASSERT_NE(manager, nullptr);
-        root = new RootWindow();
+        root = new InertRootWindow();
         manager->SetRootWindow(root);
     }
     void TearDown() override { RegisterOverlayWindowMakers({}); }
@@ -76,7 +76,7 @@ protected:
 
     UiTestEnv env;
     CWindowManager* manager = nullptr;
-    RootWindow* root = nullptr;
+    InertRootWindow* root = nullptr;
     std::map<const CWindowBase*, std::string> names;
 };
 

@@ -15,6 +15,7 @@
 #include "model/ModelFile.h"
 #include "model/ModelRecords.h"
 #include "platform/Thread.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ protected:
     {
         namespace fs = std::filesystem;
         const fs::path old = fs::current_path();
-        fs::current_path(VELDRAN_BINARY_DIR);
+        fs::current_path(BinaryDir());
         SetLoaderRunning(1);
         ClearLoadedObjectTables();
         ResetLoadList();

@@ -18,6 +18,7 @@
 #include "model/ModelFile.h"
 #include "model/ModelInstance.h"
 #include "platform/Thread.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
     {
         namespace fs = std::filesystem;
         const fs::path old = fs::current_path();
-        fs::current_path(VELDRAN_BINARY_DIR);
+        fs::current_path(BinaryDir());
         SetLoaderRunning(1);
         ClearLoadedObjectTables();
         ResetLoadList();

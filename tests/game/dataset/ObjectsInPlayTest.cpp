@@ -19,6 +19,7 @@
 #include "loader/ModelLoader.h"
 #include "model/ModelFile.h"
 #include "platform/Thread.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ bool LoadDungeonAndGimmickModels()
         "sd3", "sd8", "sd3a", "sd8a", "sd5", "sda", "sd5a", "sdaa", "sd4", "sd9", "sd4a", "sdb", "sdba" };
     namespace fs = std::filesystem;
     const fs::path old = fs::current_path();
-    fs::current_path(VELDRAN_BINARY_DIR);
+    fs::current_path(BinaryDir());
     SetLoaderRunning(1);
     ClearLoadedObjectTables();
     ResetLoadList();

@@ -4,6 +4,7 @@
 // walks (every collider, every registered unit, each call on its own); the shortcuts in the frame
 // must leave all of it bit for bit as it was.
 #include "EnemyFixture.h"
+#include "TestWall.h"
 
 #include <bit>
 #include <cmath>
@@ -21,39 +22,6 @@
 namespace enemy_test {
 namespace {
 
-constexpr uint32_t kWallAttribute = 0x40000002u;
-
-// A registered wall along x = `x` (from y0 to y1, heights -1000 to 5000).
-class Wall {
-public:
-    Wall(float x, float y0, float y1)
-    {
-        const plat::Vec3 corners[2][3] = {
-            { { x, y0, -1000.0f }, { x, y0, 5000.0f }, { x, y1, -1000.0f } },
-            { { x, y1, -1000.0f }, { x, y0, 5000.0f }, { x, y1, 5000.0f } },
-        };
-        block.meshMin = { x, y0, -1000.0f };
-        block.meshMax = { x, y1, 5000.0f };
-        for (const auto& c : corners) {
-            HitTriangle t;
-            EXPECT_TRUE(BuildHitTriangle(c, kWallAttribute, t));
-            block.triangles.push_back(t);
-        }
-        block.groupMin = block.meshMin;
-        block.groupMax = block.meshMax;
-        block.triangleCount = static_cast<uint32_t>(block.triangles.size());
-        mesh = std::make_unique<CCollisionMesh>(COwnerTag {}, &block);
-        plat::Mat4 identity;
-        plat::MatrixTranslation(&identity, 0.0f, 0.0f, 0.0f);
-        mesh->SetTransform(identity);
-        mesh->Register(0);
-    }
-    ~Wall() { mesh->Unregister(); }
-
-private:
-    HitTriangleBlock block;
-    std::unique_ptr<CCollisionMesh> mesh;
-};
 
 // Family after family, each family's variants in turn; linked enemies (which live only as a group)
 // left out.
@@ -114,8 +82,8 @@ TEST_F(EnemyCrowdTest, TwoHundredFramesOfAFullCrowdMatchThePlainWalks)
     AddPlayer(centre[0], centre[1]);
     AddPlayer(centre[0] + 600.0f, centre[1] - 200.0f);
     AddPlayer(centre[0] - 300.0f, centre[1] + 700.0f);
-    Wall east(centre[0] + 1500.0f, centre[1] - 4000.0f, centre[1] + 4000.0f);
-    Wall west(centre[0] - 1100.0f, centre[1] - 500.0f, centre[1] + 2500.0f);
+    TestWall east(centre[0] + 1500.0f, centre[1] - 4000.0f, centre[1] + 4000.0f);
+    TestWall west(centre[0] - 1100.0f, centre[1] - 500.0f, centre[1] + 2500.0f);
 
     const std::vector<int32_t> types = CrowdTypes(256);
     ASSERT_EQ(types.size(), 256u);

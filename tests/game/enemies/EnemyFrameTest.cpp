@@ -9,6 +9,7 @@
 #include "game/skills/ActionRecord.h"
 #include "model/ModelFile.h"
 #include "qms/Qms.h"
+#include "support/BuildPaths.h"
 
 namespace enemy_test {
 namespace {
@@ -305,7 +306,7 @@ TEST_F(EnemyTest, MoveTimeIsReportedPastTwoHundredMsAcrossTheWrapAndOnStopping)
 // The enemy models as the data set builds them, from the one shared description.
 std::unique_ptr<CModelFile> LoadEnemyModel(const std::string& code, std::vector<uint8_t>& bytes)
 {
-    std::ifstream in(std::string(VELDRAN_SOURCE_DIR) + "/data-src/models/enemy.txt");
+    std::ifstream in(std::string(SourceDir()) + "/data-src/models/enemy.txt");
     std::stringstream text;
     text << in.rdbuf();
     std::string description = text.str();

@@ -1,5 +1,6 @@
 // The movement step against a fixed collision scene, and the angle wrap.
 #include "EnemyFixture.h"
+#include "TestWall.h"
 
 #include <cmath>
 
@@ -10,46 +11,10 @@
 namespace enemy_test {
 namespace {
 
-constexpr uint32_t kWallAttribute = 0x40000002u;
-constexpr float kHalfLength = 40000.0f;
-
-// A wall in the plane x = `x`, from y = -40000 to 40000 and heights -1000 to 5000, as one registered
-// collision mesh.
-class Wall {
-public:
-    explicit Wall(float x)
-    {
-        // Wound to face -x: the enemies come from that side.
-        const plat::Vec3 corners[2][3] = {
-            { { x, -kHalfLength, -1000.0f }, { x, -kHalfLength, 5000.0f }, { x, kHalfLength, -1000.0f } },
-            { { x, kHalfLength, -1000.0f }, { x, -kHalfLength, 5000.0f }, { x, kHalfLength, 5000.0f } },
-        };
-        block.meshMin = { x, -kHalfLength, -1000.0f };
-        block.meshMax = { x, kHalfLength, 5000.0f };
-        for (const auto& c : corners) {
-            HitTriangle t;
-            EXPECT_TRUE(BuildHitTriangle(c, kWallAttribute, t));
-            block.triangles.push_back(t);
-        }
-        block.groupMin = block.meshMin;
-        block.groupMax = block.meshMax;
-        block.triangleCount = static_cast<uint32_t>(block.triangles.size());
-        mesh = std::make_unique<CCollisionMesh>(COwnerTag {}, &block);
-        plat::Mat4 identity;
-        plat::MatrixTranslation(&identity, 0.0f, 0.0f, 0.0f);
-        mesh->SetTransform(identity);
-        mesh->Register(0);
-    }
-    ~Wall() { mesh->Unregister(); }
-
-private:
-    HitTriangleBlock block;
-    std::unique_ptr<CCollisionMesh> mesh;
-};
 
 TEST_F(EnemyTest, WalkingIntoAWallSlidesAlongIt)
 {
-    Wall wall(5000.0f);
+    TestWall wall(5000.0f);
     OwnRecord(1);
     CEnemy& e = Spawn(1, 4700.0f, 3000.0f);
     // Heading 3/4 of a half turn: toward +x and +y, into the wall at an angle.
@@ -83,7 +48,7 @@ TEST_F(EnemyTest, FastEnemiesProbeWithALargerColliderOfAtMost600)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " at " << c.speed);
-        Wall wall(10000.0f + c.wallAhead);
+        TestWall wall(10000.0f + c.wallAhead);
         OwnRecord(c.id);
         CEnemy& e = Spawn(c.id, 10000.0f, 10000.0f);
         e.MoveHeading() = 0.5f * kAnglePi; // +x
@@ -100,7 +65,7 @@ TEST_F(EnemyTest, ACandidatePastTheRightEdgeIsProbedAtTheLeft)
     // A wall just inside the left edge blocks a step over the right edge, and nothing else does.
     for (const bool wallAtLeft : { false, true }) {
         SCOPED_TRACE(wallAtLeft);
-        std::unique_ptr<Wall> wall = wallAtLeft ? std::make_unique<Wall>(40.0f) : nullptr;
+        std::unique_ptr<TestWall> wall = wallAtLeft ? std::make_unique<TestWall>(40.0f) : nullptr;
         OwnRecord(1);
         CEnemy& e = Spawn(1, 47990.0f, 20000.0f);
         e.MoveHeading() = 0.5f * kAnglePi;

@@ -12,16 +12,12 @@
 #include <vector>
 
 #include <unistd.h>
+#include "support/ReadFile.h"
+#include "support/BuildPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct DataCopy {
     fs::path path;
@@ -31,7 +27,7 @@ struct DataCopy {
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path);
         fs::create_directories(path / "game");
-        fs::copy(fs::path(VELDRAN_SOURCE_DIR) / "data-src" / "game", path / "game");
+        fs::copy(fs::path(SourceDir()) / "data-src" / "game", path / "game");
     }
     ~DataCopy() { fs::remove_all(path); }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "support/TempDir.h"
+#include "support/BuildPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +58,7 @@ TEST(PackListCheck, ListsNamingNoRecordFailTheBuild)
     };
     for (const Case& c : cases) {
         TempDir dir;
-        fs::copy(std::string(VELDRAN_SOURCE_DIR) + "/data-src", dir.File("src"), fs::copy_options::recursive);
+        fs::copy(std::string(SourceDir()) + "/data-src", dir.File("src"), fs::copy_options::recursive);
         SetManifestLine(dir.File("src"), c.entry, c.line);
         std::string out;
         EXPECT_EQ(RunMkdata("build " + dir.File("src") + " " + dir.File("out"), out), 1) << c.entry;

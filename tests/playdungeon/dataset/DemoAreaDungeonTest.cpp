@@ -11,6 +11,7 @@
 #include "area/WorldData.h"
 #include "areactl/AreaCtrlDoubles.h"
 #include "model/ModelInstance.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST(DemoAreaDungeons, EveryWorldsDungeonsBuildWithTheirModels)
     ASSERT_TRUE(LoadRoomSetsFromPack(RoomSetNames()));
     areactl_test::FakeGame game;
     g_pAreaGameServices = &game;
-    SetSaveDirectory(std::string(VELDRAN_BINARY_DIR) + "/run-template/save");
+    SetSaveDirectory(std::string(BinaryDir()) + "/run-template/save");
     CAreaData area;
     ASSERT_EQ(area.LoadAreaData(0), 1) << area.GetLoadFailure();
     SetSaveDirectory("save");

@@ -21,6 +21,7 @@
 #include "model/ModelInstance.h"
 #include "model/ModelRecords.h"
 #include "platform/Thread.h"
+#include "support/BuildPaths.h"
 
 const std::vector<std::string>& RoomSetNames()
 {
@@ -34,7 +35,7 @@ bool LoadRoomSetsFromPack(const std::vector<std::string>& stored)
 {
     namespace fs = std::filesystem;
     const fs::path old = fs::current_path();
-    fs::current_path(VELDRAN_BINARY_DIR);
+    fs::current_path(BinaryDir());
     SetLoaderRunning(1);
     ClearLoadedObjectTables();
     ResetLoadList();

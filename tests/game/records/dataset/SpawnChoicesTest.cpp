@@ -13,6 +13,7 @@
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
 #include "game/records/GameRecords.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void CheckWorlds(const std::vector<CWorldData*>& worlds, Tally& tally)
 
 TEST(SpawnChoices, DemoAreaFieldsHoldEnemyGroups)
 {
-    SetSaveDirectory(std::string(VELDRAN_BINARY_DIR) + "/run-template/save");
+    SetSaveDirectory(std::string(BinaryDir()) + "/run-template/save");
     CAreaData area;
     ASSERT_EQ(area.LoadAreaData(0), 1) << area.GetLoadFailure();
     SetSaveDirectory("save");
@@ -77,7 +78,7 @@ TEST(SpawnChoices, OnlineEventFieldsHoldEnemyGroups)
 {
     COnlineEventArea events;
     events.Reset();
-    ASSERT_EQ(events.Load(std::string(VELDRAN_BINARY_DIR) + "/data/OnlineEvent.dat"), 1);
+    ASSERT_EQ(events.Load(std::string(BinaryDir()) + "/data/OnlineEvent.dat"), 1);
     Tally tally;
     CheckWorlds(events.Worlds(), tally);
     ASSERT_GT(tally.points, 0);
