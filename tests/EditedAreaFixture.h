@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "app/services/EditorServices.h"
+#include "support/seams/EditorServicesBase.h"
 
 // Open, its viewer dialog free; with `selected` false it reports no selected area.
-class TestAreaEditor : public IEditorServices {
+class TestAreaEditor : public EditorServicesBase {
 public:
     bool AllocEditorScratch() override { return true; }
     void FreeEditorScratch() override { }

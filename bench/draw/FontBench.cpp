@@ -22,6 +22,7 @@ namespace {
 // Every page a small white texture with alpha, so the flush draws textured, blended glyphs.
 class WhitePages : public IFontTextureSource {
 public:
+    Texture* Current(Texture* loaded) override { return loaded; }
     int32_t Load(const char*, Format format, Pool, Texture** out) override
     {
         if (Failed(GetDrawingDevice()->CreateTexture(512, 512, 1, 0, format, Pool::Managed, out)))

@@ -69,7 +69,7 @@ public:
     virtual void ResetObjectStates() = 0;
     virtual void SetViewCentre(float x, float y) = 0;
     // Read only; a field that places nothing has no records.
-    virtual FieldPlacementList GetPlacementList() const { return {}; }
+    virtual FieldPlacementList GetPlacementList() const = 0;
 };
 
 // One room row and one object row of the dungeon's client tables, as the spawn registration reads
@@ -126,10 +126,10 @@ public:
     virtual bool GetClientRows(const DungeonRoomSpawnRow** rooms, int32_t* roomCount,
                                const DungeonObjectSpawnRow** objects, int32_t* objectCount) = 0;
     // Read only; a dungeon that keeps no rows has none.
-    virtual DungeonFloorRecords GetFloorRecords() const { return {}; }
+    virtual DungeonFloorRecords GetFloorRecords() const = 0;
     // The dungeon's event object list, filled while its floors are built; a dungeon that keeps none
     // answers null.
-    virtual std::vector<DungeonEventObject>* EventObjects() { return nullptr; }
+    virtual std::vector<DungeonEventObject>* EventObjects() = 0;
 };
 
 // Where the dungeon's placements go before the area is populated.

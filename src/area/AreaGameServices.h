@@ -2,8 +2,8 @@
 // What the area controller asks of the game simulation and its flow: the party's location in the
 // area mode controller and the moves it makes, the character store's alternative-town byte, the
 // client manager's pending message, the event groups, the game-control task and the actor manager.
-// The game installs its implementation in g_pAreaGameServices; without it every operation answers
-// as if its game object did not exist. Game thread only.
+// The game installs its implementation in g_pAreaGameServices before any area is built. Game thread
+// only.
 #include <cstdint>
 
 struct AreaDefinition;
@@ -75,92 +75,89 @@ public:
     // Appends an author's text to the game-control task's announcements (callers test the task).
     virtual void AddAnnouncement(const AnnouncementKey& key, const char* text) = 0;
 
-    // The calls of the field area and the play dungeon. They answer as if no game object existed
-    // until the game overrides them.
+    // The calls of the field area and the play dungeon.
     // Makes one field weather particle of the kind (0-2), places it, which draws from the area
     // generator, and drops it again.
-    virtual void PlaceAndDropWeatherParticle(int32_t /*kind*/) {}
+    virtual void PlaceAndDropWeatherParticle(int32_t kind) = 0;
     // Gives a portal (magic circle) the actor manager made its enemy choices (at most four).
-    virtual void SetPortalEnemyChoices(CActor* /*portal*/, const uint8_t* /*choices*/, int32_t /*count*/) {}
+    virtual void SetPortalEnemyChoices(CActor* portal, const uint8_t* choices, int32_t count) = 0;
     // Magic circles of the magic-circle list on that floor and room.
-    virtual int32_t CountCirclesInRoom(int32_t /*floor*/, int32_t /*room*/) { return 0; }
+    virtual int32_t CountCirclesInRoom(int32_t floor, int32_t room) = 0;
     // True when neither enemies nor magic circles stand on that floor and room.
-    virtual bool IsRoomClear(int32_t /*floor*/, int32_t /*room*/) { return true; }
+    virtual bool IsRoomClear(int32_t floor, int32_t room) = 0;
     // The first placed object whose type's kind bits meet the mask, with its location tag; null when
     // there is none.
-    virtual CActor* FindPlacedObjectByKind(uint32_t /*mask*/, int16_t /*location*/[4]) { return nullptr; }
+    virtual CActor* FindPlacedObjectByKind(uint32_t mask, int16_t location[4]) = 0;
     // True when that room stands in the character store's 32 room records.
-    virtual bool HasRoomRecord(int32_t /*areaNumber*/, int32_t /*dungeon*/, int32_t /*floor*/, int32_t /*room*/)
-    {
-        return false;
-    }
+    virtual bool HasRoomRecord(int32_t areaNumber, int32_t dungeon, int32_t floor, int32_t room) = 0;
 
-    // The calls of the placed objects. They answer as if no game object existed until the game
-    // overrides them.
+    // The calls of the placed objects.
     // The area-level item roll of a class (0, 1, 3) applied to a chest's content value.
-    virtual int32_t RollAreaLevelItem(int32_t /*content*/, int32_t /*itemClass*/) { return -1; }
+    virtual int32_t RollAreaLevelItem(int32_t content, int32_t itemClass) = 0;
     // Marks a placed spawn used in the current world's spawn mask.
-    virtual void ClearSpawnBit(const ActorSpawnRecord& /*record*/) {}
+    virtual void ClearSpawnBit(const ActorSpawnRecord& record) = 0;
     // The actor manager makes one placed object of the record's type and answers it, or null.
-    virtual CActor* SpawnPlacedObject(const ActorSpawnRecord& /*record*/) { return nullptr; }
+    virtual CActor* SpawnPlacedObject(const ActorSpawnRecord& record) = 0;
     // The area mode controller's flag that stops pooled chests from timing out.
-    virtual bool IsChestHoldFlagSet() { return false; }
+    virtual bool IsChestHoldFlagSet() = 0;
     // Appends a reference to the entry task's object-state batch (no duplicate check).
-    virtual void AddEntryObjectState(const ActorReference& /*reference*/) {}
+    virtual void AddEntryObjectState(const ActorReference& reference) = 0;
     // A trap's damage event from the chest to the player who opened it.
-    virtual void ApplyTrapDamage(CActor* /*chest*/, CUnit* /*player*/, int32_t /*effectId*/, int32_t /*strength*/) {}
-    virtual void ApplyStatusTrap(CActor* /*chest*/, CUnit* /*player*/, int32_t /*effectId*/) {}
+    virtual void ApplyTrapDamage(CActor* chest, CUnit* player, int32_t effectId, int32_t strength) = 0;
+    virtual void ApplyStatusTrap(CActor* chest, CUnit* player, int32_t effectId) = 0;
     // While set, portals stay closed.
-    virtual bool IsPortalHoldFlagSet() { return false; }
+    virtual bool IsPortalHoldFlagSet() = 0;
     // The wrapped distance from the actor to its nearest player when that player is live and idle;
     // false when there is none or it is not.
-    virtual bool FindNearestLivePlayer(const CActor& /*actor*/, float& /*distance*/) { return false; }
-    virtual void AddOpenPortals(int32_t /*delta*/) {}
+    virtual bool FindNearestLivePlayer(const CActor& actor, float& distance) = 0;
+    virtual void AddOpenPortals(int32_t delta) = 0;
     // The event group manager's flag word (bit 0: portals ignore their enemy choices).
-    virtual uint32_t GetEventGroupFlags() { return 0; }
-    virtual void BeginEntryRecord(uint8_t /*id*/) {}
+    virtual uint32_t GetEventGroupFlags() = 0;
+    virtual void BeginEntryRecord(uint8_t id) = 0;
     // Releases a portal's enemies by its choices or by its spawn record into the open record.
-    virtual void ReleasePortal(CActor* /*portal*/, bool /*byChoices*/) {}
+    virtual void ReleasePortal(CActor* portal, bool byChoices) = 0;
     // The open record's release mode byte and its items.
-    virtual uint8_t GetEntryRecordMode() { return 0; }
-    virtual int32_t GetEntryRecordItems(ActorReference* /*out*/, int32_t /*capacity*/) { return 0; }
-    virtual void EndEntryRecord() {}
+    virtual uint8_t GetEntryRecordMode() = 0;
+    virtual int32_t GetEntryRecordItems(ActorReference* out, int32_t capacity) = 0;
+    virtual void EndEntryRecord() = 0;
     // Sets or clears bit 0 of a released actor's flags; clearing also registers it as a unit.
-    virtual void SetReleasedActorFlag(const ActorReference& /*reference*/, bool /*set*/) {}
+    virtual void SetReleasedActorFlag(const ActorReference& reference, bool set) = 0;
     // Raises a character store counter (0 portals opened, 1 fields cleared, 2 dungeons cleared).
-    virtual void RaiseClearCounter(int32_t /*counter*/) {}
-    virtual int32_t CountPlacedObjects() { return 0; }
+    virtual void RaiseClearCounter(int32_t counter) = 0;
+    virtual int32_t CountPlacedObjects() = 0;
     // The message hub's broadcast of a code to the party.
-    virtual void BroadcastCode(int32_t /*family*/, int32_t /*code*/) {}
+    virtual void BroadcastCode(int32_t family, int32_t code) = 0;
     // The area's current chaos gate (null clears it).
-    virtual void SetCurrentGate(CActor* /*gate*/) {}
+    virtual void SetCurrentGate(CActor* gate) = 0;
     // Clears the current gate when it is this one (a gate being deleted).
-    virtual void ClearCurrentGate(CActor* /*gate*/) {}
+    virtual void ClearCurrentGate(CActor* gate) = 0;
 
-    // The calls of the spawn layout and the preloading; the answers are those of a game without
-    // actors, pools or bosses.
+    // The calls of the spawn layout and the preloading.
     // Spawns a group of `count` enemies from the record and answers the last actor made, or null.
-    virtual CActor* SpawnGroup(const ActorSpawnRecord& /*record*/, int32_t /*count*/) { return nullptr; }
+    virtual CActor* SpawnGroup(const ActorSpawnRecord& record, int32_t count) = 0;
     // Starts the boss battle of a boss index and answers the boss unit; null when no boss class
     // answers that index.
-    virtual CUnit* StartBossBattle(int32_t /*bossIndex*/) { return nullptr; }
+    virtual CUnit* StartBossBattle(int32_t bossIndex) = 0;
     // Sets the area mode controller's boss-start value.
-    virtual void SetBossStartValue(float /*value*/) {}
+    virtual void SetBossStartValue(float value) = 0;
     // Appends an actor to the entry task's spawned-actor list.
-    virtual void AddSpawnedActor(CActor* /*actor*/) {}
+    virtual void AddSpawnedActor(CActor* actor) = 0;
     // The client manager's leader position, the reference of leader-relative slots.
-    virtual void GetLeaderPosition(float /*position*/[4]) {}
+    virtual void GetLeaderPosition(float position[4]) = 0;
     // Empties the area's enemy pool and the in-use flags.
-    virtual void ResetAreaPools() {}
-    virtual void AddEnemyToAreaPool(int32_t /*enemyId*/) {}
-    virtual void AddObjectTypeToArea(int32_t /*objectType*/) {}
-    virtual void QueueBossModels(int32_t /*bossIndex*/) {}
+    virtual void ResetAreaPools() = 0;
+    virtual void AddEnemyToAreaPool(int32_t enemyId) = 0;
+    virtual void AddObjectTypeToArea(int32_t objectType) = 0;
+    virtual void QueueBossModels(int32_t bossIndex) = 0;
     // The level of an enemy record, 0 when there is none.
-    virtual int32_t GetEnemyLevel(int32_t /*enemyId*/) { return 0; }
+    virtual int32_t GetEnemyLevel(int32_t enemyId) = 0;
 };
 
-// Installed by the game before the area opens; null when the game is not there.
+// Installed by the program's composition before any area is built, removed at its end.
 inline IAreaGameServices* g_pAreaGameServices = nullptr;
 
-// The installed services, or the stand-in that answers as if no game object existed.
-IAreaGameServices& AreaGame();
+// The installed services.
+inline IAreaGameServices& AreaGame()
+{
+    return *g_pAreaGameServices;
+}

@@ -23,7 +23,7 @@ public:
     virtual void Release(plat::gfx::Texture* texture) = 0;
     // The texture to draw with now for what Load handed out. A source that re-makes its textures
     // after a device reset keeps the first pointer as the texture's name and answers the new one.
-    virtual plat::gfx::Texture* Current(plat::gfx::Texture* loaded) { return loaded; }
+    virtual plat::gfx::Texture* Current(plat::gfx::Texture* loaded) = 0;
 };
 
 // Pictures decoded from the pack onto the drawing device. Every texture is made in the managed pool
@@ -37,6 +37,8 @@ public:
     int32_t Load(
         const char* name, plat::gfx::Format format, plat::gfx::Pool pool, plat::gfx::Texture** out) override;
     void Release(plat::gfx::Texture* texture) override;
+    // Managed textures survive a device reset: the one handed out stays the one to draw with.
+    plat::gfx::Texture* Current(plat::gfx::Texture* loaded) override { return loaded; }
 
 private:
     const CPackArchive* m_pack;

@@ -10,6 +10,7 @@
 #include "area/AreaData.h"
 #include "area/AreaDefinition.h"
 #include "area/AreaStore.h"
+#include "area/FloorMapRedraw.h"
 #include "area/AreaWord.h"
 #include "area/DungeonClientTables.h"
 #include "area/DungeonFloor.h"
@@ -246,6 +247,11 @@ void CEditorServices::EditorQuerySuspend()
 {
     if (CAreaEditorWindow* editor = g_pAreaEditorWindow)
         editor->OnQuerySuspend();
+}
+
+void CEditorServices::MarkMapViewsForRedraw()
+{
+    RequestFloorMapRedraw();
 }
 
 bool CEditorServices::IsAreaSelectPanelOpen()

@@ -19,6 +19,8 @@ public:
     void EditorQuerySuspend() override;
     bool IsAreaSelectPanelOpen() override;
     bool ReadSelectedArea(EditedAreaView& out) override;
+    // The floor-map views take their redraw bit at their next frame.
+    void MarkMapViewsForRedraw() override;
     // A floor of the selected world's dungeon 0 or 1, in the clients' frame.
     bool ReadEditedFloor(int32_t dungeon, int32_t floor, EditedFloorView& out) override;
 };

@@ -38,7 +38,7 @@ public:
     // 518 to the party: a pause starts (0) or ends (1).
     virtual void BroadcastPauseState(uint8_t value) = 0;
     // The party moved to another area: no hit waits for its status answer any more.
-    virtual void ClearList() { }
+    virtual void ClearList() = 0;
 };
 
 inline IPlayerControlSender* g_pPlayerControlSender = nullptr;

@@ -10,6 +10,10 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "support/seams/EditorServicesBase.h"
+#include "support/seams/NetServicesBase.h"
+#include "support/seams/GameServicesBase.h"
+#include "support/seams/UiServicesBase.h"
 
 struct CallJournal {
     std::mutex lock;
@@ -48,7 +52,7 @@ template <typename T, typename... R> std::string Args(const T& first, const R&..
 }
 #define REC(name, ...) journal->Add(std::string(name) + "(" + Args(__VA_ARGS__) + ")")
 
-class FakeUi : public IUiServices {
+class FakeUi : public UiServicesBase {
 public:
     explicit FakeUi(CallJournal* j)
         : journal(j)
@@ -128,7 +132,7 @@ public:
     void ScreenModeApplied() override { REC("ScreenModeApplied"); }
 };
 
-class FakeGame : public IGameServices {
+class FakeGame : public GameServicesBase {
 public:
     explicit FakeGame(CallJournal* j)
         : journal(j)
@@ -187,7 +191,7 @@ public:
     }
 };
 
-class FakeNet : public INetServices {
+class FakeNet : public NetServicesBase {
 public:
     explicit FakeNet(CallJournal* j)
         : journal(j)
@@ -215,7 +219,7 @@ public:
     void CancelLobbyLogin() override { REC("CancelLobbyLogin"); }
 };
 
-class FakeEditor : public IEditorServices {
+class FakeEditor : public EditorServicesBase {
 public:
     explicit FakeEditor(CallJournal* j)
         : journal(j)

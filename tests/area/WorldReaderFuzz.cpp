@@ -11,9 +11,12 @@
 #include "area/DungeonLayout.h"
 #include "area/FieldLayout.h"
 #include "area/WorldData.h"
+#include "support/seams/AreaGameServicesBase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The area code asks the game about weather particles and portals: the test base answers.
+    static ScopedAreaGameBase game;
     static CAreaData* area = [] {
         auto* a = new CAreaData;
         a->Reset();

@@ -19,6 +19,7 @@
 #include "area/AreaDefinition.h"
 #include "area/AreaGameServices.h"
 #include "area/AreaRandom.h"
+#include "support/seams/AreaGameServicesBase.h"
 
 namespace areactl_test {
 
@@ -30,7 +31,7 @@ inline std::string Loc(const AreaLocation& l)
            std::to_string(l.room) + ")";
 }
 
-class FakeGame : public IAreaGameServices {
+class FakeGame : public AreaGameServicesBase {
 public:
     PartyLocation party;
     Log moves;
@@ -213,6 +214,7 @@ public:
     void SpawnEntrancesAndSymbols() override { m_log.push_back("field entrances"); }
     float GetHeight(float x, float y) override { return x + 2.0f * y + 0.5f; }
     void ResetObjectStates() override { m_log.push_back("field reset objects"); }
+    FieldPlacementList GetPlacementList() const override { return {}; }
     void SetViewCentre(float x, float y) override
     {
         m_log.push_back("field view " + std::to_string(int(x)) + "," + std::to_string(int(y)));
@@ -275,6 +277,8 @@ public:
     int32_t ComputeDungeonValue() override { return 500 + m_index; }
     void SpawnWorldBreakables(CWorldData*) override { m_log.push_back(Name() + " world breakables"); }
     void PlaceRoomBreakables() override { m_log.push_back(Name() + " breakables"); }
+    DungeonFloorRecords GetFloorRecords() const override { return {}; }
+    std::vector<DungeonEventObject>* EventObjects() override { return nullptr; }
     bool GetClientRows(const DungeonRoomSpawnRow** r, int32_t* rc, const DungeonObjectSpawnRow** o,
                        int32_t* oc) override
     {

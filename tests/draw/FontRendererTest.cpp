@@ -31,6 +31,7 @@ public:
             return 0;
         return 1;
     }
+    Texture* Current(Texture* loaded) override { return loaded; }
     void Release(Texture* texture) override
     {
         if (texture != nullptr) {

@@ -99,7 +99,7 @@ TEST(WorldDungeons, WorldBlocksCarryTheirDungeons)
 
         // A dungeon block the world cannot hold fails the world.
         std::vector<uint8_t> bad = out.Bytes();
-        bad.resize(bad.size() - 1);
+        bad.pop_back();
         CWorldData cut(&area);
         ByteReader cutIn(bad);
         EXPECT_EQ(cut.Read(cutIn), 0);

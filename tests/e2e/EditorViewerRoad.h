@@ -33,27 +33,12 @@ namespace operator_e2e {
 
 class EditorViewerRoad : public FieldRoad {
 protected:
-    void SetUp() override
-    {
-        FieldRoad::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        InstallAreaEditor(editorServices);
-        // As main.cpp: whether the viewer is in the game is the message hub's to say.
-        SetViewerInGameQuery([] {
-            CMessageHub* hub = g_pMessageHub;
-            return hub != nullptr && hub->IsViewerInGame();
-        });
-    }
     void TearDown() override
     {
         if (link.IsOpen())
             link.Close();
         viewer.reset();
-        // The windows go with the application while the editor's hooks still stand.
         FieldRoad::TearDown();
-        SetViewerInGameQuery(nullptr);
-        RemoveAreaEditor();
     }
 
     // The editor opened from the main menu, running.
@@ -176,7 +161,6 @@ protected:
         Frames(2);
     }
 
-    CEditorServices editorServices;
     CAreaEditorWindow* editor = nullptr;
     CWorldData* world = nullptr;
     peers::ScriptedClient link;

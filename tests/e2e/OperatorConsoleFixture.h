@@ -1,6 +1,6 @@
 #pragma once
-// The operator program in process, wired as main.cpp wires it (the program's game, area controller,
-// network and interface services), on a window system the test chooses, with the stepped test clock,
+// The operator program in process, made by the program's own composition (program/Program.h), on a
+// window system the test chooses, with the stepped test clock,
 // the test lobby on a loopback port and scripted players joining over loopback. The interface is
 // driven through the scripted input devices; every frame moves the clock one frame step and lets
 // each player do its duties.
@@ -11,7 +11,6 @@
 #include "app/Input.h"
 #include "app/TarnServerApp.h"
 #include "app/ServerCore.h"
-#include "area/AreaBuilderTable.h"
 #include "area/AreaCtrl.h"
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
@@ -19,21 +18,15 @@
 #include "data/SystemSettings.h"
 #include "data/TextTable.h"
 #include "game/flow/GameServices.h"
-#include "game/flow/PendingTimeoutTask.h"
-#include "game/records/GameRecords.h"
-#include "loader/LoaderState.h"
-#include "net/messages/ProgramHubGame.h"
-#include "net/messages/ProgramNetServices.h"
 #include "platform/Time.h"
 #include "platform/input/InputBackend.h"
 #include "platform/window/NullWindowSystem.h"
 #include "platform/window/WindowMessages.h"
 #include "platform/window/WindowSystem.h"
-#include "ui/ProgramUiServices.h"
+#include "program/Program.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/console/PlayerInfoDialog.h"
-#include "ui/window/TextureCache.h"
 #include "ui/window/UiFrame.h"
 #include "ui/window/WindowBase.h"
 
@@ -84,13 +77,6 @@ inline bool Closing(const CWindowBase* w)
     return w == nullptr || w->state == WINDOW_CLOSED || w->currentPhase == w->closingPhase;
 }
 
-// The operator's disconnect reaches the game's pending time-out, as main.cpp links it.
-inline void AddPendingDisconnect(uint16_t clientId, uint32_t ms)
-{
-    if (CTaskPendingTimeout* task = g_pTaskPendingTimeout.load())
-        task->Add(clientId, static_cast<int32_t>(ms));
-}
-
 // One scripted player: its link and the game-side script over it.
 struct Member {
     std::string name;
@@ -111,8 +97,6 @@ protected:
 
     // The window system the program runs on; null when it cannot be made (the test skips).
     virtual std::unique_ptr<IWindowSystem> MakeWindowSystem() = 0;
-    // The game the network's message hub sees: the program's own, unless a test wraps it.
-    virtual IHubGame* NetworkGame() { return hubGame.get(); }
 
     void SetUp() override
     {
@@ -132,24 +116,16 @@ protected:
         StartProgram();
     }
 
-    // The program's services and application made and started in the run directory, as main.cpp
-    // does it.
+    // The program's composition and application made and started in the run directory, as the
+    // operator road of main.cpp does it (the test drives the frames itself).
     void StartProgram()
     {
         plat::input::GetScriptedInput().ReleaseAllKeys();
         for (int b = 0; b < 3; ++b)
             plat::input::GetScriptedInput().SetButton(b, false);
 
-        InstallLoaderServices();
-        InstallAreaBuilders();
-        InstallGameRecordLookups();
-        areaCtrl = std::make_unique<CAreaCtrl>();
-        game = std::make_unique<CGameServices>();
-        hubGame = std::make_unique<CProgramHubGame>();
-        network = std::make_unique<CProgramNetServices>(NetworkGame());
-        ui = std::make_unique<CProgramUiServices>();
-        g_makeTextureCache = MakeTextureCache;
-        SetPendingTimeoutAdd(AddPendingDisconnect);
+        services = std::make_unique<CProgramServices>();
+        operatorServices = std::make_unique<COperatorServices>();
         window = MakeWindowSystem();
         if (!window)
             GTEST_SKIP() << skipReason;
@@ -169,7 +145,7 @@ protected:
         std::filesystem::current_path(previousDirectory);
     }
 
-    // The application and the services gone in main.cpp's order; the run directory stays.
+    // The application and the composition gone in main.cpp's order; the run directory stays.
     void StopProgram()
     {
         if (lobbyThread.joinable())
@@ -177,16 +153,8 @@ protected:
         members.clear();
         app.reset();
         window.reset();
-        SetPendingTimeoutAdd(nullptr);
-        g_makeTextureCache = nullptr;
-        ui.reset();
-        // main.cpp's order: the area controller leaves its area while the services still exist.
-        ShutdownAreaCtrl();
-        RemoveAreaBuilders();
-        network.reset();
-        hubGame.reset();
-        game.reset();
-        areaCtrl.reset();
+        operatorServices.reset();
+        services.reset();
     }
 
     // The program ends as on SIGTERM without a window (the session ends; an open area stops
@@ -362,11 +330,8 @@ protected:
     uint32_t identifier[2] = {};
     std::vector<std::unique_ptr<Member>> members;
 
-    std::unique_ptr<CAreaCtrl> areaCtrl;
-    std::unique_ptr<CGameServices> game;
-    std::unique_ptr<CProgramHubGame> hubGame;
-    std::unique_ptr<CProgramNetServices> network;
-    std::unique_ptr<CProgramUiServices> ui;
+    std::unique_ptr<CProgramServices> services;
+    std::unique_ptr<COperatorServices> operatorServices;
     std::unique_ptr<IWindowSystem> window;
     std::unique_ptr<CTarnServerApp> app;
 

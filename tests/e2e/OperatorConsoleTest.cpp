@@ -3,6 +3,7 @@
 // player's information and disconnect, a broadcast, and the stop with clients and its save.
 #include "OperatorConsoleFixture.h"
 
+#include "game/flow/PendingTimeoutTask.h"
 #include "platform/window/NullWindowSystem.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/common/WaitBox.h"
@@ -171,7 +172,7 @@ TEST_F(NullOperatorConsole, TheOperatorHostsWatchesAndStopsAnAreaWithThreePlayer
     ClickControl(box, box->slots[2]);
     EXPECT_TRUE(Until([&] { return HeardText(ann, GetText(89)) && HeardText(cid, GetText(89)); }));
     EXPECT_TRUE(Until([&] {
-        return CServerControlWindow::areaRunning.load() == 0 && !game->HasAreaMainTask() && Closing(g_pServerWaitBox);
+        return CServerControlWindow::areaRunning.load() == 0 && !g_pGameServices->HasAreaMainTask() && Closing(g_pServerWaitBox);
     }));
     EXPECT_TRUE(Until([&] { return ann.game->Closed() && cid.game->Closed(); }));
     EXPECT_TRUE(Until([&] {

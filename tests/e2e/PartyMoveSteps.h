@@ -9,12 +9,15 @@
 #include "area/WorldData.h"
 
 #include "client/ScriptedGamePlayer.h"
+#include "support/seams/AreaGameServicesBase.h"
 
 namespace party_move {
 
 // A cell inside the first floor's goal room, away from its doors: the stairs down.
 inline bool StairsOfFirstFloor(const CWorldData& world, float& x, float& y)
 {
+    // The tables ask the game whether to announce room names; this side of the test has no game.
+    ScopedAreaGameBase game;
     DungeonClientTables* tables = BuildClientTables(world.Dungeon1(), 0, ClientTableContext {});
     if (!tables)
         return false;

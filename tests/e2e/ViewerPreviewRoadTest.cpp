@@ -69,18 +69,22 @@ EditedAreaView EditedArea()
 
 class ViewerPreviewRoad : public FieldRoad {
 protected:
+    // The test editor stands in the program's editor's place while the test runs; the program's
+    // editor is back before the program goes.
     void SetUp() override
     {
+        FieldRoad::SetUp();
         editor.area = EditedArea();
+        programEditor = g_pEditorServices;
+        programFloors = g_pEditedFloorSource;
         g_pEditorServices = &editor;
         g_pEditedFloorSource = &floors;
-        FieldRoad::SetUp();
     }
     void TearDown() override
     {
+        g_pEditorServices = programEditor;
+        g_pEditedFloorSource = programFloors;
         FieldRoad::TearDown();
-        g_pEditorServices = nullptr;
-        g_pEditedFloorSource = nullptr;
     }
     struct SlotView {
         uint8_t state = 255;
@@ -118,6 +122,8 @@ protected:
 
     TestAreaEditor editor;
     PreviewFloors floors;
+    IEditorServices* programEditor = nullptr;
+    IEditedFloorSource* programFloors = nullptr;
     peers::ScriptedClient link;
     std::unique_ptr<peers::ScriptedWatcher> watcher;
 };

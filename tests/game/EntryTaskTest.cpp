@@ -13,6 +13,8 @@ namespace {
 class RecordingBatchSender : public IEntryBatchSender {
 public:
     void SendObjectRecords(const std::vector<EntryObjectRecord>& b) override { Add(313, b.size()); }
+    void SendActorNotices(const std::vector<EntryUnit>&) override { }
+    void SendActorNoticesAll(const std::vector<EntryUnit>&) override { }
     void SendRemovalNotices(const std::vector<EntryRemovalNotice>& b) override
     {
         std::string ids;

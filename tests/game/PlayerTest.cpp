@@ -24,6 +24,7 @@ public:
     void SendHitNotice(uint8_t hit, uint8_t hitter) override { notices.push_back({ hit, hitter }); }
     void LogAndBroadcast399() override { }
     void BroadcastPauseState(uint8_t) override { }
+    void ClearList() override { }
     std::vector<std::pair<uint8_t, uint8_t>> notices;
 };
 

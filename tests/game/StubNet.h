@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "app/services/NetServices.h"
+#include "support/seams/NetServicesBase.h"
 
 namespace game_test {
 
-class StubNet : public INetServices {
+class StubNet : public NetServicesBase {
 public:
     bool HasServerSocketTask() override { return socketTask; }
     bool HasMessageHub() override { return true; }

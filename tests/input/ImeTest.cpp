@@ -13,6 +13,7 @@
 #include <deque>
 #include <string>
 #include <vector>
+#include "support/seams/PlainTextField.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
     std::vector<int32_t> results;
     int systemResets = 0;
     std::string text;
-    CTextField field;
+    PlainTextField field;
 };
 
 TEST_F(ImeTest, CompositionIsKeptInCodePage932WithItsCursor)
@@ -194,7 +195,7 @@ TEST_F(ImeTest, OtherMessages)
         std::string log;
         bool visible = false;
     } candidates;
-    struct KeyField : CTextField {
+    struct KeyField : PlainTextField {
         void OnKeyDown(uint32_t key) override { keys.push_back(key); }
         std::vector<uint32_t> keys;
     } keyField;
@@ -254,7 +255,7 @@ TEST_F(ImeTest, OpenStatusIsAFlag)
 TEST_F(ImeTest, FocusedFieldThatDiesLeavesTheFocus)
 {
     {
-        CTextField shortLived;
+        PlainTextField shortLived;
         GetTextInputManager().AttachField(&shortLived);
     }
     EXPECT_EQ(GetTextInputManager().GetFocusedField(), nullptr);

@@ -11,6 +11,7 @@
 
 #include "platform/input/ImeContext.h"
 #include "platform/input/InputBackend.h"
+#include "support/seams/PlainTextField.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST_F(ShellTest, InputAndTextInputJoinTheFrameWindow)
     EXPECT_TRUE(GetScriptedInput().IsAcquired(Device::Mouse));
 
     std::string text;
-    CTextField field;
+    PlainTextField field;
     field.m_text = &text;
     GetTextInputManager().AttachField(&field);
     window->PostMessage({ WM_CHAR, 'x', 1 });

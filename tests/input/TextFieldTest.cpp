@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include "support/seams/PlainTextField.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ protected:
     std::shared_ptr<ScriptedInput> devices = std::make_shared<ScriptedInput>();
     CInput input;
     std::string text;
-    CTextField field;
+    PlainTextField field;
     std::deque<ImeMessage> queue;
 };
 

@@ -20,6 +20,7 @@ class FixtureDungeon final : public IAreaPlayDungeon {
 public:
     explicit FixtureDungeon(DungeonFloorRecords records) : m_records(records) {}
     void Build() override {}
+    std::vector<DungeonEventObject>* EventObjects() override { return nullptr; }
     AreaPos GetEntryPosition() override { return {}; }
     AreaPos GetGoalPosition(int32_t) override { return {}; }
     int32_t GetGoalRoom(int32_t) override { return 15; }

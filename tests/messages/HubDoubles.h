@@ -13,8 +13,9 @@
 #include "net/link/PacketPool.h"
 #include "net/messages/HubGame.h"
 #include "net/messages/HubNetwork.h"
+#include "support/seams/HubGameBase.h"
 
-class FakeHubGame : public IHubGame {
+class FakeHubGame : public HubGameBase {
 public:
     HubMember connected[3];
     bool isConnected[3] = {};

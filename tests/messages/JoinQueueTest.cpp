@@ -180,7 +180,7 @@ protected:
     CAreaModeCtrl modes;
     std::unique_ptr<CTaskAreaMain> mainTask;
     CProgramHubGame realGame;
-    CProgramNetServices netServices { &realGame };
+    CProgramNetServices netServices { realGame };
     CMessageHubTask* task = nullptr;
     uint16_t port = 0;
     std::vector<std::unique_ptr<Joiner>> joiners;

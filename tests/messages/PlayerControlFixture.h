@@ -21,6 +21,7 @@
 #include "net/messages/ProgramHubGame.h"
 #include "platform/Log.h"
 #include "support/TempDir.h"
+#include "support/seams/AreaGameServicesBase.h"
 
 class PlayerControlTest : public ::testing::Test {
 protected:
@@ -92,6 +93,8 @@ protected:
     static std::vector<uint8_t> Body(const SentPacket& p) { return { p.body.begin() + 2, p.body.end() }; }
     CPlayerControlHandler& Handler() { return *g_pPlayerControlHandler; }
 
+    // The area code's game seam, for handlers that reach placed objects.
+    ScopedAreaGameBase areaGame;
     TempDir dir;
     CTextTable textTable;
     CGameTaskList tasks;

@@ -12,6 +12,7 @@
 #include "game/players/CharacterRecord.h"
 #include "game/units/UnitRegistry.h"
 #include "net/messages/ProgramNetServices.h"
+#include "support/seams/HubGameBase.h"
 
 namespace {
 
@@ -402,7 +403,8 @@ TEST_F(PlayerControlTest, GoldenBytesOfTheRulesMessages)
     Handler().BroadcastPauseState(1);
     Handler().SendCode419To(2);
     Handler().BroadcastCode419();
-    CProgramNetServices services;
+    HubGameBase noGame;
+    CProgramNetServices services { noGame };
     services.SendChat(255, "Hello");
 
     peers::Bytes stats = { 0x01, 0x73, 2, 0x0A, 0x0B, 0x0C, 0x0D, 0x02, 0x01, 0xFF, 0xFF };

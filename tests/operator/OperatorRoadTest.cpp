@@ -1,22 +1,20 @@
-// The operator road in process on the null display: the application with the program's game,
-// area controller and network services; the start call that the control window makes opens slot 0
-// up to the lobby connection, and the stop command stops it.
+// The operator road in process on the null display: the application with the program's own
+// composition of its game, area controller and network services; the start call that the control
+// window makes opens slot 0 up to the lobby connection, and the stop command stops it.
 #include "shell/ShellFixture.h"
 
 #include <thread>
 
 #include "app/GameCalls.h"
-#include "area/AreaBuilderTable.h"
-#include "area/AreaCtrl.h"
+#include "app/services/GameServices.h"
+#include "app/services/NetServices.h"
 #include "area/AreaStore.h"
 #include "area/SaveFiles.h"
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/GameServices.h"
 #include "game/flow/MotherTask.h"
-#include "loader/LoaderState.h"
 #include "net/lobby/LobbyTasks.h"
-#include "net/messages/ProgramHubGame.h"
-#include "net/messages/ProgramNetServices.h"
+#include "program/Program.h"
 #include "support/BuildPaths.h"
 
 namespace {
@@ -33,21 +31,12 @@ protected:
         // No lobby listens on port 1: the login is made and then fails on its own.
         std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20043\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=1\n";
         SetSaveDirectory(dir.Path() + "/save");
-        InstallLoaderServices();
-        InstallAreaBuilders();
-        areaCtrl = std::make_unique<CAreaCtrl>();
-        realGame = std::make_unique<CGameServices>();
-        hubGame = std::make_unique<CProgramHubGame>();
-        network = std::make_unique<CProgramNetServices>(hubGame.get());
+        services = std::make_unique<CProgramServices>();
     }
     void TearDown() override
     {
         app.reset();
-        network.reset();
-        hubGame.reset();
-        realGame.reset();
-        areaCtrl.reset();
-        RemoveAreaBuilders();
+        services.reset();
         SetSaveDirectory("");
         ShellTest::TearDown();
     }
@@ -61,10 +50,7 @@ protected:
         return done();
     }
 
-    std::unique_ptr<CAreaCtrl> areaCtrl;
-    std::unique_ptr<CGameServices> realGame;
-    std::unique_ptr<CProgramHubGame> hubGame;
-    std::unique_ptr<CProgramNetServices> network;
+    std::unique_ptr<CProgramServices> services;
 };
 
 TEST_F(OperatorRoad, TheStartCallOpensSlotZeroAndTheStopCommandStopsIt)
@@ -74,10 +60,10 @@ TEST_F(OperatorRoad, TheStartCallOpensSlotZeroAndTheStopCommandStopsIt)
     // The flow reaches the lobby connection: listening, with the login task made.
     ASSERT_TRUE(PassUntil([] { return g_pTaskMother != nullptr && g_pTaskMother->lobbyPending == 0; }))
         << ::testing::PrintToString(journal.Take());
-    EXPECT_TRUE(network->HasServerSocketTask());
-    EXPECT_TRUE(realGame->HasAreaMainTask());
+    EXPECT_TRUE(g_pNetServices->HasServerSocketTask());
+    EXPECT_TRUE(g_pGameServices->HasAreaMainTask());
     ASSERT_TRUE(PostStopArea());
-    EXPECT_TRUE(PassUntil([this] { return !realGame->HasAreaMainTask(); }));
+    EXPECT_TRUE(PassUntil([this] { return !g_pGameServices->HasAreaMainTask(); }));
     EXPECT_EQ(GetAreaStore()->mode.load(), 2);
 }
 

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 #include "support/BuildPaths.h"
+#include "support/seams/AreaGameServicesBase.h"
 
 class UiBench : public ::testing::Test {
 protected:
@@ -191,6 +192,8 @@ protected:
     plat::TestClock clock { 0xFFFF0000u };
     CallJournal journal;
     FakeGame game { &journal };
+    // The area code's game seam, for the editor's area work.
+    ScopedAreaGameBase areaGame;
     FakeNet net { &journal };
     FakeEditor editor { &journal };
     std::unique_ptr<CProgramUiServices> ui;

@@ -12,6 +12,7 @@
 #include "ui/controls/Label.h"
 
 #include <cstdlib>
+#include "support/seams/PlainTextField.h"
 
 namespace {
 
@@ -324,7 +325,7 @@ TEST_F(Bench, TexturesComeBackAfterADeviceReset)
 TEST_F(Bench, TypedCharactersReachTheAttachedField)
 {
     std::string typed;
-    CTextField field;
+    PlainTextField field;
     field.m_text = &typed;
     GetTextInputManager().AttachField(&field);
     Type("abc");

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include "support/seams/EditorServicesBase.h"
 
 namespace {
 
@@ -255,14 +256,9 @@ TEST_F(WindowManager, KeepWindowsOnScreenMovesOnlyWindowsBeyondTheNewSize)
     EXPECT_EQ(below->y, 360);
 }
 
-class PanelPredicate : public IEditorServices {
+class PanelPredicate : public EditorServicesBase {
 public:
-    bool AllocEditorScratch() override { return true; }
-    void FreeEditorScratch() override { }
     bool IsEditorOpen() override { return panel; }
-    bool IsViewerDialogFree() override { return true; }
-    void CloseViewerDialog() override { }
-    void ClearViewerRequestMark() override { }
     bool IsAreaSelectPanelOpen() override { return panel; }
     bool panel = false;
 };

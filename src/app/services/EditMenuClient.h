@@ -24,7 +24,7 @@ public:
     }
     // A command chosen from the edit menu (the interface's controls override it): 0 Cut, 1 Copy,
     // 2 Paste, 3 Delete.
-    virtual void OnEditMenuCommand(int32_t) { }
+    virtual void OnEditMenuCommand(int32_t) = 0;
 
     void ShowEditMenu(int32_t x, int32_t y)
     {

@@ -88,17 +88,17 @@ public:
     // Clears the editor's viewer request mark.
     virtual void ClearViewerRequestMark() = 0;
     // The editor window's answer to a suspend query (only while the editor is open).
-    virtual void EditorQuerySuspend() { }
+    virtual void EditorQuerySuspend() = 0;
 
     // The editor's area select panel exists: the window manager then holds the interface lock for
     // its whole frame step.
-    virtual bool IsAreaSelectPanelOpen() { return false; }
+    virtual bool IsAreaSelectPanelOpen() = 0;
 
     // The editor's selected area, copied for the game thread; the caller holds the interface lock.
     // False when no area is selected.
-    virtual bool ReadSelectedArea(EditedAreaView& /*out*/) { return false; }
+    virtual bool ReadSelectedArea(EditedAreaView& out) = 0;
     // Both map views draw again (the viewer's marker left them); the caller holds the interface lock.
-    virtual void MarkMapViewsForRedraw() { }
+    virtual void MarkMapViewsForRedraw() = 0;
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

@@ -70,19 +70,16 @@ public:
     virtual bool CreatePendingTimeoutTask() = 0;
 
     // The boot loader's work above the core, on the boot loader thread while nothing else touches
-    // the save slots. Without a game every slot counts as absent and nothing is rebuilt.
+    // the save slots.
     // Loads the slot into a record of its own, applies the pass and saves the slot again when the
     // pass changed it and its file may be written.
-    virtual BootSlotResult ApplyBootSlotPass(int32_t /*slot*/, BootSlotPass /*pass*/)
-    {
-        return BootSlotResult::kAbsent;
-    }
+    virtual BootSlotResult ApplyBootSlotPass(int32_t slot, BootSlotPass pass) = 0;
     // Rebuilds the hall of fame from the save slots.
-    virtual void RebuildHallOfFame() { }
+    virtual void RebuildHallOfFame() = 0;
 
     // The main area task exists and the lobby login has announced its area (its lobby flag);
     // the viewer's Info window then asks for the console's command refresh.
-    virtual bool IsAreaAnnounced() { return false; }
+    virtual bool IsAreaAnnounced() = 0;
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

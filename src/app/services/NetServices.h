@@ -25,28 +25,24 @@ public:
     // Switches the lobby login task to its closing step.
     virtual void CancelLobbyLogin() = 0;
 
-    // The game flow's calls; a network without them answers as if nothing were there.
+    // The game flow's calls.
     // The client's IPv4 address and port; false when the hub cannot report them.
-    virtual bool GetClientAddress(uint16_t clientId, uint32_t* address, uint16_t* port)
-    {
-        (void)clientId, (void)address, (void)port;
-        return false;
-    }
+    virtual bool GetClientAddress(uint16_t clientId, uint32_t* address, uint16_t* port) = 0;
     // Empties the game-packet family's join/leave queue.
-    virtual void ClearJoinQueue() { }
+    virtual void ClearJoinQueue() = 0;
     // Makes the lobby login task (game list, id 10005) unless one exists.
-    virtual void CreateLobbyLoginTask() { }
-    virtual bool HasLobbyLoginTask() { return false; }
+    virtual void CreateLobbyLoginTask() = 0;
+    virtual bool HasLobbyLoginTask() = 0;
     // Lobby messages: the hall-of-fame records and the client count.
-    virtual void SendBestRecords() { }
-    virtual void SendStatusPair() { }
+    virtual void SendBestRecords() = 0;
+    virtual void SendStatusPair() = 0;
     // The game-packet family's per-client entries: their count (-1 without the family) and the
     // wait value of one client's entry.
-    virtual int32_t ClientEntryCount() { return -1; }
-    virtual void SetClientEntryValue(uint16_t clientId, int32_t value) { (void)clientId, (void)value; }
+    virtual int32_t ClientEntryCount() = 0;
+    virtual void SetClientEntryValue(uint16_t clientId, int32_t value) = 0;
 
     // The party step's question: a join or leave request waits in the game-packet family's queue.
-    virtual bool HasQueuedJoinOrLeave() { return false; }
+    virtual bool HasQueuedJoinOrLeave() = 0;
 };
 
 // Installed before the game thread starts and removed after it ended.

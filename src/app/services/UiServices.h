@@ -57,7 +57,7 @@ public:
     virtual void ClearControlRunningMark() = 0;
     virtual bool ControlWindowExists() = 0;
     // The Browser status window is open (clients are then admitted without a server name).
-    virtual bool BrowserStatusWindowExists() { return false; }
+    virtual bool BrowserStatusWindowExists() = 0;
 
     // Exit handling of the main menu screen.
     virtual bool IsExitWindowOpen() = 0;
@@ -74,30 +74,30 @@ public:
     virtual void ScreenModeApplied() = 0;
 
     // The frame window's close handling: before the main menu screen exists a close quits.
-    virtual bool IsMainMenuOpen() { return false; }
+    virtual bool IsMainMenuOpen() = 0;
     // The control window's answer to a suspend query (only when the control window exists).
-    virtual void ControlWindowQuerySuspend() { }
+    virtual void ControlWindowQuerySuspend() = 0;
     // The control window's client wait is over (the clients left or the wait timed out).
-    virtual void ControlWindowClientWaitOver() { }
+    virtual void ControlWindowClientWaitOver() = 0;
 
     // Opens the main menu screen as the root window; the boot screen calls it once every start-up
     // check passed. Without an interface nothing opens.
-    virtual void CreateMainMenuScreen() { }
+    virtual void CreateMainMenuScreen() = 0;
 
     // The notice queue: a three-line notice (area name and two lines), or its two-line form when
     // line2 is null. Without a notice queue nothing is shown.
-    virtual void PushNotice(const char* /*areaName*/, const char* /*line1*/, const char* /*line2*/) { }
+    virtual void PushNotice(const char* areaName, const char* line1, const char* line2) = 0;
 
     // The viewer client's "Connected with the Browser" Info window: opened and closed on the
     // interface thread through the interface queue; pending (open and not yet acknowledged) is
     // read by the posts of any thread.
-    virtual void ShowViewerInfo() { }
-    virtual void CloseViewerInfo() { }
-    virtual bool IsViewerInfoPending() { return false; }
+    virtual void ShowViewerInfo() = 0;
+    virtual void CloseViewerInfo() = 0;
+    virtual bool IsViewerInfoPending() = 0;
 
     // The map container's subject as the game's area change polls it (any thread): false while it
     // is cleared (the place may be rebuilt), true once a new subject is set (the map is ready).
-    virtual bool IsAreaMapSubjectSet() { return false; }
+    virtual bool IsAreaMapSubjectSet() = 0;
 };
 
 // Installed before the game thread starts and removed after it ended; read from every thread.

@@ -26,7 +26,7 @@ public:
     // The lobby server's clock now, in local time.
     virtual std::tm GetServerTime() const = 0;
     // False until the lobby has told its time; the time then stands in 1970.
-    virtual bool HasServerTime() const { return true; }
+    virtual bool HasServerTime() const = 0;
 };
 
 inline IServerClock* g_pServerClock = nullptr;

@@ -51,27 +51,27 @@ class IEntryBatchSender {
 public:
     virtual ~IEntryBatchSender() = default;
     // Entry-object family.
-    virtual void SendObjectRecords(const std::vector<EntryObjectRecord>&) {} // 313
-    virtual void SendRemovalNotices(const std::vector<EntryRemovalNotice>&) {} // 455, to all clients
-    virtual void SendObjectStates(const std::vector<ActorReference>&) {} // 400
+    virtual void SendObjectRecords(const std::vector<EntryObjectRecord>&) = 0; // 313
+    virtual void SendRemovalNotices(const std::vector<EntryRemovalNotice>&) = 0; // 455, to all clients
+    virtual void SendObjectStates(const std::vector<ActorReference>&) = 0; // 400
     // Enemy-control family.
-    virtual void SendChangedStatus(const std::vector<EntryUnit>&) {} // 527
-    virtual void SendUnitValues(const std::vector<EntryUnitValue>&) {} // 315
-    virtual void SendEnemyActions(const std::vector<EntryEnemyAction>&) {} // 316
-    virtual void SendDefeatedIds(const std::vector<uint8_t>&) {} // 347
+    virtual void SendChangedStatus(const std::vector<EntryUnit>&) = 0; // 527
+    virtual void SendUnitValues(const std::vector<EntryUnitValue>&) = 0; // 315
+    virtual void SendEnemyActions(const std::vector<EntryEnemyAction>&) = 0; // 316
+    virtual void SendDefeatedIds(const std::vector<uint8_t>&) = 0; // 347
     // Sends the entries whose states changed since the enemy last sent them and remembers them.
-    virtual void SendEnemyStates(const std::vector<EntryEnemyState>&) {} // 344
+    virtual void SendEnemyStates(const std::vector<EntryEnemyState>&) = 0; // 344
     // Removes the ids it sent.
-    virtual void SendNewEnemyIds(std::vector<uint8_t>&) {} // 345
+    virtual void SendNewEnemyIds(std::vector<uint8_t>&) = 0; // 345
     // The actor-notice lists: the sender picks the units that qualify.
-    virtual void SendActorNotices(const std::vector<EntryUnit>&) {} // 499
-    virtual void SendActorNoticesAll(const std::vector<EntryUnit>&) {} // 500
+    virtual void SendActorNotices(const std::vector<EntryUnit>&) = 0; // 499
+    virtual void SendActorNoticesAll(const std::vector<EntryUnit>&) = 0; // 500
     // Player-control family, to the party.
     virtual void SendActionFlagBatch(const std::vector<EntryUnit>& units) = 0; // 507
     virtual void SendStatusFlagBatch(const std::vector<EntryUnit>& units) = 0; // 508
     // Info family: one unit's status (523) or profile (525) to all clients.
-    virtual void SendActorStatus(CUnit&) {}
-    virtual void SendActorProfile(CUnit&) {}
+    virtual void SendActorStatus(CUnit&) = 0;
+    virtual void SendActorProfile(CUnit&) = 0;
 };
 
 inline IEntryBatchSender* g_pEntryBatchSender = nullptr;

@@ -108,6 +108,29 @@ public:
     void AddAnnouncement(const AnnouncementKey& key, const char* text) override;
     // The field build's weather: the particle is placed, drawing from the area generator, and dropped.
     void PlaceAndDropWeatherParticle(int32_t kind) override;
+    // The area task exists and the lobby has listed the area.
+    bool IsAreaAnnounced() override;
+    // The entry task's lists (GameServicesEntry.cpp).
+    void AddEntryObjectState(const ActorReference& reference) override;
+    void AddSpawnedActor(CActor* actor) override;
+    // The chaos gate that the last gate factory made; the gate clears it when it goes.
+    void SetCurrentGate(CActor* gate) override { m_currentGate = gate; }
+    void ClearCurrentGate(CActor* gate) override
+    {
+        if (m_currentGate == gate)
+            m_currentGate = nullptr;
+    }
+    CActor* CurrentGate() const { return m_currentGate; }
+    // A numbered area's boss start: the party's battle radius (negative holds the party in battle).
+    void SetBossStartValue(float value) override;
+
+    int32_t RollAreaLevelItem(int32_t, int32_t) override { return -1; }
+    void ApplyTrapDamage(CActor*, CUnit*, int32_t, int32_t) override { }
+    void ApplyStatusTrap(CActor*, CUnit*, int32_t) override { }
+    void SetPortalEnemyChoices(CActor*, const uint8_t*, int32_t) override { }
+    void GetLeaderPosition(float*) override { }
+    bool HasRoomRecord(int32_t, int32_t, int32_t, int32_t) override { return false; }
+    int32_t GetEnemyLevel(int32_t) override { return 0; }
 
 private:
     static constexpr int32_t kClearCounters = 3;
@@ -116,6 +139,7 @@ private:
     int32_t m_viewerRequest = 0;
     int32_t m_openPortals = 0;
     int32_t m_clearCounters[kClearCounters] = {};
+    CActor* m_currentGate = nullptr;
 };
 
 // The one start call of both roads (the control window's start command and the headless host): the

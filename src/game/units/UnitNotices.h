@@ -13,7 +13,7 @@ public:
     // A hit started the unit's stagger.
     virtual void QueueStaggerNotice(CUnit& unit) = 0;
     // The unit's stagger cooldown ran out and its gauge was refilled.
-    virtual void QueueStaggerRecovery(CUnit& unit) { QueueStaggerNotice(unit); }
+    virtual void QueueStaggerRecovery(CUnit& unit) = 0;
     // A modifier timer or a status timer is about to run out; each list keeps a unit once.
     virtual void AddModifierNotice(CUnit& unit) = 0;
     virtual void AddStatusNotice(CUnit& unit) = 0;

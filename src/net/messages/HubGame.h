@@ -63,7 +63,7 @@ public:
     virtual JoinRequestRecord* QueueLeaveRequest(uint8_t flag, uint16_t clientId) = 0;
     virtual void ClearJoinQueue() = 0;
     // A join or leave request waits in the queue (the party step holds a wipe back meanwhile).
-    virtual bool HasQueuedJoinOrLeave() { return false; }
+    virtual bool HasQueuedJoinOrLeave() = 0;
     // The game-packet party step (while the party sync family is 0x1003).
     virtual void StepJoin() = 0;
     // The leave step and the wait counters, every frame.
@@ -80,9 +80,9 @@ public:
 
     // The game's handler of the game-packet family, which the hub takes in place of its own; null
     // keeps the hub's.
-    virtual CFamilyHandler* GamePacketHandler() { return nullptr; }
+    virtual CFamilyHandler* GamePacketHandler() = 0;
     // A client's connection closed and the hub has queued its leave: the game lets it go.
-    virtual void OnClientGone(uint16_t clientId) { (void)clientId; }
+    virtual void OnClientGone(uint16_t clientId) = 0;
     // The lobby login listed the area.
-    virtual void MarkAreaPublished() { }
+    virtual void MarkAreaPublished() = 0;
 };

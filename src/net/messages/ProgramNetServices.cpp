@@ -3,18 +3,11 @@
 #include "net/link/NetHub.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyTasks.h"
-#include "net/messages/EmptyHubGame.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/MessageHubTask.h"
 
-namespace {
-
-CEmptyHubGame g_emptyGame;
-
-} // namespace
-
-CProgramNetServices::CProgramNetServices(IHubGame* game)
-    : m_game(game ? game : &g_emptyGame)
+CProgramNetServices::CProgramNetServices(IHubGame& game)
+    : m_game(&game)
 {
     g_pNetServices = this;
     g_pGameMessageSender = this;

@@ -12,8 +12,8 @@ class IHubGame;
 
 class CProgramNetServices : public INetServices, public IGameMessageSender {
 public:
-    // Without a game the hub sees an empty one, which admits nobody.
-    explicit CProgramNetServices(IHubGame* game = nullptr);
+    // The hub sees the game through `game`, which outlives these services.
+    explicit CProgramNetServices(IHubGame& game);
     ~CProgramNetServices() override;
     CProgramNetServices(const CProgramNetServices&) = delete;
     CProgramNetServices& operator=(const CProgramNetServices&) = delete;

@@ -52,6 +52,14 @@ void CHostingConsole::ShowMessageBox(CWindowBase*, const char* title, const char
     std::fflush(stdout);
 }
 
+void CHostingConsole::PushNotice(const char* areaName, const char* line1, const char* line2)
+{
+    std::string text = std::string(areaName ? areaName : "") + ": " + (line1 ? line1 : "");
+    if (line2 != nullptr)
+        text += std::string(" ") + line2;
+    Print("notice: ", text.c_str());
+}
+
 void CHostingConsole::EndAreaSession(int32_t)
 {
     // Without an operator to decide, an ended session stops the area and then the host; after a

@@ -75,6 +75,18 @@ public:
     bool CreateWindowManagerTask() override { return true; }
     void ScreenModeFailed() override { }
     void ScreenModeApplied() override { }
+    // No Browser status window: a client is admitted as under a window without one.
+    bool BrowserStatusWindowExists() override { return false; }
+    // The host has no frame window, so nothing asks it about closing or suspending, and it shows no
+    // main menu.
+    bool IsMainMenuOpen() override { return false; }
+    void ControlWindowQuerySuspend() override { }
+    void CreateMainMenuScreen() override { }
+    // Notices and the viewer's greeting go to standard output; nobody acknowledges them.
+    void PushNotice(const char* areaName, const char* line1, const char* line2) override;
+    void ShowViewerInfo() override { Print("", "Connected with the Browser"); }
+    void CloseViewerInfo() override { }
+    bool IsViewerInfoPending() override { return false; }
 
 private:
     // One line of code page 932 text, printed in UTF-8.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include "support/seams/PlainTextField.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ime.SetMessageSink([&queue](const plat::input::ImeMessage& m) { queue.push_back(m); });
     CTextInputManager& manager = GetTextInputManager();
     std::string text;
-    CTextField field;
+    PlainTextField field;
     field.m_text = &text;
     manager.AttachField(&field);
 

@@ -24,6 +24,7 @@
 #include "game/units/UnitKind.h"
 #include "game/units/UnitRegistry.h"
 #include "game/units/UnitWorld.h"
+#include "support/seams/AreaGameServicesBase.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ ActorSpawnRecord Record(int32_t kind, int32_t type, int32_t source)
 
 class ActorManagerTest : public ::testing::Test {
 protected:
+    // Placed chests roll their contents through the area code's game seam.
+    ScopedAreaGameBase areaGame;
     void SetUp() override
     {
         SeedMtRandom(1234);

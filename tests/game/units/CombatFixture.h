@@ -57,6 +57,7 @@ public:
     void SendHitNotice(uint8_t hit, uint8_t hitter) override { hitNotices.push_back({ hit, hitter }); }
     void LogAndBroadcast399() override { ++wipes; }
     void BroadcastPauseState(uint8_t value) override { pauses.push_back(value); }
+    void ClearList() override { }
 
     std::vector<SentStats> stats;
     std::vector<std::vector<PartyValue>> partyValues;

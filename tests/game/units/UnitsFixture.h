@@ -24,6 +24,7 @@ struct RecordedNotice {
 class RecordingNotices : public IUnitEntryNotices, public IUnitInfoNotices {
 public:
     void QueueStaggerNotice(CUnit& unit) override { notices.push_back({ "stagger", &unit }); }
+    void QueueStaggerRecovery(CUnit& unit) override { QueueStaggerNotice(unit); }
     void AddModifierNotice(CUnit& unit) override { notices.push_back({ "modifier", &unit }); }
     void AddStatusNotice(CUnit& unit) override { notices.push_back({ "status", &unit }); }
     void SendProfileNotice(CUnit& unit) override { notices.push_back({ "profile", &unit }); }

@@ -22,6 +22,7 @@
 #include "messages/fuzz/FamilyFuzzHost.h"
 #include "net/messages/EntryBatchSend.h"
 #include "net/messages/MessageFamilies.h"
+#include "support/seams/AreaGameServicesBase.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ void Populate(CActorManager& manager, CTaskEntry& entry, familyfuzz::Host& host)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Placed chests roll their contents through the area code's game seam.
+    static ScopedAreaGameBase game;
     ResetAreaPools();
     WorldRect rect { -48000.0f, -48000.0f, 48000.0f, 48000.0f };
     g_pUnitWorldRect = &rect;

@@ -1,10 +1,10 @@
 #pragma once
-// The game as the hub sees it before the game flow is wired to it: nobody is connected, no slot
-// is free, no viewer can be created and no area task runs, so every join and viewer request is
-// refused and nothing is queued.
+// The defaults of the hub's game seam for test doubles: nobody is connected, no slot is free, no
+// viewer can be created and no area task runs, so every join and viewer request is refused and
+// nothing is queued.
 #include "net/messages/HubGame.h"
 
-class CEmptyHubGame : public IHubGame {
+class HubGameBase : public IHubGame {
 public:
     HubMember* ActivePlayer(int32_t) override { return nullptr; }
     HubMember* ConnectedPlayer(int32_t) override { return nullptr; }
@@ -37,4 +37,8 @@ public:
     bool AreaStopping() override { return false; }
     bool ClientWaitTaskExists() override { return false; }
     void SendStatusPair() override { }
+    bool HasQueuedJoinOrLeave() override { return false; }
+    CFamilyHandler* GamePacketHandler() override { return nullptr; }
+    void OnClientGone(uint16_t) override { }
+    void MarkAreaPublished() override { }
 };
