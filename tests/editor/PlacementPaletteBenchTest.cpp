@@ -289,6 +289,38 @@ TEST_F(PlacementBench, RoomIconsAreRenderedOnceAndRetriedAfterAFailedLock)
     EXPECT_EQ(palette->iconsDirty, 0);
 }
 
+// Between loading an area and selecting a world the palette draws its mode tabs, greyed, and
+// nothing of a mode: no tab panel of its own, no entry.
+TEST_F(PlacementBench, WithAnAreaButNoWorldTheModeTabsShowGreyed)
+{
+    g_pAreaSelectPanel->SelectWorld(nullptr);
+    RunFrames(2);
+    EXPECT_EQ(palette->modeTabControl->hidden, 0);
+    EXPECT_EQ(palette->modeTabControl->enabled, 0);
+    EXPECT_EQ(palette->categoryTabControl->hidden, 1);
+    for (const CToggleButton* button : palette->fieldGroup->members)
+        EXPECT_EQ(button->hidden, 1);
+    for (const auto& side : palette->dungeons) {
+        EXPECT_EQ(side.sizeTabControl->hidden, 1);
+        for (const auto& row : side.roomButtons)
+            for (const CImageToggleButton* button : row)
+                EXPECT_EQ(button->hidden, 1);
+    }
+    auto client = [&] {
+        return Crop(static_cast<int32_t>(palette->clientX), static_cast<int32_t>(palette->clientY), 344, 150);
+    };
+    const std::vector<uint32_t> shown = client();
+    palette->modeTabControl->hidden = 1;
+    RunFrames(1);
+    EXPECT_NE(client(), shown) << "the mode tabs are drawn";
+    palette->modeTabControl->hidden = 0;
+
+    // A world selected again brings its mode's controls back.
+    g_pAreaSelectPanel->SelectWorld(world);
+    EXPECT_EQ(palette->modeTabControl->enabled, 1);
+    EXPECT_EQ(g_pAreaSelectPanel->mapMode == 0 ? palette->categoryTabControl->hidden : palette->dungeons[0].sizeTabControl->hidden, 0);
+}
+
 // Every room of every dungeon kind in the fixture draws its floor plan over the cell's background,
 // whatever the quarter turn of its first variant.
 TEST_F(PlacementBench, EveryRoomOfTheCatalogueDrawsItsIcon)
