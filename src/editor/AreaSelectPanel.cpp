@@ -210,10 +210,15 @@ void CAreaSelectPanel::SetMapMode(int32_t mode)
     ApplyMapMode();
     if (g_pPlacementPalette != nullptr)
         g_pPlacementPalette->RebuildEntries();
-    if (mode == 0)
+    if (mode == 0) {
         SetEditTool(0);
-    else
+        if (const FieldViewHooks& hooks = GetFieldViewHooks(); hooks.showField != nullptr)
+            hooks.showField();
+    } else {
         SetFloorTool(0);
+        if (const FloorViewHooks& hooks = GetFloorViewHooks(); hooks.showFloor != nullptr)
+            hooks.showFloor(mode);
+    }
     RefreshAreaInfoPanel();
 }
 
