@@ -438,6 +438,11 @@ void CAreaEditorWindow::ClearFieldObjects()
         }
     }
     MarkEdited();
+    // As after the floor clears: the picture without the objects, the palette's limits free again.
+    if (CFieldMapView* view = FollowingFieldView())
+        view->RefreshImage();
+    if (g_pPlacementPalette != nullptr)
+        g_pPlacementPalette->UpdateEnabledStates();
     RefreshAreaInfoPanel();
 }
 
