@@ -49,6 +49,8 @@ struct FloorViewHooks {
     void (*setPickedEntry)(int32_t mode, CCatalogueEntry* entry) = nullptr;
     // The map mode became the view's: it puts its lifted room back and draws its floor again.
     void (*showFloor)(int32_t mode) = nullptr;
+    // The view of the mode shows the floor (the viewer client went there).
+    void (*selectFloor)(int32_t mode, int32_t floor) = nullptr;
 };
 void SetFloorViewHooks(const FloorViewHooks& hooks);
 const FloorViewHooks& GetFloorViewHooks();

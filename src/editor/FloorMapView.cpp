@@ -87,6 +87,13 @@ void ShowFloorOf(int32_t mode)
     }
 }
 
+void SelectFloorOf(int32_t mode, int32_t floor)
+{
+    CFloorMapView* view = FloorMapViewOf(mode);
+    if (view != nullptr && floor >= 0 && floor < CFloorMapView::kTabCount)
+        view->SelectFloor(floor);
+}
+
 } // namespace
 
 CFloorMapView::CFloorMapView(int32_t mode) : mapMode(mode)
@@ -98,6 +105,7 @@ CFloorMapView::CFloorMapView(int32_t mode) : mapMode(mode)
         hooks.draggedRoom = DraggedRoom;
         hooks.setPickedEntry = SetPickedEntryOf;
         hooks.showFloor = ShowFloorOf;
+        hooks.selectFloor = SelectFloorOf;
         SetFloorViewHooks(hooks);
     }
     SlotOf(mode) = this;
