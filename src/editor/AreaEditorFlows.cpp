@@ -20,6 +20,8 @@
 #include "editor/EditorLinks.h"
 #include "editor/FieldMapView.h"
 #include "editor/FloorMapView.h"
+#include "editor/PendingEdits.h"
+#include "editor/PlacementPalette.h"
 #include "platform/Thread.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/console/ServerControlWindow.h"
@@ -62,6 +64,49 @@ struct RemovedBoards {
             list.Add(board.release());
         boards.clear();
     }
+};
+
+// The map views follow the selection first, so nothing of a world that went is touched.
+CFieldMapView* FollowingFieldView()
+{
+    if (g_pFieldMapView != nullptr)
+        g_pFieldMapView->FollowSelection();
+    return g_pFieldMapView;
+}
+
+CFloorMapView* FollowingFloorView(int32_t mode)
+{
+    CFloorMapView* view = FloorMapViewOf(mode);
+    if (view != nullptr)
+        view->FollowSelectedWorld();
+    return view;
+}
+
+CDungeonRoom* LiftedRoomOf(const CFloorMapView* view)
+{
+    return view != nullptr ? view->liftedRoom : nullptr;
+}
+
+// Every pending edit of the map views stands in the area while this lives: the field view's held
+// object, and each floor view's lifted room on the floor it came from.
+class PendingEditsEntered {
+public:
+    PendingEditsEntered() : PendingEditsEntered(FollowingFieldView(), FollowingFloorView(1), FollowingFloorView(2)) { }
+    PendingEditsEntered(const PendingEditsEntered&) = delete;
+    PendingEditsEntered& operator=(const PendingEditsEntered&) = delete;
+
+    bool AllEntered() const { return m_room1.Entered() && m_room2.Entered(); }
+
+private:
+    PendingEditsEntered(CFieldMapView* field, CFloorMapView* view1, CFloorMapView* view2)
+        : m_held(field != nullptr ? field->fieldLayout : nullptr, field != nullptr ? field->HeldObjectInField() : nullptr)
+        , m_room1(LiftedRoomOf(view1) != nullptr ? LiftedRoomOf(view1)->floor : nullptr, LiftedRoomOf(view1))
+        , m_room2(LiftedRoomOf(view2) != nullptr ? LiftedRoomOf(view2)->floor : nullptr, LiftedRoomOf(view2))
+    {
+    }
+    const CHeldObjectEntered m_held;
+    const CLiftedRoomEntered m_room1;
+    const CLiftedRoomEntered m_room2;
 };
 
 } // namespace
@@ -150,9 +195,14 @@ void CAreaEditorWindow::OnControl(CControl* control)
 
 // Closing.
 
-bool CAreaEditorWindow::IsAreaChanged() const
+bool CAreaEditorWindow::IsAreaChanged()
 {
-    return area != nullptr && (editMark != 0 || area->IsContentChanged());
+    if (area == nullptr)
+        return false;
+    if (editMark != 0)
+        return true;
+    const PendingEditsEntered pending;
+    return !pending.AllEntered() || area->IsContentChanged();
 }
 
 void CAreaEditorWindow::OnCloseBox()
@@ -287,9 +337,8 @@ int32_t CAreaEditorWindow::SaveToSlot(int32_t userValue)
 int32_t CAreaEditorWindow::WriteAreaToSlot(int32_t slot, CWorldData** eventWorldOut)
 {
     *eventWorldOut = nullptr;
-    // An object held by the field view is saved where it stands.
-    if (g_pFieldMapView != nullptr)
-        g_pFieldMapView->DropHeldObject();
+    // A held object and the lifted rooms are saved where they stand and stay held afterwards.
+    const PendingEditsEntered pending;
     RemovedBoards removed;
     for (CWorldData* world : area->Worlds())
         if (world->IsContentChanged() && world->Id1() == 131)
@@ -306,7 +355,8 @@ int32_t CAreaEditorWindow::WriteAreaToSlot(int32_t slot, CWorldData** eventWorld
         return 0;
     }
     area->StoreContentDigest();
-    editMark = 0;
+    // A room its full floor could not take is not in the file: the area still counts as changed.
+    editMark = pending.AllEntered() ? 0 : 1;
     if (CAreaSlotListWindow* list = g_pAreaSlotListWindow)
         list->QueueSlotRefresh(slot);
     *eventWorldOut = eventWorld;
@@ -388,6 +438,11 @@ void CAreaEditorWindow::ClearFieldObjects()
         }
     }
     MarkEdited();
+    // As after the floor clears: the picture without the objects, the palette's limits free again.
+    if (CFieldMapView* view = FollowingFieldView())
+        view->RefreshImage();
+    if (g_pPlacementPalette != nullptr)
+        g_pPlacementPalette->UpdateEnabledStates();
     RefreshAreaInfoPanel();
 }
 

@@ -214,8 +214,10 @@ void CAreaEditorWindow::EnableWorldPanels(bool on)
         g_pAreaInfoPanel->EnableAllControls(on ? 1 : 0);
     if (g_pPlacementPalette != nullptr) {
         g_pPlacementPalette->EnableAllControls(on ? 1 : 0);
-        // Without a world the palette offers nothing; with one its rebuild shows what the mode has.
-        g_pPlacementPalette->HideAllControls(on ? 0 : 1);
+        // Without a world the palette offers no entries, its mode tabs drawn greyed while an area
+        // is loaded; with one its rebuild shows what the mode has.
+        if (!on)
+            g_pPlacementPalette->ShowWithoutWorld();
     }
 }
 

@@ -56,9 +56,10 @@ public:
     void CloseArea();
     void CloseEditor();
     int32_t SaveToSlot(int32_t userValue);
-    // The write of a save (the editor's own and the save dialog's): ranking boards of changed
-    // worlds taken out, the event rolled, the file written and the digest stored; a failed write
-    // puts everything back (0). The world whose event the save started, or null.
+    // The write of a save (the editor's own and the save dialog's): the views' pending edits
+    // entered, ranking boards of changed worlds taken out, the event rolled, the file written and
+    // the digest stored, the pending edits taken out again; a failed write puts everything back
+    // (0). The world whose event the save started, or null.
     int32_t WriteAreaToSlot(int32_t slot, CWorldData** eventWorld);
     // Text 261 with the event world's three words.
     void FormatEventSavedText(const CWorldData* eventWorld, char* text, size_t size) const;
@@ -71,7 +72,8 @@ public:
     // Every edit command of every panel and dialog marks the area: the content digest does not see
     // every field, and an edit it misses must still count on close.
     void MarkEdited() { editMark = 1; }
-    bool IsAreaChanged() const;
+    // The mark, or the digest with the views' pending edits entered for the compare.
+    bool IsAreaChanged();
     // The controls of the panels that edit the selected world follow the selection.
     void EnableWorldPanels(bool on);
 

@@ -243,6 +243,7 @@ void CAreaFreeTextDialog::Accept()
         g_pAreaEditorWindow->MarkEdited();
     }
     Close();
+    RefreshAreaPropertiesPanel();
 }
 
 void CAreaFreeTextDialog::OnControl(CControl* control)

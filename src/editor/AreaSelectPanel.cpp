@@ -210,10 +210,15 @@ void CAreaSelectPanel::SetMapMode(int32_t mode)
     ApplyMapMode();
     if (g_pPlacementPalette != nullptr)
         g_pPlacementPalette->RebuildEntries();
-    if (mode == 0)
+    if (mode == 0) {
         SetEditTool(0);
-    else
+        if (const FieldViewHooks& hooks = GetFieldViewHooks(); hooks.showField != nullptr)
+            hooks.showField();
+    } else {
         SetFloorTool(0);
+        if (const FloorViewHooks& hooks = GetFloorViewHooks(); hooks.showFloor != nullptr)
+            hooks.showFloor(mode);
+    }
     RefreshAreaInfoPanel();
 }
 
@@ -336,18 +341,26 @@ void CAreaSelectPanel::FollowViewer()
     const bool field = kind == 1 && world->Field() != nullptr;
     const bool first = kind == 2 && dungeon == 0 && world->Dungeon1() != nullptr;
     const bool second = kind == 2 && dungeon == 1 && world->Dungeon2() != nullptr;
-    if (field || first || second) {
-        const int32_t mode = field ? 0 : (first ? 1 : 2);
-        if (mode != mapMode)
-            SetMapMode(mode);
-        if (g_pMapToolPalette != nullptr)
-            g_pMapToolPalette->UpdateStates();
-        if (CPlacementPalette* palette = g_pPlacementPalette) {
-            if (palette->modeTabControl != nullptr)
-                palette->modeTabControl->SelectTab(mode);
-            palette->UpdateEnabledStates();
-        }
+    if (!field && !first && !second)
+        return;
+    const int32_t mode = field ? 0 : (first ? 1 : 2);
+    if (mode != mapMode)
+        SetMapMode(mode);
+    if (g_pMapToolPalette != nullptr)
+        g_pMapToolPalette->UpdateStates();
+    if (CPlacementPalette* palette = g_pPlacementPalette) {
+        if (palette->modeTabControl != nullptr)
+            palette->modeTabControl->SelectTab(mode);
+        palette->UpdateEnabledStates();
     }
+    // A walk to another floor of the same dungeon takes the view along, to a floor the dungeon has.
+    const int16_t floor = current.location[2];
+    const CDungeonLayout* layout = first ? world->Dungeon1() : world->Dungeon2();
+    if (mode == 0 || previous.location[0] != 2 || previous.location[1] != dungeon || previous.location[2] == floor
+        || floor < 0 || floor >= layout->FloorCount())
+        return;
+    if (const FloorViewHooks& hooks = GetFloorViewHooks(); hooks.selectFloor != nullptr)
+        hooks.selectFloor(mode, floor);
 }
 
 void CAreaSelectPanel::Draw()

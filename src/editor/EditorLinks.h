@@ -47,6 +47,10 @@ struct FloorViewHooks {
     CDungeonRoom* (*draggedRoom)(int32_t mode) = nullptr;
     // The view of the mode takes the entry as the part it places.
     void (*setPickedEntry)(int32_t mode, CCatalogueEntry* entry) = nullptr;
+    // The map mode became the view's: it puts its lifted room back and draws its floor again.
+    void (*showFloor)(int32_t mode) = nullptr;
+    // The view of the mode shows the floor (the viewer client went there).
+    void (*selectFloor)(int32_t mode, int32_t floor) = nullptr;
 };
 void SetFloorViewHooks(const FloorViewHooks& hooks);
 const FloorViewHooks& GetFloorViewHooks();
@@ -68,6 +72,8 @@ struct FieldViewHooks {
     void (*armNewObject)() = nullptr;
     // The select panel's world or map mode may have changed.
     void (*followSelection)() = nullptr;
+    // The map mode became the field's: the view puts its held object back and draws the field again.
+    void (*showField)() = nullptr;
 };
 void SetFieldViewHooks(const FieldViewHooks& hooks);
 const FieldViewHooks& GetFieldViewHooks();

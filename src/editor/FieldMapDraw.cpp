@@ -74,6 +74,13 @@ void CFieldMapView::RefreshImage()
     RenderMiniMapImage();
     ui::BindAtlas();
     RestoreBackBufferRegion();
+    SetMapImageOwner(this);
+}
+
+void CFieldMapView::ShowOwnImage()
+{
+    if (fieldLayout != nullptr && MapImageOwner() != this)
+        RefreshImage();
 }
 
 void CFieldMapView::RenderFieldImage()
@@ -134,6 +141,7 @@ void CFieldMapView::Draw()
     const bool withWorld = editor != nullptr && editor->worldSelected != 0 && editor->area != nullptr;
     lastBadgeAlpha = 0;
     if (withWorld && fieldLayout != nullptr) {
+        ShowOwnImage();
         DrawMapPass();
         DrawEventBadge();
     }
@@ -315,6 +323,7 @@ void CFieldMapView::DrawEventBadge()
 
 void CFieldMapView::DrawThumbnail(Texture* texture, float x, float y, float w, float h, uint32_t alphaByte)
 {
+    ShowOwnImage();
     {
         CMapRenderPass pass(true, CMiniMapPanel::kImagePixels, fullCamera.GetViewMatrix(), fullProjection);
         if (!pass.Ready())

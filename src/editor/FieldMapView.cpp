@@ -11,6 +11,7 @@
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
 #include "editor/MapToolPalette.h"
+#include "editor/MiniMapViews.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Resources.h"
 #include "ui/window/UiFrame.h"
@@ -46,6 +47,15 @@ void ArmNewObjectHook()
         view->ArmNewObject();
 }
 
+void ShowFieldHook()
+{
+    if (CFieldMapView* view = g_pFieldMapView) {
+        view->FollowSelection();
+        view->DropHeldObject();
+        view->RefreshImage();
+    }
+}
+
 template <typename T> void ReleaseResource(T*& resource)
 {
     if (resource != nullptr)
@@ -65,6 +75,7 @@ CFieldMapView::CFieldMapView()
     hooks.heldObject = HeldObjectHook;
     hooks.armNewObject = ArmNewObjectHook;
     hooks.followSelection = FollowSelectionHook;
+    hooks.showField = ShowFieldHook;
     SetFieldViewHooks(hooks);
     constexpr float kU0 = 0.9375f, kU1 = 0.96484375f, kV0 = 0.46875f, kV1 = 0.50390625f;
     viewerMarker[0] = { -800, 0, 800, 0xFFFFFFFF, 0, kU0, kV0 };
@@ -83,6 +94,7 @@ CFieldMapView::~CFieldMapView()
     }
     if (MapViewOf(0).window == this)
         MapViewOf(0) = {};
+    ForgetMapImageOwner(this);
     LeaveHeldObject(fieldLayout != nullptr && FieldStillInArea(fieldLayout));
     delete newObject;
     newObject = nullptr;

@@ -55,6 +55,9 @@ public:
 
     void SetFieldLayout(CFieldLayout* layout);
     void RefreshImage();
+    // The views share the cache and the mini-map's texture: about to show either, the view draws
+    // its field again unless it drew them last.
+    void ShowOwnImage();
     void DropHeldObject();
     void RenewNewObject();
     // The field into the mini-map's rectangle, from the texture the mini-map rendered.

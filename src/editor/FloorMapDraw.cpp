@@ -160,8 +160,10 @@ void CFloorMapView::Draw()
     g_pPrimitiveBatcher->End();
     if (g_pFontRenderer != nullptr)
         g_pFontRenderer->Flush();
-    if (g_pAreaEditorWindow != nullptr && g_pAreaEditorWindow->area != nullptr && dungeon != nullptr)
+    if (g_pAreaEditorWindow != nullptr && g_pAreaEditorWindow->area != nullptr && dungeon != nullptr) {
+        ShowOwnImage();
         DrawMap();
+    }
     ui::BindAtlas();
 }
 

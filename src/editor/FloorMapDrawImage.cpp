@@ -29,7 +29,7 @@ void CFloorMapView::RefreshImage()
     startShown = 0;
     goalShown = 0;
     if (dungeon != nullptr)
-        s_cachedImageOf = this;
+        SetMapImageOwner(this);
     if (g_pD3DDevice == nullptr || dungeon == nullptr) {
         if (dungeon != nullptr)
             if (CDungeonFloor* floor = dungeon->Floor(floorIndex))

@@ -12,6 +12,7 @@
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
 #include "editor/MapToolPalette.h"
+#include "editor/MiniMapViews.h"
 #include "editor/PlacementPalette.h"
 #include "ui/controls/TabControl.h"
 #include "ui/window/UiFrame.h"
@@ -149,7 +150,7 @@ void CFloorMapView::TakeRelinkState()
 
 void CFloorMapView::ShowOwnImage()
 {
-    if (dungeon != nullptr && s_cachedImageOf != this)
+    if (dungeon != nullptr && MapImageOwner() != this)
         RefreshImage();
 }
 

@@ -15,6 +15,7 @@
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
 #include "editor/MapToolPalette.h"
+#include "editor/MiniMapViews.h"
 #include "editor/PlacementPalette.h"
 #include "editor/RoomCatalogue.h"
 #include "ui/controls/TabControl.h"
@@ -77,6 +78,22 @@ void SetPickedEntryOf(int32_t mode, CCatalogueEntry* entry)
         view->SetPickedEntry(entry);
 }
 
+void ShowFloorOf(int32_t mode)
+{
+    if (CFloorMapView* view = FloorMapViewOf(mode)) {
+        // A world that went is noticed before the lifted room's floor is touched.
+        view->FollowSelectedWorld();
+        view->DropLiftedRoom();
+    }
+}
+
+void SelectFloorOf(int32_t mode, int32_t floor)
+{
+    CFloorMapView* view = FloorMapViewOf(mode);
+    if (view != nullptr && floor >= 0 && floor < CFloorMapView::kTabCount)
+        view->SelectFloor(floor);
+}
+
 } // namespace
 
 CFloorMapView::CFloorMapView(int32_t mode) : mapMode(mode)
@@ -87,6 +104,8 @@ CFloorMapView::CFloorMapView(int32_t mode) : mapMode(mode)
         FloorViewHooks hooks;
         hooks.draggedRoom = DraggedRoom;
         hooks.setPickedEntry = SetPickedEntryOf;
+        hooks.showFloor = ShowFloorOf;
+        hooks.selectFloor = SelectFloorOf;
         SetFloorViewHooks(hooks);
     }
     SlotOf(mode) = this;
@@ -121,8 +140,7 @@ CFloorMapView::~CFloorMapView()
 {
     delete pickedPart;
     delete liftedRoom;
-    if (s_cachedImageOf == this)
-        s_cachedImageOf = nullptr;
+    ForgetMapImageOwner(this);
     if (SlotOf(mapMode) == this) {
         SlotOf(mapMode) = nullptr;
         SetFloorMapViewPresent(mapMode - 1, false);

@@ -95,10 +95,9 @@ private:
     // A floor relinked anywhere (an edit, a load, a generation) changed the dungeon: the viewer's
     // next send must not jump, and the shown view draws its cached image again.
     void TakeRelinkState();
-    // Both views cache into one texture: a view coming to the top draws its floor again unless
-    // the cache holds it already.
+    // The views share the cache and the mini-map's texture: a view about to show either draws its
+    // floor again unless it drew them last.
     void ShowOwnImage();
-    inline static const CFloorMapView* s_cachedImageOf = nullptr;
     static void RunPhase(CWindowBase* window);
 
     // Drawing.

@@ -85,9 +85,12 @@ void CMiniMapPanel::Open()
         owner->ScreenToClient(&px, &py);
         PlaceInParent(owner, px - width / 2.0f, py - height / 2.0f);
     }
-    if (texture == nullptr && g_pD3DDevice != nullptr
-        && Failed(g_pD3DDevice->CreateTexture(kTextureSize, kTextureSize, 1, 0, Format::R5G6B5, Pool::Managed, &texture)))
-        texture = nullptr;
+    if (texture == nullptr && g_pD3DDevice != nullptr) {
+        if (Failed(g_pD3DDevice->CreateTexture(kTextureSize, kTextureSize, 1, 0, Format::R5G6B5, Pool::Managed, &texture)))
+            texture = nullptr;
+        // The new texture holds no view's picture yet.
+        SetMapImageOwner(nullptr);
+    }
 }
 
 void CMiniMapPanel::Draw()

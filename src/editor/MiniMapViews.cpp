@@ -18,6 +18,8 @@ using namespace plat::gfx;
 
 namespace {
 
+const void* g_mapImageOwner = nullptr;
+
 void SetFilter(uint32_t filter)
 {
     g_pD3DDevice->SetSamplerState(0, SamplerState::MagFilter, filter);
@@ -55,6 +57,22 @@ void DrawLiftedRoom(const CDungeonRoom& room)
 }
 
 } // namespace
+
+const void* MapImageOwner()
+{
+    return g_mapImageOwner;
+}
+
+void SetMapImageOwner(const void* view)
+{
+    g_mapImageOwner = view;
+}
+
+void ForgetMapImageOwner(const void* view)
+{
+    if (g_mapImageOwner == view)
+        g_mapImageOwner = nullptr;
+}
 
 CMapRenderPass::CMapRenderPass(bool offscreen, int32_t size, const plat::Mat4& view, const plat::Mat4& projection)
     : m_offscreen(offscreen)
@@ -103,6 +121,7 @@ CMapRenderPass::~CMapRenderPass()
 
 void CFloorMapView::DrawThumbnail(Texture* texture, float x, float y, float w, float h, uint32_t alpha)
 {
+    ShowOwnImage();
     {
         CMapRenderPass pass(true, CMiniMapPanel::kImagePixels, fullCamera.GetViewMatrix(), fullProjection);
         if (!pass.Ready())

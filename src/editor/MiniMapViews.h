@@ -10,6 +10,15 @@ namespace plat::gfx {
 class Texture;
 }
 
+// The map view whose pictures the shared cache texture and the mini-map's texture hold (null for
+// none). Every view's RefreshImage renders into both, hidden views included when a world or
+// catalogue change reaches them, so a view about to show either picture draws it again unless the
+// mark is its own.
+const void* MapImageOwner();
+void SetMapImageOwner(const void* view);
+// A view that goes, or a texture made anew, leaves the pictures to whoever draws next.
+void ForgetMapImageOwner(const void* view);
+
 // The field view's side (nothing while the field view does not exist).
 void DrawFieldThumbnail(plat::gfx::Texture* texture, float x, float y, float w, float h, uint32_t alpha);
 void CentreFieldCamera(float x, float z);

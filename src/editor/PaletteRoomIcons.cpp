@@ -165,7 +165,9 @@ bool CPlacementPalette::RenderRoomIcons(CTexture* texture, const std::vector<CCa
         const float r = entry.variants.empty() ? 0.0f : entry.variants.front().rotation;
         plat::MatrixRotationX(&turnX, -kRotationHalfPi);
         plat::MatrixRotationY(&turnY, IconTurn(r));
-        plat::MatrixMultiply(&world, &turnX, &turnY);
+        // Turned about its own upright first, then laid flat before the camera, as the floor map
+        // draws rooms: the other order stands a quarter-turned room on its edge, and it vanishes.
+        plat::MatrixMultiply(&world, &turnY, &turnX);
         device->SetTransform(TransformType::World, &world);
         const auto cellX = static_cast<uint32_t>((i % kCellsPerRow) * kCell);
         const auto cellY = static_cast<uint32_t>((i / kCellsPerRow) * kCell);

@@ -10,6 +10,7 @@
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
 #include "editor/MapToolPalette.h"
+#include "editor/PendingEdits.h"
 #include "ui/controls/Button.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/controls/TabControl.h"
@@ -263,32 +264,6 @@ void CPlacementPalette::UpdateEnabledStates()
         UpdateRoomEnabled(select->mapMode - 1);
 }
 
-namespace {
-
-// The object the field view holds stands in the field while the buttons are judged, so it counts
-// against the limits; it goes back out unchanged afterwards.
-class CountHeldObject {
-public:
-    CountHeldObject(CFieldLayout& field, CFieldObject* object) : m_field(field), m_object(object)
-    {
-        if (m_object != nullptr)
-            m_field.PlaceObject(m_object);
-    }
-    ~CountHeldObject()
-    {
-        if (m_object != nullptr)
-            m_field.UnlinkObject(m_object);
-    }
-    CountHeldObject(const CountHeldObject&) = delete;
-    CountHeldObject& operator=(const CountHeldObject&) = delete;
-
-private:
-    CFieldLayout& m_field;
-    CFieldObject* m_object;
-};
-
-} // namespace
-
 void CPlacementPalette::UpdateFieldEnabled()
 {
     const CWorldData* world = g_pAreaSelectPanel->selectedWorld;
@@ -297,7 +272,8 @@ void CPlacementPalette::UpdateFieldEnabled()
         return;
     const int32_t fieldType = field->GetFieldType();
     const FieldViewHooks& hooks = GetFieldViewHooks();
-    CountHeldObject held(*field, hooks.heldObject != nullptr ? hooks.heldObject(field) : nullptr);
+    // The held object counts against the limits while the buttons are judged.
+    const CHeldObjectEntered held(field, hooks.heldObject != nullptr ? hooks.heldObject(field) : nullptr);
     for (const auto& [button, index] : fieldButtonEntries)
         if (button->hidden == 0 && index >= 0 && index < static_cast<int32_t>(entries.size()))
             button->enabled = IsFieldEntryEnabled(entries[static_cast<size_t>(index)], *field, fieldType) ? 1 : 0;

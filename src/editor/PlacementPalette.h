@@ -65,6 +65,8 @@ public:
     void ClearFieldSelection();
     // Back to category 0 and the first size tab of both dungeons (a world was selected).
     void ResetTabs();
+    // Without a selected world only the mode tabs stay shown: no mode's controls, no entries.
+    void ShowWithoutWorld() { ShowMode(-1); }
 
     // Dungeon modes.
     void BuildRoomCatalogue();

@@ -9,6 +9,7 @@
 #include "editor/AreaEditorWindow.h"
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
+#include "editor/PendingEdits.h"
 #include "editor/PlacementPalette.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/TabControl.h"
@@ -32,43 +33,6 @@ CWorldData* SelectedWorld()
 {
     return g_pAreaSelectPanel != nullptr ? g_pAreaSelectPanel->selectedWorld : nullptr;
 }
-
-// The lifted room counts as placed while the buttons are judged; it goes back to being lifted
-// (with its own floor and grid links) afterwards.
-class CountDraggedRoom {
-public:
-    CountDraggedRoom(CDungeonFloor& floor, CDungeonRoom* room) : m_floor(floor), m_room(room)
-    {
-        if (m_room == nullptr)
-            return;
-        m_oldFloor = m_room->floor;
-        m_oldGrid = m_room->grid;
-        m_added = m_floor.AddRoom(m_room, true);
-        if (!m_added)
-            Restore();
-    }
-    ~CountDraggedRoom()
-    {
-        if (!m_added)
-            return;
-        m_floor.RemoveRoom(m_room);
-        Restore();
-    }
-    CountDraggedRoom(const CountDraggedRoom&) = delete;
-    CountDraggedRoom& operator=(const CountDraggedRoom&) = delete;
-
-private:
-    void Restore()
-    {
-        m_room->floor = m_oldFloor;
-        m_room->grid = m_oldGrid;
-    }
-    CDungeonFloor& m_floor;
-    CDungeonRoom* m_room;
-    CDungeonFloor* m_oldFloor = nullptr;
-    CDungeonGrid* m_oldGrid = nullptr;
-    bool m_added = false;
-};
 
 } // namespace
 
@@ -181,7 +145,8 @@ void CPlacementPalette::UpdateRoomEnabled(int32_t d)
     if (floor == nullptr)
         return;
     const FloorViewHooks& hooks = GetFloorViewHooks();
-    CountDraggedRoom dragged(*floor, hooks.draggedRoom != nullptr ? hooks.draggedRoom(d + 1) : nullptr);
+    // The lifted room counts as placed while the buttons are judged.
+    const CLiftedRoomEntered lifted(floor, hooks.draggedRoom != nullptr ? hooks.draggedRoom(d + 1) : nullptr);
     const bool full = static_cast<int32_t>(floor->Rooms().size()) >= kMaxRoomsPerFloor;
     for (int32_t k = 0; k < ROOM_LIST_COUNT; ++k) {
         for (int32_t i = 0; i < kRoomButtons; ++i) {

@@ -240,10 +240,14 @@ TEST_F(DialogBench, FreeTextIsCheckedMarksTheAreaAndIsSavedIntoAreakif)
         dialog->OnControl(dialog->okButton);
         EXPECT_EQ(Refusal(dialog), Refused(r.refusal)) << r.text;
     }
+    // The accepted text refreshes the properties panel (here a stale name shown goes).
+    CAreaPropertiesPanel* panel = g_pAreaPropertiesPanel;
+    std::snprintf(panel->nameText, sizeof panel->nameText, "%s", "stale");
     Enter(dialog->textEdit, "Welcome aboard");
     dialog->OnControl(dialog->okButton);
     RunFrames(30);
     EXPECT_EQ(editor->area->GetGreeting(), "Welcome aboard");
+    EXPECT_EQ(std::string(panel->nameText), editor->area->GetName());
     GetNGWordList().LoadText("0\r\n", 3);
 
     // Only this edit: closing asks kind 6, and its save rewrites the Areakif file.

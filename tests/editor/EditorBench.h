@@ -13,6 +13,7 @@
 #include "editor/AreaSelectPanel.h"
 #include "editor/EditorLinks.h"
 #include "editor/EditorServices.h"
+#include "platform/gfx/Resources.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/controls/Button.h"
 #include "ui/menus/ContextMenu.h"
@@ -60,6 +61,21 @@ public:
                 if (const CFieldObject* o = field.AnchorAt(x, z); o != nullptr && o->type == type)
                     return o;
         return nullptr;
+    }
+
+    // The top-left size x size pixels of an R5G6B5 texture (the map pictures), empty when it
+    // cannot be read.
+    static std::vector<uint16_t> TexturePixels(plat::gfx::Texture* texture, int32_t size)
+    {
+        std::vector<uint16_t> pixels;
+        plat::gfx::LockedRect locked {};
+        if (texture == nullptr || texture->LockRect(0, &locked, nullptr, plat::gfx::kLockReadOnly) != plat::gfx::Result::Ok)
+            return pixels;
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x)
+                pixels.push_back(static_cast<const uint16_t*>(locked.bits)[y * locked.pitch / 2 + x]);
+        texture->UnlockRect(0);
+        return pixels;
     }
 
     // The main menu once its buttons take presses.

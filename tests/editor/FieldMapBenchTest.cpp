@@ -9,7 +9,9 @@
 #include "area/FieldLayout.h"
 #include "area/FieldObject.h"
 #include "area/FieldObjectDef.h"
+#include "app/SystemTextures.h"
 #include "editor/FieldMapView.h"
+#include "editor/MiniMap.h"
 #include "editor/ObjectDialogs.h"
 #include "editor/PlacementPalette.h"
 #include "platform/CRand.h"
@@ -426,6 +428,52 @@ TEST_F(FieldMapBench, PlacingTheLastAllowedObjectEndsPlaceModeAndARightPressEnds
     RightClickCell(ex, ez);
     EXPECT_EQ(g_pAreaSelectPanel->editTool, 0);
     EXPECT_EQ(MenuItems(), "none");
+}
+
+// Clearing through the field's menu and its confirmation: the picture and the mini-map's are drawn
+// again without the objects, and the spawn-point button the twelfth point took away comes back.
+TEST_F(FieldMapBench, ClearingTheFieldRedrawsItAndFreesThePalette)
+{
+    for (int32_t n = 0; n < 12; ++n) {
+        const auto [x, z] = FreeSpawnCell();
+        ASSERT_GE(x, 0);
+        field->PlaceObject(new CFieldSpawnPoint(0, static_cast<uint8_t>(x), static_cast<uint8_t>(z)));
+    }
+    view->RefreshImage();
+    CPlacementPalette* palette = g_pPlacementPalette;
+    palette->UpdateEnabledStates();
+    ASSERT_EQ(palette->spawnPointButton->enabled, 0);
+    RunFrames(1);
+    auto pictures = [] {
+        std::vector<uint16_t> pixels = TexturePixels(GetSystemTextures().scratch, CFieldMapView::kClientSize);
+        const std::vector<uint16_t> mini = TexturePixels(MiniMapTexture(), CMiniMapPanel::kImagePixels);
+        pixels.insert(pixels.end(), mini.begin(), mini.end());
+        return pixels;
+    };
+    const std::vector<uint16_t> before = pictures();
+
+    int32_t ex = -1, ez = -1;
+    for (int32_t i = 0; i < 1600 && ex < 0; ++i)
+        if (field->GetObjectAt(i / 40, i % 40) == nullptr) {
+            ex = i / 40;
+            ez = i % 40;
+        }
+    ASSERT_GE(ex, 0);
+    RightClickCell(ex, ez);
+    EXPECT_EQ(MenuItems(), "4+ 5+ ");
+    CloseMenu();
+    view->OnContextMenuCommand(5, 0);
+    RunFrames(2);
+    EXPECT_EQ(Describe(), Expect(307, 308, CAreaEditorWindow::KIND_CLEAR_FIELD));
+    Answer(2);
+    EXPECT_EQ(field->CountSpawnPoints(), 0);
+    EXPECT_EQ(field->GetObjectAt(sub->x, sub->z), nullptr);
+    EXPECT_EQ(palette->spawnPointButton->enabled, 1);
+
+    const std::vector<uint16_t> cleared = pictures();
+    EXPECT_TRUE(cleared != before);
+    view->RefreshImage();
+    EXPECT_TRUE(cleared == pictures()) << "the pictures are those of the cleared field";
 }
 
 TEST_F(FieldMapBench, ABlockedDragKeepsTheLastAnchorAndLeavingTheClientFreezesIt)

@@ -15,6 +15,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Resources.h"
 #include "ui/common/WaitBox.h"
+#include "ui/controls/MenuBar.h"
 #include "ui/controls/TabControl.h"
 #include "ui/menus/ContextMenu.h"
 
@@ -228,6 +229,68 @@ TEST_F(FloorMapBench, RoomsPlacedByClicksAreSavedExactly)
     LoadSlot(editor);
     ASSERT_EQ(editor->SaveToSlot(0), 1);
     EXPECT_EQ(ReadFile(path), saved);
+}
+
+// Rooms lifted in both views, one of them hidden by now, are saved where they stand and stay
+// lifted; the area then reads unchanged, and a switch to a view's mode puts its room back.
+TEST_F(FloorMapBench, LiftedRoomsOfBothViewsAreSavedAndTheModeSwitchPutsThemBack)
+{
+    CWorldData* two = FindWorld([](CWorldData& w) { return w.Field() == nullptr && w.Dungeon2() != nullptr; });
+    ASSERT_NE(two, nullptr) << "the fixture has a world of two dungeons";
+    CPlacementPalette* palette = g_pPlacementPalette;
+    ASSERT_NE(palette, nullptr);
+    // Lifts the first room of floor 0 in the view of the mode by a click on it.
+    auto lift = [&](int32_t mode) -> CDungeonRoom* {
+        palette->OnControl(palette->modeTabs[mode]);
+        RunFrames(2);
+        view = FloorMapViewOf(mode);
+        dungeon = mode == 1 ? two->Dungeon1() : two->Dungeon2();
+        CDungeonRoom* room = Floor()->Rooms().empty() ? nullptr : Floor()->Rooms()[0];
+        if (room != nullptr)
+            ClickCell(room->x, room->y);
+        return room != nullptr && view->liftedRoom == room ? room : nullptr;
+    };
+    g_pAreaSelectPanel->SelectWorld(two);
+    RunFrames(2);
+    const size_t rooms1 = two->Dungeon1()->Floor(0)->Rooms().size();
+    const size_t rooms2 = two->Dungeon2()->Floor(0)->Rooms().size();
+    CDungeonRoom* first = lift(1);
+    ASSERT_NE(first, nullptr);
+    CDungeonRoom* second = lift(2);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(g_pFloorMapView1->liftedRoom, first) << "the hidden view keeps its room lifted";
+
+    editor->OnControl(editor->saveItem);
+    EXPECT_EQ(Describe(), Expect(247, 248, Kind::KIND_SAVE));
+    Answer(2);
+    EXPECT_STREQ(Box()->caption, GetText(235));
+    Answer(0);
+    EXPECT_EQ(g_pFloorMapView1->liftedRoom, first);
+    EXPECT_EQ(g_pFloorMapView2->liftedRoom, second);
+    EXPECT_EQ(two->Dungeon1()->Floor(0)->Rooms().size(), rooms1 - 1);
+    EXPECT_EQ(two->Dungeon2()->Floor(0)->Rooms().size(), rooms2 - 1);
+
+    CAreaData saved;
+    saved.Reset();
+    ASSERT_EQ(saved.LoadAreaData(0), 1);
+    const CWorldData* reread = saved.FindWorld(two->Id1(), two->Id2(), two->Id3());
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->Dungeon1()->Floor(0)->Rooms().size(), rooms1);
+    EXPECT_EQ(reread->Dungeon2()->Floor(0)->Rooms().size(), rooms2);
+    EXPECT_NE(reread->Dungeon1()->Floor(0)->GetRoomAt(first->x, first->y), nullptr);
+    EXPECT_NE(reread->Dungeon2()->Floor(0)->GetRoomAt(second->x, second->y), nullptr);
+
+    // The rooms stand in the file where they are lifted: nothing has changed.
+    editor->OnCloseBox();
+    EXPECT_EQ(Describe(), Expect(254, 255, Kind::KIND_CLOSE));
+    Answer(3);
+    EXPECT_FALSE(EditorClosing());
+
+    palette->OnControl(palette->modeTabs[1]);
+    RunFrames(2);
+    EXPECT_EQ(g_pFloorMapView1->liftedRoom, nullptr);
+    EXPECT_EQ(two->Dungeon1()->Floor(0)->Rooms().size(), rooms1);
+    EXPECT_EQ(two->Dungeon1()->Floor(0)->GetRoomAt(first->x, first->y), first);
 }
 
 TEST_F(FloorMapBench, ADoubleClickTurnsALiftedRoomThroughItsVariants)

@@ -38,16 +38,7 @@ protected:
     // The cached floor image (the top-left 296 x 296 of the cache texture).
     static std::vector<uint16_t> Cache()
     {
-        std::vector<uint16_t> pixels;
-        Texture* cache = GetSystemTextures().scratch;
-        LockedRect locked {};
-        if (cache == nullptr || cache->LockRect(0, &locked, nullptr, kLockReadOnly) != Result::Ok)
-            return pixels;
-        for (int32_t y = 0; y < CFloorMapView::kMapPixels; ++y)
-            for (int32_t x = 0; x < CFloorMapView::kMapPixels; ++x)
-                pixels.push_back(static_cast<const uint16_t*>(locked.bits)[y * locked.pitch / 2 + x]);
-        cache->UnlockRect(0);
-        return pixels;
+        return TexturePixels(GetSystemTextures().scratch, CFloorMapView::kMapPixels);
     }
     // The image the view draws of its floor 0.
     static std::vector<uint16_t> ImageOf(CFloorMapView* view)

@@ -8,6 +8,8 @@
 #include "editor/FieldMapView.h"
 #include "editor/FloorMapView.h"
 #include "editor/MiniMap.h"
+#include "editor/PlacementPalette.h"
+#include "ui/controls/TabControl.h"
 #include "platform/gfx/Resources.h"
 
 #include <string>
@@ -146,6 +148,52 @@ TEST_F(MiniMapBench, TheFloorViewRendersItsPictureIntoTheMiniMap)
     // The picture is the cached one drawn again at 200 x 200 with point sampling: a few door cells
     // on sample boundaries may take their neighbour's colour, most must show.
     EXPECT_GE(matched * 4, doors * 3) << matched << " of " << doors;
+}
+
+// The floor views share the field view's cache and the mini-map's texture: whatever drew into them
+// last, the field mode shows the field, as a fresh render of it does.
+TEST_F(MiniMapBench, TheFieldModeShowsTheFieldAfterADungeonAndAWorldSwitch)
+{
+    CWorldData* other = FindWorld([&](CWorldData& w) {
+        return w.Field() != nullptr && w.Dungeon1() != nullptr && w.Dungeon2() == nullptr
+            && w.Dungeon1()->Kind() != world->Dungeon1()->Kind();
+    });
+    ASSERT_NE(other, nullptr) << "the fixture has fields over a single dungeon of two kinds";
+    CPlacementPalette* palette = g_pPlacementPalette;
+    ASSERT_NE(palette, nullptr);
+    CFieldMapView* view = g_pFieldMapView;
+    ASSERT_NE(view, nullptr);
+    // What the operator sees of the field view and the mini-map.
+    auto shown = [&] {
+        std::vector<uint32_t> pixels = Crop(static_cast<int32_t>(view->clientX), static_cast<int32_t>(view->clientY),
+                                            CFieldMapView::kClientSize, CFieldMapView::kClientSize);
+        const std::vector<uint32_t> mini = Crop(static_cast<int32_t>(this->mini->clientX),
+                                                static_cast<int32_t>(this->mini->clientY), 200, 200);
+        pixels.insert(pixels.end(), mini.begin(), mini.end());
+        return pixels;
+    };
+    auto fresh = [&] {
+        view->RefreshImage();
+        RunFrames(1);
+        return shown();
+    };
+    ShowMode(0);
+
+    palette->OnControl(palette->modeTabs[1]);
+    RunFrames(2);
+    palette->OnControl(palette->modeTabs[0]);
+    RunFrames(2);
+    ASSERT_EQ(g_pAreaSelectPanel->mapMode, 0);
+    std::vector<uint32_t> seen = shown();
+    EXPECT_TRUE(seen == fresh()) << "field -> dungeon -> field";
+
+    // The hidden floor view draws the other world's floor as the palette's catalogue changes kind.
+    g_pAreaSelectPanel->SelectWorld(other);
+    RunFrames(2);
+    ASSERT_EQ(g_pAreaSelectPanel->mapMode, 0);
+    ASSERT_EQ(view->fieldLayout, other->Field());
+    seen = shown();
+    EXPECT_TRUE(seen == fresh()) << "a world whose dungeon is of another kind";
 }
 
 TEST_F(MiniMapBench, WithoutAWorldOnlyTheFrameShowsAndTheMouseIsIgnored)

@@ -289,6 +289,88 @@ TEST_F(PlacementBench, RoomIconsAreRenderedOnceAndRetriedAfterAFailedLock)
     EXPECT_EQ(palette->iconsDirty, 0);
 }
 
+// Between loading an area and selecting a world the palette draws its mode tabs, greyed, and
+// nothing of a mode: no tab panel of its own, no entry.
+TEST_F(PlacementBench, WithAnAreaButNoWorldTheModeTabsShowGreyed)
+{
+    g_pAreaSelectPanel->SelectWorld(nullptr);
+    RunFrames(2);
+    EXPECT_EQ(palette->modeTabControl->hidden, 0);
+    EXPECT_EQ(palette->modeTabControl->enabled, 0);
+    EXPECT_EQ(palette->categoryTabControl->hidden, 1);
+    for (const CToggleButton* button : palette->fieldGroup->members)
+        EXPECT_EQ(button->hidden, 1);
+    for (const auto& side : palette->dungeons) {
+        EXPECT_EQ(side.sizeTabControl->hidden, 1);
+        for (const auto& row : side.roomButtons)
+            for (const CImageToggleButton* button : row)
+                EXPECT_EQ(button->hidden, 1);
+    }
+    auto client = [&] {
+        return Crop(static_cast<int32_t>(palette->clientX), static_cast<int32_t>(palette->clientY), 344, 150);
+    };
+    const std::vector<uint32_t> shown = client();
+    palette->modeTabControl->hidden = 1;
+    RunFrames(1);
+    EXPECT_NE(client(), shown) << "the mode tabs are drawn";
+    palette->modeTabControl->hidden = 0;
+
+    // A world selected again brings its mode's controls back.
+    g_pAreaSelectPanel->SelectWorld(world);
+    EXPECT_EQ(palette->modeTabControl->enabled, 1);
+    EXPECT_EQ(g_pAreaSelectPanel->mapMode == 0 ? palette->categoryTabControl->hidden : palette->dungeons[0].sizeTabControl->hidden, 0);
+}
+
+// Every room of every dungeon kind in the fixture draws its floor plan over the cell's background,
+// whatever the quarter turn of its first variant.
+TEST_F(PlacementBench, EveryRoomOfTheCatalogueDrawsItsIcon)
+{
+    CTextureCache* cache = GetTextureCache();
+    ASSERT_NE(cache, nullptr);
+    CTexture* plainCell = nullptr;
+    ASSERT_EQ(cache->Create(&plainCell, 256, 256, plat::gfx::Format::R5G6B5, plat::gfx::Pool::Managed), 1);
+    // A model without an attribute map draws the background alone.
+    CCatalogueEntry unknown("NO_SUCH_ROOM", 0, 0, 0);
+    ASSERT_TRUE(palette->RenderRoomIcons(plainCell, { &unknown }));
+    auto cell = [](const CTexture* texture, size_t i) {
+        std::vector<uint16_t> pixels;
+        const auto* bits = texture->texture->Level(0)->Bits();
+        const uint32_t pitch = texture->texture->Level(0)->Pitch();
+        for (size_t y = (i / 8) * 32; y < (i / 8) * 32 + 30; ++y)
+            for (size_t x = (i % 8) * 32; x < (i % 8) * 32 + 30; ++x) {
+                uint16_t p = 0;
+                std::memcpy(&p, bits + y * pitch + x * 2, 2);
+                pixels.push_back(p);
+            }
+        return pixels;
+    };
+    const std::vector<uint16_t> background = cell(plainCell, 0);
+
+    std::vector<int32_t> kinds;
+    for (CWorldData* w : editor->area->Worlds()) {
+        g_pAreaSelectPanel->SelectWorld(w);
+        RunFrames(1);
+        ASSERT_EQ(palette->iconsDirty, 0);
+        for (int32_t d = 0; d < CPlacementPalette::kDungeons; ++d) {
+            const auto& side = palette->dungeons[d];
+            if (!side.hasLayout || std::find(kinds.begin(), kinds.end(), side.builtKind) != kinds.end())
+                continue;
+            kinds.push_back(side.builtKind);
+            for (int32_t k = 0; k < ROOM_LIST_COUNT; ++k)
+                for (size_t i = 0; i < side.catalogue.List(k).size() && i < CPlacementPalette::kRoomButtons; ++i) {
+                    const std::vector<uint16_t> icon = cell(side.iconTextures[k], i);
+                    size_t drawn = 0;
+                    for (size_t p = 0; p < icon.size(); ++p)
+                        drawn += icon[p] != background[p] ? 1 : 0;
+                    EXPECT_GE(drawn, icon.size() / 10) << "kind " << side.builtKind << " list " << k << " "
+                                                       << side.catalogue.List(k)[i]->name;
+                }
+        }
+    }
+    EXPECT_GE(kinds.size(), 4u);
+    cache->Release(plainCell);
+}
+
 TEST_F(PlacementBench, ModeTabsBringTheModesViewToTheTopUnderThePalette)
 {
     // Stand-ins for the three map views, owned by the editor like the real ones.

@@ -1,13 +1,16 @@
 // The map tool palette and the select panel's map modes in the editor on the bench, with test
 // panels that carry the floor-map camera and stand in for the map views: the button states by
-// world and zoom, the key repeat across the clock's wrap, and the viewer target's map modes.
+// world and zoom, the key repeat across the clock's wrap, and the viewer target's map modes and
+// floors (the real floor view goes along).
 #include "EditorBench.h"
 
 #include "app/UiCalls.h"
+#include "editor/FloorMapView.h"
 #include "editor/MapToolPalette.h"
 #include "editor/MapViewCamera.h"
 #include "platform/input/KeyCodes.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/TabControl.h"
 
 namespace {
 
@@ -192,12 +195,21 @@ TEST_F(PaletteBench, MapModesFollowTheWorldAndTheViewer)
     EXPECT_EQ(views[2]->state, WINDOW_SHOWN);
     EXPECT_EQ(views[2]->x, 40.0f);
     EXPECT_EQ(views[2]->y, 250.0f);
-    // A floor change alone keeps the mode and the tools.
+    // A walk down to another floor keeps the mode; the floor view goes along, its tool back to 0.
+    ASSERT_GT(twoDungeons->Dungeon2()->FloorCount(), 3);
+    CFloorMapView* floors = g_pFloorMapView2;
+    ASSERT_NE(floors, nullptr);
     panel->SetFloorTool(1);
     PostSetViewerTarget(target(2, 1, 3));
     RunFrames(2);
     EXPECT_EQ(panel->mapMode, 2);
-    EXPECT_EQ(panel->floorTool, 1);
+    EXPECT_EQ(floors->GetCurrentFloor(), 3);
+    EXPECT_EQ(floors->tabControl->selectedTab, floors->tabs[3]);
+    EXPECT_EQ(panel->floorTool, 0);
+    // A floor the dungeon does not have is not followed.
+    PostSetViewerTarget(target(2, 1, twoDungeons->Dungeon2()->FloorCount()));
+    RunFrames(2);
+    EXPECT_EQ(floors->GetCurrentFloor(), 3);
     // This world has no field: a field target is not followed.
     PostSetViewerTarget(target(1, 0, 0));
     RunFrames(2);
