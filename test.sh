@@ -13,8 +13,10 @@ TSAN_TESTS='OtherThreadsLogWhileTheWindowDraws|ListViewThreads|ClicksAndRefreshe
 # Of the interface's bench tests, those whose point is memory safety run under the sanitizers too.
 ASAN_UI_TARGETS="tests_ui_buttons_bench"
 ASAN_UI_TESTS='APostedBoxOutlivesThePostersBuffers'
+# The normal build turns warnings into errors; the instrumented -O1 builds only print them, since
+# GCC's flow warnings misfire on sanitizer-instrumented code (bounds it cannot prove from the checks).
 SANITIZER_FLAGS=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
-  -DVELDRAN_WERROR=ON -DVELDRAN_BENCH=OFF)
+  -DVELDRAN_WERROR=OFF -DVELDRAN_BENCH=OFF)
 
 leg_start=$SECONDS
 leg() {

@@ -76,7 +76,7 @@ TEST(PackArchive, DirectoriesThatDoNotFitTheBodyAreRefused)
     hugeCountWriter.PutU32(0xFFFFFFFFu);
     std::vector<uint8_t> hugeCount = hugeCountWriter.Bytes();
     std::vector<uint8_t> cutRecord = OneRecordBody(0, 0, 0);
-    cutRecord.resize(cutRecord.size() - 3);
+    cutRecord.erase(cutRecord.end() - 3, cutRecord.end());
     const size_t header = 4 + 4 + 1 + 1 + 8;
     std::vector<Case> cases = {
         { "count beyond the body", hugeCount, CPackArchive::kOpenBadFormat },
