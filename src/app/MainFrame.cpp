@@ -138,6 +138,8 @@ void CMainFrame::OnClose()
         PostQuit();
     else if (!ui->IsExitWindowOpen())
         PostRequestExit();
+    else
+        ui->AnswerExitConfirmation(); // the operator closes again: the question is answered yes
 }
 
 void CMainFrame::OnSysCommand(uintptr_t id, intptr_t lParam)

@@ -6,6 +6,7 @@
 #include "ui/common/PanelHosts.h"
 #include "ui/common/PanelPosts.h"
 #include "ui/console/ExitDialogs.h"
+#include "ui/controls/Button.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/console/ServerControlWindow.h"
 #include "ui/window/WindowManager.h"
@@ -158,6 +159,12 @@ void CProgramUiServices::OpenBusyNotice()
 {
     if (g_pMainMenuScreen != nullptr)
         g_pMainMenuScreen->RequestExitRefused();
+}
+
+void CProgramUiServices::AnswerExitConfirmation()
+{
+    if (CExitConfirmDialog* dialog = g_pExitConfirmDialog)
+        dialog->OnControl(dialog->quitButton);
 }
 
 bool CProgramUiServices::IsMainMenuOpen()
