@@ -198,7 +198,7 @@ void CProgramUiServices::EndAreaSession(int32_t closeAfter)
 void CProgramUiServices::SetControlMenuFlag(int32_t flag)
 {
     if (g_pServerControlWindow != nullptr)
-        g_pServerControlWindow->EnableSlotListCommand(flag);
+        g_pServerControlWindow->EnableViewerReturn(flag);
 }
 
 void CProgramUiServices::RefreshControlMenu()

@@ -246,6 +246,14 @@ int32_t CServerControlWindow::GetSecondTitleFlag() const
     return viewerReturnTitle->enabled;
 }
 
+void CServerControlWindow::EnableViewerReturn(int32_t value)
+{
+    if (rememberedReturnFlag != -1)
+        rememberedReturnFlag = value;
+    else
+        SetSecondTitleFlag(value);
+}
+
 void CServerControlWindow::UpdateBroadcastTitle()
 {
     CAreaStore* store = GetAreaStore();
