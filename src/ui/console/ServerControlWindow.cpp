@@ -406,8 +406,14 @@ void InstallServerControlWindow()
             g_pServerControlWindow->OnGameStatusClosed();
     };
     posts.editorWaitBoxClosed = [] {
-        if (g_pServerControlWindow != nullptr)
-            g_pServerControlWindow->UpdateMenuStates();
+        CServerControlWindow* window = g_pServerControlWindow;
+        if (window == nullptr)
+            return;
+        window->UpdateMenuStates();
+        // The viewer send disabled the slot list's command; with no area running it comes back.
+        IGameServices* game = g_pGameServices;
+        if (game == nullptr || !game->IsAreaRunning())
+            window->EnableSlotListCommand(1);
     };
     SetPanelPostHooks(posts);
 }
