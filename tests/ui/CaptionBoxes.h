@@ -84,9 +84,13 @@ inline void Collect(const CWindowBase& w, const CControl* c, Layout& out)
     const float lineHeight = LineHeight();
     const Box box { L, T, L + static_cast<float>(c->width), T + static_cast<float>(c->height) };
     if (auto* label = dynamic_cast<const CLabel*>(c)) {
-        if (label->text != nullptr && *label->text != '\0')
-            out.texts.push_back(
-                { Name(w, "label", label->text), { L, T, L + Measure(label->text), T + lineHeight }, c });
+        if (label->text != nullptr && *label->text != '\0') {
+            // Leading spaces draw nothing: the text's ink starts after them.
+            const std::string text = label->text;
+            const std::string spaces = text.substr(0, text.find_first_not_of(' '));
+            const float ink = L + Measure(spaces.c_str());
+            out.texts.push_back({ Name(w, "label", label->text), { ink, T, L + Measure(label->text), T + lineHeight }, c });
+        }
     } else if (auto* check = dynamic_cast<const CCheckBox*>(c)) {
         out.boxes.push_back({ Name(w, "check box", check->label), box, c });
         // The label (and its shadow a pixel right and down) beside the square.
@@ -137,6 +141,9 @@ inline void Collect(const CWindowBase& w, const CControl* c, Layout& out)
     }
 }
 
+// The least room between two free texts on a line: half a space of the font.
+constexpr float kGap = 4.0f;
+
 // The faults of one window's captions; empty when every caption fits.
 inline std::vector<std::string> Faults(const CWindowBase& w)
 {
@@ -155,9 +162,13 @@ inline std::vector<std::string> Faults(const CWindowBase& w)
         const Layout::Text& t = out.texts[i];
         if (!t.box.Inside(client))
             out.faults.push_back(t.what + " leaves the client area");
+        // Two texts on a line read as one when less than a space apart.
+        Box spaced = t.box;
+        spaced.left -= kGap;
+        spaced.right += kGap;
         for (size_t j = i + 1; j < out.texts.size(); ++j)
-            if (t.box.Overlaps(out.texts[j].box))
-                out.faults.push_back(t.what + " overlaps " + out.texts[j].what);
+            if (spaced.Overlaps(out.texts[j].box))
+                out.faults.push_back(t.what + " runs into " + out.texts[j].what);
         for (const Layout::Text& b : out.boxes)
             if (b.from != t.from && t.box.Overlaps(b.box))
                 out.faults.push_back(t.what + " overlaps " + b.what);
