@@ -2,7 +2,7 @@
 # Photographs the operator's screens under a private X server (Xvfb), through SDL as on a desktop:
 # the running main menu, the console hosting an area with three players once the start is over, and
 # the editor with the object tool open (its tooltip showing). The pictures land in OUT_DIR
-# (screenshots/ by default), to be looked at for text that overlaps or is cut.
+# (build/screenshots/ by default), to be looked at for text that overlaps or is cut.
 #
 #   tools/screenshots.sh [OUT_DIR]
 #
@@ -11,7 +11,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-OUT=$(realpath -m "${1:-$ROOT/screenshots}")
+OUT=$(realpath -m "${1:-$ROOT/build/screenshots}")
 # A shared machine: four compile jobs unless SCREENSHOT_JOBS says otherwise.
 JOBS=${SCREENSHOT_JOBS:-4}
 command -v Xvfb >/dev/null || { echo "screenshots: Xvfb is missing (Debian package xvfb)" >&2; exit 1; }
