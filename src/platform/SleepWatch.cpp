@@ -22,7 +22,8 @@ constexpr int kCallTimeoutMs = 2000;
 uint64_t NowMs()
 {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count());
+        std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
 // A private connection, registered on its bus; null when there is none.
@@ -49,7 +50,10 @@ DBusConnection* Connect(const std::string& address)
 } // namespace
 
 struct SleepWatch::Bus {
-    explicit Bus(DBusConnection* c) : connection(c) { }
+    explicit Bus(DBusConnection* c)
+        : connection(c)
+    {
+    }
     ~Bus()
     {
         dbus_connection_close(connection);
@@ -109,7 +113,8 @@ void SleepWatch::TakeInhibitor()
         DBUS_TYPE_STRING, &mode, DBUS_TYPE_INVALID);
     DBusError error;
     dbus_error_init(&error);
-    DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_bus->connection, call, kCallTimeoutMs, &error);
+    DBusMessage* reply
+        = dbus_connection_send_with_reply_and_block(m_bus->connection, call, kCallTimeoutMs, &error);
     dbus_message_unref(call);
     int fd = -1;
     if (reply != nullptr && dbus_message_get_args(reply, &error, DBUS_TYPE_UNIX_FD, &fd, DBUS_TYPE_INVALID))

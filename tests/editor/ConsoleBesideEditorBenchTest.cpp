@@ -51,8 +51,7 @@ protected:
         return text != nullptr ? text : "";
     }
     // Frames until the test holds (it is asked once a frame and may take what it reads).
-    template <typename Test>
-    bool FramesUntil(Test test, int frames = 200)
+    template <typename Test> bool FramesUntil(Test test, int frames = 200)
     {
         for (int n = 0; n < frames; ++n) {
             if (test())

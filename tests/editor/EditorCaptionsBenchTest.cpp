@@ -52,11 +52,11 @@ TEST_F(EditorCaptions, EveryCaptionOfTheEditorFitsItsBox)
         { "editor on a dungeon floor", [] {} },
         { "editor on the field", [&] { ShowWorld(world, 0); } },
         { "placement palette's tabs",
-          [&] {
-              for (CTabButton* tab : g_pPlacementPalette->categoryTabs)
-                  if (tab != nullptr)
-                      g_pPlacementPalette->OnControl(tab);
-          } },
+            [&] {
+                for (CTabButton* tab : g_pPlacementPalette->categoryTabs)
+                    if (tab != nullptr)
+                        g_pPlacementPalette->OnControl(tab);
+            } },
         { "new area", [&] { OpenNewAreaDialog(editor); } },
         { "area name", [&] { OpenRenameAreaDialog(editor); } },
         { "free text", [&] { OpenAreaFreeTextDialog(editor); } },
@@ -65,49 +65,49 @@ TEST_F(EditorCaptions, EveryCaptionOfTheEditorFitsItsBox)
         { "load", [&] { OpenAreaLoadDialog(editor); } },
         { "save", [&] { OpenAreaSaveDialog(editor); } },
         { "word editor, each tab",
-          [&] {
-              OpenAreaWordEditor(editor);
-              RunFrames(30);
-              auto* words = dynamic_cast<CAreaWordEditor*>(editor->dialogChild);
-              ASSERT_NE(words, nullptr);
-              for (int32_t k = 0; k < 4; ++k) {
-                  words->tabControl->SelectTab(k);
-                  words->OnControl(words->tabs[k]);
-                  RunFrames(2);
-                  for (const std::string& fault : SweepAll())
-                      ADD_FAILURE() << "tab " << k << ": " << fault;
-              }
-          } },
+            [&] {
+                OpenAreaWordEditor(editor);
+                RunFrames(30);
+                auto* words = dynamic_cast<CAreaWordEditor*>(editor->dialogChild);
+                ASSERT_NE(words, nullptr);
+                for (int32_t k = 0; k < 4; ++k) {
+                    words->tabControl->SelectTab(k);
+                    words->OnControl(words->tabs[k]);
+                    RunFrames(2);
+                    for (const std::string& fault : SweepAll())
+                        ADD_FAILURE() << "tab " << k << ": " << fault;
+                }
+            } },
         { "add word", [&] { OpenAddWordDialog(editor); } },
         { "word order", [&] { OpenWordOrderDialog(editor); } },
         { "object tool with a chest",
-          [&] {
-              ShowWorld(world, 1);
-              tool = OpenTool();
-              ASSERT_NE(tool, nullptr);
-              chest = PlaceByClicks(tool, 0, 270);
-              RightClickRoom(tool, 0, 0);
-          } },
+            [&] {
+                ShowWorld(world, 1);
+                tool = OpenTool();
+                ASSERT_NE(tool, nullptr);
+                chest = PlaceByClicks(tool, 0, 270);
+                RightClickRoom(tool, 0, 0);
+            } },
         { "object tool's counters at two digits",
-          [&] {
-              tool = OpenTool();
-              ASSERT_NE(tool, nullptr);
-              room->gimmickCount = 12;
-              tool->UpdateCounters();
-          } },
+            [&] {
+                tool = OpenTool();
+                ASSERT_NE(tool, nullptr);
+                room->gimmickCount = 12;
+                tool->UpdateCounters();
+            } },
         { "chest contents",
-          [&] {
-              tool = OpenTool();
-              ASSERT_NE(tool, nullptr);
-              ASSERT_NE(chest, nullptr);
-              OpenChestContentsDialog(tool, chest, world, 1);
-          } },
+            [&] {
+                tool = OpenTool();
+                ASSERT_NE(tool, nullptr);
+                ASSERT_NE(chest, nullptr);
+                OpenChestContentsDialog(tool, chest, world, 1);
+            } },
         { "trap chest contents",
-          [&] {
-              tool = OpenTool();
-              ASSERT_NE(tool, nullptr);
-              OpenTrapChestContentsDialog(tool, chest, world, 1);
-          } },
+            [&] {
+                tool = OpenTool();
+                ASSERT_NE(tool, nullptr);
+                OpenTrapChestContentsDialog(tool, chest, world, 1);
+            } },
         { "enemy pick", [&] { OpenEnemyPickDialogForPortal(editor, chest, world, 1); } },
         { "statue", [&] { OpenStatueDialog(editor, chest); } },
         { "room's map text", [&] { OpenMapTextDialogForRoom(editor, room); } },

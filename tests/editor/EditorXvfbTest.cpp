@@ -82,8 +82,8 @@ TEST_F(EditorXvfb, TheObjectToolOverTheEditorIsPhotographed)
     ASSERT_NE(tool, nullptr);
     // The mouse over a scroll button: its tooltip shows in the picture.
     const CButton* b = tool->scrollUpButton;
-    plat::input::GetScriptedInput().SetCursor(::ui::Trunc(tool->clientX + b->x) + b->width / 2,
-                                              ::ui::Trunc(tool->clientY + b->y) + b->height / 2);
+    plat::input::GetScriptedInput().SetCursor(
+        ::ui::Trunc(tool->clientX + b->x) + b->width / 2, ::ui::Trunc(tool->clientY + b->y) + b->height / 2);
     Frames(20);
 
     // The tool's left frame line, in the focused frame's olive, where the tool belongs.

@@ -36,9 +36,11 @@ public:
         const std::string config = m_dir.Write("bus.conf",
             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig><type>system</type><listen>unix:path=" + m_dir.File("bus") + "</listen>\n"
-            "<auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>\n"
-            "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n");
+            "<busconfig><type>system</type><listen>unix:path="
+                + m_dir.File("bus")
+                + "</listen>\n"
+                  "<auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>\n"
+                  "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n");
         int fds[2];
         if (pipe(fds) != 0)
             return false;
@@ -95,8 +97,8 @@ public:
     void AnnounceSleep(bool sleeping)
     {
         std::lock_guard<std::mutex> hold(m_sendLock);
-        DBusMessage* signal
-            = dbus_message_new_signal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+        DBusMessage* signal = dbus_message_new_signal(
+            "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
         dbus_bool_t value = sleeping ? TRUE : FALSE;
         dbus_message_append_args(signal, DBUS_TYPE_BOOLEAN, &value, DBUS_TYPE_INVALID);
         dbus_connection_send(m_login, signal, nullptr);
@@ -127,8 +129,7 @@ public:
         }
     }
 
-    template <typename Test>
-    static bool WaitUntil(Test test, int ms)
+    template <typename Test> static bool WaitUntil(Test test, int ms)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!test()) {

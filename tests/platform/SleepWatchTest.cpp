@@ -23,7 +23,8 @@ protected:
     void StartBus(bool withLogin = true)
     {
         if (FindProgram("dbus-daemon").empty())
-            GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon); the bus test is skipped";
+            GTEST_SKIP()
+                << "dbus-daemon is not installed (Debian package dbus-daemon); the bus test is skipped";
         ASSERT_TRUE(bus.Start(withLogin)) << "the private bus did not start";
     }
 
@@ -77,7 +78,8 @@ TEST_F(SleepWatchTest, AnUnansweredSleepGoesOnAfterTheBound)
 TEST_F(SleepWatchTest, WithoutABusOrALoginManagerNothingIsAnnounced)
 {
     TempDir nowhere;
-    EXPECT_EQ(plat::SleepWatch::Start([this] { announced.fetch_add(1); }, "unix:path=" + nowhere.File("none")),
+    EXPECT_EQ(
+        plat::SleepWatch::Start([this] { announced.fetch_add(1); }, "unix:path=" + nowhere.File("none")),
         nullptr);
 
     // A bus without a login manager: the watch runs without a delay and ends cleanly.

@@ -22,7 +22,10 @@ namespace captions {
 
 struct Box {
     float left, top, right, bottom; // right and bottom exclusive
-    bool Overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+    bool Overlaps(const Box& o) const
+    {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
     bool Inside(const Box& o) const
     {
         return left >= o.left && right <= o.right && top >= o.top && bottom <= o.bottom;
@@ -43,8 +46,8 @@ struct Layout {
 
 inline std::string Name(const CWindowBase& w, const char* kind, const char* text)
 {
-    return std::string(w.caption != nullptr ? w.caption : "(window)") + ": " + kind + " \"" +
-        (text != nullptr ? text : "") + "\"";
+    return std::string(w.caption != nullptr ? w.caption : "(window)") + ": " + kind + " \""
+        + (text != nullptr ? text : "") + "\"";
 }
 
 // Width of a text at the scale it is drawn at.
@@ -66,14 +69,16 @@ inline float LineHeight(float scale = 0.99f)
 
 // A caption centred in a box as the controls centre it must stay inside the box less its border.
 inline void CentredCaption(Layout& out, const std::string& what, const char* text, float left, float width,
-                           float scale, float border)
+    float scale, float border)
 {
     if (text == nullptr || *text == '\0')
         return;
     const float m = Measure(text, scale);
-    const float tx = static_cast<float>(ui::Trunc(left + static_cast<float>(ui::Trunc(width) / 2) - m * 0.5f));
+    const float tx
+        = static_cast<float>(ui::Trunc(left + static_cast<float>(ui::Trunc(width) / 2) - m * 0.5f));
     if (tx < left + border || tx + m > left + width - border)
-        out.faults.push_back(what + " is " + std::to_string(m) + " wide in a box of " + std::to_string(width));
+        out.faults.push_back(
+            what + " is " + std::to_string(m) + " wide in a box of " + std::to_string(width));
 }
 
 inline void Collect(const CWindowBase& w, const CControl* c, Layout& out)
@@ -89,7 +94,8 @@ inline void Collect(const CWindowBase& w, const CControl* c, Layout& out)
             const std::string text = label->text;
             const std::string spaces = text.substr(0, text.find_first_not_of(' '));
             const float ink = L + Measure(spaces.c_str());
-            out.texts.push_back({ Name(w, "label", label->text), { ink, T, L + Measure(label->text), T + lineHeight }, c });
+            out.texts.push_back(
+                { Name(w, "label", label->text), { ink, T, L + Measure(label->text), T + lineHeight }, c });
         }
     } else if (auto* check = dynamic_cast<const CCheckBox*>(c)) {
         out.boxes.push_back({ Name(w, "check box", check->label), box, c });
@@ -97,16 +103,16 @@ inline void Collect(const CWindowBase& w, const CControl* c, Layout& out)
         if (check->label != nullptr && *check->label != '\0') {
             const float tx = box.right + 2;
             out.texts.push_back({ Name(w, "check box label", check->label),
-                                  { tx, T + 1, tx + 1 + Measure(check->label), T + 2 + lineHeight }, c });
+                { tx, T + 1, tx + 1 + Measure(check->label), T + 2 + lineHeight }, c });
         }
     } else if (auto* button = dynamic_cast<const CButton*>(c)) {
         out.boxes.push_back({ Name(w, "button", button->caption.c_str()), box, c });
         CentredCaption(out, Name(w, "button", button->caption.c_str()), button->caption.c_str(), L,
-                       static_cast<float>(c->width), 0.99f, 1.0f);
+            static_cast<float>(c->width), 0.99f, 1.0f);
     } else if (auto* toggle = dynamic_cast<const CToggleButton*>(c)) {
         out.boxes.push_back({ Name(w, "toggle", toggle->caption), box, c });
-        CentredCaption(out, Name(w, "toggle", toggle->caption), toggle->caption, L, static_cast<float>(c->width),
-                       0.99f, 1.0f);
+        CentredCaption(out, Name(w, "toggle", toggle->caption), toggle->caption, L,
+            static_cast<float>(c->width), 0.99f, 1.0f);
     } else if (auto* group = dynamic_cast<const CGroupCaption*>(c)) {
         const float frameRight = L + static_cast<float>(group->frameWidth) - 2;
         if (group->caption != nullptr && L + 20 + Measure(group->caption) > frameRight)
@@ -116,7 +122,7 @@ inline void Collect(const CWindowBase& w, const CControl* c, Layout& out)
             // The narrower shape, that of a tab not selected: its light left edge and dark right edge.
             if (tab->hidden == 0)
                 CentredCaption(out, Name(w, "tab", tab->caption), tab->caption, w.clientX + tab->x + 3,
-                               static_cast<float>(tab->width) - 2, 0.9f, 1.0f);
+                    static_cast<float>(tab->width) - 2, 0.9f, 1.0f);
         }
     } else if (auto* list = dynamic_cast<const CListView*>(c)) {
         out.boxes.push_back({ Name(w, "list view", nullptr), box, c });

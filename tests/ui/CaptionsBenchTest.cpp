@@ -15,6 +15,7 @@
 #include "ui/console/AreaSlotListWindow.h"
 #include "ui/console/BrowserStatusWindow.h"
 #include "ui/console/ExitDialogs.h"
+#include "ui/console/InfoPanel.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/console/NoticeQueueDialog.h"
@@ -22,7 +23,6 @@
 #include "ui/console/ScreenModeDialog.h"
 #include "ui/console/ServerControlWindow.h"
 #include "ui/controls/MenuBar.h"
-#include "ui/console/InfoPanel.h"
 #include "ui/ime/ImeProvider.h"
 #include "ui/ime/ImeWindows.h"
 
@@ -85,20 +85,21 @@ TEST_F(Captions, EveryCaptionOfTheConsoleFitsItsBox)
     slots.Unlock();
     const Screen screens[] = {
         { "control window and its panels", [&] { Control()->UpdateMenuStates(); } },
-        { "info panel on a field", [&] {
-              g_pUiServices->InfoPanelShowAreaName("Word", "Word", "Word");
-              g_pUiServices->InfoPanelShowField(2, 1, 0);
-          } },
+        { "info panel on a field",
+            [&] {
+                g_pUiServices->InfoPanelShowAreaName("Word", "Word", "Word");
+                g_pUiServices->InfoPanelShowField(2, 1, 0);
+            } },
         { "info panel in a dungeon", [&] { g_pUiServices->InfoPanelShowDungeon(1, 10, 9, 0); } },
         { "slot list", [&] { Control()->OnControl(static_cast<CControl*>(Control()->openAreaItem)); } },
         { "broadcast dialog", [&] { OpenWithFocus(CreateBroadcastDialog(Control())); } },
         { "player info", [&] { Control()->OpenPlayerInfo(&GetAreaStore()->clientSlots.Player(0)); } },
         { "Browser status", [&] { OpenWithFocus(CreateBrowserStatusWindow(Control())); } },
         { "game status and publication notices",
-          [&] {
-              g_pUiServices->ShowGameStatus(GetText(143));
-              g_pUiServices->ShowPublishStatus(GetText(143));
-          } },
+            [&] {
+                g_pUiServices->ShowGameStatus(GetText(143));
+                g_pUiServices->ShowPublishStatus(GetText(143));
+            } },
         { "lobby countdown", [&] { g_pUiServices->ShowLobbyFailureInfo(); } },
         { "server wait box", [&] { g_pUiServices->ShowServerWaitBox(GetText(82)); } },
         { "viewer's Info window", [&] { g_pUiServices->ShowViewerInfo(); } },
@@ -106,10 +107,10 @@ TEST_F(Captions, EveryCaptionOfTheConsoleFitsItsBox)
         { "exit question", [&] { CreateExitConfirmDialog(); } },
         { "exit refusal", [&] { CreateExitNotice(); } },
         { "notice queue",
-          [&] {
-              g_pUiServices->PushNotice("Area", "World A", "World B");
-              CreateNoticeQueueDialog();
-          } },
+            [&] {
+                g_pUiServices->PushNotice("Area", "World A", "World B");
+                CreateNoticeQueueDialog();
+            } },
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
@@ -141,7 +142,8 @@ TEST_F(Captions, TheInputMethodsModeFitsItsBoxInEveryMode)
     for (const auto& [open, mode] : modes) {
         char text[256];
         FormatImeModeText(open, mode, text);
-        EXPECT_LE(8.0f + captions::Measure(text), box->width - 1) << "mode " << mode << " (open " << open << ")";
+        EXPECT_LE(8.0f + captions::Measure(text), box->width - 1)
+            << "mode " << mode << " (open " << open << ")";
     }
 }
 

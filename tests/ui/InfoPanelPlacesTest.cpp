@@ -5,8 +5,8 @@
 
 #include "app/CallQueue.h"
 #include "area/AreaCtrl.h"
-#include "area/AreaKindNames.h"
 #include "area/AreaData.h"
+#include "area/AreaKindNames.h"
 #include "area/AreaStore.h"
 #include "area/AreaWord.h"
 #include "area/WorldData.h"
@@ -18,11 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/BuildPaths.h"
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
-#include "support/BuildPaths.h"
 
 namespace {
 

@@ -34,9 +34,9 @@
 #include <vector>
 
 // Xlib's macros (None, Bool, Status) come last, after every header that may use those names.
+#include "support/BuildPaths.h"
 #include "support/XWindows.h"
 #include <X11/Xutil.h>
-#include "support/BuildPaths.h"
 
 class XvfbBench : public ::testing::Test {
 protected:
@@ -70,8 +70,8 @@ protected:
         KeepAppInFolder(*app, dir.Path());
         ASSERT_TRUE(app->InitInstance());
         // The program reads the scripted devices; the X server only shows its frames.
-        g_pInput->Init(std::shared_ptr<plat::input::InputBackend>(&plat::input::GetScriptedInput(),
-                                                                [](plat::input::InputBackend*) { }));
+        g_pInput->Init(std::shared_ptr<plat::input::InputBackend>(
+            &plat::input::GetScriptedInput(), [](plat::input::InputBackend*) {}));
     }
     void TearDown() override
     {
@@ -105,8 +105,7 @@ protected:
     }
     // Frames until the picture of the X server passes the test; a busy server may show a frame
     // late, so the picture is taken again until it does or a minute has passed.
-    template <typename Test>
-    bool PhotographWhen(Test test)
+    template <typename Test> bool PhotographWhen(Test test)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until) {
@@ -128,7 +127,8 @@ protected:
     static bool Near(uint32_t actual, uint32_t expected)
     {
         for (int shift = 0; shift < 24; shift += 8) {
-            const int a = static_cast<int>(actual >> shift & 0xFF), e = static_cast<int>(expected >> shift & 0xFF);
+            const int a = static_cast<int>(actual >> shift & 0xFF),
+                      e = static_cast<int>(expected >> shift & 0xFF);
             if (a - e > 6 || e - a > 6)
                 return false;
         }
@@ -163,14 +163,15 @@ protected:
         const ::Window root = DefaultRootWindow(display);
         const ::Window frame = FindNamed(display, root, "VELDRAN");
         XWindowAttributes attributes {};
-        if (frame == 0 || XGetWindowAttributes(display, frame, &attributes) == 0 || attributes.map_state != IsViewable)
+        if (frame == 0 || XGetWindowAttributes(display, frame, &attributes) == 0
+            || attributes.map_state != IsViewable)
             return false;
         ::Window child;
         XTranslateCoordinates(display, frame, root, 0, 0, &x, &y, &child);
         XWindowAttributes rootAttributes {};
         XGetWindowAttributes(display, root, &rootAttributes);
         XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(rootAttributes.width),
-                                  static_cast<unsigned>(rootAttributes.height), AllPlanes, ZPixmap);
+            static_cast<unsigned>(rootAttributes.height), AllPlanes, ZPixmap);
         if (image == nullptr)
             return false;
         width = static_cast<uint32_t>(image->width);
@@ -178,8 +179,8 @@ protected:
         shot.assign(static_cast<size_t>(width) * height, 0);
         for (int py = 0; py < image->height; ++py)
             for (int px = 0; px < image->width; ++px)
-                shot[static_cast<size_t>(py) * width + static_cast<size_t>(px)] =
-                    0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
+                shot[static_cast<size_t>(py) * width + static_cast<size_t>(px)]
+                    = 0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
         XDestroyImage(image);
         return true;
     }
@@ -206,4 +207,3 @@ protected:
     uint32_t width = 0, height = 0;
     int x = 0, y = 0;
 };
-
