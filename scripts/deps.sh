@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev libstb-dev
   nettle-dev zlib1g-dev libdeflate-dev libssl-dev
   unifont xvfb xauth
+  libdbus-1-dev dbus-daemon
   clang libclang-rt-14-dev
 )
 

@@ -34,6 +34,10 @@ CGameCore::~CGameCore()
 // release slot.
 int32_t CGameCore::RestoreDeviceResources()
 {
+    // The default-pool textures the release slot let go come back, or every caption, icon and
+    // background would draw untextured from the next frame on.
+    if (m_display != nullptr && g_pTextureCache != nullptr)
+        g_pTextureCache->RestoreDefaultPool();
     if (m_input)
         m_input->Resume();
     return 1;

@@ -6,23 +6,32 @@
 #include "app/UiCalls.h"
 #include "app/services/EditorServices.h"
 #include "app/services/UiServices.h"
+#include "platform/SleepWatch.h"
 #include "platform/window/WindowSystem.h"
 
 CMainFrame::CMainFrame(CTarnServerApp* app, IWindowSystem* window) : m_app(app), m_window(window) { }
 
 CMainFrame::~CMainFrame()
 {
+    m_sleepWatch.reset();
     if (m_window != nullptr && m_window->FrameWindowExists())
         m_window->DestroyFrameWindow();
 }
 
 bool CMainFrame::PreCreateWindow()
 {
-    return m_window != nullptr && m_window->CreateFrameWindow("VELDRAN", 800, 600);
+    if (m_window == nullptr || !m_window->CreateFrameWindow("VELDRAN", 800, 600))
+        return false;
+    // The sleep's announcement becomes the system's question whether it may suspend.
+    IWindowSystem* window = m_window;
+    m_sleepWatch = plat::SleepWatch::Start(
+        [window] { window->PostMessage({ WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0 }); });
+    return true;
 }
 
 void CMainFrame::DestroyWindow()
 {
+    m_sleepWatch.reset();
     if (m_window == nullptr || !m_window->FrameWindowExists())
         return;
     m_window->DestroyFrameWindow();
@@ -61,6 +70,8 @@ intptr_t CMainFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
                 g_pUiServices->ControlWindowQuerySuspend();
             if (g_pEditorServices != nullptr && g_pEditorServices->IsEditorOpen())
                 g_pEditorServices->EditorQuerySuspend();
+            if (m_sleepWatch != nullptr)
+                m_sleepWatch->Answered();
         }
         return 1;
     case WM_ENTERSIZEMOVE:
@@ -127,6 +138,8 @@ void CMainFrame::OnClose()
         PostQuit();
     else if (!ui->IsExitWindowOpen())
         PostRequestExit();
+    else
+        ui->AnswerExitConfirmation(); // the operator closes again: the question is answered yes
 }
 
 void CMainFrame::OnSysCommand(uintptr_t id, intptr_t lParam)

@@ -2,10 +2,15 @@
 // The frame window: one 800x600 window titled "VELDRAN". Its window procedure gives the core,
 // the text input and the input their look at every message first, turns a close (or Alt+F4) into
 // the quit or the exit confirmation, and starts the modal render thread for the system's modal
-// loops.
+// loops. The machine's sleep, as the login manager announces it, arrives as the power message.
 #include "platform/window/WindowMessages.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace plat {
+class SleepWatch;
+}
 
 class IWindowSystem;
 class CTarnServerApp;
@@ -44,4 +49,6 @@ private:
 
     CTarnServerApp* m_app;
     IWindowSystem* m_window;
+    // Held while the frame window exists; null without a system bus.
+    std::unique_ptr<plat::SleepWatch> m_sleepWatch;
 };

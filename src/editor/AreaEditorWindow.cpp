@@ -63,6 +63,8 @@ CAreaEditorWindow::~CAreaEditorWindow()
     }
     ReleaseArea();
     GetRoomAttrCache().Clear();
+    // A closed editor holds no slot: the console may host it again.
+    SetSlot(-1);
     PostViewerRefresh();
     PostStopServerSocket();
     UnregisterEditorWindow(this);
@@ -256,6 +258,8 @@ void CAreaEditorWindow::SetSlot(int32_t slot)
 {
     const int32_t old = saveSlot;
     saveSlot = slot;
+    // The console's slot list refuses to host the slot the editor has open.
+    SetEditorOpenSlot(slot);
     if (CAreaSlotListWindow* list = g_pAreaSlotListWindow)
         list->QueueSlotRefresh(old);
 }

@@ -135,14 +135,15 @@ void CFloorMapView::OnContextMenuCommand(uint8_t item, int32_t value)
         AfterRoomsChanged();
         break;
     case ITEM_OBJECTS:
-        // The tool applies (and marks) every change itself.
-        if (room != nullptr)
-            OpenEditorDialog(OpenObjectPlacementTool(this, room, dungeon->Kind()));
+        // The tool applies (and marks) every change itself. Its owner is the editor window, as the
+        // view's is: the dialog centres on it and its tooltips need the mouse inside it.
+        if (room != nullptr && g_pAreaEditorWindow != nullptr)
+            OpenEditorDialog(OpenObjectPlacementTool(g_pAreaEditorWindow, room, dungeon->Kind()));
         return;
     case ITEM_MAP_TEXT:
         // The dialog stores the text (and sets the edit mark) only on its OK.
-        if (room != nullptr)
-            OpenMapTextDialogForRoom(this, room);
+        if (room != nullptr && g_pAreaEditorWindow != nullptr)
+            OpenMapTextDialogForRoom(g_pAreaEditorWindow, room);
         return;
     case ITEM_SEND_VIEWER:
         if (room != nullptr)

@@ -178,6 +178,8 @@ void CObjectPlacementTool::Draw()
         DrawRoomView();
         DrawPreview();
     }
+    // The buttons and icons carry tooltips; drawn last, they lie over the two views.
+    DrawTooltips();
     ui::BindAtlas();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/common/PanelHosts.h"
 #include "ui/common/PanelPosts.h"
 #include "ui/console/ExitDialogs.h"
+#include "ui/controls/Button.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/console/ServerControlWindow.h"
 #include "ui/window/WindowManager.h"
@@ -160,6 +161,12 @@ void CProgramUiServices::OpenBusyNotice()
         g_pMainMenuScreen->RequestExitRefused();
 }
 
+void CProgramUiServices::AnswerExitConfirmation()
+{
+    if (CExitConfirmDialog* dialog = g_pExitConfirmDialog)
+        dialog->OnControl(dialog->quitButton);
+}
+
 bool CProgramUiServices::IsMainMenuOpen()
 {
     return g_pMainMenuScreen != nullptr;
@@ -191,7 +198,7 @@ void CProgramUiServices::EndAreaSession(int32_t closeAfter)
 void CProgramUiServices::SetControlMenuFlag(int32_t flag)
 {
     if (g_pServerControlWindow != nullptr)
-        g_pServerControlWindow->EnableSlotListCommand(flag);
+        g_pServerControlWindow->EnableViewerReturn(flag);
 }
 
 void CProgramUiServices::RefreshControlMenu()

@@ -60,6 +60,7 @@ public:
     bool IsBusyNoticeOpen() override;
     void OpenExitWindow() override;
     void OpenBusyNotice() override;
+    void AnswerExitConfirmation() override;
 
     bool CreateWindowManagerTask() override;
 

@@ -185,7 +185,7 @@ TEST_F(ObjectDialogsBench, TheRoomMenuOpensTheMapTextWhichRefusesExtensionCharac
     const auto open = [&] {
         view->OnContextMenuCommand(5, 0);
         RunFrames(30);
-        return dynamic_cast<CMapTextDialog*>(view->dialogChild);
+        return dynamic_cast<CMapTextDialog*>(editor->dialogChild);
     };
     CMapTextDialog* d = open();
     ASSERT_NE(d, nullptr);
@@ -199,7 +199,7 @@ TEST_F(ObjectDialogsBench, TheRoomMenuOpensTheMapTextWhichRefusesExtensionCharac
         d->textArea->SetText(c.text);
         d->OnControl(d->okButton);
         EXPECT_EQ(AnswerBoxOver(d), Expect(113, c.refusal, 0)) << c.text;
-        EXPECT_EQ(view->dialogChild, d);
+        EXPECT_EQ(editor->dialogChild, d);
         EXPECT_EQ(d->textArea->GetText(), c.text) << "kept for correction";
         EXPECT_EQ(room->name, "old");
     }
@@ -222,7 +222,7 @@ TEST_F(ObjectDialogsBench, TheRoomMenuOpensTheMapTextWhichRefusesExtensionCharac
     RunFrames(30);
     EXPECT_EQ(room->name, "");
     EXPECT_EQ(editor->editMark, 1);
-    EXPECT_EQ(view->dialogChild, nullptr);
+    EXPECT_EQ(editor->dialogChild, nullptr);
     GetNGWordList().LoadText("0\r\n", 3);
 }
 

@@ -103,12 +103,12 @@ protected:
         return static_cast<int32_t>(std::find(rooms.begin(), rooms.end(), r) - rooms.begin());
     }
 
-    // The floor-map view's room menu offers the tool; its item opens it.
+    // The floor-map view's room menu offers the tool; its item opens it over the editor window.
     CObjectPlacementTool* OpenTool()
     {
         view->OnContextMenuCommand(1, RoomIndex(room));
         RunFrames(30);
-        return dynamic_cast<CObjectPlacementTool*>(view->dialogChild);
+        return dynamic_cast<CObjectPlacementTool*>(editor->dialogChild);
     }
     // A tool on a room outside the floor (its own rotation, no attribute map).
     CObjectPlacementTool* OpenToolOn(CDungeonRoom* r)

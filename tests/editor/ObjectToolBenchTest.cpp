@@ -166,7 +166,7 @@ TEST_F(ObjectToolBench, ObjectsArePlacedTurnedAndDraggedByClicks)
     RunFrames(1);
     EXPECT_EQ(room->objects.size(), 2u);
     CloseTool(t);
-    EXPECT_EQ(view->dialogChild, nullptr);
+    EXPECT_EQ(editor->dialogChild, nullptr);
 }
 
 TEST_F(ObjectToolBench, TheToolClosesWhenItsWorldIsNoLongerTheSelectedOne)
@@ -183,7 +183,7 @@ TEST_F(ObjectToolBench, TheToolClosesWhenItsWorldIsNoLongerTheSelectedOne)
             other = w;
     g_pAreaSelectPanel->SelectWorld(other);
     RunFrames(30);
-    EXPECT_EQ(view->dialogChild, nullptr);
+    EXPECT_EQ(editor->dialogChild, nullptr);
     EXPECT_EQ(FindWindow<CObjectPlacementTool>(), nullptr);
     EXPECT_TRUE(room->objects.empty());
 }

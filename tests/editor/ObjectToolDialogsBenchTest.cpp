@@ -86,7 +86,7 @@ TEST_F(ObjectToolBench, DialogsFromTheToolAndTheRoomMenuAreSavedExactly)
     // The room's map text from the floor-map room menu.
     view->OnContextMenuCommand(5, RoomIndex(room));
     RunFrames(30);
-    auto* text = dynamic_cast<CMapTextDialog*>(view->dialogChild);
+    auto* text = dynamic_cast<CMapTextDialog*>(editor->dialogChild);
     ASSERT_NE(text, nullptr);
     text->textArea->SetText("hall");
     text->OnControl(text->okButton);
@@ -132,7 +132,7 @@ TEST_F(ObjectToolBench, DialogsFromTheToolAndTheRoomMenuAreSavedExactly)
     CloseTool(t);
     view->OnContextMenuCommand(5, RoomIndex(room));
     RunFrames(30);
-    text = dynamic_cast<CMapTextDialog*>(view->dialogChild);
+    text = dynamic_cast<CMapTextDialog*>(editor->dialogChild);
     ASSERT_NE(text, nullptr);
     text->textArea->SetText("other");
     text->OnControl(text->cancelButton);

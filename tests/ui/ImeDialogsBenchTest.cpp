@@ -242,6 +242,36 @@ TEST_F(ImeDialogsBench, ResultNotesReachTheOpenDialog)
     EXPECT_LE(d->y + d->height, static_cast<float>(::ui::DisplayHeight()));
 }
 
+// A mode change releases the default-pool textures for the reset and makes them again: the text,
+// the pictures and the backgrounds look as before, the same mode chosen again or another one and back.
+TEST_F(ImeDialogsBench, AModeChangeKeepsEveryTexture)
+{
+    ASSERT_NE(RunningMenu(), nullptr);
+    SetModes({ { 800, 600, 60, Format::X8R8G8B8 }, { 1024, 768, 60, Format::R5G6B5 } }, 1280, 1024);
+    CScreenModeDialog* d = OpenScreenMode();
+    ASSERT_NE(d, nullptr);
+    MouseTo(799, 0);
+    // Without a focused control no focus frame pulses in the pictures.
+    auto still = [&] {
+        d->modeList->selectedRow = 0;
+        d->SetFocusControl(nullptr);
+        RunFrames(2);
+        return Crop(::ui::Trunc(d->x), ::ui::Trunc(d->y), 340, 385);
+    };
+    const std::vector<uint32_t> before = still();
+    const std::vector<int32_t> rounds[] = { { 0 }, { 1, 0 } };
+    for (const std::vector<int32_t>& rows : rounds) {
+        for (int32_t row : rows)
+            Request(d, row, d->windowedButton);
+        ASSERT_EQ(g_pDisplayDevice->presentParams.backBufferWidth, 800u);
+        const std::vector<uint32_t> after = still();
+        int differing = 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            differing += before[i] != after[i];
+        EXPECT_EQ(differing, 0) << "rows " << ::testing::PrintToString(rows);
+    }
+}
+
 TEST_F(ImeDialogsBench, ScreenModeDialogLooksRight)
 {
     ASSERT_NE(RunningMenu(), nullptr);

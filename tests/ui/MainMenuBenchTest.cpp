@@ -119,21 +119,23 @@ TEST_F(MenuBench, TheRevealShowsTheSceneOnlyThroughItsShapesAndTheIntroGivesTheD
 TEST_F(MenuBench, TheExitTable)
 {
     ASSERT_NE(RunningMenu(), nullptr);
+    // A close of the program window answers an open exit question as its quit button does.
     struct Trigger {
         const char* name;
         std::function<void()> fire;
+        bool closesWindow;
     };
     const Trigger triggers[] = {
-        { "exit icon", [&] { Click(kExitIconX, kExitIconY); } },
-        { "Escape", [&] { Press(plat::input::kKeyEscape); } },
+        { "exit icon", [&] { Click(kExitIconX, kExitIconY); }, false },
+        { "Escape", [&] { Press(plat::input::kKeyEscape); }, false },
         { "close message", [&] {
              window->PostMessage({ WM_CLOSE, 0, 0 });
              RunFrames(2);
-         } },
+         }, true },
         { "Alt+F4", [&] {
              window->PostMessage({ WM_SYSKEYDOWN, VK_F4, 1 << 29 });
              RunFrames(2);
-         } },
+         }, true },
     };
     for (const Trigger& t : triggers)
         for (bool client : { false, true })
@@ -153,6 +155,15 @@ TEST_F(MenuBench, TheExitTable)
                 game.slotInUse = client;
                 const int confirmations = Count<CExitConfirmDialog>(), notices = Count<CExitNotice>();
                 t.fire();
+                // With a client the open window is the question: a close answers it with the notice.
+                if (alreadyOpen && client && t.closesWindow) {
+                    EXPECT_EQ(Count<CExitNotice>(), notices + 1);
+                    EXPECT_TRUE(g_pExitConfirmDialog == nullptr
+                                || g_pExitConfirmDialog->currentPhase == g_pExitConfirmDialog->closingPhase);
+                    game.slotInUse = false;
+                    ASSERT_NO_FATAL_FAILURE(CloseExitWindows());
+                    continue;
+                }
                 const bool opens = !alreadyOpen;
                 EXPECT_EQ(Count<CExitConfirmDialog>(), confirmations + (opens && !client ? 1 : 0));
                 EXPECT_EQ(Count<CExitNotice>(), notices + (opens && client ? 1 : 0));

@@ -3,8 +3,13 @@
 // exit question stops the area on the game thread, whose report closes the window.
 #include "UiBench.h"
 
+#include "app/GameCalls.h"
+#include "app/UiCalls.h"
 #include "data/SystemSettings.h"
 #include "ui/boxes/MessageBox.h"
+#include "ui/common/InfoWindow.h"
+#include "ui/console/ExitDialogs.h"
+#include "ui/controls/Button.h"
 #include "ui/console/AreaSlotListWindow.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
@@ -32,6 +37,34 @@ protected:
         const float sx = (sprite.v[0].x + sprite.v[5].x) / 2, sy = (sprite.v[0].y + sprite.v[5].y) / 2;
         *x = static_cast<int32_t>((sx - 256.0f) * 800.0f / 512.0f + 400.0f);
         *y = static_cast<int32_t>(300.0f - (sy - 192.0f) * 600.0f / 384.0f);
+    }
+    // The control window opened by its icon, with a server name stored (so item 76 shows).
+    CServerControlWindow* OpenControlWindow()
+    {
+        CMainMenuScreen* menu = RunningMenu();
+        if (menu == nullptr)
+            return nullptr;
+        int32_t x = 0, y = 0;
+        IconCentre(menu, MENU_ICON_CONTROL, &x, &y);
+        Click(x, y);
+        RunFrames(30);
+        GetSystemSettings().SetServerName("Host");
+        if (g_pServerControlWindow != nullptr)
+            g_pServerControlWindow->UpdateMenuStates();
+        return g_pServerControlWindow;
+    }
+    void TearDown() override
+    {
+        GetSystemSettings().SetServerName("");
+        UiBench::TearDown();
+    }
+    // Frames until the test holds (the game thread answers posts in its own time).
+    template <typename Test>
+    bool FramesUntil(Test test, int frames = 200)
+    {
+        for (int n = 0; n < frames && !test(); ++n)
+            RunFrames(1);
+        return test();
     }
     // A menu control's middle on screen: controls of the bar sit at (window x + 2, window y + 21).
     static void ControlCentre(const CWindowBase* w, const CControl* c, int32_t* x, int32_t* y)
@@ -80,6 +113,101 @@ TEST_F(ControlBench, IconZeroOpensTheWindowAndItsMenuOpensTheSlotList)
     RunFrames(60);
     EXPECT_EQ(g_pServerControlWindow, nullptr);
     GetSystemSettings().SetServerName("");
+}
+
+} // namespace
+
+namespace {
+
+// The game's command-state refresh decides on the viewer-return title; the open-area item keeps its
+// own rules throughout, and a game-status notice holds the title's word until it closes.
+TEST_F(ControlBench, TheControlMenuFlagReachesTheViewerReturnTitle)
+{
+    CServerControlWindow* window = OpenControlWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->openAreaItem->enabled, 1);
+    ASSERT_EQ(window->viewerReturnTitle->enabled, 0);
+
+    // A viewer in state 1 that takes commands, an area running with a player: it can be called back.
+    game.areaRunning = game.areaMainTask = true;
+    game.viewer = game.viewerAccepts = true;
+    game.viewerSlotState = 1;
+    game.clients = 1;
+    ASSERT_TRUE(PostRefreshCommandState(1));
+    EXPECT_TRUE(FramesUntil([&] { return window->viewerReturnTitle->enabled == 1; }));
+    EXPECT_EQ(window->openAreaItem->enabled, 1);
+
+    // The viewer leaves: the title greys, "open area" stays as it was.
+    game.viewer = game.viewerAccepts = false;
+    ASSERT_TRUE(PostRefreshCommandState(1));
+    EXPECT_TRUE(FramesUntil([&] { return window->viewerReturnTitle->enabled == 0; }));
+    EXPECT_EQ(window->openAreaItem->enabled, 1);
+
+    // Under a game-status notice the flag goes into the saved word; the title stays disabled.
+    ASSERT_TRUE(PostShowGameStatus("status"));
+    RunFrames(2);
+    ASSERT_EQ(window->rememberedReturnFlag, 0);
+    game.viewer = game.viewerAccepts = true;
+    ASSERT_TRUE(PostRefreshCommandState(1));
+    EXPECT_TRUE(FramesUntil([&] { return window->rememberedReturnFlag == 1; }));
+    EXPECT_EQ(window->viewerReturnTitle->enabled, 0);
+    ASSERT_TRUE(PostCloseGameStatus());
+    RunFrames(2);
+    EXPECT_EQ(window->rememberedReturnFlag, -1);
+}
+
+// The viewer's Info window: only with a window that can act on the viewer, and the main menu's
+// banners follow the focus onto it and back.
+TEST_F(ControlBench, TheViewerInfoWindowNeedsItsOwnersAndTakesTheBanners)
+{
+    ASSERT_NE(RunningMenu(), nullptr);
+    ASSERT_TRUE(PostShowViewerInfo());
+    RunFrames(2);
+    EXPECT_EQ(g_pInfoWindow, nullptr) << "neither the control window nor the editor exists";
+
+    CServerControlWindow* window = OpenControlWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(g_pMainMenuScreen->highlight, CMainMenuScreen::HIGHLIGHT_CONTROL);
+    ASSERT_TRUE(PostShowViewerInfo());
+    RunFrames(2);
+    CInfoWindow* info = g_pInfoWindow;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(g_pMainMenuScreen->highlight, CMainMenuScreen::HIGHLIGHT_NONE);
+    info->OnControl(info->okButton);
+    EXPECT_TRUE(FramesUntil([] { return g_pInfoWindow == nullptr; }));
+    Click(::ui::Trunc(window->x) + 300, ::ui::Trunc(window->y) + 8);
+    EXPECT_EQ(g_pMainMenuScreen->highlight, CMainMenuScreen::HIGHLIGHT_CONTROL);
+}
+
+// Closing the program window while the exit question is open answers it yes: the program quits,
+// unless a client connected meanwhile, when the busy notice takes the question's place.
+TEST_F(ControlBench, AClosedWindowAnswersTheExitQuestion)
+{
+    ASSERT_NE(RunningMenu(), nullptr);
+    game.slotInUse = true;
+    g_pUiServices->OpenExitWindow();
+    RunFrames(30);
+    ASSERT_NE(g_pExitConfirmDialog, nullptr);
+    window->PostMessage({ WM_CLOSE, 0, 0 });
+    RunFrames(30);
+    EXPECT_EQ(g_pExitConfirmDialog, nullptr);
+    EXPECT_NE(g_pExitNotice, nullptr);
+    g_pExitNotice->Close();
+    RunFrames(30);
+
+    game.slotInUse = false;
+    g_pUiServices->OpenExitWindow();
+    RunFrames(30);
+    ASSERT_NE(g_pExitConfirmDialog, nullptr);
+    window->PostMessage({ WM_CLOSE, 0, 0 });
+    int code = -1;
+    bool runs = true;
+    for (int n = 0; n < 100 && runs; ++n) {
+        clock.Advance(kFrameMs);
+        runs = app->RunOnce(&code);
+    }
+    EXPECT_FALSE(runs) << "the program quits";
+    EXPECT_EQ(code, 0);
 }
 
 } // namespace

@@ -64,6 +64,9 @@ public:
     virtual bool IsBusyNoticeOpen() = 0;
     virtual void OpenExitWindow() = 0;
     virtual void OpenBusyNotice() = 0;
+    // The frame window is closed while the exit confirmation is open: the close answers it as its
+    // quit button does.
+    virtual void AnswerExitConfirmation() = 0;
 
     // Makes the window manager task (render list, id 10027, order 10028) and its overlay windows;
     // called once by the start-up.

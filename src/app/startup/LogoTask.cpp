@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kFirstPictureText = 25;
 // The side each picture is drawn at, whatever the size of its texture.
 constexpr float kPictureSides[CTaskLogo::kPictureCount] = { 310.0f, 312.0f, 300.0f, 512.0f, 312.0f };
-constexpr uint32_t kGrey = 0x4C4C4C;
+constexpr uint32_t kGrey = 0x767676;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 void LogoStep(CTask* task)

@@ -11,6 +11,7 @@
 #include "area/AreaCtrl.h"
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
+#include "area/WorldData.h"
 #include "game/MessageSender.h"
 #include "game/PlayerControlSender.h"
 #include "game/events/EventManager.h"
@@ -262,15 +263,23 @@ bool CAreaModeCtrl::PollMapCleared()
 
 void CAreaModeCtrl::PostDisplays()
 {
-    PostSetSessionIds(kind, dungeon, floor, room, 0);
+    // A field the area definitions make a stage shows no field type and no count on the panels. The
+    // controller has not entered the new place yet, so its definition is read as entering will.
+    const AreaDefinition* definition =
+        kind == 1 && field != 0 && g_pAreaCtrl ? g_pAreaCtrl->GetAreaDefinition(field) : nullptr;
+    const int32_t stage = definition != nullptr && definition->word[kDefStage] != 0 ? 1 : 0;
+    PostSetSessionIds(kind, dungeon, floor, room, stage);
     if (kind == 0) {
         PostInfoPanelTown(town);
     } else if (g_pAreaCtrl) {
         PostInfoPanelAreaName(g_pAreaCtrl->GetWordText(0), g_pAreaCtrl->GetWordText(1), g_pAreaCtrl->GetWordText(2));
-        if (kind == 1)
-            PostInfoPanelField(g_pAreaCtrl->GetWorldType(), 0, 0);
-        else
-            PostInfoPanelDungeon(g_pAreaCtrl->GetDungeonKind(), g_pAreaCtrl->GetFloorCount(), floor, 0);
+        if (kind == 1) {
+            const CWorldData* world = g_pAreaCtrl->GetCurrentWorld();
+            const int32_t eventWorld = world != nullptr && world->EventFlag() != 0 ? 1 : 0;
+            PostInfoPanelField(g_pAreaCtrl->GetWorldType(), eventWorld, stage);
+        } else {
+            PostInfoPanelDungeon(g_pAreaCtrl->GetDungeonKind(), g_pAreaCtrl->GetFloorCount(), floor, stage);
+        }
     }
     if (!(prevKind == 2 && kind == 2 && dungeon == prevDungeon))
         PostInfoPanelMode(-1);

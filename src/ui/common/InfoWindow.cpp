@@ -5,6 +5,7 @@
 #include "data/TextTable.h"
 #include "platform/Time.h"
 #include "ui/common/PanelHosts.h"
+#include "ui/console/MainMenuScreen.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Label.h"
 #include "ui/window/PanelContainer.h"
@@ -120,6 +121,15 @@ void CInfoWindow::Open()
 void CInfoWindow::Draw()
 {
     DrawStandard();
+}
+
+// The main menu's banner follows the focus onto the notice, as it does for the other windows.
+uint8_t CInfoWindow::OnActivate(uint8_t active)
+{
+    const uint8_t result = CWindowBase::OnActivate(active);
+    if (active != 0 && g_pMainMenuScreen != nullptr)
+        g_pMainMenuScreen->SyncHighlight(CMainMenuScreen::kHighlightFromFocus);
+    return result;
 }
 
 void CInfoWindow::OnControl(CControl* control)

@@ -19,6 +19,7 @@ public:
     void Open() override;
     void Draw() override;
     void OnControl(CControl* control) override;
+    uint8_t OnActivate(uint8_t active) override;
 
     std::string text;
     CLabel* textLabel = nullptr;

@@ -151,6 +151,9 @@ void ShowViewerInfoPost()
     CPanelContainer* owner = GetControlWindow();
     if (owner == nullptr)
         owner = GetEditorWindow();
+    // Without either window nobody could call the viewer back or send it: the notice has no reason.
+    if (owner == nullptr)
+        return;
     CreateInfoWindow(owner, "Connected with the Browser");
 }
 

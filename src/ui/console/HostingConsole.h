@@ -72,6 +72,8 @@ public:
     bool IsBusyNoticeOpen() override { return false; }
     void OpenExitWindow() override { }
     void OpenBusyNotice() override { }
+    // The headless host has no exit confirmation to answer.
+    void AnswerExitConfirmation() override { }
     bool CreateWindowManagerTask() override { return true; }
     void ScreenModeFailed() override { }
     void ScreenModeApplied() override { }

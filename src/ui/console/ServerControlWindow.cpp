@@ -246,6 +246,14 @@ int32_t CServerControlWindow::GetSecondTitleFlag() const
     return viewerReturnTitle->enabled;
 }
 
+void CServerControlWindow::EnableViewerReturn(int32_t value)
+{
+    if (rememberedReturnFlag != -1)
+        rememberedReturnFlag = value;
+    else
+        SetSecondTitleFlag(value);
+}
+
 void CServerControlWindow::UpdateBroadcastTitle()
 {
     CAreaStore* store = GetAreaStore();
@@ -398,8 +406,14 @@ void InstallServerControlWindow()
             g_pServerControlWindow->OnGameStatusClosed();
     };
     posts.editorWaitBoxClosed = [] {
-        if (g_pServerControlWindow != nullptr)
-            g_pServerControlWindow->UpdateMenuStates();
+        CServerControlWindow* window = g_pServerControlWindow;
+        if (window == nullptr)
+            return;
+        window->UpdateMenuStates();
+        // The viewer send disabled the slot list's command; with no area running it comes back.
+        IGameServices* game = g_pGameServices;
+        if (game == nullptr || !game->IsAreaRunning())
+            window->EnableSlotListCommand(1);
     };
     SetPanelPostHooks(posts);
 }

@@ -67,6 +67,9 @@ public:
     void EnableSlotListCommand(int32_t flag);
     void SetSecondTitleFlag(int32_t value);
     int32_t GetSecondTitleFlag() const;
+    // The game's say on whether the viewer can be called back: the title takes it, or the saved
+    // word does while a game-status notice hides the title.
+    void EnableViewerReturn(int32_t value);
     void UpdateBroadcastTitle();
     void OnSuspendRequest();
     // The interface-queue handlers around a game-status notice: the viewer-return title is saved

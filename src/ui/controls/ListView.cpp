@@ -194,6 +194,10 @@ void CListView::DrawHeader() const
     float x = ui::ControlLeft(*this) + 2;
     const float y = ui::ControlTop(*this) + 2;
     const uint32_t white = WithAlpha(0xFFFFFF, a), black = WithAlpha(0x000000, a);
+    CFontRenderer* font = g_pFontRenderer;
+    const float scaleX = font != nullptr ? font->scaleX : 0.0f, scaleY = font != nullptr ? font->scaleY : 0.0f;
+    if (font != nullptr)
+        font->scaleX = font->scaleY = kHeaderScale;
     for (const ListViewColumn& c : columns) {
         const float w = c.width;
         b->AddGradientQuad(x, y, x + w - 1, y + 15, WithAlpha(0xBDB6AD, a), WithAlpha(0x9C928C, a),
@@ -202,9 +206,13 @@ void CListView::DrawHeader() const
         b->AddVLine(x, y, 15, white);
         b->AddHLine(x, y + 15, w, black);
         b->AddVLine(x + w - 1, y, 16, black);
-        if (c.header != nullptr && g_pFontRenderer != nullptr)
-            g_pFontRenderer->QueueText(x + 2, y + 1, c.header, black);
+        if (c.header != nullptr && font != nullptr)
+            font->QueueText(x + 2, y + 1, c.header, black);
         x += w;
+    }
+    if (font != nullptr) {
+        font->scaleX = scaleX;
+        font->scaleY = scaleY;
     }
 }
 

@@ -62,6 +62,10 @@ public:
     void Lock() { lock.Lock(); }
     void Unlock() { lock.Unlock(); }
 
+    // The header captions are drawn a little smaller than the rows' text: a 16-row cell whose
+    // bottom line is its last row holds the text a row down only at this size.
+    static constexpr float kHeaderScale = 0.9f;
+
     plat::RecursiveLock lock;
     uint32_t backgroundColour = 0xFFFFFFFF;
     int32_t visibleRows = 0;
