@@ -5,11 +5,11 @@
 #include "area/AreaGameServices.h"
 #include "area/AreaObjectTypes.h"
 #include "area/AreaStore.h"
+#include "area/StageAreas.h"
 #include "area/WorldData.h"
 
 namespace {
 
-constexpr int32_t kStageField21 = 21;
 constexpr int32_t kVariantLoaded = 3;
 
 void AddTypes(std::initializer_list<int32_t> types)

@@ -1,10 +1,11 @@
 #include "area/AreaSpawnLayout.h"
 
-#include "area/AreaCtrl.h"
 #include "area/ActorSpawnRecord.h"
+#include "area/AreaCtrl.h"
 #include "area/AreaGameServices.h"
 #include "area/AreaObjectTypes.h"
 #include "area/DungeonArea.h"
+#include "area/StageAreas.h"
 #include "area/WorldData.h"
 
 void CAreaSpawnLayout::Reset()
@@ -129,7 +130,6 @@ int32_t StageFieldBossIndex(int32_t field)
 
 namespace {
 
-constexpr int32_t kStageField21 = 21;
 constexpr float kCellSize = 600.0f;
 
 // Location, position and orientation of an entry's spawn; in a dungeon the gates of the floor and

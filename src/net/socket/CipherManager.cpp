@@ -8,7 +8,8 @@
 
 namespace {
 
-uint32_t RoundUp8(uint32_t x)
+// Envelopes are whole cipher blocks of eight bytes.
+uint32_t RoundUpToBlock(uint32_t x)
 {
     return (x + 7) & ~7u;
 }
@@ -48,7 +49,7 @@ bool mtCipherManager::Init(CBlockCipher64* fixedCipher, CBlockCipher64* sendCiph
     m_fixedCipher = fixedCipher;
     m_sendCipher = sendCipher;
     m_peerCipher = peerCipher;
-    m_workSize = std::max(RoundUp8(uint32_t(sendKeyLength) + peerKeyCapacity + 10), RoundUp8(uint32_t(maxMessage) + 8));
+    m_workSize = std::max(RoundUpToBlock(uint32_t(sendKeyLength) + peerKeyCapacity + 10), RoundUpToBlock(uint32_t(maxMessage) + 8));
     m_keyBufferSize = std::max(sendKeyLength, peerKeyCapacity);
     m_work.reset(new (std::nothrow) uint8_t[m_workSize]);
     m_keyBuffer1.reset(new (std::nothrow) uint8_t[m_keyBufferSize ? m_keyBufferSize : 1]);

@@ -1,15 +1,11 @@
 #pragma once
-// The per-frame input the list controls read: the confirm key's press edge, this frame's key-down
-// messages for the arrows (so they follow the keyboard's own repeat), the double click and whether
-// the mouse moved.
+// The per-frame input the list controls read: the confirm key's press edge (ControlInput.h), this
+// frame's key-down messages for the arrows (so they follow the keyboard's own repeat), the double
+// click and whether the mouse moved.
 #include "app/Input.h"
+#include "ui/controls/ControlInput.h"
 
 namespace ui {
-
-inline bool ConfirmPressed()
-{
-    return g_pInput != nullptr && (g_pInput->pressedMask & INPUT_KEY_CONFIRM) != 0;
-}
 
 inline bool UpKeyDown()
 {
