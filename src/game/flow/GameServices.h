@@ -65,7 +65,8 @@ public:
     void ClearGameCtrlAnnouncements() override;
     void SetNewAreaFlag() override;
     bool HasActorManager() override { return true; }
-    int32_t GetMagicCircleCount() override { return 0; }
+    // The actor manager's magic-circle list, every floor and room of the place (GameServicesPortals.cpp).
+    int32_t GetMagicCircleCount() override;
     int32_t GetAreaTopEnemyLevel(const AreaDefinition*) override { return 0; }
     // The actor manager's operations (GameServicesActors.cpp).
     CActor* SpawnFromRecord(const ActorSpawnRecord& record) override;
@@ -83,6 +84,8 @@ public:
     // manager's party pause is the hold that keeps circles shut and chests from timing out.
     bool IsChestHoldFlagSet() override;
     bool IsPortalHoldFlagSet() override;
+    // The authored enemy choices reach the circle; any other actor takes none.
+    void SetPortalEnemyChoices(CActor* portal, const uint8_t* choices, int32_t count) override;
     bool FindNearestLivePlayer(const CActor& actor, float& distance) override;
     void BeginEntryRecord(uint8_t id) override;
     uint8_t GetEntryRecordMode() override;
@@ -127,7 +130,6 @@ public:
     int32_t RollAreaLevelItem(int32_t, int32_t) override { return -1; }
     void ApplyTrapDamage(CActor*, CUnit*, int32_t, int32_t) override { }
     void ApplyStatusTrap(CActor*, CUnit*, int32_t) override { }
-    void SetPortalEnemyChoices(CActor*, const uint8_t*, int32_t) override { }
     void GetLeaderPosition(float*) override { }
     bool HasRoomRecord(int32_t, int32_t, int32_t, int32_t) override { return false; }
     int32_t GetEnemyLevel(int32_t) override { return 0; }
