@@ -67,7 +67,11 @@ public:
     bool HasActorManager() override { return true; }
     // The actor manager's magic-circle list, every floor and room of the place (GameServicesPortals.cpp).
     int32_t GetMagicCircleCount() override;
-    int32_t GetAreaTopEnemyLevel(const AreaDefinition*) override { return 0; }
+    // The enemy records' levels (GameServicesLevels.cpp). An enemy's level is a constant record, so
+    // the editor's save and the boot passes may ask for it from their own threads.
+    int32_t GetEnemyLevel(int32_t enemyId) override;
+    // The current world's top enemy level; 0 without an area controller.
+    int32_t GetAreaTopEnemyLevel(const AreaDefinition* definition) override;
     // The actor manager's operations (GameServicesActors.cpp).
     CActor* SpawnFromRecord(const ActorSpawnRecord& record) override;
     void ReleasePortal(CActor* portal, bool byChoices) override;
@@ -132,7 +136,6 @@ public:
     void ApplyStatusTrap(CActor*, CUnit*, int32_t) override { }
     void GetLeaderPosition(float*) override { }
     bool HasRoomRecord(int32_t, int32_t, int32_t, int32_t) override { return false; }
-    int32_t GetEnemyLevel(int32_t) override { return 0; }
 
 private:
     static constexpr int32_t kClearCounters = 3;
