@@ -16,6 +16,7 @@ namespace {
 constexpr int32_t kSaveQuestionText = 248;
 constexpr int32_t kSavedText = 262;
 constexpr int32_t kYes = 2;
+constexpr uint32_t kRollTime = 10000000;
 
 // The per-mille chance of a timed event on the world, from its enemies' records; 0 where no event
 // may come.
@@ -51,7 +52,10 @@ protected:
     // The operator saves the area into its slot; the roll draws from `seed`. The saved box's text.
     std::string SaveWith(uint32_t seed)
     {
+        // The rolls read a clock of their own, well past the first two minutes, so the fixture's
+        // stepped clock may pass its wrap without a roll being refused.
         TheWorldEventState() = {};
+        SetWorldEventClock([] { return kRollTime; });
         editor->OnControl(editor->saveItem);
         Frames(2);
         EXPECT_EQ(EditorBox(), BoxOf(247, kSaveQuestionText, CAreaEditorWindow::KIND_SAVE));
@@ -61,6 +65,7 @@ protected:
         const std::string text = box != nullptr ? box->Text() : "";
         if (box != nullptr)
             AnswerEditorBox(0);
+        SetWorldEventClock(nullptr);
         return text;
     }
 
