@@ -3,11 +3,11 @@
 // releases.
 #include <algorithm>
 
+#include "game/MessageSender.h"
 #include "game/actors/ActorManager.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameServices.h"
-#include "game/MessageSender.h"
 #include "game/objects/Actor.h"
 #include "game/objects/PlacedPortal.h"
 #include "game/units/UnitRegistry.h"
@@ -32,9 +32,8 @@ bool CGameServices::IsPortalHoldFlagSet()
 
 void CGameServices::SetPortalEnemyChoices(CActor* portal, const uint8_t* choices, int32_t count)
 {
-    if (auto* circle = dynamic_cast<CPlacedPortal*>(portal)) {
+    if (auto* circle = dynamic_cast<CPlacedPortal*>(portal))
         circle->SetEnemyChoices(choices, count);
-    }
 }
 
 int32_t CGameServices::GetMagicCircleCount()
