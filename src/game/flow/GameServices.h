@@ -65,8 +65,13 @@ public:
     void ClearGameCtrlAnnouncements() override;
     void SetNewAreaFlag() override;
     bool HasActorManager() override { return true; }
-    int32_t GetMagicCircleCount() override { return 0; }
-    int32_t GetAreaTopEnemyLevel(const AreaDefinition*) override { return 0; }
+    // The actor manager's magic-circle list, every floor and room of the place (GameServicesPortals.cpp).
+    int32_t GetMagicCircleCount() override;
+    // The enemy records' levels (GameServicesLevels.cpp). An enemy's level is a constant record, so
+    // the editor's save and the boot passes may ask for it from their own threads.
+    int32_t GetEnemyLevel(int32_t enemyId) override;
+    // The current world's top enemy level; 0 without an area controller.
+    int32_t GetAreaTopEnemyLevel(const AreaDefinition* definition) override;
     // The actor manager's operations (GameServicesActors.cpp).
     CActor* SpawnFromRecord(const ActorSpawnRecord& record) override;
     void ReleasePortal(CActor* portal, bool byChoices) override;
@@ -83,6 +88,8 @@ public:
     // manager's party pause is the hold that keeps circles shut and chests from timing out.
     bool IsChestHoldFlagSet() override;
     bool IsPortalHoldFlagSet() override;
+    // The authored enemy choices reach the circle; any other actor takes none.
+    void SetPortalEnemyChoices(CActor* portal, const uint8_t* choices, int32_t count) override;
     bool FindNearestLivePlayer(const CActor& actor, float& distance) override;
     void BeginEntryRecord(uint8_t id) override;
     uint8_t GetEntryRecordMode() override;
@@ -127,10 +134,8 @@ public:
     int32_t RollAreaLevelItem(int32_t, int32_t) override { return -1; }
     void ApplyTrapDamage(CActor*, CUnit*, int32_t, int32_t) override { }
     void ApplyStatusTrap(CActor*, CUnit*, int32_t) override { }
-    void SetPortalEnemyChoices(CActor*, const uint8_t*, int32_t) override { }
     void GetLeaderPosition(float*) override { }
     bool HasRoomRecord(int32_t, int32_t, int32_t, int32_t) override { return false; }
-    int32_t GetEnemyLevel(int32_t) override { return 0; }
 
 private:
     static constexpr int32_t kClearCounters = 3;

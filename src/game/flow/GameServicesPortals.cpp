@@ -1,13 +1,15 @@
-// The magic circles' questions: whether the party pause holds them shut, the nearest player, and
-// the entry task's record of what a circle releases.
+// The magic circles' questions: whether the party pause holds them shut, their authored enemy
+// choices and their number, the nearest player, and the entry task's record of what a circle
+// releases.
 #include <algorithm>
 
+#include "game/MessageSender.h"
 #include "game/actors/ActorManager.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameServices.h"
-#include "game/MessageSender.h"
 #include "game/objects/Actor.h"
+#include "game/objects/PlacedPortal.h"
 #include "game/units/UnitRegistry.h"
 
 namespace {
@@ -26,6 +28,17 @@ bool CGameServices::IsChestHoldFlagSet()
 bool CGameServices::IsPortalHoldFlagSet()
 {
     return GetClientManager().pauseFlag != 0;
+}
+
+void CGameServices::SetPortalEnemyChoices(CActor* portal, const uint8_t* choices, int32_t count)
+{
+    if (auto* circle = dynamic_cast<CPlacedPortal*>(portal))
+        circle->SetEnemyChoices(choices, count);
+}
+
+int32_t CGameServices::GetMagicCircleCount()
+{
+    return TheActorManager().Portals().count;
 }
 
 bool CGameServices::FindNearestLivePlayer(const CActor& actor, float& distance)

@@ -1,7 +1,8 @@
 // What the game answers the magic circles: the nearest player of the first two kinds when it is
-// live and idle, the party pause as the hold, the entry record of a release, and the released
-// actors' activity bit. A circle placed by the real actor manager opens for a player who walks
-// within 3000 and not before, and stays shut while the party pause holds.
+// live and idle, the party pause as the hold, the entry record of a release, the released actors'
+// activity bit, the authored enemy choices and the number of circles. A circle placed by the real
+// actor manager opens for a player who walks within 3000 and not before, stays shut while the party
+// pause holds, and releases the enemies its author chose.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,15 +13,17 @@
 #include "../QuietMessageSender.h"
 #include "app/Random.h"
 #include "area/AreaCtrl.h"
+#include "game/MessageSender.h"
 #include "game/actors/ActorManager.h"
 #include "game/actors/AreaPools.h"
+#include "game/events/EventManager.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameServices.h"
-#include "game/MessageSender.h"
 #include "game/objects/Actor.h"
 #include "game/objects/PlacedObject.h"
+#include "game/objects/PlacedPortal.h"
 #include "game/players/CharacterRecord.h"
 #include "game/units/UnitRegistry.h"
 #include "game/units/UnitWorld.h"
@@ -34,6 +37,14 @@ public:
 
     std::vector<std::pair<uint16_t, int16_t>> codes;
 };
+
+// A plain actor of the record's type.
+CActor* MakePlainEnemy(const ActorSpawnRecord& record)
+{
+    auto* enemy = new CActor;
+    CopySpawnRecord(enemy->spawn, record);
+    return enemy;
+}
 
 class CircleQuestions : public ::testing::Test {
 protected:
@@ -227,6 +238,56 @@ TEST_F(CircleQuestions, AFadingCircleCountsAndTheLastOneClearsTheArea)
         manager.ClearAll();
     }
     g_pGameMessageSender = nullptr;
+}
+
+// The spawner hands the author's choices to the circle the actor manager made (the first four
+// kept; any other actor takes none); once open, the circle releases member i as the entry task's
+// pool enemy of choice i. While the event groups' bit 0 is set the circle ignores its choices.
+TEST_F(CircleQuestions, TheAuthoredChoicesReachTheCircleAndChooseWhatItReleases)
+{
+    manager.SetEnemyMaker(&MakePlainEnemy);
+    entry->enemyPool = { 11, 22, 33 };
+    ActorSpawnRecord r;
+    InitSpawnRecord(r);
+    r.kind = kSpawnKindPlacedObject;
+    r.type = 15;
+    r.groundSnap = 0;
+    r.source = 0;
+    const uint16_t here[4] = { 1, 3, 0, 0 };
+    std::copy(here, here + 4, r.location);
+    CActor* circle = manager.SpawnFromRecord(r);
+    ASSERT_NE(dynamic_cast<CPlacedPortal*>(circle), nullptr);
+    r.position[0] = 20000.0f;
+    CActor* ignoring = manager.SpawnFromRecord(r);
+    ASSERT_NE(ignoring, nullptr);
+    EXPECT_EQ(game.GetMagicCircleCount(), 2);
+
+    const uint8_t choices[] = { 2, 0, 2, 1, 0 };
+    game.SetPortalEnemyChoices(circle, choices, 5);
+    game.SetPortalEnemyChoices(ignoring, choices, 2);
+    game.SetPortalEnemyChoices(nullptr, choices, 2);
+    CActor notACircle;
+    game.SetPortalEnemyChoices(&notACircle, choices, 2);
+    const auto* held = static_cast<const CPlacedPortal*>(circle);
+    ASSERT_EQ(held->ChoiceCount(), 4);
+    EXPECT_EQ(held->Choice(3), 1);
+
+    Place(players[0], 100.0f, 0.0f);
+    circle->Update();
+    std::vector<int32_t> released;
+    for (const CActor* a = manager.Enemies().head; a != nullptr; a = a->listNext)
+        released.push_back(a->spawn.type);
+    EXPECT_EQ(released, (std::vector<int32_t> { 33, 11, 33, 22 }));
+
+    // The event groups' bit 0: the second circle releases by its spawn record, one random pool
+    // enemy's group (the spawn pool is empty here, so nothing comes), whatever its choices.
+    g_pEventGrpManager->flags |= 1;
+    players[0].position[0] = 20100.0f;
+    ignoring->Update();
+    g_pEventGrpManager->flags &= static_cast<uint8_t>(~1u);
+    EXPECT_EQ(static_cast<CPlacedObject*>(ignoring)->State(), 1);
+    EXPECT_EQ(manager.Enemies().count, 4);
+    manager.SetEnemyMaker(nullptr);
 }
 
 TEST_F(CircleQuestions, ClearCountersHoldAt10000AndRefuseOtherCounters)
