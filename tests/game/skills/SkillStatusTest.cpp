@@ -170,29 +170,29 @@ TEST_F(SkillStatusTest, AStatusTrapTakesHoldUnlessThePlayerResists)
         const char* name;
         int32_t effect;
         int16_t resistanceA, resistanceB;
-        uint32_t seed;
         int16_t state;
         bool takes;
     };
-    // From seed 1 the first resistance draw is 1021 % 0x7FFFFFFF % 1000 = 21: a resistance above 121
-    // resists, one at or below it does not.
-    ASSERT_EQ(units_test::FirstDraw(1, 1000), 21u);
+    // The resistance roll is the first draw in 0..999 plus 100: a resistance above it resists, one
+    // at it does not.
+    const auto roll = static_cast<int16_t>(units_test::FirstDraw(1, 1000) + 100);
     for (const Case& c : {
-             Case { "poison, no resistance", 156, 0, 0, 1, 0, true },
-             Case { "SP loss, no resistance", 162, 0, 0, 1, 0, true },
-             Case { "poison, resistance B above the roll", 156, 0, 122, 1, 0, false },
-             Case { "poison, resistance B at the roll", 156, 0, 121, 1, 0, true },
-             Case { "SP loss, resistance A above the roll", 162, 122, 0, 1, 0, false },
-             Case { "SP loss, resistance B does not count", 162, 0, 999, 1, 0, true },
-             Case { "poison, resistance B 1000", 156, 0, 1000, 1, 0, false },
-             Case { "player down", 156, 0, 0, 1, 4, false },
+             Case { "poison, no resistance", 156, 0, 0, 0, true },
+             Case { "SP loss, no resistance", 162, 0, 0, 0, true },
+             Case { "poison, resistance B above the roll", 156, 0, static_cast<int16_t>(roll + 1), 0, false },
+             Case { "poison, resistance B at the roll", 156, 0, roll, 0, true },
+             Case { "SP loss, resistance A above the roll", 162, static_cast<int16_t>(roll + 1), 0, 0, false },
+             Case { "SP loss, resistance A at the roll", 162, roll, 0, 0, true },
+             Case { "SP loss, resistance B does not count", 162, 0, 999, 0, true },
+             Case { "poison, resistance B 1000", 156, 0, 1000, 0, false },
+             Case { "player down", 156, 0, 0, 4, false },
          }) {
         player.status = StatusBlock {};
         player.state = c.state;
         record.effectiveStats[14] = c.resistanceA;
         record.effectiveStats[15] = c.resistanceB;
         g_seen.clear();
-        SeedGameRandom(c.seed);
+        SeedGameRandom(1);
         ApplyStatusTrap(&chest, &player, c.effect);
         const int16_t timer = c.effect == 156 ? player.status.poisonTimer : player.status.spDecayTimer;
         EXPECT_EQ(timer, c.takes ? 4499 : 0) << c.name;
