@@ -14,8 +14,8 @@ constexpr int32_t kTrapRoll = 100;
 
 int32_t ComputeTrapDamage(CUnit& chest, CUnit* player, int32_t effectId, float factor)
 {
-    // The chest has withdrawn from the registry by the time its trap springs, so only the player's
-    // side is tested here.
+    // The chest withdraws in the frame its trap springs and is no fighter: only the player's side
+    // is tested here.
     const SkillRecord* effect = GetSkillRecord(effectId);
     if (effect == nullptr || !IsLiveUnit(player) || !player->IsPlayer() || player->state != 0)
         return -1;
