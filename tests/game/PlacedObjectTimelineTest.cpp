@@ -2,9 +2,9 @@
 // which each object withdraws, answers true, shows a display motion or reaches a state.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "game/objects/PlacedChest.h"
 #include "game/objects/PlacedIdol.h"
 #include "game/objects/PlacedSymbol.h"
+#include "platform/CRand.h"
 
 namespace {
 
@@ -159,12 +160,17 @@ TEST(PlacedObjectTimelines, EachKindRunsItsFrames)
 TEST(PlacedChest, OpeningMarksTheSpawnUsedOnlyWhenItHeldContent)
 {
     ObjectGame game;
-    // Types 2 and 7-14 are empty two times in three; try seeds until both outcomes were seen.
+    // Types 2 and 7-14 are empty two times in three, by the shared generator's draw; try seeds until
+    // both outcomes were seen.
     int32_t seenEmpty = 0, seenFull = 0;
     for (unsigned seed = 1; seed < 40; ++seed) {
-        std::srand(seed);
+        plat::srand(seed);
+        const bool drawnEmpty = plat::rand() % 3 != 0;
+        plat::srand(seed);
         auto box = MakeObject(ObjectRecord(9));
         const bool empty = static_cast<CPlacedChest*>(box.get())->Content() == -1;
+        EXPECT_EQ(empty, drawnEmpty) << "seed " << seed;
+        EXPECT_EQ(box->spawn.extra[0], empty ? -1 : 1003);
         game.clearedSpawns.clear();
         box->DeliverEvent(11);
         box->Update();
@@ -190,15 +196,23 @@ TEST(PlacedChest, ContentAndTrapKindFollowTheType)
         EXPECT_EQ(c->TrapKind(), want);
         EXPECT_EQ(c->TrapEffect(), want == 0 ? 1 : want == 1 ? 156 : 162);
     }
-    // A plain chest with a negative trap kind rolls class 0 unless rand() & 7 is 0.
-    game.rolls.clear();
-    std::srand(5);
-    const int first = std::rand() & 7;
-    std::srand(5);
-    auto chest = MakeObject(ObjectRecord(0));
-    ASSERT_EQ(game.rolls.size(), 1u);
-    EXPECT_EQ(game.rolls[0], std::make_pair(55, first != 0 ? 0 : 1));
-    EXPECT_EQ(static_cast<CPlacedChest*>(chest.get())->Content(), first != 0 ? 1000 : 1001);
+    // A plain chest with a negative trap kind rolls class 0 unless the shared generator's draw & 7
+    // is 0; either class occurs among a few seeds, and the drawn content is what the clients' state
+    // block (the record copy) carries.
+    std::set<int32_t> classes;
+    for (uint32_t seed = 1; seed < 40; ++seed) {
+        game.rolls.clear();
+        plat::srand(seed);
+        const int first = plat::rand() & 7;
+        plat::srand(seed);
+        auto chest = MakeObject(ObjectRecord(0));
+        ASSERT_EQ(game.rolls.size(), 1u);
+        EXPECT_EQ(game.rolls[0], std::make_pair(55, first != 0 ? 0 : 1)) << "seed " << seed;
+        EXPECT_EQ(static_cast<CPlacedChest*>(chest.get())->Content(), first != 0 ? 1000 : 1001);
+        EXPECT_EQ(chest->spawn.extra[0], static_cast<CPlacedChest*>(chest.get())->Content());
+        classes.insert(game.rolls[0].second);
+    }
+    EXPECT_EQ(classes.size(), 2u);
     // The crystal keeps its record's content and rolls nothing.
     game.rolls.clear();
     auto crystal = MakeObject(ObjectRecord(6));

@@ -2,7 +2,6 @@
 #include "game/actors/LootRoll.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "area/AreaCtrl.h"
 #include "game/events/EventManager.h"
@@ -13,6 +12,7 @@
 #include "game/players/Player.h"
 #include "game/records/GameRecords.h"
 #include "game/units/Unit.h"
+#include "platform/CRand.h"
 
 namespace {
 
@@ -110,11 +110,11 @@ void CLootRoll::RollItems()
             continue;
         uint32_t item = 0;
         if (i == 0) {
-            int r = std::rand() % 100 + (kind >= 4 ? 60 : halfGauge);
+            int r = plat::rand() % 100 + (kind >= 4 ? 60 : halfGauge);
             item = record->drops[r < 50 ? 0 : r < 96 ? 1 : 2];
         } else if (source->IsEnemy()) {
             // Later sources take the drops in the opposite order.
-            int r = std::rand() % 100 + halfGauge;
+            int r = plat::rand() % 100 + halfGauge;
             item = record->drops[r >= 96 ? 0 : r >= 50 ? 1 : 2];
         } else {
             item = record->drops[0];
@@ -128,12 +128,12 @@ void CLootRoll::RollItems()
 void CLootRoll::RollSideEffect()
 {
     const int gauge = GaugeOf(slot);
-    int r1 = std::rand() % 100;
-    int r2 = std::rand() % 100;
+    int r1 = plat::rand() % 100;
+    int r2 = plat::rand() % 100;
     if (r1 > gauge / 2 && r2 > gauge / 2)
         return;
-    int effect = SideEffectFromTable(gauge, std::rand() % 16);
-    int roll = std::rand() % 1001;
+    int effect = SideEffectFromTable(gauge, plat::rand() % 16);
+    int roll = plat::rand() % 1001;
     header.sideEffect = static_cast<uint8_t>(effect);
     header.sideEffectRoll = roll;
     ApplySideEffect(effect, roll);

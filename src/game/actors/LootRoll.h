@@ -3,8 +3,9 @@
 // touch of a placed object and the conversion of an item share one result object. The message
 // handlers fill in the acting player and the sources, call one operation and send the result
 // fields. The item-taking action may also bring a side effect on the player or the party, drawn
-// by the acting character's gauge. Random numbers come from the runtime's rand() unless MtRandom is
-// named. Game thread only.
+// by the acting character's gauge. Random numbers come from the program's shared generator
+// (plat::rand, which the network hub seeds from the system at start-up, so every run draws its own
+// loot) unless MtRandom is named. Game thread only.
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,5 @@
 // The side effects of the item-taking action on the acting player or the whole party.
 #include <algorithm>
-#include <cstdlib>
 
 #include "game/actors/LootRoll.h"
 #include "game/flow/ClientManager.h"
@@ -8,6 +7,7 @@
 #include "game/players/Player.h"
 #include "game/records/GameConstants.h"
 #include "game/units/Unit.h"
+#include "platform/CRand.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ void CLootRoll::LoseOneItem()
     ItemSlot* page = g_pCharacterStore ? g_pCharacterStore->GetItemPage(player->slotIndex) : nullptr;
     if (page == nullptr)
         return;
-    int start = std::rand() % 20;
+    int start = plat::rand() % 20;
     ItemSlot* lost = nullptr;
     for (int i = start; i < kItemPageSlots; ++i) {
         if (IsOccupied(page[i])) {

@@ -131,9 +131,11 @@ public:
     // A numbered area's boss start: the party's battle radius (negative holds the party in battle).
     void SetBossStartValue(float value) override;
 
-    int32_t RollAreaLevelItem(int32_t, int32_t) override { return -1; }
-    void ApplyTrapDamage(CActor*, CUnit*, int32_t, int32_t) override { }
-    void ApplyStatusTrap(CActor*, CUnit*, int32_t) override { }
+    // A chest's content and its trap (GameServicesChests.cpp): the item drawn by the area's item
+    // level, the trap's hit on the player who opened it, and the status trap.
+    int32_t RollAreaLevelItem(int32_t content, int32_t itemClass) override;
+    void ApplyTrapDamage(CActor* chest, CUnit* player, int32_t effectId, int32_t strength) override;
+    void ApplyStatusTrap(CActor* chest, CUnit* player, int32_t effectId) override;
     void GetLeaderPosition(float*) override { }
     bool HasRoomRecord(int32_t, int32_t, int32_t, int32_t) override { return false; }
 

@@ -29,6 +29,6 @@ std::vector<int16_t> SelectItemEventSources(std::span<const int16_t> ids, const 
 std::vector<int16_t> RollItemEventShare(ItemEventKind kind, uint16_t key, std::span<const int16_t> ids,
                                         const std::function<bool(int16_t)>& usable);
 
-// The roll alone: the share in percent against one draw of rand() % 10000. 397 needs more than
+// The roll alone: the share in percent against one draw of plat::rand() % 10000. 397 needs more than
 // the draw, 490 at least the draw.
 bool ShareRollPasses(ItemEventKind kind, float sharePercent, int draw);

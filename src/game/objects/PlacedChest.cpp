@@ -2,8 +2,7 @@
 
 #include "app/Random.h"
 #include "area/AreaGameServices.h"
-
-#include <cstdlib>
+#include "platform/CRand.h"
 
 namespace {
 
@@ -25,13 +24,16 @@ CPlacedChest::CPlacedChest(const ActorSpawnRecord& record)
     IAreaGameServices& game = AreaGame();
     m_content = record.extra[0];
     m_trapKind = record.extra[1];
-    // Contents come from the C runtime generator so the spawn generator's sequence stays untouched.
+    // Contents come from the program's shared generator, seeded anew every run, so the spawn
+    // generator's sequence stays untouched.
     if (m_objectType == 0) {
-        const bool plain = record.extra[1] < 0 && (std::rand() & 7) != 0;
+        const bool plain = record.extra[1] < 0 && (plat::rand() & 7) != 0;
         m_content = game.RollAreaLevelItem(record.extra[0], plain ? 0 : 1);
     } else if (IsEmptiableType(m_objectType)) {
-        m_content = std::rand() % 3 != 0 ? -1 : game.RollAreaLevelItem(record.extra[0], 3);
+        m_content = plat::rand() % 3 != 0 ? -1 : game.RollAreaLevelItem(record.extra[0], 3);
     }
+    // The clients learn what the object holds from its state block, which is its record copy.
+    spawn.extra[0] = m_content;
     if (IsTrapType(m_objectType) && (m_trapKind < 0 || m_trapKind > 2)) {
         const uint32_t d = MtRandom() & 3;
         m_trapKind = d == 2 ? 1 : d == 3 ? 2 : 0;

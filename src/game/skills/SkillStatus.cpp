@@ -5,6 +5,7 @@
 #include "game/flow/ClientManager.h"
 #include "game/records/GameRecords.h"
 #include "game/skills/SkillRules.h"
+#include "game/units/CombatRules.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitRegistry.h"
 
@@ -167,6 +168,12 @@ void ApplyStatusSkill(CUnit* user, CUnit* target, int32_t id)
     }
     target->statusNumber = number;
     target->ApplyEvent(user, event, 0, static_cast<int16_t>(id));
+}
+
+void ApplyStatusTrap(CUnit* chest, CUnit* player, int32_t effectId)
+{
+    if (IsLiveUnit(player) && player->IsPlayer() && ResistsEffect(player, effectId))
+        ApplyStatusSkill(chest, player, effectId);
 }
 
 bool ApplyCureSkill(CUnit* target, int32_t id)

@@ -19,6 +19,10 @@ inline constexpr int32_t kExpTypeHalf = 4;
 // True when the effect takes hold on the unit; false when the unit resists it, is not live, or is
 // neither a player, an enemy nor the boss.
 bool ResistsEffect(CUnit* unit, int32_t effectId);
+// The hit a damage trap's effect (a skill id) deals to the player who opened the chest, times
+// `factor`: the fixed stats and sure roll of a placed object against the player's defence. -1 when
+// the player is not a live, standing player or the effect has no record or no hit.
+int32_t ComputeTrapDamage(CUnit& chest, CUnit* player, int32_t effectId, float factor);
 // EXP a winner of `winnerLevel` earns for a defeat of `loserLevel`.
 int32_t ComputeExpAward(int32_t winnerLevel, int32_t loserLevel, int32_t type);
 // What one level adds to a character of this weapon category, form, temperament and affinity.

@@ -158,14 +158,19 @@ const CombatRecord* CombatRecordOf(const CUnit& unit)
 
 int32_t CUnit::ComputeDamage(CUnit* defender, const SkillRecord& skill, float multiplier, int32_t rollArgument)
 {
-    using namespace damage;
     if (!IsLiveUnit(this) || (state != 0 && state != 1) || !IsLiveUnit(defender) || defender->state != 0)
         return -1;
-    bool fighter = IsPlayer() || IsEnemy() || IsBoss();
+    return damage::ComputeHit(*this, *defender, skill, multiplier, rollArgument);
+}
+
+int32_t damage::ComputeHit(CUnit& attacker, CUnit& defender, const SkillRecord& skill, float multiplier,
+                           int32_t rollArgument)
+{
+    bool fighter = attacker.IsPlayer() || attacker.IsEnemy() || attacker.IsBoss();
     HitInputs in;
     in.skill = &skill;
-    in.defendStats = CombatStats(*defender);
-    in.attackStats = fighter ? CombatStats(*this) : kFixedAttackStats;
+    in.defendStats = CombatStats(defender);
+    in.attackStats = fighter ? CombatStats(attacker) : kFixedAttackStats;
     if (in.defendStats == nullptr || in.attackStats == nullptr)
         return -1;
     bool physical = (skill.flags & kSkillPhysical) != 0;
@@ -180,7 +185,7 @@ int32_t CUnit::ComputeDamage(CUnit* defender, const SkillRecord& skill, float mu
     in.roll = HitRoll(roll, in, physical, skill.secondValue);
     if (in.roll < 0)
         return -1;
-    uint32_t immune = ImmunitySet(*defender, skill.flags);
+    uint32_t immune = ImmunitySet(defender, skill.flags);
     uint32_t ignored = physical ? kImmuneMagic : kImmunePhysical;
     if ((immune & ~ignored) != 0)
         return 0;
@@ -191,13 +196,13 @@ int32_t CUnit::ComputeDamage(CUnit* defender, const SkillRecord& skill, float mu
     int32_t sum = Wrap32(int64_t { base } + ElementDamage(in, &absorb));
     int32_t damage = ScaleDamage(sum, skill.percent, multiplier, false);
     if (effects)
-        ApplyStagger(*this, *defender, in, physical, immune, damage);
+        ApplyStagger(attacker, defender, in, physical, immune, damage);
     if (effects && physical && skill.specialsOff == 0)
-        damage = ApplySpecialChances(*this, *defender, damage);
+        damage = ApplySpecialChances(attacker, defender, damage);
     if (effects && absorb > 0)
-        QueueDelayedEvent(defender, absorb);
+        QueueDelayedEvent(&defender, absorb);
     if (damage > 0)
-        RecordHit(*this, *defender, damage);
+        RecordHit(attacker, defender, damage);
     return damage;
 }
 

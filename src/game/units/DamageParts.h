@@ -36,4 +36,8 @@ int32_t ScaleDamage(int32_t sum, int32_t rate, float multiplier, bool capFirst);
 
 inline constexpr int32_t kDamageCap = 9999;
 
+// One hit of `skill` by the attacker on the defender once both are known to take part: the roll,
+// immunities, base and element damage, then stagger, specials, absorb and the hit's bookkeeping.
+int32_t ComputeHit(CUnit& attacker, CUnit& defender, const SkillRecord& skill, float multiplier, int32_t roll);
+
 } // namespace damage

@@ -1,5 +1,6 @@
-// The loot roll against a model of the runtime rand() sequence: the test seeds rand, replays the
-// draws the rules describe with its own arithmetic, then seeds again and runs the roll.
+// The loot roll against a model of the program's shared generator (plat::rand, the one the network
+// hub seeds): the test seeds it, replays the draws the rules describe with its own arithmetic, then
+// seeds again and runs the roll.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "game/objects/Actor.h"
 #include "game/players/CharacterStore.h"
 #include "game/records/GameRecords.h"
+#include "platform/CRand.h"
 
 namespace {
 
@@ -27,10 +29,10 @@ struct ModelRoll {
 
 ModelRoll Model(unsigned seed, int kind, int gauge, int sources)
 {
-    std::srand(seed);
+    plat::srand(seed);
     ModelRoll m;
     for (int i = 0; i < sources; ++i) {
-        int r = std::rand() % 100;
+        int r = plat::rand() % 100;
         if (i == 0) {
             r += kind >= 4 ? 60 : gauge / 2;
             m.items.push_back(r < 50 ? kDrops[0] : (r < 96 ? kDrops[1] : kDrops[2]));
@@ -39,13 +41,13 @@ ModelRoll Model(unsigned seed, int kind, int gauge, int sources)
             m.items.push_back(r >= 96 ? kDrops[0] : (r >= 50 ? kDrops[1] : kDrops[2]));
         }
     }
-    int r1 = std::rand() % 100, r2 = std::rand() % 100;
+    int r1 = plat::rand() % 100, r2 = plat::rand() % 100;
     if (r1 <= gauge / 2 || r2 <= gauge / 2) {
         static const int row0[16] = { 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 23 };
         static const int row4[16] = { 0, 14, 15, 16, 17, 18, 19, 20, 21, 22, 27, 27, 28, 28, 29, 29 };
-        int column = std::rand() % 16;
+        int column = plat::rand() % 16;
         m.effect = gauge / 25 == 4 ? row4[column] : row0[column];
-        m.roll = std::rand() % 1001;
+        m.roll = plat::rand() % 1001;
     }
     return m;
 }
@@ -107,7 +109,7 @@ TEST_F(LootTest, ItemsAndSideEffectsFollowTheDrawsOfEachGaugeAndKind)
                 u.state = 0;
             CLootRoll roll = RollFor(c.kind, c.sources);
             ModelRoll m = Model(seed, c.kind, c.gauge, c.sources);
-            std::srand(seed);
+            plat::srand(seed);
             roll.RollEventLoot();
             ASSERT_EQ(roll.itemCount, c.sources);
             for (int i = 0; i < c.sources; ++i) {
@@ -132,7 +134,7 @@ TEST_F(LootTest, HighKindsRaiseTheGaugeAndNeverGiveTheFirstDrop)
         Gauge() = 0;
         records[0].exp = 900;
         CLootRoll roll = RollFor(4, 1);
-        std::srand(seed);
+        plat::srand(seed);
         roll.RollEventLoot();
         // Same level: weight 11, times 1.5.
         EXPECT_EQ(Gauge(), 16);
@@ -234,9 +236,9 @@ TEST_F(LootTest, ItemLossSkipsKeyItems)
         page[2] = ItemSlot { 4, 10, 1 };
         page[25] = ItemSlot { 1, kKeyItemCategory, 1 };
         page[35] = ItemSlot { 5, 11, 1 };
-        std::srand(seed);
-        int start = std::rand() % 20;
-        std::srand(seed);
+        plat::srand(seed);
+        int start = plat::rand() % 20;
+        plat::srand(seed);
         roll.ApplySideEffect(29, 0);
         // Any start reaches slot 2 itself or the key item, which falls back to slot 2.
         EXPECT_TRUE(page[2].IsEmpty()) << start;

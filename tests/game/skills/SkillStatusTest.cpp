@@ -157,4 +157,51 @@ TEST_F(SkillStatusTest, ReviveUnlessEveryPlayerIsDown)
     EXPECT_EQ(g_seen.back().kind, 20);
 }
 
+// A status trap's effect (156 poison against resistance B, 162 SP loss against resistance A) takes
+// hold on the standing player who opened the chest unless the player's own roll resists it; the
+// chest has withdrawn by then.
+TEST_F(SkillStatusTest, AStatusTrapTakesHoldUnlessThePlayerResists)
+{
+    CUnit chest;
+    ObjectTypeRow chestType {};
+    chestType.unitKind = 0x10000;
+    chest.SetTypeRecord(chestType);
+    struct Case {
+        const char* name;
+        int32_t effect;
+        int16_t resistanceA, resistanceB;
+        int16_t state;
+        bool takes;
+    };
+    // The resistance roll is the first draw in 0..999 plus 100: a resistance above it resists, one
+    // at it does not.
+    const auto roll = static_cast<int16_t>(units_test::FirstDraw(1, 1000) + 100);
+    for (const Case& c : {
+             Case { "poison, no resistance", 156, 0, 0, 0, true },
+             Case { "SP loss, no resistance", 162, 0, 0, 0, true },
+             Case { "poison, resistance B above the roll", 156, 0, static_cast<int16_t>(roll + 1), 0, false },
+             Case { "poison, resistance B at the roll", 156, 0, roll, 0, true },
+             Case { "SP loss, resistance A above the roll", 162, static_cast<int16_t>(roll + 1), 0, 0, false },
+             Case { "SP loss, resistance A at the roll", 162, roll, 0, 0, true },
+             Case { "SP loss, resistance B does not count", 162, 0, 999, 0, true },
+             Case { "poison, resistance B 1000", 156, 0, 1000, 0, false },
+             Case { "player down", 156, 0, 0, 4, false },
+         }) {
+        player.status = StatusBlock {};
+        player.state = c.state;
+        record.effectiveStats[14] = c.resistanceA;
+        record.effectiveStats[15] = c.resistanceB;
+        g_seen.clear();
+        SeedGameRandom(1);
+        ApplyStatusTrap(&chest, &player, c.effect);
+        const int16_t timer = c.effect == 156 ? player.status.poisonTimer : player.status.spDecayTimer;
+        EXPECT_EQ(timer, c.takes ? 4499 : 0) << c.name;
+        EXPECT_EQ(g_seen.size(), c.takes ? 1u : 0u) << c.name;
+        if (c.takes && !g_seen.empty()) {
+            EXPECT_EQ(g_seen[0].kind, 18) << c.name;
+            EXPECT_EQ(g_seen[0].value2, c.effect) << c.name;
+        }
+    }
+}
+
 } // namespace

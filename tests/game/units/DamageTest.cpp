@@ -4,6 +4,9 @@
 #include "game/units/CombatRules.h"
 #include "game/units/DelayedEvents.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using units_test::CombatTest;
@@ -320,6 +323,47 @@ TEST_F(CombatTest, WideArithmeticWrapsToThirtyTwoBitsAsTheClientsCompute)
     clients->partyGauge = 0;
     EXPECT_EQ(enemy.ComputeDamage(&player, skill, 1.0f, 100), 45);
     EXPECT_EQ(clients->partyGauge, 3) << "45 * 33 / 500 + 1";
+}
+
+// A trap springs as its chest withdraws: the chest is no longer a live unit, yet its hit on the
+// standing player who opened it is the one a placed object deals (power alone, sure roll) against
+// the player's defence, times the factor.
+TEST_F(CombatTest, ATrapHitsTheStandingPlayerThoughItsChestHasWithdrawn)
+{
+    CUnit chest;
+    ObjectTypeRow chestType {};
+    chestType.unitKind = 0x10000;
+    chest.SetTypeRecord(chestType);
+    const SkillRecord* attack = GetSkillRecord(1);
+    ASSERT_NE(attack, nullptr);
+    const int32_t power = std::max(1, static_cast<int32_t>(attack->power));
+    for (int16_t defence : { 0, 1, 3, 10 }) {
+        record.effectiveStats[1] = defence;
+        const int32_t base = std::max(1, power * power / (2 * std::max<int32_t>(1, defence)));
+        EXPECT_EQ(ComputeTrapDamage(chest, &player, 1, 1.0f), base * attack->percent / 100) << defence;
+        EXPECT_EQ(ComputeTrapDamage(chest, &player, 1, 2.0f), base * attack->percent / 100 * 2) << defence;
+    }
+    EXPECT_EQ(chest.ComputeSkillDamage(&player, 1, 1.0f, 100), -1) << "a withdrawn unit cannot attack";
+
+    struct Refused {
+        const char* name;
+        std::function<void()> set;
+        int32_t effect;
+    };
+    for (const Refused& c : {
+             Refused { "player down", [&] { player.state = 4; }, 1 },
+             Refused { "player gone", [&] { UnregisterUnit(&player); }, 1 },
+             Refused { "no such effect", [] {}, 9999 },
+         }) {
+        player.state = 0;
+        RegisterUnit(&player);
+        c.set();
+        EXPECT_EQ(ComputeTrapDamage(chest, &player, c.effect, 1.0f), -1) << c.name;
+    }
+    player.state = 0;
+    RegisterUnit(&player);
+    EXPECT_EQ(ComputeTrapDamage(chest, &enemy, 1, 1.0f), -1) << "traps spring on players only";
+    EXPECT_EQ(ComputeTrapDamage(chest, nullptr, 1, 1.0f), -1);
 }
 
 } // namespace

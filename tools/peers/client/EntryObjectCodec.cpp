@@ -89,6 +89,23 @@ bool DecodeMagicCircles(const Bytes& body, std::vector<MagicCircle>& out)
     return true;
 }
 
+bool ReadObjectStateWords(const Bytes& state, ObjectStateWords& out)
+{
+    if (state.size() != kObjectStateBytes)
+        return false;
+    auto le = [&](size_t at, size_t n) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < n; ++i)
+            v |= static_cast<uint32_t>(state[at + i]) << (8 * i);
+        return v;
+    };
+    out.kind = static_cast<uint16_t>(le(32, 2));
+    out.type = static_cast<uint16_t>(le(34, 2));
+    for (size_t i = 0; i < 3; ++i)
+        out.extra[i] = static_cast<int32_t>(le(52 + 4 * i, 4));
+    return true;
+}
+
 bool DecodeObjectRecords(const Bytes& body, std::vector<ObjectRecord>& out)
 {
     WireReader r(body);

@@ -91,6 +91,18 @@ struct TouchResult {
     bool operator==(const TouchResult&) const = default;
 };
 
+// The words of a placed object's state block: its spawn record from the position on, little-endian
+// as the host keeps it (four floats of position, four of orientation, u16 kind, u16 type, u16 x2
+// and u8 x2 of location, u16 x2 cell, u8 source, u8 ground snap, i32 mask bit, then the three
+// type-dependent words: for chests the content item id, the trap kind and the group word).
+struct ObjectStateWords {
+    uint16_t kind = 0;
+    uint16_t type = 0;
+    int32_t extra[3] = {};
+};
+// False when the block is not 64 bytes.
+bool ReadObjectStateWords(const Bytes& state, ObjectStateWords& out);
+
 struct ViewerObject {
     int16_t id = 0;
     uint32_t kind = 0;
