@@ -141,8 +141,10 @@ TEST_F(PartyFamiliesRoad, TheWatchingViewerHearsOfAJoinerAndThePartyIsToldItsLea
     ASSERT_TRUE(PostViewerReturn());
     ASSERT_TRUE(Watch(watcher, [&] { return watcher.Entries() == 1; }));
 
+    const int32_t beeps = nullSystem->Beeps();
     Member& bob = JoinWatched("Bob");
     ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(nullSystem->Beeps(), beeps + 1) << "the host beeps as a join completes";
     const uint8_t bobKey = static_cast<uint8_t>(bob.game->Join().clientId);
     ASSERT_EQ(watcher.Announced().size(), 1u);
     EXPECT_EQ(watcher.Announced()[0].character.name, "Bob");
