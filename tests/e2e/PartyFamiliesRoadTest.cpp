@@ -2,11 +2,15 @@
 // to enter while a boss battle is being opened holds nothing and is let in at the end of the party's
 // next step; the watching viewer hears of a joiner; joiners and, after a leave, the party are told
 // the leader; the operator's jump comes in 0x1001; a player leaving while it pauses and holds the
-// world selection leaves neither behind, and the lobby hears that the selection is free.
+// world selection leaves neither behind, and the lobby hears that the selection is free; a hosted
+// area that fails its integrity check is reported to the lobby before the program ends.
 #include "FieldRoad.h"
+
+#include <memory>
 
 #include "app/GameCalls.h"
 #include "client/ScriptedViewer.h"
+#include "data/SystemSettings.h"
 #include "game/boss/Boss.h"
 #include "lobby/LobbyCodec.h"
 
@@ -149,6 +153,7 @@ TEST_F(PartyFamiliesRoad, TheWatchingViewerHearsOfAJoinerAndThePartyIsToldItsLea
     ASSERT_EQ(watcher.Announced().size(), 1u);
     EXPECT_EQ(watcher.Announced()[0].character.name, "Bob");
     EXPECT_EQ(watcher.Announced()[0].clientId, bobKey);
+    EXPECT_EQ(watcher.JoinsCompleted(), std::vector<uint8_t> { bobKey }) << "its 520 counted";
     ASSERT_EQ(bob.game->Leaders().size(), 1u);
     EXPECT_EQ(bob.game->Leaders()[0], UnitIdOf(annKey)) << "Ann came first";
 
@@ -219,6 +224,39 @@ TEST_F(PartyFamiliesRoad, APlayerLeavingWhilePausedAndHoldingTheWorldSelectionLe
     ASSERT_TRUE(Until([&] { return ann.game->Received(peers::kWorldFamily, peers::kWdOpenAnswer, mark); }));
     EXPECT_EQ(ann.game->WorldOpenStatus(), 0);
     EXPECT_EQ(ann.game->BadBodies(), 0);
+}
+
+TEST_F(PartyFamiliesRoad, AFailedIntegrityCheckTellsTheLobbyTheServerNameBeforeTheEnd)
+{
+    // The program's own end would take the test with it: a counter stands in for it, put in place
+    // before the hosted area's lobby client takes it over.
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    ASSERT_TRUE(OnGame([ended] { CAreaModeCtrl::integrityFailure = [ended] { ++*ended; }; }));
+    OpenDemoArea();
+    ASSERT_FALSE(HasFatalFailure());
+    lobby.Collect(5);
+    const size_t before = lobby.Bodies(peers::kLobbyServerName).size();
+
+    std::string name;
+    ASSERT_TRUE(OnGame([&] {
+        name = std::string(GetSystemSettings().serverName);
+        const std::function<bool()> check = CAreaModeCtrl::integrityCheck;
+        CAreaModeCtrl::integrityCheck = [] { return false; };
+        GetAreaModeCtrl().ChangeAreaByKind(1, 13);
+        CAreaModeCtrl::integrityCheck = check;
+    }));
+    EXPECT_EQ(ended->load(), 1) << "the end came once, after the lobby was told";
+    std::vector<peers::Bytes> names;
+    ASSERT_TRUE(Until([&] {
+        lobby.Collect(5);
+        names = lobby.Bodies(peers::kLobbyServerName);
+        return names.size() > before;
+    })) << "the lobby never heard the server name";
+    ASSERT_EQ(names.size(), before + 1);
+    std::string heard;
+    ASSERT_TRUE(peers::DecodeServerName(names.back(), heard));
+    EXPECT_EQ(heard, name);
+    EXPECT_FALSE(name.empty()) << "the run directory names its server";
 }
 
 } // namespace

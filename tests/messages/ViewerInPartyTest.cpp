@@ -1,8 +1,9 @@
 // The viewer as one of the party: let in at the end of the party's next step when it asked to enter
-// during a boss battle, told of a joiner as a member is (or flagged to refresh when it is not yet
+// during a boss battle or halfway through a step, told of a joiner as a member is (or flagged to refresh when it is not yet
 // in the game), and asked to refresh once players leave.
 #include "messages/BrowserFixture.h"
 
+#include "game/skills/SkillTask.h"
 #include "net/messages/GamePacketFamily.h"
 #include "net/messages/PartyMoveFamily.h"
 #include "net/messages/ProgramLobby.h"
@@ -80,6 +81,24 @@ TEST_F(ViewerInPartyTest, AViewerThatEnteredDuringABossBattleHoldsNoStepAndIsLet
     hub.FamilyHandler(MSG_AD_FIELD)->PartyStep();
     EXPECT_TRUE(SentIn(MSG_AD_BROWSER_ENTRY, peers::kBeEntered).empty());
     EXPECT_EQ(clients.ViewerSlot().state, 2);
+}
+
+TEST_F(ViewerInPartyTest, AViewerAskingToEnterHalfwayThroughAPartyStepWaitsForItsEnd)
+{
+    // Let in now it would owe the town's step the arrival it was never asked for.
+    WatchUpTo445();
+    modes.kind = 0;
+    clients.partyFamily = MSG_AD_TOWN;
+    clients.partyCode = kStepEnd;
+    Entry(peers::kBeEnterGame);
+    EXPECT_TRUE(SentIn(MSG_AD_BROWSER_ENTRY, peers::kBeEntered).empty());
+    EXPECT_EQ(clients.ViewerSlot().state, 2);
+
+    clients.SetAllSyncCodes(kStepEnd);
+    hub.FamilyHandler(MSG_AD_TOWN)->PartyStep();
+    EXPECT_EQ(clients.partyFamily, -1) << "the step ended without it";
+    ASSERT_EQ(SentIn(MSG_AD_BROWSER_ENTRY, peers::kBeEntered).size(), 1u);
+    EXPECT_EQ(clients.ViewerSlot().state, 3);
 }
 
 TEST_F(ViewerInPartyTest, TheWatchingViewerIsToldOfAJoinerAndAJoiningOneIsFlagged)
@@ -165,18 +184,31 @@ TEST_F(ViewerInPartyTest, PlayersLeavingAskTheViewerForARefresh)
     EXPECT_EQ(clients.ViewerSlot().state, 4);
 }
 
-TEST_F(ViewerInPartyTest, ARunningPartySkillHoldsTheLeaveAnnouncement)
+TEST_F(ViewerInPartyTest, ARunningPartySkillHoldsTheLeaveAnnouncementAndTheLastLeaveClearsIt)
 {
     CreateSkillTask();
-    ASSERT_NE(GetSkillTask(), nullptr);
-    GetSkillTask()->SetPartySkillRunning(true);
+    CTaskSkill* skill = GetSkillTask();
+    ASSERT_NE(skill, nullptr);
+    skill->SetPartySkillRunning(true);
     Queue().QueueLeaveRequest(0, 1)->countdown = 0;
     net.sent.clear();
     Queue().StepLeaves();
     EXPECT_TRUE(SentIn(MSG_AD_KEEP_ALIVE, 385).empty());
-    GetSkillTask()->SetPartySkillRunning(false);
+    skill->SetPartySkillRunning(false);
     Queue().StepLeaves();
     EXPECT_EQ(SentIn(MSG_AD_KEEP_ALIVE, 385).size(), 1u);
+
+    // Nobody left connected: the leave's completion leaves the skill task no party to wait for.
+    skill->SetPartySkillRunning(true);
+    skill->SetPartySkillTarget(5);
+    skill->SetPartySkillId(7);
+    for (uint16_t key : { 1, 2, 3 })
+        clients.RemovePlayer(key);
+    Queue().StepLeaves();
+    EXPECT_EQ(Queue().FindRequest(kRequestLeave, 1), nullptr) << "the leave completed";
+    EXPECT_FALSE(skill->IsPartySkillRunning());
+    EXPECT_EQ(skill->PartySkillTarget(), 0);
+    EXPECT_EQ(skill->PartySkillId(), 0);
 }
 
 TEST_F(ViewerInPartyTest, ALoginGivenUpSettlesTheViewerInItsSlot)

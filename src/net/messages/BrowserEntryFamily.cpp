@@ -182,8 +182,9 @@ void CBrowserEntryHandler::OnEnterGame()
     const bool battle = g_pAreaCtrl && g_pAreaCtrl->bossState != 0;
     if (battle && (clients.ActiveCount() > 0 || clients.ConnectedCount() > 0))
         return;
-    // In the game halfway through a party step it would owe the step answers it never was asked
-    // for: it waits for the step's end. An exit waits for the viewer's update instead.
+    // A party step waits for the in-game viewer as for a player, and a viewer let in halfway never
+    // heard the step's earlier messages: the party would wait for it for good. It waits for the
+    // step's end instead; an exit waits for the viewer's update, so it goes in at once.
     const bool exitPending = clients.partyFamily == MSG_AD_SESSION && clients.partyCode == kPendingExitCode;
     if (IsPartySessionFamily(clients.partyFamily) && !exitPending)
         return;

@@ -112,6 +112,10 @@ bool ScriptedWatcher::TakeParty(uint16_t family, int16_t code, const Bytes& body
             m_announced.push_back(joiner);
             m_client.Send(kGameFamily, CodeByteBody(kCodeJoinAcknowledge, joiner.clientId));
         }
+    } else if (family == kGameAnswerFamily && code == kCodeJoinComplete) {
+        ok = DecodeFirstByte(body, first) && body.size() == 3;
+        if (ok)
+            m_joinsCompleted.push_back(first);
     } else if (family == kGameAnswerFamily && code == kCodeLeft) {
         ok = DecodeFirstByte(body, first);
         if (ok) {

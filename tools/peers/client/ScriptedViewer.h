@@ -59,10 +59,11 @@ public:
     // The party-step answers sent (ready and arrived).
     int StepAnswers() const { return m_stepAnswers; }
     // Watching in the game it hears of the party as a member does: joiners (299, acknowledged with
-    // 520), leavers (385, acknowledged with 539), the leader (419), the operator's transitions
+    // 520, and completed by 521), leavers (385, acknowledged with 539), the leader (419), the operator's transitions
     // (418), full statuses (549) and the players' notices (348, 371, 376, 388, 389), among them
     // those held back while it was joining.
     const std::vector<PartyMember>& Announced() const { return m_announced; }
+    const std::vector<uint8_t>& JoinsCompleted() const { return m_joinsCompleted; }
     const std::vector<uint8_t>& Leavers() const { return m_leavers; }
     const std::vector<uint8_t>& Leaders() const { return m_leaders; }
     const std::vector<std::pair<uint16_t, uint16_t>>& Transitions() const { return m_transitions; }
@@ -90,6 +91,7 @@ private:
     int m_badBodies = 0;
     int m_stepAnswers = 0;
     std::vector<PartyMember> m_announced;
+    std::vector<uint8_t> m_joinsCompleted;
     std::vector<uint8_t> m_leavers;
     std::vector<uint8_t> m_leaders;
     std::vector<std::pair<uint16_t, uint16_t>> m_transitions;
