@@ -22,10 +22,12 @@ protected:
     // Frames, the viewer answering, until `done` holds.
     bool Watch(peers::ScriptedWatcher& watcher, const std::function<bool()>& done, int realMs = 60000)
     {
-        return Until([&] {
-            watcher.Pump(0);
-            return done();
-        }, realMs);
+        return Until(
+            [&] {
+                watcher.Pump(0);
+                return done();
+            },
+            realMs);
     }
     // The viewer admitted over its own link; false when the host refused it.
     bool AdmitViewer()
@@ -66,9 +68,11 @@ protected:
         m.game = std::make_unique<peers::ScriptedGamePlayer>(m.client);
         m.game->Character().name = name;
         EXPECT_TRUE(m.game->SendCharacterReport());
-        EXPECT_TRUE(Watch(watcher, [&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeRoster); }));
+        EXPECT_TRUE(
+            Watch(watcher, [&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeRoster); }));
         EXPECT_TRUE(m.game->SendJoinReady());
-        EXPECT_TRUE(Watch(watcher, [&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeJoinAccepted); }))
+        EXPECT_TRUE(Watch(
+            watcher, [&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeJoinAccepted); }))
             << name << " was not let in";
         return m;
     }
@@ -98,7 +102,8 @@ TEST_F(PartyFamiliesRoad, AViewerEnteringDuringABossBattleIsLetInAtTheEndOfTheNe
     ASSERT_TRUE(OnGame([] { GetAreaModeCtrl().ChangeAreaByKind(1, 13); }));
     bool opening = false;
     ASSERT_TRUE(Until([&] {
-        OnGame([&] { opening = GetAreaBossState() == kAreaBossBattle && GetClientManager().partyCode == 486; });
+        OnGame(
+            [&] { opening = GetAreaBossState() == kAreaBossBattle && GetClientManager().partyCode == 486; });
         return opening;
     })) << "the boss battle was not being opened on field 13";
 
@@ -121,10 +126,13 @@ TEST_F(PartyFamiliesRoad, AViewerEnteringDuringABossBattleIsLetInAtTheEndOfTheNe
     // step the viewer is in the game.
     const size_t mark = ann.game->Mark();
     ASSERT_TRUE(ann.game->SendFieldLeave());
-    ASSERT_TRUE(Watch(watcher, [&] {
-        return ann.game->Received(peers::kTownFamily, peers::kTnStepEnd, mark) && watcher.Entries() == 1;
-    })) << "step end heard " << ann.game->Received(peers::kTownFamily, peers::kTnStepEnd, mark) << ", entries "
-        << watcher.Entries() << ", viewer " << ViewerState().first << "/" << ViewerState().second;
+    ASSERT_TRUE(Watch(watcher,
+        [&] {
+            return ann.game->Received(peers::kTownFamily, peers::kTnStepEnd, mark) && watcher.Entries() == 1;
+        }))
+        << "step end heard " << ann.game->Received(peers::kTownFamily, peers::kTnStepEnd, mark)
+        << ", entries " << watcher.Entries() << ", viewer " << ViewerState().first << "/"
+        << ViewerState().second;
     EXPECT_EQ(ViewerState().first, 3);
     EXPECT_EQ(watcher.BadBodies(), 0);
     EXPECT_EQ(ann.game->BadBodies(), 0);
@@ -160,7 +168,8 @@ TEST_F(PartyFamiliesRoad, TheWatchingViewerHearsOfAJoinerAndThePartyIsToldItsLea
     // The operator's jump reaches the party, the viewer too, in 0x1001.
     ViewerTarget target { { 1, -1, 0, -1, 3, 4 } };
     ASSERT_TRUE(PostViewerJump(target));
-    ASSERT_TRUE(Watch(watcher, [&] { return !watcher.Transitions().empty() && !bob.game->Transitions().empty(); }));
+    ASSERT_TRUE(
+        Watch(watcher, [&] { return !watcher.Transitions().empty() && !bob.game->Transitions().empty(); }));
     EXPECT_EQ(watcher.Transitions()[0], std::make_pair(uint16_t { 3 }, uint16_t { 4 }));
     EXPECT_EQ(bob.game->Transitions()[0], std::make_pair(uint16_t { 3 }, uint16_t { 4 }));
     EXPECT_FALSE(bob.game->Received(peers::kGameFamily, peers::kCodeTransition)) << "never in 0x1003";
@@ -168,7 +177,8 @@ TEST_F(PartyFamiliesRoad, TheWatchingViewerHearsOfAJoinerAndThePartyIsToldItsLea
     // Ann leaves: Bob leads, and the party hears so.
     const uint8_t bobUnit = UnitIdOf(bobKey);
     ann.client.Close();
-    ASSERT_TRUE(Watch(watcher, [&] { return bob.game->Leaders().size() == 2 && watcher.Leaders().size() == 1; }));
+    ASSERT_TRUE(
+        Watch(watcher, [&] { return bob.game->Leaders().size() == 2 && watcher.Leaders().size() == 1; }));
     EXPECT_EQ(bob.game->Leaders()[1], bobUnit);
     EXPECT_EQ(watcher.Leaders()[0], bobUnit);
     EXPECT_EQ(watcher.BadBodies(), 0);
@@ -199,8 +209,10 @@ TEST_F(PartyFamiliesRoad, APlayerLeavingWhilePausedAndHoldingTheWorldSelectionLe
 
     bob.client.Close();
     ASSERT_TRUE(Until([&] {
-        return ann.game->WorldCloses() == 1 && !ann.game->PauseStates().empty() && ann.game->PauseStates().back() == 1;
-    })) << "world closes " << ann.game->WorldCloses();
+        return ann.game->WorldCloses() == 1 && !ann.game->PauseStates().empty()
+            && ann.game->PauseStates().back() == 1;
+    })) << "world closes "
+        << ann.game->WorldCloses();
     ASSERT_FALSE(ann.game->PlayerNotices().empty());
     const peers::PlayerNotice& pauseEnd = ann.game->PlayerNotices().back();
     EXPECT_EQ(pauseEnd.code, peers::kPcCodePauseEnd);

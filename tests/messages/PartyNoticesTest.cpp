@@ -152,7 +152,8 @@ TEST_F(PartyNoticesTest, AJoiningViewerHearsThePartysNoticesOnceInTheGame)
 
     Bytes stats = { 3, 0, 4, 0x05, 0x06, 0x02, 0x01 };
     stats.resize(5 + 36, 0);
-    std::vector<std::pair<int32_t, Bytes>> want = { { 348, { 2 } }, { 371, stats }, { 376, { 1, 4, 0, 6, 0, 0 } } };
+    std::vector<std::pair<int32_t, Bytes>> want
+        = { { 348, { 2 } }, { 371, stats }, { 376, { 1, 4, 0, 6, 0, 0 } } };
     // 3's pause end replaces its pause; 1's pause stays.
     want.push_back({ 388, { 0, 2 } });
     want.push_back({ 389, { 3 } });
@@ -187,15 +188,18 @@ TEST_F(PartyNoticesTest, APauseWaitsForAFadeAndAPlacedObjectsEventAndRestartsThe
     } refusals[] = {
         { "a fade", [&](bool on) { modes.battleState = on ? 1 : 0; } },
         { "a placed object's event",
-          [&](bool on) { object.flags = static_cast<uint8_t>(on ? object.flags | CActor::kFlagEventPending
-                                                                 : object.flags & ~CActor::kFlagEventPending); } },
+            [&](bool on) {
+                object.flags = static_cast<uint8_t>(on ? object.flags | CActor::kFlagEventPending
+                                                       : object.flags & ~CActor::kFlagEventPending);
+            } },
     };
     for (const Case& c : refusals) {
         SCOPED_TRACE(c.name);
         c.set(true);
         const size_t mark = net.sent.size();
         ReceiveIn(MSG_AD_PLAYER_CONTROL, 1, kPcPauseBegin, { 0, 4 });
-        EXPECT_EQ(SentSince(mark), (std::vector<Message> { { MSG_AD_PLAYER_CONTROL, kPcPauseAnswer, { 1 }, { 0 } } }));
+        EXPECT_EQ(SentSince(mark),
+            (std::vector<Message> { { MSG_AD_PLAYER_CONTROL, kPcPauseAnswer, { 1 }, { 0 } } }));
         EXPECT_EQ(players[0]->member.syncCode, -1);
         EXPECT_EQ(enemy.baseWord, 5);
         c.set(false);
@@ -255,7 +259,8 @@ TEST_F(PartyNoticesTest, ALeaverWithNothingHeldOnlyMakesANewLeader)
     const size_t mark = net.sent.size();
     Queue().OnLeaveGame(1);
     // The leader is the first player by connect order: now player 2's unit.
-    EXPECT_EQ(SentSince(mark), (std::vector<Message> { { MSG_AD_PLAYER_CONTROL, kPcLeader, { 2, 3 }, { 2 } } }));
+    EXPECT_EQ(
+        SentSince(mark), (std::vector<Message> { { MSG_AD_PLAYER_CONTROL, kPcLeader, { 2, 3 }, { 2 } } }));
     EXPECT_EQ(GetAreaStore()->announceFlag.load(), 1);
 }
 

@@ -1,6 +1,6 @@
 // The viewer as one of the party: let in at the end of the party's next step when it asked to enter
-// during a boss battle or halfway through a step, told of a joiner as a member is (or flagged to refresh when it is not yet
-// in the game), and asked to refresh once players leave.
+// during a boss battle or halfway through a step, told of a joiner as a member is (or flagged to refresh when
+// it is not yet in the game), and asked to refresh once players leave.
 #include "messages/BrowserFixture.h"
 
 #include "game/skills/SkillTask.h"
