@@ -111,7 +111,8 @@ TEST_F(BrowserTest, JumpAnnouncesTheTransitionToTheParty)
 {
     ViewerTarget target { { 2, -1, -1, 0, 3, 4 } };
     Handler().BroadcastTransition(target);
-    auto sent = SentIn(MSG_AD_CLIENT_PACKET_GAME, 418);
+    EXPECT_TRUE(SentIn(MSG_AD_CLIENT_PACKET_GAME, 418).empty());
+    auto sent = SentIn(MSG_AD_KEEP_ALIVE, 418);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].ids, hub.PartyIds());
     EXPECT_EQ(Body(sent[0]), (std::vector<uint8_t> { 0, 3, 0, 4 }));

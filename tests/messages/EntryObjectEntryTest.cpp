@@ -152,11 +152,24 @@ TEST_F(EntryObjectTest, TheEntryTaskWakesOnlyAfterEveryActivePlayersArrival)
 TEST_F(EntryObjectTest, MagicCirclesAndEnemyTypesGoToTheAsker)
 {
     entry.enemyPool = { 300, 5 };
-    Receive(2, kEoEnemyTypeRequest);
-    const auto types = Sent(kEoEnemyTypes);
-    ASSERT_EQ(types.size(), 1u);
-    EXPECT_EQ(types[0].ids, Ids { 2 });
-    EXPECT_EQ(Body(types[0]), (std::vector<uint8_t> { 2, 0x01, 0x2C, 0, 5, 255, 0 }));
+    // The enemy types are asked for in this family or in the enemy-control family; 457 answers
+    // either in this one.
+    for (uint16_t family : { MSG_AD_ENTRY_OBJECT, MSG_AD_ENEMY_CONTROL }) {
+        SCOPED_TRACE(family);
+        net.sent.clear();
+        logs.clear();
+        ReceiveIn(family, 2, kEoEnemyTypeRequest);
+        const auto types = Sent(kEoEnemyTypes);
+        ASSERT_EQ(types.size(), 1u);
+        EXPECT_EQ(types[0].ids, Ids { 2 });
+        EXPECT_EQ(Body(types[0]), (std::vector<uint8_t> { 2, 0x01, 0x2C, 0, 5, 255, 0 }));
+        EXPECT_TRUE(logs.empty());
+    }
+    // A stranger asking the enemy-control family is refused with a line.
+    net.sent.clear();
+    ReceiveIn(MSG_AD_ENEMY_CONTROL, 4, kEoEnemyTypeRequest);
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_EQ(RefusedLines(), 1u);
 
     Receive(2, kEoMagicCircleRequest);
     const auto circles = Sent(kEoMagicCircles);

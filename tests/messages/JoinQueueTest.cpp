@@ -118,7 +118,8 @@ protected:
         EXPECT_TRUE(j.player->SendCode(0x1003, 301, CharacterReport(name, block)));
         return j;
     }
-    // What arrived by now, as "family:code" (the code of 0x1001 and 0x7023 only; keep-alives skipped).
+    // What arrived by now, as "family:code" (the code of 0x1001, 0x7015 and 0x7023 only; keep-alives
+    // skipped).
     Codes Take(Joiner& j, std::vector<ClientMessage>* messages = nullptr)
     {
         Codes out;
@@ -132,7 +133,7 @@ protected:
                 || m.family == 0x701B)
                 continue;
             char text[24];
-            if (m.family == 0x1001 || m.family == 0x7023)
+            if (m.family == 0x1001 || m.family == 0x7023 || m.family == 0x7015)
                 std::snprintf(text, sizeof text, "%04x:%d", m.family, code);
             else
                 std::snprintf(text, sizeof text, "%04x", m.family);
@@ -195,7 +196,9 @@ TEST_F(JoinQueueTest, OneJoinerIsAcceptedOnlyAfterItIsReady)
     Joiner& a = Report("Alice");
     ASSERT_TRUE(RunUntil(a, "1001:298"));
     ASSERT_TRUE(RunUntil(a, "1001:300")); // announced to nobody first, then the roster
-    EXPECT_EQ(a.log, (Codes { "1001:420", "1001:298", "1001:300" }));
+    // The leader (419) is the joiner itself: the first player by connect order.
+    EXPECT_EQ(a.log, (Codes { "1001:420", "1001:298", "7015:419", "1001:300" }));
+    EXPECT_EQ(a.messages[2].body, (std::vector<uint8_t> { 0x01, 0xA3, Player(0)->combatUnit.idByte }));
     EXPECT_EQ(a.messages.back().body.size(), 3u) << "an empty roster";
     Run(5);
     EXPECT_TRUE(Take(a).empty()) << "303 waits for 302";
@@ -218,20 +221,23 @@ TEST_F(JoinQueueTest, TwoAtOnceAreServedInOrder)
     Joiner& a = Report("Alice");
     Joiner& b = Report("Bob");
     Join(a);
-    EXPECT_EQ(a.log, (Codes { "1001:420", "1001:298", "1001:300", "1001:303" }));
+    EXPECT_EQ(a.log, (Codes { "1001:420", "1001:298", "7015:419", "1001:300", "1001:303" }));
     Take(b);
-    EXPECT_EQ(b.log, (Codes { "1001:420", "1001:298" })) << "the second waits for the first";
+    EXPECT_EQ(b.log, (Codes { "1001:420", "1001:298", "7015:419" })) << "the second waits for the first";
     EXPECT_TRUE(netServices.HasQueuedJoinOrLeave()) << "the party step holds a wipe back meanwhile";
     // Once the first is a member it is told of the second and acknowledges; the second's roster
     // lists the first.
     Join(b);
-    EXPECT_EQ(b.log, (Codes { "1001:420", "1001:298", "1001:300", "1001:303" }));
+    EXPECT_EQ(b.log, (Codes { "1001:420", "1001:298", "7015:419", "1001:300", "1001:303" }));
+    // The second joiner is told the first is the leader.
+    EXPECT_EQ(b.messages[2].body.back(), Player(a.id)->combatUnit.idByte);
     RunUntil(a, "1001:521");
-    EXPECT_EQ(a.log, (Codes { "1001:420", "1001:298", "1001:300", "1001:303", "1001:299", "1001:521" }));
-    peers::WireReader announce(a.messages[4].body);
+    EXPECT_EQ(a.log,
+              (Codes { "1001:420", "1001:298", "7015:419", "1001:300", "1001:303", "1001:299", "1001:521" }));
+    peers::WireReader announce(a.messages[5].body);
     announce.U16();
     EXPECT_EQ(announce.U8(), b.id);
-    peers::WireReader roster(b.messages[2].body);
+    peers::WireReader roster(b.messages[3].body);
     roster.U16();
     EXPECT_EQ(roster.U8(), 1);
     EXPECT_EQ(roster.U8(), a.id);
@@ -300,7 +306,11 @@ TEST_F(JoinQueueTest, ALeaveIsAnnouncedAcknowledgedAndHeldDuringAPartyStep)
     Run(20);
     ASSERT_EQ(realGame.Family().Requests().size(), 1u);
     EXPECT_EQ(realGame.Family().Requests().front().countdown, 100) << "held while the party moves";
-    EXPECT_TRUE(Take(a).empty());
+    // The departure itself names the leader at once; its announcement waits.
+    std::vector<ClientMessage> leader;
+    EXPECT_EQ(Take(a, &leader), (Codes { "7015:419" }));
+    ASSERT_EQ(leader.size(), 1u);
+    EXPECT_EQ(leader[0].body.back(), Player(a.id)->combatUnit.idByte);
     clients.partyFamily = -1;
     Run(100);
     EXPECT_TRUE(Take(a).empty());
@@ -374,7 +384,7 @@ TEST_F(JoinQueueTest, AReportedCharacterReachesTheStoreCheckedAndTheMembersSeeTh
     ASSERT_GE(announce->body.size(), kAnnounceBlock + 88);
     std::vector<uint8_t> heard(announce->body.begin() + kAnnounceBlock, announce->body.begin() + kAnnounceBlock + 88);
     EXPECT_EQ(heard, StoredBlock(Player(b.id)->slotIndex));
-    const ClientMessage& roster = b.messages[2];
+    const ClientMessage& roster = b.messages[3]; // after 420, 298 and the leader (419)
     ASSERT_EQ(peers::BodyCode(roster.body), 300);
     constexpr size_t kRosterBlock = 2 + 1 + 2 + 16 + 1 + 6 + 1 + 6; // code, count, id, place, place, "Alice", "Title"
     ASSERT_GE(roster.body.size(), kRosterBlock + 88);

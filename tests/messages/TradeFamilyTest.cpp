@@ -224,7 +224,9 @@ TEST_F(TradeFamilyTest, OnlyTheAskedPlayerAcceptsAndStepsReachOnlyThePartner)
     Trade(1, 356, { 3, 0 });
     Trade(3, 357, { 1 });
     Trade(3, 361, Items(1, { kPotion }));
-    EXPECT_TRUE(TradeSent().empty());
+    Trade(3, 359, { 1, 0 });
+    // Nothing is relayed; only the take-back of ready is still answered, 536 {0}, to its sender.
+    EXPECT_EQ(TradeSent(), (std::vector<Out> { Msg(1, 536, { 0 }), Msg(3, 536, { 0 }) }));
     ASSERT_NE(TradeOf(1), nullptr);
     EXPECT_EQ(TradeOf(1)->state, kTradeAccepted);
     EXPECT_TRUE(players[0]->offers.empty());

@@ -67,7 +67,9 @@ TEST_F(TradeLocksTest, ALeaverLetsGoOfItsTradeAndItsLocks)
     net.sent.clear();
     hub.OnClientClosed(2);
     EXPECT_EQ(TradeSent(), (Outs { TradeTest::Msg(1, 356, { 2, 1 }) }));
-    EXPECT_EQ(ControlSent(), (Outs { TradeTest::Msg(1, 468, { 1, 0 }) })) << "1 learns its message went unanswered";
+    // 1 learns its message went unanswered; then the party hears its leader.
+    EXPECT_EQ(ControlSent(), (Outs { TradeTest::Msg(1, 468, { 1, 0 }), TradeTest::Msg(1, 419, { 1 }),
+                                     TradeTest::Msg(3, 419, { 1 }) }));
     EXPECT_FALSE(GetTradeTable().IsBusy());
     EXPECT_EQ(players[0]->member.tradeCount, 0);
 }

@@ -26,6 +26,12 @@ constexpr int32_t kTransitionPartyCode = 367;
 
 CViewPlayer* BrowserViewer() { return dynamic_cast<CViewPlayer*>(GetClientManager().ViewerSlot().viewer); }
 
+bool ViewerParkedForEntry()
+{
+    const CViewerSlot& slot = GetClientManager().ViewerSlot();
+    return slot.viewer && slot.state == 2 && slot.mode != 2 && slot.viewer->member.syncCode == kBeEnterGame;
+}
+
 CPlayer* BrowserViewerIf(uint16_t clientId)
 {
     CViewerSlot& slot = GetClientManager().ViewerSlot();
@@ -131,7 +137,7 @@ void CBrowserEntryHandler::BroadcastTransition(const ViewerTarget& target)
     // The target's floor and room.
     const auto floor = static_cast<uint16_t>(target.values[4]);
     const auto room = static_cast<uint16_t>(target.values[5]);
-    g_pMessageHub->SendBody(MSG_AD_CLIENT_PACKET_GAME, g_pMessageHub->PartyIds(), [&](CNetOutStream& out) {
+    g_pMessageHub->SendBody(MSG_AD_KEEP_ALIVE, g_pMessageHub->PartyIds(), [&](CNetOutStream& out) {
         out.WriteI16(kGameTransition).WriteU16(floor).WriteU16(room);
     });
     CClientManager& clients = GetClientManager();
@@ -176,6 +182,12 @@ void CBrowserEntryHandler::OnEnterGame()
     const bool battle = g_pAreaCtrl && g_pAreaCtrl->bossState != 0;
     if (battle && (clients.ActiveCount() > 0 || clients.ConnectedCount() > 0))
         return;
+    // A party step waits for the in-game viewer as for a player, and a viewer let in halfway never
+    // heard the step's earlier messages: the party would wait for it for good. It waits for the
+    // step's end instead; an exit waits for the viewer's update, so it goes in at once.
+    const bool exitPending = clients.partyFamily == MSG_AD_SESSION && clients.partyCode == kPendingExitCode;
+    if (IsPartySessionFamily(clients.partyFamily) && !exitPending)
+        return;
     CompleteEntry();
 }
 
@@ -201,6 +213,12 @@ void CBrowserEntryHandler::CompleteEntry()
     HubLogEntry(kTextViewerEntered);
     SendStatusListToViewer();
     SendViewerPartySkills();
+}
+
+void CBrowserEntryHandler::CompleteParkedEntry()
+{
+    if (ViewerParkedForEntry())
+        CompleteEntry();
 }
 
 void CBrowserEntryHandler::OnLeave(uint8_t flag)

@@ -60,6 +60,9 @@ public:
     void SendDungeonDescription();
     void SendPlayers();
     void CompleteEntry();
+    // The end of a party-move, field or town step lets in a viewer that entered during a boss
+    // battle and has waited at 447 since.
+    void CompleteParkedEntry();
     void SendLeft();
 
 private:
@@ -74,5 +77,8 @@ extern CBrowserEntryHandler* g_pBrowserEntryHandler;
 
 // The viewer of the slot; null when the slot holds none.
 CViewPlayer* BrowserViewer();
+// The watching viewer asked to enter (447) during a boss battle or a party step and waits for the
+// end of the party's next step: it has nothing left to answer, so no step waits for it.
+bool ViewerParkedForEntry();
 // The viewer of the slot when it is the client; null otherwise.
 CPlayer* BrowserViewerIf(uint16_t clientId);

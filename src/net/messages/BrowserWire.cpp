@@ -33,13 +33,13 @@ void LogNotViewer(const char* family, int16_t code, uint16_t clientId)
     HubLogPrintf("%s(%d) not from the viewer (cid=%d)", family, static_cast<int>(code), static_cast<int>(clientId));
 }
 
-void SendFullStatusTo(const CPlayer& player, uint16_t clientId)
+void SendFullStatus(const CPlayer& player, const std::vector<uint16_t>& ids)
 {
     static const uint8_t kZeros[CInfoHandler::kModifierBytes] = {};
     const CUnit& unit = player.unit ? static_cast<const CUnit&>(*player.unit) : player.combatUnit;
     const int16_t* modifiers = unit.GetStatModifiers();
     const int16_t* timers = unit.GetStatModifierTimers();
-    SendInfoTo({ clientId }, kInfoFullStatus, [&](CNetOutStream& out) {
+    SendInfoTo(ids, kInfoFullStatus, [&](CNetOutStream& out) {
         out.WriteU8(unit.idByte).WriteI32(static_cast<int32_t>(unit.Kind()));
         out.WriteU16(static_cast<uint16_t>(unit.hp)).WriteU16(static_cast<uint16_t>(unit.sp));
         WriteInfoBlock(out, &unit.status, CInfoHandler::kStatusBytes);

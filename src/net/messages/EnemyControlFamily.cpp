@@ -10,6 +10,7 @@
 #include "game/units/UnitLookup.h"
 #include "game/units/UnitRegistry.h"
 #include "net/link/Packet.h"
+#include "net/messages/EntryObjectFamily.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/PartyMoveFamily.h"
@@ -98,6 +99,9 @@ void CEnemyControlHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
     case kEcTargetQuery:
         OnTargetQuery(packet, clientId);
         break;
+    case kEoEnemyTypeRequest:
+        OnEnemyTypeRequest(clientId);
+        break;
     default:
         LogUndefinedCode(clientId);
         break;
@@ -150,6 +154,16 @@ void CEnemyControlHandler::OnVanishReport(CClientPacket& packet, uint16_t client
             enemy->state = CEnemy::kStateGone;
     if (relay && g_pMessageHub)
         g_pMessageHub->SendToOthers(clientId, packet);
+}
+
+void CEnemyControlHandler::OnEnemyTypeRequest(uint16_t clientId)
+{
+    if (!GetClientManager().FindConnectedOrViewer(clientId)) {
+        LogRefusedRequest(MSG_AD_ENEMY_CONTROL, kEoEnemyTypeRequest, clientId);
+        return;
+    }
+    if (g_pEntryObjectHandler)
+        g_pEntryObjectHandler->SendEnemyTypes(clientId);
 }
 
 void CEnemyControlHandler::OnTargetQuery(CClientPacket& packet, uint16_t clientId)

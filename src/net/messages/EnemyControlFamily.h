@@ -1,6 +1,6 @@
 #pragma once
 // The enemy-control family (0x7017): the clients report enemies they saw defeated or vanish and
-// ask whom an enemy chases; once a frame the entry task's flush hands this family the enemies'
+// ask whom an enemy chases or which enemy types the area has; once a frame the entry task's flush hands this family the enemies'
 // positions, actions, targets, lost targets, removals and changed status for the party.
 #include <cstdint>
 #include <vector>
@@ -54,6 +54,8 @@ private:
     void OnDefeatReport(CClientPacket& packet, uint16_t clientId);
     void OnVanishReport(CClientPacket& packet, uint16_t clientId, bool relay);
     void OnTargetQuery(CClientPacket& packet, uint16_t clientId);
+    // 456 asks this family for the area's enemy types: the entry-object family's 457 answers.
+    void OnEnemyTypeRequest(uint16_t clientId);
 };
 
 extern CEnemyControlHandler* g_pEnemyControlHandler;

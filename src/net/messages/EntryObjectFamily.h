@@ -87,6 +87,12 @@ public:
     // is empty.
     void SendViewerObjects();
 
+    // 457: the area's enemy types, to the asker (456 of this family or of the enemy-control one).
+    void SendEnemyTypes(uint16_t clientId);
+    // The holder of the holdable object leaves: the others hear 438 {its id} and the object goes,
+    // so nobody holds it any more.
+    void ReleaseHoldOfLeaver(uint16_t clientId);
+
     // The id of the holdable object last used up (548); -1 before any.
     int16_t LastRemovedId() const { return m_lastRemovedId; }
     // The records the viewer was last shown (449, or 391 in the preview).
@@ -115,7 +121,6 @@ private:
     void SendRecordRange(int16_t code, const std::vector<EntryObjectEntry>& list, int16_t first, int16_t last,
                          uint16_t clientId); // 394, 452
     void SendReentryCounts(uint16_t clientId); // 450
-    void SendEnemyTypes(uint16_t clientId); // 457
     void SendObjectGone(int16_t id, uint16_t clientId); // 396
     void SendConvertResult(const uint32_t* items, int32_t count, uint16_t clientId); // 434
     // 395 {key, object id, n, items} to the listed clients.

@@ -179,6 +179,16 @@ void CEntryObjectHandler::OnHoldUsed(CPlayer& sender, uint16_t clientId)
     RemoveHoldable(*object);
 }
 
+void CEntryObjectHandler::ReleaseHoldOfLeaver(uint16_t clientId)
+{
+    CActor* object = HoldableObject();
+    if (!object || HolderKey() != clientId)
+        return;
+    m_lastRemovedId = object->idByte;
+    SendHoldGone(clientId);
+    RemoveHoldable(*object);
+}
+
 void CEntryObjectHandler::RemoveHoldable(CActor& object)
 {
     if (g_pTaskEntry)

@@ -14,6 +14,7 @@
 #include "game/flow/GameCtrlTask.h"
 #include "game/players/Player.h"
 #include "net/lobby/LobbyTasks.h"
+#include "net/messages/BrowserEntryFamily.h"
 #include "net/messages/HubLog.h"
 #include "net/messages/PartyMoveFamily.h"
 
@@ -61,7 +62,7 @@ bool ServerQuiet()
 bool ViewerHoldsStep()
 {
     CViewerSlot& slot = GetClientManager().ViewerSlot();
-    if (!slot.ConnectedState())
+    if (!slot.ConnectedState() || ViewerParkedForEntry())
         return false;
     return slot.state != 3 || slot.viewer->combatUnit.arrivalCountdown != 0;
 }

@@ -22,11 +22,14 @@
 #include "game/text/ColourCodes.h"
 #include "game/trade/TradeTable.h"
 #include "platform/ByteReader.h"
+#include "net/lobby/LobbyClient.h"
 #include "net/link/Packet.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/EntryObjectFamily.h"
 #include "net/messages/PlayerControlFamily.h"
 #include "net/messages/TradeFamily.h"
+#include "net/messages/WorldFamily.h"
 #include "platform/ByteOrder.h"
 
 CGamePacketFamily* g_pGamePacketFamily = nullptr;
@@ -324,6 +327,8 @@ void CGamePacketFamily::OnCharacterReport(CClientPacket& packet, uint16_t client
     });
     joiner->member.syncCode = kCodeCharacterReport;
     clients.leader = clients.GetPlayerByOrder(0);
+    if (clients.leader && g_pPlayerControlHandler)
+        g_pPlayerControlHandler->SendCode419To(clientId);
 }
 
 void CGamePacketFamily::OnJoinReady(uint16_t clientId)
@@ -400,22 +405,53 @@ void CGamePacketFamily::OnClientValues(CClientPacket& packet, uint16_t clientId)
             player->clientValues[i] = static_cast<uint32_t>(values[i]);
 }
 
+// Nothing the leaver held stays held: its trade, its pause, the world selection and the holdable
+// object are given up and the others told, then its trade locks go.
 void CGamePacketFamily::OnLeaveGame(uint16_t clientId)
 {
     CClientManager& clients = GetClientManager();
-    if (clients.FindActivePlayerOrViewer(clientId))
-        LeaveTrades(clientId);
+    if (clients.FindActivePlayerOrViewer(clientId)) {
+        LeaveTrade(clientId);
+        if (g_pPlayerControlHandler)
+            g_pPlayerControlHandler->EndPauseOfLeaver(clientId);
+        LeaveWorldSelection(clientId);
+        if (g_pEntryObjectHandler)
+            g_pEntryObjectHandler->ReleaseHoldOfLeaver(clientId);
+        LeaveTradeLocks(clientId);
+    }
     clients.RemovePlayer(clientId);
     clients.leader = clients.GetPlayerByOrder(0);
+    if (clients.leader && g_pPlayerControlHandler)
+        g_pPlayerControlHandler->BroadcastCode419();
 }
 
-void CGamePacketFamily::LeaveTrades(uint16_t clientId)
+void CGamePacketFamily::LeaveTrade(uint16_t clientId)
+{
+    const int16_t key = static_cast<int16_t>(clientId);
+    if (g_pTradeHandler)
+        g_pTradeHandler->NotifyPartnerOfLeave(kTradePartnerAbsent, key);
+    GetTradeTable().CloseSessionOfClient(key);
+}
+
+void CGamePacketFamily::LeaveWorldSelection(uint16_t clientId)
+{
+    CClientManager& clients = GetClientManager();
+    if (clients.GetPlayerSyncFamily(clientId) != MSG_AD_WORLD || IsPartySessionFamily(clients.partyFamily)
+        || clients.partyCode == kWorldGo)
+        return;
+    if (g_pMessageHub)
+        g_pMessageHub->SendCodeToOthers(MSG_AD_WORLD, kWorldClose, clientId);
+    if (clients.ConnectedCount() > 1) {
+        GetAreaStore()->announceFlag = 0;
+        if (g_pLobbyClient)
+            g_pLobbyClient->SendAreaStatus();
+    }
+}
+
+void CGamePacketFamily::LeaveTradeLocks(uint16_t clientId)
 {
     const int16_t key = static_cast<int16_t>(clientId);
     CTradeTable& table = GetTradeTable();
-    if (g_pTradeHandler)
-        g_pTradeHandler->NotifyPartnerOfLeave(kTradePartnerAbsent, key);
-    table.CloseSessionOfClient(key);
     for (int round = 0; round < kLockRounds; ++round) {
         const TradeLock* found = table.FindLock(key);
         if (!found)

@@ -65,9 +65,18 @@ private:
     void AnnounceJoiner(JoinRequestRecord& request, CPlayer& joiner);
     void SendPartyRoster(CPlayer& joiner);
     void CompleteJoin(JoinRequestRecord& request, CPlayer* joiner);
+    // 385 to the party; the viewer asks for a refresh when the last player went or it was told
+    // of a joiner only by its flag.
+    void AnnounceLeaver(uint16_t clientId);
     void CompleteLeave(uint16_t clientId);
-    // The leaver's partner hears 356 {leaver, 1}, its trade closes and its trade locks go.
-    void LeaveTrades(uint16_t clientId);
+    // The leaver's partner hears 356 {leaver, 1} and its trade closes.
+    void LeaveTrade(uint16_t clientId);
+    // The leaver held the world selection: the others hear 349 and, while others stay, the lobby
+    // hears that the selection is free.
+    void LeaveWorldSelection(uint16_t clientId);
+    // Up to nine trade locks of the leaver go; a direct message it never answered is answered
+    // "not delivered" to its sender.
+    void LeaveTradeLocks(uint16_t clientId);
     void EndPartyStep();
     bool AnyMemberAwaited(const JoinRequestRecord& request) const;
 

@@ -23,8 +23,11 @@
 #include "game/flow/TaskIds.h"
 #include "game/players/CharacterRecord.h"
 #include "game/players/Player.h"
+#include "game/skills/SkillTask.h"
 #include "net/link/ByteStream.h"
 #include "platform/ByteReader.h"
+#include "platform/window/WindowMessages.h"
+#include "platform/window/WindowSystem.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyTasks.h"
 #include "net/messages/HubLog.h"
@@ -50,6 +53,7 @@ constexpr int32_t kTextLeftUnjoinedInArea = 556;
 constexpr int32_t kTextLeft = 557;
 constexpr int32_t kTextLeftUnjoined = 558;
 constexpr int16_t kInfoWaitValue = 0x7000;
+constexpr uint8_t kViewerRefresh = 4;
 
 bool IsLeaveHoldFamily(int32_t family)
 {
@@ -94,6 +98,24 @@ bool TaskAlive(uint16_t id)
 {
     CTask* task = g_pGameTaskList ? g_pGameTaskList->FindTask(id) : nullptr;
     return task && task->state != TASK_KILL;
+}
+
+// A running party skill holds every leave before its announcement.
+bool SkillTaskHoldsLeaves()
+{
+    const CTaskSkill* skill = GetSkillTask();
+    return skill && skill->IsPartySkillRunning();
+}
+
+// Nobody is left to take part in a party skill: its running mark, target and chosen skill go.
+void ClearSkillParty()
+{
+    CTaskSkill* skill = GetSkillTask();
+    if (!skill)
+        return;
+    skill->SetPartySkillRunning(false);
+    skill->SetPartySkillTarget(0);
+    skill->SetPartySkillId(0);
 }
 
 } // namespace
@@ -242,6 +264,17 @@ void CGamePacketFamily::AnnounceJoiner(JoinRequestRecord& request, CPlayer& join
         SetEntryValue(member->member.clientId, 0);
         recipients.push_back(member->member.clientId);
     }
+    // The watching viewer hears of the joiner as a member does; a viewer still joining is told
+    // through its refresh once players leave.
+    CViewerSlot& slot = clients.ViewerSlot();
+    if (slot.InGame() && clients.ActiveCount() > 0) {
+        request.table[CClientManager::kViewerSlotIndex] = kAwaited;
+        slot.viewer->member.replyMark = 0;
+        SetEntryValue(slot.viewer->member.clientId, 0);
+        recipients.push_back(slot.viewer->member.clientId);
+    } else if (slot.ConnectedState()) {
+        slot.announced = true;
+    }
     if (CMessageHub* hub = g_pMessageHub) {
         hub->SendBody(MSG_AD_KEEP_ALIVE, recipients, [&](CNetOutStream& out) {
             out.WriteI16(kCodeAnnounceJoiner)
@@ -302,6 +335,8 @@ void CGamePacketFamily::CompleteJoin(JoinRequestRecord& request, CPlayer* joiner
     GetClientManager().ActivatePlayer(joiner);
     if (JoinRequestRecord* entry = FindEntry(joinerId))
         entry->flag = 1;
+    if (g_pWindowSystem)
+        g_pWindowSystem->MessageBeep(MB_ICONEXCLAMATION);
     HubLogEntry(kTextJoined);
     CAreaStore* store = GetAreaStore();
     if (CAreaData* area = store->GetArea()) {
@@ -356,11 +391,25 @@ void CGamePacketFamily::StepLeaves()
                 request.countdown = 100;
         } else if (request.countdown > 0) {
             --request.countdown;
-        } else {
-            if (request.flag != 1 && g_pMessageHub)
-                g_pMessageHub->BroadcastCodeByte(MSG_AD_KEEP_ALIVE, kCodeLeft, static_cast<int8_t>(request.clientId));
+        } else if (!SkillTaskHoldsLeaves()) {
+            if (request.flag != 1)
+                AnnounceLeaver(request.clientId);
             request.countdown = -1;
         }
+    }
+}
+
+void CGamePacketFamily::AnnounceLeaver(uint16_t clientId)
+{
+    CClientManager& clients = GetClientManager();
+    if (g_pMessageHub)
+        g_pMessageHub->BroadcastCodeByte(MSG_AD_KEEP_ALIVE, kCodeLeft, static_cast<int8_t>(clientId));
+    // The viewer's picture of the party is stale: it asks for a refresh.
+    CViewerSlot& slot = clients.ViewerSlot();
+    const bool lastLeaver = clients.ActiveCount() == 0 && CountRequests(kRequestLeave, false) < 2;
+    if ((lastLeaver || (slot.ConnectedState() && slot.announced)) && slot.viewer && slot.state > 1) {
+        slot.state = kViewerRefresh;
+        slot.announced = false;
     }
 }
 
@@ -370,7 +419,9 @@ void CGamePacketFamily::CompleteLeave(uint16_t clientId)
     RemoveRequests(kRequestLeave, clientId);
     RemoveEntries(clientId);
     if (clients.ConnectedCount() == 0) {
+        ClearSkillParty();
         PostCloseWaitBox();
+        PostRefreshViewerCommandState(1);
         g_pEventGrpManager->Clear();
     }
     CAreaStore* store = GetAreaStore();
@@ -386,6 +437,10 @@ void CGamePacketFamily::CompleteLeave(uint16_t clientId)
         }
         if (g_pLobbyClient)
             g_pLobbyClient->SendAreaStatus();
+        PostRefreshViewerCommandState(1);
+        CViewerSlot& slot = clients.ViewerSlot();
+        if (slot.viewer && slot.state > 1)
+            slot.state = kViewerRefresh;
         clients.partyFamily = -1;
         clients.partyCode = -1;
         bool loginAlive = TaskAlive(kTaskIdLobbyLogin) || TaskAlive(kTaskIdLobbyKeepAlive);

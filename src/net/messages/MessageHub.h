@@ -9,6 +9,7 @@
 
 #include "game/MessageSender.h"
 #include "game/ViewerSender.h"
+#include "game/flow/TaskIds.h"
 #include "net/link/ServerSocketTask.h"
 #include "net/messages/AffectFamily.h"
 #include "net/messages/BossFamily.h"
@@ -51,10 +52,10 @@ public:
     static constexpr int32_t kReplyProbe = 1200;
     static constexpr int32_t kReplyLimit = 1500;
     static constexpr uint32_t kKeepAliveMs = 10000;
-    static constexpr uint16_t kTaskEntry = 10008;
-    static constexpr uint16_t kTaskGameCtrl = 10009;
-    static constexpr uint16_t kTaskMother = 10014;
-    static constexpr uint16_t kTaskSkill = 10020;
+    static constexpr uint16_t kTaskEntry = kTaskIdEntry;
+    static constexpr uint16_t kTaskGameCtrl = kTaskIdGameCtrl;
+    static constexpr uint16_t kTaskMother = kTaskIdMother;
+    static constexpr uint16_t kTaskSkill = kTaskIdSkill;
 
     explicit CMessageHub(IHubGame& game, IHubNetwork& network = ProcessNetwork());
     ~CMessageHub() override;

@@ -24,15 +24,3 @@ private:
 // Makes the task (id and order 10000) with a message hub over `game` and adds it to the game task
 // list, which starts the network; none without a game task list.
 CMessageHubTask* CreateMessageHubTask(IHubGame& game);
-
-// The lobby client until the lobby link is built: it ignores the lobby's events and gives up a
-// frame that does not fit.
-class CIdleLobbyClient : public IServerLobbyClient {
-public:
-    void ResetState() override { }
-    void OnPacket(CPacket&) override { }
-    void OnConnected() override { }
-    void OnConnectFailed() override { }
-    void OnClosed() override { }
-    bool OnSendBlocked(uint32_t, mtFrameView*, uint32_t) override { return false; }
-};

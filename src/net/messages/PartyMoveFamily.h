@@ -48,7 +48,6 @@ enum SessionCode : int16_t {
 // Sync codes the party passes through outside this family's table.
 inline constexpr int32_t kSyncStatusReported = 374; // the client's final status after 373 {254}
 inline constexpr int32_t kSyncViewerMoved = 473;
-inline constexpr int32_t kSyncViewerBrowsing = 447;
 
 struct StepOrder {
     int16_t code;
@@ -138,7 +137,7 @@ extern CSessionHandler* g_pSessionHandler;
 
 // The shared end of a party step, without its closing message: players resumed, sync points
 // cleared, placement state 0, command state 1, wait box and status closed, the game-control task
-// running, reply marks cancelled.
+// running, reply marks cancelled; then a viewer waiting at 447 is let in.
 void ResumePartyAfterStep();
 // The holdable object goes when a player reported mode 0 while the object exists; then every
 // player's mode bits are cleared.

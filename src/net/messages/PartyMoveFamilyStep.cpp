@@ -15,6 +15,7 @@
 #include "game/players/Player.h"
 #include "game/trade/TradeTable.h"
 #include "net/link/Packet.h"
+#include "net/messages/BrowserEntryFamily.h"
 #include "net/messages/EventFamily.h"
 #include "net/messages/GamePacketFamily.h"
 #include "net/messages/InfoFamily.h"
@@ -64,7 +65,7 @@ bool WaitingForViewer()
 {
     const CViewerSlot& slot = GetClientManager().ViewerSlot();
     const int32_t kind = GetAreaModeCtrl().kind;
-    if (!slot.ConnectedState() || (kind != 1 && kind != 2))
+    if (!slot.ConnectedState() || (kind != 1 && kind != 2) || ViewerParkedForEntry())
         return false;
     return slot.state != 3 || slot.viewer->combatUnit.arrivalCountdown != 0;
 }
@@ -105,6 +106,8 @@ void ResumePartyAfterStep()
     if (g_pTaskGameCtrl)
         g_pTaskGameCtrl->state = TASK_RUN;
     clients.CancelReplyMarks();
+    if (g_pBrowserEntryHandler)
+        g_pBrowserEntryHandler->CompleteParkedEntry();
 }
 
 void RemoveHoldableIfLeftBehind()

@@ -9,7 +9,10 @@
 #include "game/flow/ClientManager.h"
 #include "game/players/Player.h"
 #include "game/text/ColourCodes.h"
+#include "game/units/Unit.h"
 #include "net/link/Packet.h"
+#include "net/messages/BrowserWire.h"
+#include "net/messages/InfoFamily.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/PlayerControlWire.h"
@@ -43,11 +46,29 @@ void StoreWrappedPosition(CUnit& unit, const float* point)
     unit.position[2] = point[2];
 }
 
-void StoreFlagWords(CUnit& unit, const uint8_t* block)
+} // namespace
+
+namespace pctl {
+
+// The player's client reported other status or modifier flags than the server keeps: unless a
+// request is already out, the client is asked for its status (522) or its profile (524). Then
+// the reported words are kept.
+void StoreReportedFlags(CUnit& unit, const uint8_t* block)
 {
-    unit.clientFlags = plat::LoadLe32(block);
+    const uint32_t reported = plat::LoadLe32(block);
+    if (g_pInfoHandler) {
+        if (!unit.EqualFlagsHigh(reported) && (unit.noticeBits & kNoticeStatusSent) == 0)
+            g_pInfoHandler->NotifyActorStatus(unit);
+        if (!unit.EqualFlagsLow(reported) && (unit.noticeBits & kNoticeProfileSent) == 0)
+            g_pInfoHandler->NotifyActorProfile(unit);
+    }
+    unit.clientFlags = reported;
     unit.clientFlags2 = plat::LoadLe32(block + 4);
 }
+
+} // namespace pctl
+
+namespace {
 
 void FlagBlock(const CUnit& unit, uint8_t* block)
 {
@@ -138,8 +159,7 @@ void CPlayerControlHandler::OnMove(CClientPacket& packet, uint16_t clientId)
     player->SetSp(static_cast<int16_t>(sp));
     if (!active)
         return;
-    // The status and profile change notices to the player come with the info family.
-    StoreFlagWords(player->combatUnit, flags);
+    pctl::StoreReportedFlags(player->combatUnit, flags);
     uint8_t stored[kFlagBlockBytes];
     FlagBlock(player->combatUnit, stored);
     pctl::SendToOthers(clientId, kPcMove, [&](CNetOutStream& out) {
@@ -243,11 +263,12 @@ void CPlayerControlHandler::OnKnockedDown(CClientPacket& packet, uint16_t client
         return;
     if (CMessageHub* hub = g_pMessageHub)
         hub->SendCodeByteToOthers(MSG_AD_PLAYER_CONTROL, kPcKnockedDown, static_cast<int8_t>(key), clientId);
-    if (player->combatUnit.state != 0)
-        return;
-    player->BeginKnockDown();
-    player->combatUnit.noticeBits |= kNoticeDown;
-    clients.partyGauge = std::min(clients.partyGauge + 50, 100);
+    if (player->combatUnit.state == 0) {
+        player->BeginKnockDown();
+        player->combatUnit.noticeBits |= kNoticeDown;
+        clients.partyGauge = std::min(clients.partyGauge + 50, 100);
+    }
+    pctl::QueueViewerNotice(kPcKnockedDown, key, { key });
 }
 
 void CPlayerControlHandler::OnHitPlayers(CClientPacket& packet, uint16_t clientId)
@@ -329,7 +350,9 @@ void CPlayerControlHandler::OnHitStatus(CClientPacket& packet, uint16_t clientId
             hub->SendToClient(pair.hitter, packet);
         std::erase(m_hitPairs, pair);
     }
-    // The full status to the others (549) comes with the info family.
-    if (kind == kFinalStatusKind)
+    if (kind == kFinalStatusKind) {
         clients.SetPlayerSyncCode(kHitStatusSyncCode, clientId);
+        if (CMessageHub* hub = g_pMessageHub)
+            SendFullStatus(*player, hub->PartyIds(clientId));
+    }
 }

@@ -54,6 +54,10 @@ public:
     // 468 {key, result} to the client of the key (0: the direct message was not delivered).
     void SendDirectMessageReply(uint8_t key, uint8_t result);
 
+    // A player paused (sync code 388) leaves: the others hear 389 {its key} and the pause ends
+    // unless another player holds it.
+    void EndPauseOfLeaver(uint16_t clientId);
+
     const std::vector<HitPair>& HitPairs() const { return m_hitPairs; }
     // The motion the player last reported and its pause byte (255 none).
     int32_t Motion(uint8_t key) const { return m_motion[key]; }
@@ -75,6 +79,10 @@ private:
     void OnBossItemEvent(CClientPacket& packet, uint16_t clientId);
     void OnStatusReport(CClientPacket& packet, uint16_t clientId);
     void OnAttackTarget(CClientPacket& packet, uint16_t clientId);
+    // The client's pause is over: its sync code and pause byte cleared, the joining viewer's
+    // notice {389, byte} queued, and, when no player keeps a pause, the pause bit cleared and 518
+    // {1} to the party.
+    void EndPause(uint16_t clientId, uint8_t noticeByte);
     void OnDirectMessage(CClientPacket& packet, uint16_t clientId);
     void OnDirectMessageReply(CClientPacket& packet, uint16_t clientId);
 

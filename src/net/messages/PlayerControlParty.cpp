@@ -2,9 +2,11 @@
 // report, the attack target and the plain relay.
 #include <algorithm>
 
+#include "game/actors/ActorManager.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/PartyRules.h"
+#include "game/objects/Actor.h"
 #include "game/players/CharacterStore.h"
 #include "game/players/Player.h"
 #include "game/skills/SkillRules.h"
@@ -15,7 +17,6 @@
 #include "net/messages/MessageHub.h"
 #include "net/messages/PlayerControlFamily.h"
 #include "net/messages/PlayerControlWire.h"
-#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -24,6 +25,16 @@ constexpr uint8_t kPauseBit = 0x01;
 uint8_t KeyOf(uint16_t clientId)
 {
     return static_cast<uint8_t>(clientId & 0xFF);
+}
+
+// A placed object's event is under way: a pause now would freeze it half done.
+bool PlacedObjectEventPending()
+{
+    const CActorManager& actors = g_pActorManager ? *g_pActorManager : TheActorManager();
+    for (const CActor* a = actors.PlacedObjects().head; a != nullptr; a = a->listNext)
+        if ((a->flags & CActor::kFlagEventPending) != 0)
+            return true;
+    return false;
 }
 
 void AnswerPause(uint16_t clientId, int8_t accepted)
@@ -40,7 +51,7 @@ void CPlayerControlHandler::OnEquip(CClientPacket& packet, uint16_t clientId)
     uint32_t item = 0;
     packet.BeginRead().ReadU8(key).ReadU8(slot).ReadU32(item);
     packet.EndRead();
-    (void)slot; // the item's own category names the equipment word
+    // The item's own category names the equipment word; the slot goes only to the viewer.
     CClientManager& clients = GetClientManager();
     CPlayer* player = clients.FindActivePlayer(clientId);
     // Only the player may change its own equipment.
@@ -58,6 +69,9 @@ void CPlayerControlHandler::OnEquip(CClientPacket& packet, uint16_t clientId)
     }
     pctl::RelayToOthers(packet, clientId);
     SendEquipResult(key, 1);
+    pctl::QueueViewerNotice(kPcEquip, key,
+                            { key, slot, static_cast<uint8_t>(item >> 24), static_cast<uint8_t>(item >> 16),
+                              static_cast<uint8_t>(item >> 8), static_cast<uint8_t>(item) });
     // The party's shared skills follow what its members wear: the list (406) goes out after the
     // relay and the result, and a gathering whose skill left the list ends.
     OnPartyEquipmentChanged();
@@ -71,7 +85,8 @@ void CPlayerControlHandler::OnPauseBegin(CClientPacket& packet, uint16_t clientI
     CClientManager& clients = GetClientManager();
     if (!clients.FindActivePlayer(clientId))
         return;
-    if (clients.partyFamily != -1) {
+    CAreaModeCtrl& modes = GetAreaModeCtrl();
+    if (clients.partyFamily != -1 || modes.battleState != 0 || PlacedObjectEventPending()) {
         AnswerPause(clientId, 0);
         return;
     }
@@ -83,7 +98,10 @@ void CPlayerControlHandler::OnPauseBegin(CClientPacket& packet, uint16_t clientI
     AnswerPause(clientId, 1);
     clients.SetPlayerSyncCode(kPauseSyncCode, clientId);
     m_pauseByte[KeyOf(clientId)] = pause;
-    GetAreaModeCtrl().pauseBits |= kPauseBit;
+    // The enemies' timed reports start again once the pause is over.
+    (g_pActorManager ? *g_pActorManager : TheActorManager()).SetAllEnemiesWord(0);
+    modes.pauseBits |= kPauseBit;
+    pctl::QueueViewerNotice(kPcPauseBegin, KeyOf(clientId), { first, pause });
 }
 
 void CPlayerControlHandler::OnPauseEnd(CClientPacket& packet, uint16_t clientId)
@@ -91,18 +109,34 @@ void CPlayerControlHandler::OnPauseEnd(CClientPacket& packet, uint16_t clientId)
     uint8_t unused = 0;
     packet.BeginRead().ReadU8(unused);
     packet.EndRead();
-    CClientManager& clients = GetClientManager();
-    if (!clients.FindActivePlayer(clientId))
+    if (!GetClientManager().FindActivePlayer(clientId))
         return;
+    pctl::RelayToOthers(packet, clientId);
+    EndPause(clientId, unused);
+}
+
+void CPlayerControlHandler::EndPause(uint16_t clientId, uint8_t noticeByte)
+{
+    CClientManager& clients = GetClientManager();
     clients.SetPlayerSyncCode(-1, clientId);
     m_pauseByte[KeyOf(clientId)] = 255;
-    pctl::RelayToOthers(packet, clientId);
+    pctl::QueueViewerNotice(kPcPauseEnd, KeyOf(clientId), { noticeByte });
     if (clients.CountPlayersAtSyncCode(kPauseSyncCode) > 0)
         return;
     CAreaModeCtrl& modes = GetAreaModeCtrl();
     modes.pauseBits &= static_cast<uint8_t>(~kPauseBit);
     BroadcastPauseState(1);
     clients.pauseFlag = 0;
+}
+
+void CPlayerControlHandler::EndPauseOfLeaver(uint16_t clientId)
+{
+    if (GetClientManager().GetPlayerSyncCode(clientId) != kPauseSyncCode)
+        return;
+    const uint8_t key = KeyOf(clientId);
+    if (CMessageHub* hub = g_pMessageHub)
+        hub->SendCodeByteToOthers(MSG_AD_PLAYER_CONTROL, kPcPauseEnd, static_cast<int8_t>(key), clientId);
+    EndPause(clientId, key);
 }
 
 void CPlayerControlHandler::OnWarp(CClientPacket& packet, uint16_t clientId)
@@ -148,9 +182,7 @@ void CPlayerControlHandler::OnStatusReport(CClientPacket& packet, uint16_t clien
     pctl::RelayToOthers(packet, clientId);
     if (clients.FindActivePlayer(clientId) != player)
         return;
-    // The status and profile change notices come with the info family.
-    player->combatUnit.clientFlags = plat::LoadLe32(flags);
-    player->combatUnit.clientFlags2 = plat::LoadLe32(flags + 4);
+    pctl::StoreReportedFlags(player->combatUnit, flags);
 }
 
 void CPlayerControlHandler::OnAttackTarget(CClientPacket& packet, uint16_t clientId)

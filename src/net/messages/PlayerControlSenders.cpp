@@ -24,14 +24,19 @@ uint8_t LeaderId()
 
 void CPlayerControlHandler::SendPlayerStats(uint8_t key, uint16_t level, uint16_t exp, const LevelGains& gains)
 {
-    pctl::SendToParty(kPcPlayerStats, [&](CNetOutStream& out) {
-        out.WriteU8(key).WriteU16(level).WriteU16(exp);
-        // A block keeps the memory's (little-endian) order of its words.
-        out.WriteU8(static_cast<uint8_t>(gains.hp)).WriteU8(static_cast<uint8_t>(gains.hp >> 8));
-        out.WriteU8(static_cast<uint8_t>(gains.sp)).WriteU8(static_cast<uint8_t>(gains.sp >> 8));
-        for (int16_t stat : gains.stats)
-            out.WriteU8(static_cast<uint8_t>(stat)).WriteU8(static_cast<uint8_t>(stat >> 8));
-    });
+    std::vector<uint8_t> body = { key, static_cast<uint8_t>(level >> 8), static_cast<uint8_t>(level),
+                                  static_cast<uint8_t>(exp >> 8), static_cast<uint8_t>(exp) };
+    // A block keeps the memory's (little-endian) order of its words.
+    auto putWord = [&](int16_t word) {
+        body.push_back(static_cast<uint8_t>(word));
+        body.push_back(static_cast<uint8_t>(word >> 8));
+    };
+    putWord(gains.hp);
+    putWord(gains.sp);
+    for (int16_t stat : gains.stats)
+        putWord(stat);
+    pctl::SendToParty(kPcPlayerStats, [&](CNetOutStream& out) { pctl::WriteBlock(out, body.data(), body.size()); });
+    pctl::QueueViewerNotice(kPcPlayerStats, key, std::move(body));
 }
 
 void CPlayerControlHandler::SendPartyValues(const std::vector<PartyValue>& values)

@@ -1,5 +1,9 @@
 #include "net/messages/PlayerControlWire.h"
 
+#include <memory>
+
+#include "game/flow/ClientManager.h"
+#include "game/players/ViewPlayer.h"
 #include "net/link/Packet.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
@@ -19,6 +23,13 @@ void SendToIds(const std::vector<uint16_t>& ids, int16_t code, const BodyWriter&
 }
 
 } // namespace
+
+void QueueViewerNotice(int16_t code, uint8_t key, std::vector<uint8_t> body)
+{
+    CViewerSlot& slot = GetClientManager().ViewerSlot();
+    if (CViewPlayer* viewer = slot.state == 2 ? slot.ViewPlayer() : nullptr)
+        viewer->QueueNotice(std::make_unique<CBrowserNotice>(code, key, std::move(body)));
+}
 
 void SendToParty(int16_t code, const BodyWriter& write)
 {

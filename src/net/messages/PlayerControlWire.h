@@ -8,6 +8,7 @@
 #include "net/link/ByteStream.h"
 
 class CClientPacket;
+class CUnit;
 
 namespace pctl {
 
@@ -20,6 +21,14 @@ void SendToOthers(uint16_t excluded, int16_t code, const BodyWriter& write);
 void SendToClient(uint16_t clientId, int16_t code, const BodyWriter& write);
 // The received packet itself to the party but its sender.
 void RelayToOthers(CClientPacket& packet, uint16_t sender);
+
+// The two flag words a player reported (8 bytes, little-endian) stored in its unit; a change of
+// the status bits asks its client for the status (522), of the modifier bits for the profile
+// (524), unless such a request is already out.
+void StoreReportedFlags(CUnit& unit, const uint8_t* block);
+// A notice of the code for the viewer still joining (slot state 2), replayed once it is in the
+// game; `key` decides which queued pause notices it replaces. Nothing without such a viewer.
+void QueueViewerNotice(int16_t code, uint8_t key, std::vector<uint8_t> body);
 
 // `count` bytes as they come (a block keeps its own byte order).
 void ReadBlock(CNetInStream& in, uint8_t* out, size_t count);

@@ -7,6 +7,9 @@
 #include "data/NGWordList.h"
 #include "data/ProfileSettings.h"
 #include "data/SystemSettings.h"
+#include "game/flow/AreaModeCtrl.h"
+#include "game/flow/ClientManager.h"
+#include "net/link/NetHub.h"
 #include "net/messages/HubGame.h"
 
 const char* CProgramLobby::ServerNameField()
@@ -76,15 +79,32 @@ bool CProgramLobby::SaveDigestFailed()
     return g_pServerCore && g_pServerCore->saveDigestFailed.load() != 0;
 }
 
+void CProgramLobby::SettleViewer()
+{
+    CViewerSlot& slot = GetClientManager().ViewerSlot();
+    if (slot.viewer && slot.state != 0)
+        slot.state = 1;
+}
+
 CProgramLobbyClient::CProgramLobbyClient(IHubGame& game)
     : CLobbyClient(m_program)
     , m_program(game)
+    , m_integrityFailure(CAreaModeCtrl::integrityFailure)
 {
     g_pLobbyTaskHost = &m_program;
+    // The lobby learns of the damaged area before the program ends; the frame goes out at once,
+    // as nothing runs the link afterwards.
+    CAreaModeCtrl::integrityFailure = [this] {
+        if (SendServerName() && g_netHub)
+            g_netHub->RunLobbyIo();
+        if (m_integrityFailure)
+            m_integrityFailure();
+    };
 }
 
 CProgramLobbyClient::~CProgramLobbyClient()
 {
+    CAreaModeCtrl::integrityFailure = m_integrityFailure;
     if (g_pLobbyTaskHost == &m_program)
         g_pLobbyTaskHost = nullptr;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The program's lobby client: the lobby link over the hosted area, the system and profile
 // settings and the message hub's game, which also answers the lobby tasks' questions.
+#include <functional>
+
 #include "net/lobby/LobbyArea.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyTasks.h"
@@ -23,8 +25,8 @@ public:
     bool SaveDigestFailed() override;
     void SetAreaPublished() override;
     int32_t QueuedClientCount() override;
-    // The viewer's slot state is the game's; it is settled by the game flow.
-    void SettleViewer() override { }
+    // The login was given up with no client waiting: a viewer in the slot goes back to state 1.
+    void SettleViewer() override;
 
     // Set when the login listed the area, for the area main task.
     bool Published() const { return m_published; }
@@ -35,6 +37,8 @@ private:
 };
 
 // The lobby client with its program seams; installs them as the lobby tasks' host while it lives.
+// While it lives, a failed integrity check of the hosted area tells the lobby the server name
+// (0x7873) before the program ends.
 class CProgramLobbyClient : public CLobbyClient {
 public:
     explicit CProgramLobbyClient(IHubGame& game);
@@ -44,4 +48,5 @@ public:
 
 private:
     CProgramLobby m_program;
+    std::function<void()> m_integrityFailure;
 };

@@ -259,8 +259,11 @@ void CTradeHandler::OnUnready(CClientPacket& packet, int16_t sender)
     packet.BeginRead().ReadI8(partner).ReadI8(value);
     packet.EndRead();
     CTradeSession* trade = OwnTrade(sender, KeyOf(partner));
-    if (!trade)
+    // Without a trade of its own only the relay is dropped: the sender still hears its answer.
+    if (!trade) {
+        SendCodeByte(kTradeUnreadyAnswer, 0, sender);
         return;
+    }
     if (trade->state == kTradeConfirming) {
         SendCodeByte(kTradeUnreadyAnswer, 1, sender);
         return;

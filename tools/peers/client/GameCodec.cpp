@@ -229,4 +229,14 @@ Bytes CodeShortBody(int16_t code, int16_t value)
     return WireWriter().U16(static_cast<uint16_t>(code)).U16(static_cast<uint16_t>(value)).Take();
 }
 
+bool DecodeTransition(const Bytes& body, uint16_t& floor, uint16_t& room)
+{
+    WireReader r(body);
+    if (static_cast<int16_t>(r.U16()) != kCodeTransition)
+        return false;
+    floor = r.U16();
+    room = r.U16();
+    return r.ok() && r.Left() == 0;
+}
+
 } // namespace peers

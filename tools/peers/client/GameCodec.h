@@ -26,6 +26,7 @@ enum GameCode : int16_t {
     kCodeJoinReady = 302,
     kCodeJoinAccepted = 303,
     kCodeLeft = 385,
+    kCodeTransition = 418,
     kCodeAreaInfo = 420,
     kCodeWordCountRequest = 429,
     kCodeWordCounts = 430,
@@ -109,6 +110,9 @@ bool DecodeJoinInfo(const Bytes& body, JoinInfo& info);
 bool DecodeJoinerAnnouncement(const Bytes& body, PartyMember& member);
 bool DecodePartyRoster(const Bytes& body, std::vector<PartyMember>& members);
 bool DecodeAreaInfo(const Bytes& body, AreaInfo& info);
+
+// 418 {u16 floor, u16 room}: the party is taken elsewhere by the operator.
+bool DecodeTransition(const Bytes& body, uint16_t& floor, uint16_t& room);
 
 // Bodies the duties send: code and one i8 or i16 value.
 Bytes CodeByteBody(int16_t code, uint8_t value);

@@ -152,4 +152,19 @@ bool DecodeUnitByte(const Bytes& body, InfoUnit& unit, uint8_t& value)
     return true;
 }
 
+bool DecodeFullStatus(const Bytes& body, FullStatus& out)
+{
+    WireReader r(body);
+    if (static_cast<int16_t>(r.U16()) != kInfoCodeFullStatus)
+        return false;
+    out.id = r.U8();
+    out.kind = r.U32();
+    out.hp = r.U16();
+    out.sp = r.U16();
+    out.status = r.Raw(kInfoStatusBytes);
+    out.modifiers = r.Raw(kInfoModifierBytes);
+    out.timers = r.Raw(kInfoModifierBytes);
+    return r.ok() && r.Left() == 0;
+}
+
 } // namespace peers

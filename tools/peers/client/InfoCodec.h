@@ -17,6 +17,7 @@ enum : int16_t {
     kInfoCodeProfile = 525,
     kInfoCodeAcknowledge = 526,
     kInfoCodeServerName = 529,
+    kInfoCodeFullStatus = 549,
     kInfoCodeUnitQuery = 553,
     kInfoCodeUnitByte = 554,
 };
@@ -41,7 +42,18 @@ Bytes EncodeUnitByte(InfoUnit unit, uint8_t value, int16_t target);
 // 529: the name in 65 bytes, cut or padded with NULs.
 Bytes EncodeServerName(const std::string& name);
 
+// 549: a unit's whole status: u8 id, i32 kind bits, u16 HP, u16 SP, the 36-byte status and the
+// two 32-byte modifier blocks.
+struct FullStatus {
+    uint8_t id = 0;
+    uint32_t kind = 0;
+    uint16_t hp = 0;
+    uint16_t sp = 0;
+    Bytes status, modifiers, timers;
+};
+
 // Each is false when the body is not a whole message of its code.
+bool DecodeFullStatus(const Bytes& body, FullStatus& out);
 bool DecodeUnitRequest(const Bytes& body, int16_t code, InfoUnit& unit);
 bool DecodeStatus(const Bytes& body, InfoUnit& unit, Bytes& status);
 bool DecodeProfile(const Bytes& body, InfoUnit& unit, Bytes& modifiers, Bytes& timers);

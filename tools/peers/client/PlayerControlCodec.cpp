@@ -53,6 +53,48 @@ Bytes EncodePause(bool begin, uint8_t pauseByte)
     return w.Take();
 }
 
+Bytes EncodeEquip(uint8_t key, uint8_t slot, uint32_t item)
+{
+    return Start(kPcCodeEquip).U8(key).U8(slot).U32(item).Take();
+}
+
+Bytes EncodeStatusReport(uint16_t hp, uint16_t sp, uint32_t flags, uint32_t flags2)
+{
+    WireWriter w = Start(kPcCodeStatusReport);
+    w.U16(0).U16(hp).U16(sp);
+    for (uint32_t word : { flags, flags2 })
+        for (int shift = 0; shift < 32; shift += 8)
+            w.U8(static_cast<uint8_t>(word >> shift));
+    return w.Take();
+}
+
+bool DecodePlayerNotice(const Bytes& body, PlayerNotice& notice)
+{
+    WireReader r(body);
+    notice.code = static_cast<int16_t>(r.U16());
+    notice.key = r.U8();
+    switch (notice.code) {
+    case kPcCodeKnockedDown:
+    case kPcCodePauseEnd:
+        break;
+    case kPcCodePlayerStats:
+        notice.level = r.U16();
+        notice.exp = r.U16();
+        notice.gains = r.Raw(36);
+        break;
+    case kPcCodeEquip:
+        notice.slot = r.U8();
+        notice.item = r.U32();
+        break;
+    case kPcCodePauseBegin:
+        notice.pauseByte = r.U8();
+        break;
+    default:
+        return false;
+    }
+    return r.ok() && r.Left() == 0;
+}
+
 bool DecodeFirstByte(const Bytes& body, uint8_t& value)
 {
     WireReader r(body);

@@ -266,6 +266,9 @@ void ScriptedGamePlayer::TakeInfo(int16_t code, const Bytes& body)
         if (ok && own() && answerInfoRequests)
             SendInfo(EncodeProfileAnswer(unit, Bytes(kInfoModifierBytes, 0), Bytes(kInfoModifierBytes, 0)));
         break;
+    case kInfoCodeFullStatus:
+        ok = KeepDecoded(m_fullStatuses, DecodeFullStatus, body);
+        break;
     case kInfoCodeStatus: {
         Bytes status;
         ok = DecodeStatus(body, unit, status);

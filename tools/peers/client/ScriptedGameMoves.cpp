@@ -95,6 +95,10 @@ void ScriptedGamePlayer::TakeWorld(int16_t code, const Bytes& body)
         ok = DecodeWorldQueryAnswer(body, worldClass, a, b);
         break;
     }
+    case kWdClose:
+        ok = body.size() == 2;
+        m_worldCloses += ok ? 1 : 0;
+        break;
     case kWdGo:
         // Another player took the party to the world: its description comes next.
         m_worldGoing = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "client/KeepDecoded.h"
 #include "client/ScriptedPlayer.h"
 
 namespace peers {
@@ -185,6 +186,13 @@ void ScriptedGamePlayer::TakeGameAnswer(int16_t code, const Bytes& body)
             m_words[list].insert(m_words[list].end(), words.begin(), words.end());
         break;
     }
+    case kCodeTransition: {
+        uint16_t floor = 0, room = 0;
+        ok = DecodeTransition(body, floor, room);
+        if (ok)
+            m_transitions.emplace_back(floor, room);
+        break;
+    }
     case kCodeWaitProbe:
         // Any message of the game-packet family tells the host the client is alive; the word-count
         // request changes nothing on the host.
@@ -232,6 +240,24 @@ void ScriptedGamePlayer::TakePlayerControl(int16_t code, const Bytes& body)
     case kPcCodeEnemyItemFailed:
         ok = IsEnemyItemFailed(body);
         m_enemyItemFailures += ok ? 1 : 0;
+        break;
+    case kPcCodeKnockedDown:
+    case kPcCodePlayerStats:
+    case kPcCodeEquip:
+    case kPcCodePauseBegin:
+    case kPcCodePauseEnd:
+        ok = KeepDecoded(m_playerNotices, DecodePlayerNotice, body);
+        break;
+    case kPcCodeLeader:
+        ok = DecodeFirstByte(body, first);
+        if (ok)
+            m_leaders.push_back(first);
+        break;
+    case kPcCodePauseState:
+    case kPcCodePauseAnswer:
+        ok = DecodeFirstByte(body, first);
+        if (ok)
+            (code == kPcCodePauseState ? m_pauseStates : m_pauseAnswers).push_back(first);
         break;
     case kPcCodeHitPlayers:
         ok = DecodeFirstByte(body, first);

@@ -79,6 +79,11 @@ public:
     // Joiners announced by 299 and leavers named by 385, in order.
     const std::vector<PartyMember>& Announced() const { return m_announced; }
     const std::vector<uint8_t>& Leavers() const { return m_leavers; }
+    // The leader's unit ids told by 419, the operator's transitions (418 {floor, room}) and the
+    // world selections closed (349), in order.
+    const std::vector<uint8_t>& Leaders() const { return m_leaders; }
+    const std::vector<std::pair<uint16_t, uint16_t>>& Transitions() const { return m_transitions; }
+    int WorldCloses() const { return m_worldCloses; }
 
     // A player-control message (0x7015) from this player.
     bool SendControl(const Bytes& body) { return m_client.Send(kPlayerControlFamily, body); }
@@ -86,6 +91,13 @@ public:
     const std::vector<std::pair<uint8_t, std::string>>& Chats() const { return m_chats; }
     const std::vector<uint8_t>& Hitters() const { return m_hitters; }
     const std::vector<uint8_t>& MovedKeys() const { return m_movedKeys; }
+    // What the party was told of its players (348, 371, 376, 388, 389), the pause states (518) and
+    // the answers to its own pause requests (519), in order.
+    const std::vector<PlayerNotice>& PlayerNotices() const { return m_playerNotices; }
+    const std::vector<uint8_t>& PauseStates() const { return m_pauseStates; }
+    const std::vector<uint8_t>& PauseAnswers() const { return m_pauseAnswers; }
+    // Full statuses (549) heard.
+    const std::vector<FullStatus>& FullStatuses() const { return m_fullStatuses; }
 
     // A trade message (0x701D) from this player; the trade's acknowledgement (info 526 {360}).
     bool SendTrade(const Bytes& body) { return m_client.Send(kTradeFamily, body); }
@@ -243,6 +255,13 @@ private:
     std::vector<std::pair<uint8_t, std::string>> m_chats;
     std::vector<uint8_t> m_hitters;
     std::vector<uint8_t> m_movedKeys;
+    std::vector<PlayerNotice> m_playerNotices;
+    std::vector<uint8_t> m_pauseStates;
+    std::vector<uint8_t> m_pauseAnswers;
+    std::vector<FullStatus> m_fullStatuses;
+    std::vector<uint8_t> m_leaders;
+    std::vector<std::pair<uint16_t, uint16_t>> m_transitions;
+    int m_worldCloses = 0;
     std::vector<TradeMessage> m_trades;
     std::vector<std::pair<uint8_t, uint8_t>> m_directReplies;
     std::vector<EnemyItemResult> m_enemyItemResults;

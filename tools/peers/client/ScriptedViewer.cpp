@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/FieldTownCodec.h"
+#include "client/KeepDecoded.h"
 #include "client/PartyMoveCodec.h"
 #include "client/WorldCodec.h"
 
@@ -78,6 +79,8 @@ void ScriptedWatcher::Take(const ClientMessage& message)
     m_bodies.push_back(message.body);
     // The host's liveness probes during a party step: the same value back, and for the last call
     // any game-packet message.
+    if (TakeParty(message.family, code, message.body))
+        return;
     if (message.family == kInfoFamily && code == kCodeProbe)
         m_client.Send(kInfoFamily, message.body);
     else if (message.family == kGameAnswerFamily && code == kCodeWaitProbe)
@@ -96,6 +99,49 @@ void ScriptedWatcher::Take(const ClientMessage& message)
         TakePreviewInfo(message.body);
     else
         OnPartyStep(message.family, code, message.body);
+}
+
+bool ScriptedWatcher::TakeParty(uint16_t family, int16_t code, const Bytes& body)
+{
+    bool ok = true;
+    uint8_t first = 0;
+    if (family == kGameAnswerFamily && code == kCodeJoinerAnnounced) {
+        PartyMember joiner;
+        ok = DecodeJoinerAnnouncement(body, joiner);
+        if (ok) {
+            m_announced.push_back(joiner);
+            m_client.Send(kGameFamily, CodeByteBody(kCodeJoinAcknowledge, joiner.clientId));
+        }
+    } else if (family == kGameAnswerFamily && code == kCodeJoinComplete) {
+        ok = DecodeFirstByte(body, first) && body.size() == 3;
+        if (ok)
+            m_joinsCompleted.push_back(first);
+    } else if (family == kGameAnswerFamily && code == kCodeLeft) {
+        ok = DecodeFirstByte(body, first);
+        if (ok) {
+            m_leavers.push_back(first);
+            m_client.Send(kGameFamily, CodeByteBody(kCodeLeaveAcknowledge, first));
+        }
+    } else if (family == kGameAnswerFamily && code == kCodeTransition) {
+        uint16_t floor = 0, room = 0;
+        ok = DecodeTransition(body, floor, room);
+        if (ok)
+            m_transitions.emplace_back(floor, room);
+    } else if (family == kPlayerControlFamily && code == kPcCodeLeader) {
+        ok = DecodeFirstByte(body, first);
+        if (ok)
+            m_leaders.push_back(first);
+    } else if (family == kPlayerControlFamily
+               && (code == kPcCodeKnockedDown || code == kPcCodePlayerStats || code == kPcCodeEquip
+                   || code == kPcCodePauseBegin || code == kPcCodePauseEnd)) {
+        ok = KeepDecoded(m_playerNotices, DecodePlayerNotice, body);
+    } else if (family == kInfoFamily && code == kInfoCodeFullStatus) {
+        ok = KeepDecoded(m_fullStatuses, DecodeFullStatus, body);
+    } else {
+        return false;
+    }
+    m_badBodies += ok ? 0 : 1;
+    return true;
 }
 
 void ScriptedWatcher::TakePreviewInfo(const Bytes& body)

@@ -7,9 +7,12 @@
 // does, and answers the host's liveness probes. Every message taken is recorded, and the
 // keep-alives counted.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "client/BrowserCodec.h"
+#include "client/InfoCodec.h"
+#include "client/PlayerControlCodec.h"
 #include "client/ScriptedGamePlayer.h"
 #include "client/ScriptedPlayer.h"
 
@@ -55,6 +58,17 @@ public:
     int BadBodies() const { return m_badBodies; }
     // The party-step answers sent (ready and arrived).
     int StepAnswers() const { return m_stepAnswers; }
+    // Watching in the game it hears of the party as a member does: joiners (299, acknowledged with
+    // 520, and completed by 521), leavers (385, acknowledged with 539), the leader (419), the operator's transitions
+    // (418), full statuses (549) and the players' notices (348, 371, 376, 388, 389), among them
+    // those held back while it was joining.
+    const std::vector<PartyMember>& Announced() const { return m_announced; }
+    const std::vector<uint8_t>& JoinsCompleted() const { return m_joinsCompleted; }
+    const std::vector<uint8_t>& Leavers() const { return m_leavers; }
+    const std::vector<uint8_t>& Leaders() const { return m_leaders; }
+    const std::vector<std::pair<uint16_t, uint16_t>>& Transitions() const { return m_transitions; }
+    const std::vector<FullStatus>& FullStatuses() const { return m_fullStatuses; }
+    const std::vector<PlayerNotice>& PlayerNotices() const { return m_playerNotices; }
 
 private:
     void Take(const ClientMessage& message);
@@ -63,6 +77,8 @@ private:
     void OnPartyStep(uint16_t family, int16_t code, const Bytes& body);
     void Answer(uint16_t family, const Bytes& body);
     void TakePreviewInfo(const Bytes& body);
+    // The party's messages a watcher keeps; false when the message is none of them.
+    bool TakeParty(uint16_t family, int16_t code, const Bytes& body);
 
     ScriptedClient& m_client;
     std::vector<ReceivedCode> m_received;
@@ -74,6 +90,13 @@ private:
     int m_keepAlives = 0;
     int m_badBodies = 0;
     int m_stepAnswers = 0;
+    std::vector<PartyMember> m_announced;
+    std::vector<uint8_t> m_joinsCompleted;
+    std::vector<uint8_t> m_leavers;
+    std::vector<uint8_t> m_leaders;
+    std::vector<std::pair<uint16_t, uint16_t>> m_transitions;
+    std::vector<FullStatus> m_fullStatuses;
+    std::vector<PlayerNotice> m_playerNotices;
     bool m_worldGoing = false;
     bool m_previewing = false; // from the operator's enter (458) to the walk's end (470)
 };
