@@ -48,9 +48,9 @@ Texture* MakePicture(TestDevice& t, Format format, bool renderTarget)
 }
 
 // The back buffer's bytes after a noisy background and `draw`, on the fast or the general path.
-std::vector<uint8_t> Render(Format target, const Draw& draw, bool fast)
+std::vector<uint8_t> Render(Format target, const Draw& draw, bool fast, uint32_t width = 96, uint32_t height = 64)
 {
-    TestDevice t(96, 64, target);
+    TestDevice t(width, height, target);
     t.device->SetFastPathsEnabled(fast);
     Surface* back = t.Back();
     std::mt19937 random(3);
@@ -90,6 +90,22 @@ std::vector<uint8_t> Render(Format target, const Draw& draw, bool fast)
     if (texture)
         texture->Release();
     return std::vector<uint8_t>(back->Bits(), back->Bits() + static_cast<size_t>(back->Pitch()) * back->Height());
+}
+
+template <size_t N>
+void ExpectSamePixels(const Draw (&draws)[N], uint32_t width, uint32_t height)
+{
+    for (Format target : {Format::X8R8G8B8, Format::R5G6B5})
+        for (const Draw& draw : draws) {
+            const std::vector<uint8_t> fast = Render(target, draw, true, width, height);
+            const std::vector<uint8_t> general = Render(target, draw, false, width, height);
+            ASSERT_EQ(fast.size(), general.size());
+            size_t differ = 0;
+            while (differ < fast.size() && fast[differ] == general[differ])
+                ++differ;
+            EXPECT_EQ(differ, fast.size()) << draw.what << " on a " << (target == Format::R5G6B5 ? "16" : "32")
+                                           << "-bit target: first different byte " << differ;
+        }
 }
 
 TEST(RasterFastPaths, DrawTheSamePixelsAsTheGeneralPath)
@@ -135,17 +151,22 @@ TEST(RasterFastPaths, DrawTheSamePixelsAsTheGeneralPath)
          0xA0FFFFFF},
         {"render target with alpha", argb, true, kFilterPoint, true, 5, 5, 90, 60, 0xFFFFFFFF, 0, 0, 1, 1, 0xFFFFFFFF},
     };
-    for (Format target : {Format::X8R8G8B8, Format::R5G6B5})
-        for (const Draw& draw : draws) {
-            const std::vector<uint8_t> fast = Render(target, draw, true);
-            const std::vector<uint8_t> general = Render(target, draw, false);
-            ASSERT_EQ(fast.size(), general.size());
-            size_t differ = 0;
-            while (differ < fast.size() && fast[differ] == general[differ])
-                ++differ;
-            EXPECT_EQ(differ, fast.size()) << draw.what << " on a " << (target == Format::R5G6B5 ? "16" : "32")
-                                           << "-bit target: first different byte " << differ;
-        }
+    ExpectSamePixels(draws, 96, 64);
+}
+
+// Spans longer than the pieces in which the 16-bit kernels work out their sources: the colours
+// and texture coordinates go on across the joins.
+TEST(RasterFastPaths, LongSpansDrawTheSamePixelsAsTheGeneralPath)
+{
+    constexpr Format none = Format::Unknown, argb = Format::A8R8G8B8;
+    const Draw draws[] = {
+        {"long gradient", none, false, kFilterPoint, false, 0, 0, 701, 6, 0xFF00FF10, 0, 0, 1, 1, 0xFFFF0080},
+        {"long translucent gradient", none, false, kFilterPoint, true, 3, 1, 650, 7, 0x20FF0000, 0, 0, 1, 1, 0xE00000FF},
+        {"long picture filtered", argb, false, kFilterLinear, true, 1, 0, 699, 8, 0xC0FFC080, 0.02f, 0.1f, 0.97f, 0.8f,
+         0xC0FFC080},
+        {"long picture shaded", argb, false, kFilterPoint, true, 2, 1, 600, 8, 0xFFFFFFFF, 0, 0, 1, 1, 0x8030C0FF},
+    };
+    ExpectSamePixels(draws, 704, 8);
 }
 
 } // namespace
