@@ -41,6 +41,16 @@ SDL_Rect ToSdl(const plat::gfx::Rect& r)
 
 } // namespace
 
+FrameArea FitFrame(int32_t width, int32_t height, int32_t frameWidth, int32_t frameHeight)
+{
+    if (frameWidth <= 0 || frameHeight <= 0)
+        return { 0, 0, width, height, 1.0 };
+    const double scale = std::min(static_cast<double>(width) / frameWidth, static_cast<double>(height) / frameHeight);
+    const int32_t w = std::max(1, static_cast<int32_t>(frameWidth * scale));
+    const int32_t h = std::max(1, static_cast<int32_t>(frameHeight * scale));
+    return { (width - w) / 2, (height - h) / 2, w, h, scale };
+}
+
 bool IsSoftwareRenderer(const std::string& name, const std::string& glRenderer)
 {
     if (name == "software")
@@ -214,9 +224,8 @@ void SdlPresenter::ShowScaled(SDL_Surface* target, const uint8_t* pixels, int32_
                           static_cast<uint8_t*>(m_scaleSource->pixels) + static_cast<size_t>(r.top) * m_scaleSource->pitch +
                               static_cast<size_t>(r.left) * sourceBytes,
                           m_scaleSource->pitch);
-    const double scale = std::min(static_cast<double>(target->w) / width, static_cast<double>(target->h) / height);
-    const int32_t w = std::max(1, static_cast<int32_t>(width * scale)), h = std::max(1, static_cast<int32_t>(height * scale));
-    SDL_Rect area { (target->w - w) / 2, (target->h - h) / 2, w, h };
+    const FrameArea fit = FitFrame(target->w, target->h, width, height);
+    SDL_Rect area { fit.x, fit.y, fit.width, fit.height };
     if (whole)
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     if (SDL_SoftStretchLinear(m_scaleSource, nullptr, target, &area) != 0)

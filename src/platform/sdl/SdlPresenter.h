@@ -21,6 +21,14 @@ namespace plat::sdl {
 // rasterisers.
 bool IsSoftwareRenderer(const std::string& name, const std::string& glRenderer);
 
+// Where a frame of `frameWidth` x `frameHeight` shows in a window of `width` x `height`: the
+// largest size of its shape that fits, centred, as SDL's logical renderer size places it.
+struct FrameArea {
+    int32_t x, y, width, height;
+    double scale;
+};
+FrameArea FitFrame(int32_t width, int32_t height, int32_t frameWidth, int32_t frameHeight);
+
 class SdlPresenter {
 public:
     SdlPresenter() = default;

@@ -175,6 +175,7 @@ bool SdlWindowSystem::CreateFrameWindow(const std::string& title, int32_t client
     }
     UpdateRefreshRate();
     AttachInput(m_window);
+    SetInputFrameSize(clientWidth, clientHeight);
     return true;
 }
 
@@ -335,6 +336,7 @@ bool SdlWindowSystem::Apply(const PresentParams& params)
         m_fullScreen = true;
     }
     m_presenter.SetFrameSize(w, h);
+    SetInputFrameSize(w, h);
     if (m_vsync != params.vsync) {
         m_presenter.SetVsync(params.vsync);
         m_vsync = params.vsync;
