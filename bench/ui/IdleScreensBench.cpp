@@ -1,7 +1,7 @@
 // The frames the operator program draws while nothing happens: the main menu after its intro, and
 // the console (the control window over the menu) with no area open, on both back-buffer formats
 // (23, R5G6B5, is the settings' default). A frame here is what the program renders and presents
-// sixty times a second while it idles; tools/idlecost.sh measures the whole program.
+// sixty times a second while it idles; tools/idlecost/idlecost.sh measures the whole program.
 #include "../FrameScreen.h"
 
 #include "app/startup/BootScreen.h"

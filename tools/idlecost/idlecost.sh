@@ -7,6 +7,8 @@
 #
 #   tools/idlecost/idlecost.sh [BUILD_DIR] [SECONDS]     (defaults: build, 60)
 #   VELDRAN=/path/to/veldran tools/idlecost/idlecost.sh  measures another build of the program
+#   PIN=5 tools/idlecost/idlecost.sh                     runs the program on core 5 only (taskset), away
+#                                                        from the cores others are busy on
 #
 # The build folder needs the program, the data set and idle_players:
 #   cmake --build build --target veldran veldran_data idle_players
@@ -67,15 +69,23 @@ read -r _ CLIENT_PORT LOBBY_PORT < <(grep -m1 "^ports" "$WORK/players.out")
 printf '[VELDRAN]\nPORT=%s\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=%s\n' "$CLIENT_PORT" "$LOBBY_PORT" >"$WORK/run/profile.ini"
 
 # Its single-instance lock lives in the run folder, apart from any other copy on the machine.
-(cd "$WORK/run" && XDG_RUNTIME_DIR="$WORK" exec "$PROGRAM") >"$WORK/program.log" 2>&1 &
+PINNED=()
+if [ -n "${PIN:-}" ]; then
+  command -v taskset >/dev/null || { echo "idlecost: PIN needs taskset" >&2; exit 1; }
+  PINNED=(taskset -c "$PIN")
+fi
+(cd "$WORK/run" && XDG_RUNTIME_DIR="$WORK" exec "${PINNED[@]}" "$PROGRAM") >"$WORK/program.log" 2>&1 &
 PROGRAM_PID=$!
 
 # The frame window (the splash has the same title but is 400 wide).
 WINDOW=""
 find_window() {
-  local id
+  local id geometry WIDTH HEIGHT X Y SCREEN
   for id in $(xdotool search --onlyvisible --name '^VELDRAN$' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
+    # The splash may close between the search and this question.
+    geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+    WIDTH=""; X=0; Y=0
+    eval "$geometry"
     if [ "$WIDTH" = 800 ]; then WINDOW=$id; WX=$X; WY=$Y; return 0; fi
   done
   return 1
@@ -106,7 +116,7 @@ measure() {
   echo "${RESULTS[-1]}"
 }
 
-echo "screen                  total   main  other    RSS   (share of one core over ${SECONDS_EACH} s)"
+echo "screen                  total   main  other    RSS   (share of one core over ${SECONDS_EACH} s${PIN:+, on core $PIN})"
 # The logos end on a click; the boot screen and the menu's intro follow.
 sleep 2
 click 400 300
