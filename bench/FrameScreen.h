@@ -24,7 +24,8 @@
 #include <string>
 
 struct FrameScreen {
-    explicit FrameScreen(int port)
+    // `format`: the back buffer's (22 X8R8G8B8; the settings' default is 23, R5G6B5).
+    explicit FrameScreen(int port, int32_t format = 22)
     {
         namespace fs = std::filesystem;
         const std::string build = VELDRAN_BINARY_DIR;
@@ -35,7 +36,7 @@ struct FrameScreen {
         s.SetDirectory(dir.Path());
         s.width = 800;
         s.height = 600;
-        s.format = 22;
+        s.format = format;
         s.fullScreen = 0;
         s.Save();
         s.Reset();

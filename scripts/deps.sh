@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libstb-dev
   nettle-dev zlib1g-dev libdeflate-dev libssl-dev
-  unifont xvfb xauth
+  unifont xvfb xauth xdotool
   libdbus-1-dev dbus-daemon
   clang libclang-rt-14-dev
 )

@@ -24,6 +24,7 @@ struct Draw {
     float u0, v0, u1, v1;
     uint32_t corner; // the bottom-right corner's colour (a gradient when it differs)
     uint32_t address = kAddressClamp;
+    bool depth = false; // at z 0.5 over a depth buffer of noise, so that some runs of pixels pass
 };
 
 // A 37 x 29 picture of distinct texels whose alpha varies (where the format keeps it).
@@ -47,10 +48,11 @@ Texture* MakePicture(TestDevice& t, Format format, bool renderTarget)
     return texture;
 }
 
-// The back buffer's bytes after a noisy background and `draw`, on the fast or the general path.
-std::vector<uint8_t> Render(Format target, const Draw& draw, bool fast)
+// The back buffer's bytes (and the depth buffer's after them) after a noisy background and `draw`,
+// on the fast or the general path.
+std::vector<uint8_t> Render(Format target, const Draw& draw, bool fast, uint32_t width = 96, uint32_t height = 64)
 {
-    TestDevice t(96, 64, target);
+    TestDevice t(width, height, target, draw.depth);
     t.device->SetFastPathsEnabled(fast);
     Surface* back = t.Back();
     std::mt19937 random(3);
@@ -83,13 +85,46 @@ std::vector<uint8_t> Render(Format target, const Draw& draw, bool fast)
     ScreenVertex v[4];
     Quad(v, draw.x0, draw.y0, draw.x1, draw.y1, draw.colour, draw.u0, draw.v0, draw.u1, draw.v1);
     v[3].diffuse = draw.corner;
+    Surface* depth = nullptr;
+    if (draw.depth) {
+        EXPECT_EQ(t.device->GetDepthStencilSurface(&depth), Result::Ok);
+        // Runs of depths on either side of the quad's (half of 65535, at z 0.5).
+        for (uint32_t y = 0; y < depth->Height(); ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(depth->Bits() + static_cast<size_t>(y) * depth->Pitch());
+            for (uint32_t x = 0; x < depth->Width(); ++x)
+                row[x] = static_cast<uint16_t>(((x / (1 + random() % 7)) % 2 ? 40000 : 20000) + random() % 3);
+        }
+        for (ScreenVertex& corner : v)
+            corner.z = 0.5f;
+    }
     // Three times: spans the rasteriser keeps are drawn first as they come, then kept, then reused.
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(t.device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)), Result::Ok);
     t.device->SetTexture(0, nullptr);
     if (texture)
         texture->Release();
-    return std::vector<uint8_t>(back->Bits(), back->Bits() + static_cast<size_t>(back->Pitch()) * back->Height());
+    std::vector<uint8_t> bytes(back->Bits(), back->Bits() + static_cast<size_t>(back->Pitch()) * back->Height());
+    if (depth) {
+        bytes.insert(bytes.end(), depth->Bits(), depth->Bits() + static_cast<size_t>(depth->Pitch()) * depth->Height());
+        depth->Release();
+    }
+    return bytes;
+}
+
+template <size_t N>
+void ExpectSamePixels(const Draw (&draws)[N], uint32_t width, uint32_t height)
+{
+    for (Format target : {Format::X8R8G8B8, Format::R5G6B5})
+        for (const Draw& draw : draws) {
+            const std::vector<uint8_t> fast = Render(target, draw, true, width, height);
+            const std::vector<uint8_t> general = Render(target, draw, false, width, height);
+            ASSERT_EQ(fast.size(), general.size());
+            size_t differ = 0;
+            while (differ < fast.size() && fast[differ] == general[differ])
+                ++differ;
+            EXPECT_EQ(differ, fast.size()) << draw.what << " on a " << (target == Format::R5G6B5 ? "16" : "32")
+                                           << "-bit target: first different byte " << differ;
+        }
 }
 
 TEST(RasterFastPaths, DrawTheSamePixelsAsTheGeneralPath)
@@ -135,17 +170,38 @@ TEST(RasterFastPaths, DrawTheSamePixelsAsTheGeneralPath)
          0xA0FFFFFF},
         {"render target with alpha", argb, true, kFilterPoint, true, 5, 5, 90, 60, 0xFFFFFFFF, 0, 0, 1, 1, 0xFFFFFFFF},
     };
-    for (Format target : {Format::X8R8G8B8, Format::R5G6B5})
-        for (const Draw& draw : draws) {
-            const std::vector<uint8_t> fast = Render(target, draw, true);
-            const std::vector<uint8_t> general = Render(target, draw, false);
-            ASSERT_EQ(fast.size(), general.size());
-            size_t differ = 0;
-            while (differ < fast.size() && fast[differ] == general[differ])
-                ++differ;
-            EXPECT_EQ(differ, fast.size()) << draw.what << " on a " << (target == Format::R5G6B5 ? "16" : "32")
-                                           << "-bit target: first different byte " << differ;
-        }
+    ExpectSamePixels(draws, 96, 64);
+}
+
+// Spans longer than the pieces in which the 16-bit kernels work out their sources: the colours
+// and texture coordinates go on across the joins.
+TEST(RasterFastPaths, LongSpansDrawTheSamePixelsAsTheGeneralPath)
+{
+    constexpr Format none = Format::Unknown, argb = Format::A8R8G8B8;
+    const Draw draws[] = {
+        {"long gradient", none, false, kFilterPoint, false, 0, 0, 701, 6, 0xFF00FF10, 0, 0, 1, 1, 0xFFFF0080},
+        {"long translucent gradient", none, false, kFilterPoint, true, 3, 1, 650, 7, 0x20FF0000, 0, 0, 1, 1, 0xE00000FF},
+        {"long picture filtered", argb, false, kFilterLinear, true, 1, 0, 699, 8, 0xC0FFC080, 0.02f, 0.1f, 0.97f, 0.8f,
+         0xC0FFC080},
+        {"long picture shaded", argb, false, kFilterPoint, true, 2, 1, 600, 8, 0xFFFFFFFF, 0, 0, 1, 1, 0x8030C0FF},
+    };
+    ExpectSamePixels(draws, 704, 8);
+}
+
+// Quads at one depth over a depth buffer (the main menu's screen): only the pixels that pass the
+// test change, and their depth is written.
+TEST(RasterFastPaths, DrawTheSamePixelsAndDepthsOverADepthBuffer)
+{
+    constexpr Format none = Format::Unknown, argb = Format::A8R8G8B8, xrgb = Format::X8R8G8B8;
+    const Draw draws[] = {
+        {"picture blended", argb, false, kFilterLinear, true, 3, 2, 90, 60, 0xC0FFFFFF, 0.1f, 0.1f, 0.9f, 0.9f,
+         0xC0FFFFFF, kAddressClamp, true},
+        {"opaque picture", xrgb, false, kFilterPoint, true, 0, 0, 96, 64, 0xFFFFFFFF, 0, 0, 1, 1, 0xFFFFFFFF,
+         kAddressClamp, true},
+        {"gradient", none, false, kFilterPoint, true, 5, 4, 80, 50, 0x80FF0000, 0, 0, 1, 1, 0xFF0000FF, kAddressClamp,
+         true},
+    };
+    ExpectSamePixels(draws, 96, 64);
 }
 
 } // namespace

@@ -270,6 +270,14 @@ TEST(Raster, ClearOfAViewportLeavesTheRestOfTheTarget)
     EXPECT_EQ(t.device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF00FF00u, 1.0f, 0), Result::InvalidCall);
     EXPECT_EQ(t.Pixel(5, 5), 0xFF00FF00u);
     EXPECT_EQ(t.Pixel(700, 5), 0xFF102030u);
+    // A viewport away from the corner: every row of it, and nothing beside it.
+    Viewport inner{600, 100, 30, 20, 0.0f, 1.0f};
+    ASSERT_EQ(t.device->SetViewport(&inner), Result::Ok);
+    ASSERT_EQ(t.device->Clear(0, nullptr, kClearTarget, 0xFF0000FFu, 1.0f, 0), Result::Ok);
+    for (auto [x, y] : {std::pair{600, 100}, {629, 100}, {600, 119}, {629, 119}})
+        EXPECT_EQ(t.Pixel(x, y), 0xFF0000FFu) << x << "," << y;
+    for (auto [x, y] : {std::pair{599, 110}, {630, 110}, {610, 99}, {610, 120}})
+        EXPECT_EQ(t.Pixel(x, y), 0xFF102030u) << x << "," << y;
 }
 
 TEST(Raster, NullTextureDrawsTheVertexColour)

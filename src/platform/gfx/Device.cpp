@@ -614,11 +614,13 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
             continue;
         if (flags & kClearTarget) {
             target->Touch(r);
-            for (int32_t y = r.top; y < r.bottom; ++y) {
-                uint8_t* row = target->Bits() + static_cast<size_t>(y) * target->Pitch();
-                for (int32_t x = r.left; x < r.right; ++x)
-                    std::memcpy(row + static_cast<size_t>(x) * bpp, pixel, bpp);
-            }
+            // The first row pixel by pixel, the others copied from it.
+            const size_t left = static_cast<size_t>(r.left) * bpp, bytes = static_cast<size_t>(r.right - r.left) * bpp;
+            uint8_t* first = target->Bits() + static_cast<size_t>(r.top) * target->Pitch() + left;
+            for (size_t x = 0; x < bytes; x += bpp)
+                std::memcpy(first + x, pixel, bpp);
+            for (int32_t y = r.top + 1; y < r.bottom; ++y)
+                std::memcpy(target->Bits() + static_cast<size_t>(y) * target->Pitch() + left, first, bytes);
         }
         if (flags & kClearZBuffer) {
             int32_t right = std::min<int32_t>(r.right, static_cast<int32_t>(m_depth->Width()));

@@ -354,6 +354,42 @@ void KernelSse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t
             plat::StoreLe32(p, static_cast<uint32_t>(_mm_cvtsi128_si32(out8)));
     }
 }
+// 16-bit targets: a piece of the span at a time, the lane kernel above writes the sources
+// unblended into a buffer with alpha (which then holds exactly the sources), and they go to the
+// pixels eight at a time. One colour blended, and point-sampled images written, keep the kernels
+// made for them.
+template <bool Blend, int Tex, int Col>
+void Kernel565Sse(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du, const int64_t* c, const int64_t* dc)
+{
+    if constexpr ((Blend && Tex == kTexNone && Col != kColGouraud) || (!Blend && Tex == kTexPoint && Col == kColWhite)) {
+        Kernel<kTarget565, Blend, Tex, Col>(dst, n, row0, u, du, c, dc);
+    } else {
+        constexpr int32_t kPiece = 256;
+        alignas(16) uint32_t buffer[kPiece];
+        int64_t cc[4] = { c[0], c[1], c[2], c[3] };
+        while (n > 0) {
+            const int32_t m = std::min(n, kPiece);
+            const uint32_t* source = buffer;
+            if (Tex == kTexPoint && Col == kColWhite && du == 65536)
+                source = row0 + (u >> 16); // one texel a pixel: the texels are the sources (kept spans)
+            else
+                KernelSse<true, false, Tex, Col>(reinterpret_cast<uint8_t*>(buffer), m, row0, u, du, cc, dc);
+            const int32_t done = Blend ? Blend565(dst, m, source) : Write565(dst, m, source);
+            for (int32_t k = done; k < m; ++k) {
+                uint32_t v = source[k];
+                if (Blend && (v >> 24) != 255)
+                    v = BlendOver(v, ReadTarget(kTarget565, dst + static_cast<size_t>(k) * 2));
+                WriteTarget(kTarget565, dst + static_cast<size_t>(k) * 2, v);
+            }
+            dst += static_cast<size_t>(m) * 2;
+            n -= m;
+            u += du * m;
+            if (Col == kColGouraud)
+                for (int i = 0; i < 4; ++i)
+                    cc[i] += dc[i] * m;
+        }
+    }
+}
 #endif
 
 } // namespace
@@ -397,6 +433,30 @@ constexpr KernelFn PickColSse(int col)
         return &KernelSse<Alpha, Blend, Tex, kColGouraud>;
     }
 }
+template <bool Blend, int Tex>
+constexpr KernelFn PickCol565(int col)
+{
+    switch (col) {
+    case kColWhite:
+        return &Kernel565Sse<Blend, Tex, kColWhite>;
+    case kColConst:
+        return &Kernel565Sse<Blend, Tex, kColConst>;
+    default:
+        return &Kernel565Sse<Blend, Tex, kColGouraud>;
+    }
+}
+template <bool Blend>
+constexpr KernelFn PickTex565(int tex, int col)
+{
+    switch (tex) {
+    case kTexNone:
+        return PickCol565<Blend, kTexNone>(col);
+    case kTexPoint:
+        return PickCol565<Blend, kTexPoint>(col);
+    default:
+        return PickCol565<Blend, kTexLinear>(col);
+    }
+}
 template <bool Alpha, bool Blend>
 constexpr KernelFn PickTexSse(int tex, int col)
 {
@@ -418,6 +478,8 @@ constexpr KernelFn ChooseKernel(int kind, bool blend, int tex, int col, bool lan
         return blend ? PickTexSse<false, true>(tex, col) : PickTexSse<false, false>(tex, col);
     if (lanesOk && kind == kTargetA8)
         return blend ? PickTexSse<true, true>(tex, col) : PickTexSse<true, false>(tex, col);
+    if (lanesOk && kind == kTarget565)
+        return blend ? PickTex565<true>(tex, col) : PickTex565<false>(tex, col);
 #else
     (void)lanesOk;
 #endif

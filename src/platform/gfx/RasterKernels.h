@@ -194,6 +194,9 @@ inline __m128i Div255x8(__m128i x)
 int32_t Blend565Const(uint8_t* dst, int32_t n, uint32_t source);
 // Point-sampled texels written as they are.
 int32_t Copy565Point(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, int64_t du);
+// Finished 0xAARRGGBB sources written as they are, or blended over the pixels with their alpha.
+int32_t Write565(uint8_t* dst, int32_t n, const uint32_t* source);
+int32_t Blend565(uint8_t* dst, int32_t n, const uint32_t* source);
 
 // Gouraud colours in 32-bit lanes must not overflow over the span.
 inline bool FitsLanes(const int64_t* c, const int64_t* dc, int32_t n)

@@ -66,6 +66,55 @@ int32_t Copy565Point(uint8_t* dst, int32_t n, const uint32_t* row0, int64_t u, i
     return k;
 }
 
+int32_t Write565(uint8_t* dst, int32_t n, const uint32_t* source)
+{
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i lo = ArgbTo565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k)));
+        const __m128i hi = ArgbTo565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k + 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 2), _mm_packs_epi32(lo, hi));
+    }
+    return k;
+}
+
+int32_t Blend565(uint8_t* dst, int32_t n, const uint32_t* source)
+{
+    const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63), byte = _mm_set1_epi32(255);
+    const __m128i full = _mm_set1_epi16(255);
+    // One channel of eight sources (at bit `shift`) in 16-bit lanes.
+    auto channel = [&](__m128i lo, __m128i hi, int shift) {
+        return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, shift), byte), _mm_and_si128(_mm_srli_epi32(hi, shift), byte));
+    };
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k + 4));
+        auto* p = reinterpret_cast<__m128i*>(dst + static_cast<size_t>(k) * 2);
+        const __m128i a = channel(lo, hi, 24);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi16(a, full));
+        if (opaque == 0xFFFF) {
+            // Opaque sources blend to themselves.
+            _mm_storeu_si128(p, _mm_packs_epi32(ArgbTo565x4(lo), ArgbTo565x4(hi)));
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(a, _mm_setzero_si128())) == 0xFFFF)
+            continue; // clear sources leave the pixels as they were
+        const __m128i ia = _mm_sub_epi16(full, a);
+        const __m128i v = _mm_loadu_si128(p);
+        const __m128i r5 = _mm_srli_epi16(v, 11), g6 = _mm_and_si128(_mm_srli_epi16(v, 5), m6), b5 = _mm_and_si128(v, m5);
+        const __m128i r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
+        const __m128i g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+        const __m128i b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
+        const __m128i sr = _mm_mullo_epi16(channel(lo, hi, 16), a);
+        const __m128i sg = _mm_mullo_epi16(channel(lo, hi, 8), a);
+        const __m128i sb = _mm_mullo_epi16(channel(lo, hi, 0), a);
+        _mm_storeu_si128(p, Pack565(Div255x8(_mm_add_epi16(sr, _mm_mullo_epi16(r, ia))),
+                                    Div255x8(_mm_add_epi16(sg, _mm_mullo_epi16(g, ia))),
+                                    Div255x8(_mm_add_epi16(sb, _mm_mullo_epi16(b, ia)))));
+    }
+    return k;
+}
+
 } // namespace plat::gfx::raster
 
 #endif

@@ -49,9 +49,10 @@ void Rasterizer::SetState(const RasterState& state)
     const RasterState& st = m_state;
     m_fastFormat = st.target ? TargetKind(st.target) : kTargetX8;
     bool blendOk = !st.blend || (st.srcBlend == kBlendSrcAlpha && st.destBlend == kBlendInvSrcAlpha);
-    m_fastState = st.target && !st.depth && !st.alphaTest && !st.specular && blendOk &&
-                  IsModulateOfTextureAndDiffuse(st.colorOp, st.colorArg1, st.colorArg2) &&
-                  IsModulateOfTextureAndDiffuse(st.alphaOp, st.alphaArg1, st.alphaArg2);
+    m_fastShading = st.target && !st.alphaTest && !st.specular && blendOk &&
+                    IsModulateOfTextureAndDiffuse(st.colorOp, st.colorArg1, st.colorArg2) &&
+                    IsModulateOfTextureAndDiffuse(st.alphaOp, st.alphaArg1, st.alphaArg2);
+    m_fastState = m_fastShading && !st.depth;
     // The attributes some pixel reads: the specular colour when it is added or a stage takes it,
     // texture coordinates with a texture, depth with a depth buffer. The set-up leaves the others at 0.
     const bool specular = st.specular || st.colorArg1 == kArgSpecular || st.colorArg2 == kArgSpecular ||
@@ -298,7 +299,37 @@ void Rasterizer::FillSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)
 {
     if (m_fastPaths && m_fastState && !s.perspective && FastSpan(s, y, x0, x1))
         return;
+    if (m_fastPaths && m_fastShading && m_state.depth && !s.perspective && s.B[kZ] == 0) {
+        DepthSpans(s, y, x0, x1);
+        return;
+    }
     GenericSpan(s, y, x0, x1);
+}
+
+// A span at one depth (a screen-space quad over a depth buffer, as the main menu draws): the runs
+// of pixels that pass the depth test go to the specialised kernels, and their depth is written as
+// the general path writes it for every pixel that passes.
+void Rasterizer::DepthSpans(const Setup& s, int32_t y, int32_t x0, int32_t x1)
+{
+    const RasterState& st = m_state;
+    const int64_t z = s.A[kZ] + s.B[kZ] * (x0 - s.ox) + s.C[kZ] * (y - s.oy);
+    const auto depth = static_cast<uint16_t>(std::clamp<int64_t>((z + 32768) >> 16, 0, 65535));
+    uint16_t* row = reinterpret_cast<uint16_t*>(st.depth->Bits() + static_cast<size_t>(y) * st.depth->Pitch());
+    for (int32_t x = x0; x < x1;) {
+        if (!Compare(st.zFunc, depth, row[x])) {
+            ++x;
+            continue;
+        }
+        int32_t end = x + 1;
+        while (end < x1 && Compare(st.zFunc, depth, row[end]))
+            ++end;
+        if (!FastSpan(s, y, x, end)) {
+            GenericSpan(s, y, x, end); // tests and writes the depth itself
+        } else if (st.zWrite) {
+            std::fill(row + x, row + end, depth);
+        }
+        x = end;
+    }
 }
 
 void Rasterizer::GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1)

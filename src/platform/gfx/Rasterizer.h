@@ -103,10 +103,12 @@ private:
     bool DrawSpan(uint8_t* dst, int32_t n, int tex, const uint32_t* row0, int64_t u, int64_t du, int col, const int64_t* c,
                   const int64_t* dc, bool blend);
     void GenericSpan(const Setup& s, int32_t y, int32_t x0, int32_t x1);
+    void DepthSpans(const Setup& s, int32_t y, int32_t x0, int32_t x1);
 
     RasterState m_state;
     bool m_fastPaths = true;
     bool m_fastState = false; // the states allow the specialised span kernels
+    bool m_fastShading = false; // they would but for the depth test
     int m_fastFormat = 0;
     bool m_attrUsed[10] = {}; // by attribute slot (RasterKernels.h)
     uint64_t m_quadPixels = 0;

@@ -76,9 +76,10 @@ private:
     std::vector<Slot> m_slots;
 };
 
-// Longer spans (a texture stretched over a panel) by the same key, each with its own row of texels.
-// Spans of texels that changed since are never asked for again; they are dropped all at once when
-// the kept texels pass a bound.
+// Longer spans (a texture stretched over a panel) by the same key, each with its own row of texels,
+// direct-mapped as the short ones: a screen of them is looked up every frame, and one look at one
+// slot is all a look-up costs. Spans of texels that changed since are never asked for again; they
+// are overwritten, or dropped all at once when the kept texels pass a bound.
 class LongSpanCache {
 public:
     struct Span {
@@ -89,10 +90,10 @@ public:
 
     const Span* Find(const SpanKey& key) const
     {
-        if (m_spans.empty())
+        if (m_slots.empty())
             return nullptr;
-        auto it = m_spans.find(key);
-        return it == m_spans.end() ? nullptr : &it->second;
+        const Slot& slot = m_slots[SlotOf(key)];
+        return slot.used && slot.key == key ? &slot.span : nullptr;
     }
     // Whether a span not kept is worth keeping: only one seen before (by its hash, recently).
     // Spans that come once (a picture scrolled by a random offset every frame) are drawn without
@@ -110,19 +111,36 @@ public:
     }
     Span& Add(const SpanKey& key, int32_t n)
     {
-        if (m_texels + static_cast<size_t>(n) > kMaxTexels) {
-            m_spans.clear();
+        if (m_slots.empty())
+            m_slots.resize(kSlots);
+        Slot& slot = m_slots[SlotOf(key)];
+        const size_t kept = m_texels - slot.span.texels.size();
+        if (kept + static_cast<size_t>(n) > kMaxTexels) {
+            for (Slot& s : m_slots) {
+                s.used = false;
+                std::vector<uint32_t>().swap(s.span.texels);
+            }
             m_texels = 0;
+        } else {
+            m_texels = kept;
         }
-        Span& span = m_spans[key];
-        m_texels += static_cast<size_t>(n) - span.texels.size();
-        span.texels.resize(static_cast<size_t>(n));
-        return span;
+        m_texels += static_cast<size_t>(n);
+        slot.used = true;
+        slot.key = key;
+        slot.span.texels.resize(static_cast<size_t>(n));
+        return slot.span;
     }
 
 private:
+    static constexpr size_t kSlots = 16384; // a screen's rows several times over
     static constexpr size_t kSeenSlots = 4096;
-    std::unordered_map<SpanKey, Span, SpanKeyHash> m_spans;
+    struct Slot {
+        bool used = false;
+        SpanKey key{};
+        Span span;
+    };
+    static std::size_t SlotOf(const SpanKey& key) { return (MixSpanKey(key) >> 32) & (kSlots - 1); }
+    std::vector<Slot> m_slots;
     std::vector<uint64_t> m_seen;
     size_t m_texels = 0;
 };

@@ -1,4 +1,5 @@
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlPresenter.h"
 
 #include "platform/input/ImeContext.h"
 #include "platform/input/InputBackend.h"
@@ -128,7 +129,20 @@ public:
             SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
             return { ToInt(lx), ToInt(ly) };
         }
+        int width = 0, height = 0;
+        SDL_GetWindowSize(m_window, &width, &height);
+        if (m_frameWidth > 0 && m_frameHeight > 0 && (width != m_frameWidth || height != m_frameHeight)) {
+            const FrameArea fit = FitFrame(width, height, m_frameWidth, m_frameHeight);
+            return { ToInt(static_cast<float>((wx - fit.x) / fit.scale)), ToInt(static_cast<float>((wy - fit.y) / fit.scale)) };
+        }
         return { wx, wy };
+    }
+
+    void SetFrameSize(int32_t width, int32_t height)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_frameWidth = width;
+        m_frameHeight = height;
     }
 
     bool AreButtonsSwapped() override { return false; }
@@ -162,6 +176,7 @@ private:
     DeviceFlags m_keyboard, m_mouse;
     int m_lastX = 0, m_lastY = 0;
     int32_t m_wheel = 0;
+    int32_t m_frameWidth = 0, m_frameHeight = 0;
 };
 
 std::shared_ptr<SdlInputBackend> g_backend;
@@ -186,6 +201,12 @@ void AttachInput(SDL_Window* window)
     g_backend = std::make_shared<SdlInputBackend>(window);
     plat::input::SetInputBackend(g_backend);
     plat::input::GetImeContext().SetSystemReset(RestartTextInput);
+}
+
+void SetInputFrameSize(int32_t width, int32_t height)
+{
+    if (g_backend)
+        g_backend->SetFrameSize(width, height);
 }
 
 void DetachInput()

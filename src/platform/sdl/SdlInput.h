@@ -14,6 +14,9 @@ namespace plat::sdl {
 void AttachInput(SDL_Window* window);
 // The window is going away: the input falls back to the scripted (null) devices.
 void DetachInput();
+// The back buffer's size: where the window shows it scaled without a renderer (full screen on the
+// desktop's mode), the cursor still reads in back-buffer pixels.
+void SetInputFrameSize(int32_t width, int32_t height);
 // Offers one event to the input layer first. Text-editing events become composition messages and
 // committed input-method text becomes a result; true when the event was taken (the window system
 // then skips it).

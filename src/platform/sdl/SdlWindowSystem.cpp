@@ -1,8 +1,10 @@
 #include "platform/sdl/SdlWindowSystem.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlPresenter.h"
 
 #include "platform/Cp932.h"
 #include "platform/gfx/Backend.h"
+#include "platform/gfx/FramePacer.h"
 #include "platform/gfx/ImageIo.h"
 #include "platform/gfx/Resources.h"
 
@@ -32,7 +34,7 @@ uint32_t Modifiers(uint32_t sdlMods)
         ((sdlMods & KMOD_ALT) != 0 ? kModAlt : 0);
 }
 
-// The graphics side: display modes from SDL, presents through a streaming texture.
+// The graphics side: display modes from SDL, presents through the frame window's presenter.
 class SdlGfxBackend : public plat::gfx::Backend {
 public:
     explicit SdlGfxBackend(SdlWindowSystem& owner) : m_owner(owner) { }
@@ -89,19 +91,18 @@ private:
     void Post(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void TranslateKey(const SDL_KeyboardEvent& key);
     void TranslateWindowEvent(const SDL_WindowEvent& event);
-    // Uploads `pixels` (rows of `pitch` bytes in `format`) and shows them.
-    void ShowFrame(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, uint32_t format);
     void ShowPending();
+    // The display's refresh rate for the pacing of presents.
+    void UpdateRefreshRate();
     void ApplyPendingTitle();
     void DrawSplash();
 
     std::thread::id m_mainThread;
     std::shared_ptr<SdlGfxBackend> m_gfx;
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
-    uint32_t m_textureFormat = 0;
-    int32_t m_textureWidth = 0, m_textureHeight = 0;
+    SdlPresenter m_presenter;
+    // Used by whichever thread presents, under the device's lock.
+    plat::gfx::FramePacer m_pacer;
     bool m_fullScreen = false;
     bool m_vsync = true;
     SDL_Window* m_splash = nullptr;
@@ -139,6 +140,9 @@ bool SdlWindowSystem::Init(std::string* error)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // A window that loses focus in full screen stays as it is, as the program expects.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Window surfaces (the splash, and the frame where the renderer would only run a GL rasteriser
+    // on the processor) go to the X server as they are, not through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr)
             *error = std::string("cannot start the video system: ") + SDL_GetError();
@@ -164,17 +168,14 @@ bool SdlWindowSystem::CreateFrameWindow(const std::string& title, int32_t client
     if (m_window == nullptr)
         return false;
     SDL_SetWindowResizable(m_window, SDL_FALSE);
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (m_renderer == nullptr)
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (m_renderer == nullptr) {
+    if (!m_presenter.Attach(m_window, clientWidth, clientHeight, m_vsync)) {
         SDL_DestroyWindow(m_window);
         m_window = nullptr;
         return false;
     }
-    SDL_RenderSetLogicalSize(m_renderer, clientWidth, clientHeight);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    UpdateRefreshRate();
     AttachInput(m_window);
+    SetInputFrameSize(clientWidth, clientHeight);
     return true;
 }
 
@@ -182,16 +183,10 @@ void SdlWindowSystem::DestroyFrameWindow()
 {
     if (m_window != nullptr)
         DetachInput();
-    if (m_texture != nullptr)
-        SDL_DestroyTexture(m_texture);
-    if (m_renderer != nullptr)
-        SDL_DestroyRenderer(m_renderer);
+    m_presenter.Detach();
     if (m_window != nullptr)
         SDL_DestroyWindow(m_window);
-    m_texture = nullptr;
-    m_renderer = nullptr;
     m_window = nullptr;
-    m_textureFormat = 0;
 }
 
 void SdlWindowSystem::SetFrameWindowTitle(const std::string& title)
@@ -314,7 +309,7 @@ DisplayMode SdlWindowSystem::Desktop()
 
 bool SdlWindowSystem::Apply(const PresentParams& params)
 {
-    if (m_window == nullptr || m_renderer == nullptr)
+    if (m_window == nullptr || !m_presenter.Attached())
         return false;
     int w = static_cast<int>(params.backBufferWidth), h = static_cast<int>(params.backBufferHeight);
     if (params.windowed) {
@@ -340,12 +335,21 @@ bool SdlWindowSystem::Apply(const PresentParams& params)
             return false;
         m_fullScreen = true;
     }
-    SDL_RenderSetLogicalSize(m_renderer, w, h);
+    m_presenter.SetFrameSize(w, h);
+    SetInputFrameSize(w, h);
     if (m_vsync != params.vsync) {
-        SDL_RenderSetVSync(m_renderer, params.vsync ? 1 : 0);
+        m_presenter.SetVsync(params.vsync);
         m_vsync = params.vsync;
     }
+    UpdateRefreshRate();
     return true;
+}
+
+void SdlWindowSystem::UpdateRefreshRate()
+{
+    SDL_DisplayMode mode;
+    const bool known = m_window != nullptr && SDL_GetWindowDisplayMode(m_window, &mode) == 0;
+    m_pacer.SetRate(known && mode.refresh_rate > 0 ? static_cast<uint32_t>(mode.refresh_rate) : 0);
 }
 
 void SdlWindowSystem::Present(const Surface& backBuffer, const Rect* src)
@@ -360,6 +364,7 @@ void SdlWindowSystem::Present(const Surface& backBuffer, const Rect* src)
     }
     if (width <= 0 || height <= 0)
         return;
+    bool waited = false;
     if (!OnMainThread()) {
         // SDL's video belongs to the main thread: keep the frame for its next pump.
         std::vector<uint32_t> all = plat::gfx::SurfaceToArgb(backBuffer);
@@ -371,42 +376,29 @@ void SdlWindowSystem::Present(const Surface& backBuffer, const Rect* src)
         m_pending.swap(cut);
         m_pendingWidth = width;
         m_pendingHeight = height;
-        return;
-    }
-    Format format = backBuffer.GetFormat();
-    const uint8_t* bits = backBuffer.Bits();
-    int32_t pitch = static_cast<int32_t>(backBuffer.Pitch());
-    if (format == Format::R5G6B5) {
-        ShowFrame(bits + static_cast<size_t>(top) * pitch + static_cast<size_t>(left) * 2, pitch, width, height,
-                  SDL_PIXELFORMAT_RGB565);
-    } else if (format == Format::X8R8G8B8 || format == Format::A8R8G8B8) {
-        ShowFrame(bits + static_cast<size_t>(top) * pitch + static_cast<size_t>(left) * 4, pitch, width, height,
-                  SDL_PIXELFORMAT_RGB888);
     } else {
-        std::vector<uint32_t> all = plat::gfx::SurfaceToArgb(backBuffer);
-        ShowFrame(reinterpret_cast<const uint8_t*>(all.data()) + (static_cast<size_t>(top) * backBuffer.Width() + left) * 4,
-                  static_cast<int32_t>(backBuffer.Width()) * 4, width, height, SDL_PIXELFORMAT_RGB888);
+        Format format = backBuffer.GetFormat();
+        const uint8_t* bits = backBuffer.Bits();
+        int32_t pitch = static_cast<int32_t>(backBuffer.Pitch());
+        if (format == Format::R5G6B5) {
+            waited = m_presenter.Show(bits + static_cast<size_t>(top) * pitch + static_cast<size_t>(left) * 2, pitch,
+                                      width, height, SDL_PIXELFORMAT_RGB565);
+        } else if (format == Format::X8R8G8B8 || format == Format::A8R8G8B8) {
+            waited = m_presenter.Show(bits + static_cast<size_t>(top) * pitch + static_cast<size_t>(left) * 4, pitch,
+                                      width, height, SDL_PIXELFORMAT_RGB888);
+        } else {
+            std::vector<uint32_t> all = plat::gfx::SurfaceToArgb(backBuffer);
+            waited = m_presenter.Show(reinterpret_cast<const uint8_t*>(all.data()) +
+                                          (static_cast<size_t>(top) * backBuffer.Width() + left) * 4,
+                                      static_cast<int32_t>(backBuffer.Width()) * 4, width, height, SDL_PIXELFORMAT_RGB888);
+        }
     }
-}
-
-void SdlWindowSystem::ShowFrame(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, uint32_t format)
-{
-    if (m_renderer == nullptr)
-        return;
-    if (m_texture == nullptr || m_textureFormat != format || m_textureWidth != width || m_textureHeight != height) {
-        if (m_texture != nullptr)
-            SDL_DestroyTexture(m_texture);
-        m_texture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (m_texture == nullptr)
-            return;
-        m_textureFormat = format;
-        m_textureWidth = width;
-        m_textureHeight = height;
-    }
-    SDL_UpdateTexture(m_texture, nullptr, pixels, pitch);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    SDL_RenderPresent(m_renderer);
+    // A present returns at the display's next refresh: where showing the frame did not wait for it
+    // (a window surface, nothing changed, a frame left for the main thread) the pacer does. Without
+    // vsync too: every animation advances in ticks of 1/60 s, so frames beyond the display's rate
+    // would only repeat the last one at the cost of a busy core.
+    if (!waited)
+        m_pacer.Wait();
 }
 
 void SdlWindowSystem::ShowPending()
@@ -421,7 +413,7 @@ void SdlWindowSystem::ShowPending()
         width = m_pendingWidth;
         height = m_pendingHeight;
     }
-    ShowFrame(reinterpret_cast<const uint8_t*>(frame.data()), width * 4, width, height, SDL_PIXELFORMAT_RGB888);
+    m_presenter.Show(reinterpret_cast<const uint8_t*>(frame.data()), width * 4, width, height, SDL_PIXELFORMAT_RGB888);
 }
 
 void SdlWindowSystem::PumpEvents()
@@ -485,12 +477,22 @@ void SdlWindowSystem::TranslateWindowEvent(const SDL_WindowEvent& event)
             Post(WM_ACTIVATEAPP, 0, 0);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (frame)
+            m_presenter.Invalidate();
         if (frame && !m_fullScreen)
             Post(WM_SIZE, 0, MakeSizeParam(event.data1, event.data2));
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+        // The window's contents may be gone: the next frame goes out whole.
+        if (frame)
+            m_presenter.Invalidate();
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         if (splash)
             DrawSplash();
+        if (frame)
+            m_presenter.Invalidate();
         break;
     default:
         break;
