@@ -374,6 +374,8 @@ void CTaskMother::BuildArea()
     CClientManager& clients = GetClientManager();
     if (g_pAreaCtrl) {
         g_pAreaCtrl->EnterArea(mode.kind);
+        // A new area is seen from its origin until something moves the view.
+        g_pAreaCtrl->SetViewCentre(0.0f, 0.0f);
         g_pAreaCtrl->StartArea();
     }
     SelectEventGroupHere();
