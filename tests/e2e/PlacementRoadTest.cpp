@@ -3,11 +3,12 @@
 // the boss's end however far the party stands from it; an enemy chasing a player across a barrel
 // stops at the barrel's collider instead of walking through it; and the blocker in front of a
 // warning room stands in a numbered area's dungeon exactly when the character store's room records
-// name the room behind it.
+// name the room behind it; and the field's structures forget their states at every frame of play.
 #include "FieldRoad.h"
 
 #include "area/DungeonArea.h"
 #include "area/DungeonAreaInternal.h"
+#include "area/FieldArea.h"
 #include "area/WorldData.h"
 #include "game/boss/Boss.h"
 #include "game/boss/BossTask.h"
@@ -204,6 +205,30 @@ TEST_F(PlacementRoad, AnEnemyWalkingIntoABarrelStopsAtItsCollider)
     EXPECT_LT(nearestToAnn, 700.0f) << "the enemy never went for Ann";
     EXPECT_LT(nearest, barrelRadius + enemyRadius + 150.0f) << "the enemy never came up to the barrel";
     EXPECT_GT(nearest, barrelRadius + enemyRadius / 2) << "the enemy walked into the barrel";
+}
+
+TEST_F(PlacementRoad, TheFieldsStructuresForgetTheirStatesWhileThePartyPlays)
+{
+    ASSERT_EQ(EnterField({ "Ann" }).size(), 1u);
+    // What the game simulation may have marked on a structure is gone one frame of play later.
+    int32_t structures = 0, change = -1;
+    ASSERT_TRUE(OnGame([&] {
+        auto* field = dynamic_cast<CFieldArea*>(g_pAreaCtrl->GetFieldArea());
+        structures = field != nullptr ? field->StructureCount() : 0;
+        change = g_pAreaCtrl->changeState;
+        for (int32_t i = 0; i < structures; ++i)
+            const_cast<CFieldStructure*>(field->Structure(i))->state = 7u;
+    }));
+    ASSERT_GT(structures, 0) << "the field has no structures";
+    ASSERT_EQ(change, 0) << "the party does not play in the field";
+    Frames(2);
+    uint32_t left = 0;
+    ASSERT_TRUE(OnGame([&] {
+        const auto* field = dynamic_cast<const CFieldArea*>(g_pAreaCtrl->GetFieldArea());
+        for (int32_t i = 0; field != nullptr && i < field->StructureCount(); ++i)
+            left |= field->Structure(i)->state;
+    }));
+    EXPECT_EQ(left, 0u);
 }
 
 float RoomCentre(const CDungeonArea& dungeon, const DungeonRoomRow& row, int32_t axis)
