@@ -105,6 +105,10 @@ public:
     void LeaveDungeon();
     float GetTerrainHeight(float x, float y) const;
     void RegisterDungeonSpawns();
+    // The controller's own step, once a frame from the party step: the field's object pass.
+    void Update();
+    // In a field that is no stage, once the party plays there (change state 0) and the actors
+    // exist: the field's structures forget their states.
     void UpdateFieldObjects();
 
     // Published positions (any thread).

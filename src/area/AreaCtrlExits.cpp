@@ -136,6 +136,11 @@ void CAreaCtrl::RegisterDungeonSpawns()
     }
 }
 
+void CAreaCtrl::Update()
+{
+    UpdateFieldObjects();
+}
+
 void CAreaCtrl::UpdateFieldObjects()
 {
     if (changeState != 0 || m_location.kind != 1 || m_stageFlag || !m_fieldArea)

@@ -194,6 +194,18 @@ TEST_F(StoreRulesTest, KeysDefeatsAndGauges)
     EXPECT_TRUE(store.FindKey(-1, -1, -1, -1, &at)); // the empty keys
     EXPECT_EQ(at, 0);
     EXPECT_FALSE(store.FindKey(1, 2, 3, 4));
+    // Room records: only what a key holds, and never through the empty keys' -1.
+    EXPECT_FALSE(store.SetKey(32, 1, 2, 3, 4));
+    EXPECT_FALSE(store.SetKey(-1, 1, 2, 3, 4));
+    ASSERT_TRUE(store.SetKey(7, 19, 1, 2, 9));
+    EXPECT_TRUE(store.FindKey(19, 1, 2, 9, &at));
+    EXPECT_EQ(at, 7);
+    EXPECT_TRUE(store.HasRoomRecord(19, 1, 2, 9));
+    EXPECT_FALSE(store.HasRoomRecord(-1, -1, -1, -1));
+    EXPECT_FALSE(store.HasRoomRecord(19 + 256, 1, 2, 9)) << "no wrap into a byte";
+    EXPECT_FALSE(store.HasRoomRecord(19, 1, 2, 255)) << "255 would read as an empty key's -1";
+    store.Init(true);
+    EXPECT_FALSE(store.HasRoomRecord(19, 1, 2, 9)) << "Init empties the keys";
 
     const EnemyRecord* enemy = GetEnemyRecord(1);
     ASSERT_NE(enemy, nullptr);

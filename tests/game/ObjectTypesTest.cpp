@@ -148,13 +148,15 @@ TEST(ObjectFactories, CollidersTakeTheTypeSize)
         SCOPED_TRACE(c.type);
         auto object = MakeObject(ObjectRecord(c.type));
         ASSERT_NE(object, nullptr);
-        const PlacedCollider& col = object->Collider();
-        EXPECT_EQ(col.enabled, c.collider);
+        const CCollider& col = object->collider;
+        EXPECT_EQ(col.registered != 0, c.collider);
         if (c.collider) {
             EXPECT_EQ(col.radius, object->TypeRecord()->radius);
-            EXPECT_EQ(col.halfHeight, object->TypeRecord()->height / 2);
-            EXPECT_EQ(col.groups, object->TypeRecord()->unitKind);
-            EXPECT_EQ(col.position[0], 1200.0f);
+            EXPECT_EQ(col.height, object->TypeRecord()->height / 2);
+            EXPECT_EQ(col.groupBits, object->TypeRecord()->unitKind);
+            EXPECT_EQ(col.position.x, 1200.0f);
+        } else {
+            EXPECT_EQ(col.groupBits, 0u) << "an object without a collider is seen by no one";
         }
     }
 }

@@ -73,12 +73,17 @@ void CActorManager::AssignLocation(CActor& actor)
         return;
     }
     actor.flags |= CActor::kFlagActive | CActor::kFlagShown;
-    // Only an enemy moves or resizes this collider, and its move step reports each change; the
-    // other actors' stays where it was made. Gathers read its reported place either way.
+    // An enemy's move step and a placed object's update report every change of this collider;
+    // other actors never move it. Gathers read its reported place either way.
     actor.collider.Track();
     actor.collider.SetEnabled(true);
     if (actor.spawn.groundSnap == -1) {
         PutOnGround(actor);
+    }
+    if (actor.spawn.kind == kSpawnKindPlacedObject) {
+        // A placed object's collider stands where the object stands, on the ground now.
+        actor.collider.position = { actor.position[0], actor.position[1], actor.position[2], 1.0f };
+        actor.collider.Moved();
     }
     // In the registry from the start: an event or a lookup before the next frame must find it.
     actor.Rejoin();

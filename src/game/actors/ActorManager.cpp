@@ -386,7 +386,13 @@ void CActorManager::PrepareArea()
     }
     m_firstEntry = false;
     ResolveAreaModels();
-    if (g_pAreaCtrl != nullptr && (m_location[0] == 1 || m_location[0] == 2)) {
+    if (g_pAreaCtrl == nullptr) {
+        return;
+    }
+    // The area's content is spawned once its models are resolved and the manager stands in the
+    // new place; a town only counts as started.
+    g_pAreaCtrl->StartArea();
+    if (m_location[0] == 1 || m_location[0] == 2) {
         PopulateFromSpawnLayout(TheAreaSpawnLayout(), *g_pAreaCtrl);
     }
 }

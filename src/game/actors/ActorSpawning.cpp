@@ -4,6 +4,8 @@
 
 #include "app/Angle.h"
 #include "app/Random.h"
+#include "area/ActorSnapshot.h"
+#include "area/AreaStore.h"
 #include "game/actors/ActorManager.h"
 #include "game/actors/AreaPools.h"
 #include "game/flow/EntryTask.h"
@@ -50,6 +52,23 @@ float WrapPi(float a)
         a += 2.0f * kPi;
     }
     return a;
+}
+
+// An actor's map snapshot is made while the actor is built, before the manager gives it its id and
+// puts it on the ground: it takes both once the actor has them.
+void RefreshAreaEntry(const CActor& actor)
+{
+    CActorSnapshot* snapshot = actor.AreaEntry();
+    if (snapshot == nullptr) {
+        return;
+    }
+    CActorSnapshotLists& lists = GetAreaStore()->snapshots;
+    lists.Lock();
+    snapshot->id = actor.idByte;
+    snapshot->x = actor.position[0];
+    snapshot->y = actor.position[1];
+    snapshot->z = actor.position[2];
+    lists.Unlock();
 }
 
 int32_t AbsMod(uint32_t value, int32_t m)
@@ -235,6 +254,7 @@ CActor* CActorManager::SpawnEnemy(const ActorSpawnRecord& record)
     m_nextEnemyId = counter;
     enemy->idByte = static_cast<uint8_t>(id);
     AssignLocation(*enemy);
+    RefreshAreaEntry(*enemy);
     for (int i = 0; i < 4; ++i) {
         enemy->home[i] = static_cast<int16_t>(record.location[i]);
     }
@@ -271,6 +291,7 @@ CActor* CActorManager::SpawnPlacedObject(const ActorSpawnRecord& record)
         object->idByte = static_cast<uint8_t>(m_areaCounters[area]++);
     }
     AssignLocation(*object);
+    RefreshAreaEntry(*object);
     for (int i = 0; i < 4; ++i) {
         object->home[i] = static_cast<int16_t>(record.location[i]);
     }
@@ -297,6 +318,7 @@ CActor* CActorManager::CreatePortal(const ActorSpawnRecord& in)
     m_nextPortalId = counter;
     portal->idByte = static_cast<uint8_t>(id);
     AssignLocation(*portal);
+    RefreshAreaEntry(*portal);
     for (int i = 0; i < 4; ++i) {
         portal->home[i] = static_cast<int16_t>(record.location[i]);
     }

@@ -188,8 +188,11 @@ void ResolveAreaModels()
     }
     for (int32_t type = 0; type < kObjectTypeCount; ++type) {
         const ObjectTypeRecord* row = GetObjectTypeRecord(type);
+        CModelFile*& model = p.objectModels[static_cast<size_t>(type)];
+        // A type this area did not load keeps no model: an earlier area's may have been unloaded.
+        model = nullptr;
         if (p.objectInUse[static_cast<size_t>(type)] != 0 && row != nullptr && row->modelFile != nullptr) {
-            p.objectModels[static_cast<size_t>(type)] = FindModelFile(ModelName(row->modelFile).c_str());
+            model = FindModelFile(ModelName(row->modelFile).c_str());
         }
     }
 }

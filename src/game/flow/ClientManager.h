@@ -98,6 +98,9 @@ public:
     // The active player's unit nearest to the point, wrapped; null when none.
     CUnit* FindNearestPlayerUnit(const float* point) const;
     CUnit* GetFirstActivePlayerUnit() const;
+    // The reference of the spawn layout's leader-relative slots: the position of the first active
+    // player's unit, zero when there is none.
+    void GetLeaderPosition(float out[4]) const;
 
     void SetPlayerSyncPoint(int32_t family, int32_t code, uint16_t key);
     void SetAllSyncPoints(int32_t family, int32_t code);
@@ -126,6 +129,10 @@ public:
     void ComputeShares();
     // The shares as one chat line from the system to every client.
     void AnnounceShares();
+
+    // The ready mark: set while no party-wide step runs, so that the operator's commands to the
+    // viewer wait for the party's step to end.
+    bool IsReady() const { return partyFamily == -1; }
 
     int32_t ConnectedCount() const { return m_connectedCount; }
     int32_t ActiveCount() const { return m_activeCount; }

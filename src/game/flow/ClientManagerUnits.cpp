@@ -142,3 +142,11 @@ CUnit* CClientManager::GetFirstActivePlayerUnit() const
     }
     return nullptr;
 }
+
+void CClientManager::GetLeaderPosition(float out[4]) const
+{
+    const CUnit* unit = GetFirstActivePlayerUnit();
+    for (int i = 0; i < 3; ++i)
+        out[i] = unit != nullptr ? unit->position[i] : 0.0f;
+    out[3] = 1.0f;
+}

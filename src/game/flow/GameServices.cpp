@@ -134,6 +134,11 @@ bool CGameServices::ViewerAcceptsCommands()
     return slot.viewer != nullptr && slot.state >= 1 && slot.state <= 3;
 }
 
+bool CGameServices::IsClientManagerReady()
+{
+    return GetClientManager().IsReady();
+}
+
 int32_t CGameServices::ConnectedClientCount()
 {
     return GetClientManager().ConnectedCount();

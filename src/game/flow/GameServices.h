@@ -29,7 +29,8 @@ public:
     void SetAreaStatusLocation(const ViewerTarget& target) override;
     bool HasViewer() override;
     bool ViewerAcceptsCommands() override;
-    bool IsClientManagerReady() override { return true; }
+    // The client manager's ready mark.
+    bool IsClientManagerReady() override;
     int32_t ConnectedClientCount() override;
     uint8_t GetViewerSlotState() override;
     int32_t GetViewerRequestState() override { return m_viewerRequest; }
@@ -53,7 +54,8 @@ public:
     void ChangeAreaByKind(int32_t kind, int32_t id) override;
     bool IsKindUnchanged() override;
     bool IsDungeonUnchanged() override;
-    uint8_t GetAlternativeTownByte() override { return 0; }
+    // The character store's alternative-town byte (GameServicesPlacement.cpp).
+    uint8_t GetAlternativeTownByte() override;
     void SetPendingMessage(int32_t family, int32_t code) override;
     // The event group manager's (GameServicesEvents.cpp).
     void CreateEventGroups(int32_t code) override;
@@ -128,16 +130,19 @@ public:
             m_currentGate = nullptr;
     }
     CActor* CurrentGate() const { return m_currentGate; }
+    // The spawn layout's and the dungeon's questions (GameServicesPlacement.cpp).
     // A numbered area's boss start: the party's battle radius (negative holds the party in battle).
     void SetBossStartValue(float value) override;
+    // The client manager's leader position.
+    void GetLeaderPosition(float position[4]) override;
+    // The character store's room records; none without a store.
+    bool HasRoomRecord(int32_t areaNumber, int32_t dungeon, int32_t floor, int32_t room) override;
 
     // A chest's content and its trap (GameServicesChests.cpp): the item drawn by the area's item
     // level, the trap's hit on the player who opened it, and the status trap.
     int32_t RollAreaLevelItem(int32_t content, int32_t itemClass) override;
     void ApplyTrapDamage(CActor* chest, CUnit* player, int32_t effectId, int32_t strength) override;
     void ApplyStatusTrap(CActor* chest, CUnit* player, int32_t effectId) override;
-    void GetLeaderPosition(float*) override { }
-    bool HasRoomRecord(int32_t, int32_t, int32_t, int32_t) override { return false; }
 
 private:
     static constexpr int32_t kClearCounters = 3;

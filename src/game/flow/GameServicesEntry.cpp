@@ -3,7 +3,6 @@
 
 #include "game/objects/Actor.h"
 #include "game/flow/AreaMainTask.h"
-#include "game/flow/AreaModeCtrl.h"
 #include "game/flow/EntryTask.h"
 
 bool CGameServices::IsAreaAnnounced()
@@ -23,7 +22,3 @@ void CGameServices::AddSpawnedActor(CActor* actor)
         g_pTaskEntry->AddSpawnedActor(ActorReference { actor->spawn.kind, actor->spawn.type, actor->idByte });
 }
 
-void CGameServices::SetBossStartValue(float value)
-{
-    GetAreaModeCtrl().battleRadius = value;
-}

@@ -372,9 +372,11 @@ void CTaskMother::BuildArea()
 {
     CAreaModeCtrl& mode = GetAreaModeCtrl();
     CClientManager& clients = GetClientManager();
+    // The area's content is spawned by the entry task's preparation below, once its models are
+    // resolved.
     if (g_pAreaCtrl) {
         g_pAreaCtrl->EnterArea(mode.kind);
-        g_pAreaCtrl->StartArea();
+        g_pAreaCtrl->SetViewCentre(0.0f, 0.0f);
     }
     SelectEventGroupHere();
     g_pEventGrpManager->Update(kEventAreaSetUp);

@@ -2,6 +2,7 @@
 
 #include "app/TaskList.h"
 #include "app/services/NetServices.h"
+#include "area/AreaCtrl.h"
 #include "game/PartySkillSender.h"
 #include "game/PlayerControlSender.h"
 #include "game/events/EventManager.h"
@@ -182,7 +183,8 @@ void UpdatePartyRules()
     uint8_t& arming = ArmingBits();
     StepWipe(clients, arming);
     StepClear(clients, arming);
-    // The area controller's own per-frame step follows here once it has one.
+    if (g_pAreaCtrl != nullptr)
+        g_pAreaCtrl->Update();
     if (g_pNetServices != nullptr && g_pNetServices->HasMessageHub())
         StepSession(clients);
 }

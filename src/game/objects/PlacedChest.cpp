@@ -66,9 +66,7 @@ bool CPlacedChest::Update()
     } else {
         done = UpdateBox();
     }
-    for (int i = 0; i < 4; ++i) {
-        m_collider.position[i] = position[i];
-    }
+    FollowCollider();
     return done;
 }
 

@@ -174,9 +174,7 @@ bool CPlacedFood::Update()
     StepPulse(near);
     StepTilt(near);
     const bool done = StepState();
-    for (int i = 0; i < 4; ++i) {
-        m_collider.position[i] = position[i];
-    }
+    FollowCollider();
     return done;
 }
 

@@ -22,13 +22,18 @@ CPlacedObject::CPlacedObject(const ActorSpawnRecord& record)
 void CPlacedObject::SetUpCollider()
 {
     const ObjectTypeRecord* row = TypeRecord();
-    for (int i = 0; i < 4; ++i) {
-        m_collider.position[i] = position[i];
-    }
-    m_collider.radius = row != nullptr ? row->radius : 0.0f;
-    m_collider.halfHeight = row != nullptr ? row->height * 0.5f : 0.0f;
-    m_collider.groups = row != nullptr ? row->unitKind : 0;
-    m_collider.enabled = true;
+    collider.position = { position[0], position[1], position[2], 1.0f };
+    collider.radius = row != nullptr ? row->radius : 0.0f;
+    collider.height = row != nullptr ? row->height * 0.5f : 0.0f;
+    collider.groupBits = row != nullptr ? row->unitKind : 0;
+    collider.SetEnabled(true);
+}
+
+void CPlacedObject::FollowCollider()
+{
+    collider.position = { position[0], position[1], position[2], 1.0f };
+    // The gathers of moving units read a tracked collider's reported place.
+    collider.Moved();
 }
 
 void CPlacedObject::MarkSpawnUsed()

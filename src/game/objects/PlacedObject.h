@@ -1,20 +1,11 @@
 #pragma once
-// The base of every placed object: the actor with its object type, kind state and state counter, and
-// the collider that chests, food and the symbol stand in. The actor manager calls Update once per
-// frame; true asks it to delete the object.
+// The base of every placed object: the actor with its object type, kind state and state counter.
+// Chests, food and the symbol stand in the actor's collider, so that moving units stop at them. The
+// actor manager calls Update once per frame; true asks it to delete the object.
 #include <cstdint>
 
 #include "game/objects/Actor.h"
 #include "game/objects/ObjectTypes.h"
-
-// The collider of a placed object: a cylinder at its position that touch handling selects by groups.
-struct PlacedCollider {
-    float position[4] = {};
-    float radius = 0.0f;
-    float halfHeight = 0.0f;
-    uint32_t groups = 0;
-    bool enabled = false;
-};
 
 class CPlacedObject : public CActor {
 public:
@@ -29,7 +20,6 @@ public:
     int32_t ObjectType() const { return m_objectType; }
     int32_t State() const { return m_state; }
     int32_t Counter() const { return m_counter; }
-    const PlacedCollider& Collider() const { return m_collider; }
 
 protected:
     void EnterState(int32_t state)
@@ -41,7 +31,11 @@ protected:
     int32_t Tick() { return m_counter++; }
     // True when an event of that kind is pending (the flag is cleared by the test either way).
     bool TookEvent(uint16_t kind) { return TakeEvent() && EventKind() == kind; }
+    // The collider at the object's position with its type's radius, half its height and its kind
+    // bits as the groups other colliders see, registered.
     void SetUpCollider();
+    // The collider back at the object's position.
+    void FollowCollider();
     // Marks the spawn used in the world's spawn mask.
     void MarkSpawnUsed();
     bool InField() const { return spawn.location[0] == 1; }
@@ -50,7 +44,6 @@ protected:
     int32_t m_state = 0;
     int32_t m_counter = 0;
     int32_t m_word = 0;
-    PlacedCollider m_collider;
 };
 
 // The factories of the kinds: null when the object cannot be allocated.

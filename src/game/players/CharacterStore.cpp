@@ -100,6 +100,7 @@ void CCharacterStore::ResetTables()
     m_twentyTable.fill(0);
     for (auto& key : m_keyList)
         key.fill(0xFF);
+    m_alternativeTown = 0;
     m_keyTable.fill(0);
     // Every remembered entry starts empty (-1), so town 0's value 0 is never taken as remembered.
     m_rememberedKeys.fill(0xFFFFFFFFu);

@@ -88,6 +88,14 @@ public:
     void Remember(uint32_t value);
     // The first of the 32 keys equal to the four bytes.
     bool FindKey(int8_t b0, int8_t b1, int8_t b2, int8_t b3, int* position = nullptr) const;
+    // Key `position` (0..31) becomes the four bytes; another position is refused. The keys are the
+    // room records {area number, dungeon index, floor, room} that close a room with a blocker.
+    bool SetKey(int position, int8_t b0, int8_t b1, int8_t b2, int8_t b3);
+    // Whether that room stands in the keys. Only values 0..127 can stand there, so any other never
+    // matches (a -1 would find the empty keys).
+    bool HasRoomRecord(int32_t areaNumber, int32_t dungeon, int32_t floor, int32_t room) const;
+    // Not 0: the town models come from the second list. 0 after every Init; no rule changes it.
+    uint8_t AlternativeTownByte() const { return m_alternativeTown; }
     // An enemy of that id was defeated: the area's defeat score and the enemy's count (up to 99).
     void RecordEnemyDefeat(int enemyId);
     // Where that kind of enemy was last defeated: the town number, then the three word ids of the
@@ -156,6 +164,7 @@ private:
     std::array<int32_t, 512> m_wordTable {};
     std::array<int32_t, 20> m_twentyTable {};
     std::array<std::array<uint8_t, 4>, kKeyListSize> m_keyList {};
+    uint8_t m_alternativeTown = 0;
     std::array<int32_t, 32> m_keyTable {};
     std::array<uint32_t, kRememberedKeyCount> m_rememberedKeys {};
     int16_t m_ringPosition = 0;

@@ -71,6 +71,25 @@ bool CCharacterStore::FindKey(int8_t b0, int8_t b1, int8_t b2, int8_t b3, int* p
     return false;
 }
 
+bool CCharacterStore::SetKey(int position, int8_t b0, int8_t b1, int8_t b2, int8_t b3)
+{
+    if (position < 0 || position >= kKeyListSize)
+        return false;
+    m_keyList[static_cast<size_t>(position)] = { static_cast<uint8_t>(b0), static_cast<uint8_t>(b1),
+                                                 static_cast<uint8_t>(b2), static_cast<uint8_t>(b3) };
+    return true;
+}
+
+bool CCharacterStore::HasRoomRecord(int32_t areaNumber, int32_t dungeon, int32_t floor, int32_t room) const
+{
+    const int32_t values[4] = { areaNumber, dungeon, floor, room };
+    for (int32_t v : values)
+        if (v < 0 || v > 127)
+            return false;
+    return FindKey(static_cast<int8_t>(areaNumber), static_cast<int8_t>(dungeon), static_cast<int8_t>(floor),
+                   static_cast<int8_t>(room));
+}
+
 void CCharacterStore::RecordEnemyDefeat(int enemyId)
 {
     const EnemyRecord* enemy = GetEnemyRecord(enemyId);

@@ -1,13 +1,15 @@
 // Where a new actor stands and who hears of it: the entry task's spawned-actor list after the party
-// moved (or did not), the ground under actors that ask for it, and the removal countdown of a
-// finished placed object.
+// moved (or did not), the ground under actors that ask for it, the colliders and map snapshots of
+// placed objects, and the removal countdown of a finished placed object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "app/Random.h"
+#include "area/ActorSnapshot.h"
 #include "area/AreaCtrl.h"
+#include "area/AreaStore.h"
 #include "game/actors/ActorManager.h"
 #include "game/actors/AreaPools.h"
 #include "game/flow/AreaModeCtrl.h"
@@ -18,6 +20,7 @@
 #include "game/units/UnitRegistry.h"
 #include "game/units/UnitWorld.h"
 #include "model/Collision.h"
+#include "support/seams/AreaGameServicesBase.h"
 
 namespace {
 
@@ -206,6 +209,65 @@ TEST_F(ActorLocationTest, ActorsThatAskForItStandOnTheGround)
         }
         manager->ClearAll();
     }
+}
+
+TEST_F(ActorLocationTest, PlacedObjectsStandInTheirCollidersAndPublishTheirIds)
+{
+    // The kinds' own factories: a barrel, food, both symbols and a magic circle.
+    ScopedAreaGameBase game;
+    modes.kind = modes.prevKind = 1;
+    modes.field = modes.prevField = 3;
+    manager->SetLocation(1, 3, 0, 0);
+    struct Case {
+        int32_t type;
+        bool collides;
+    };
+    for (const Case c : { Case { 4, true }, Case { 22, true }, Case { 17, true }, Case { 18, false },
+             Case { 15, false } }) {
+        SCOPED_TRACE(c.type);
+        ActorSpawnRecord r = Record(1, c.type, 0, { 1, 3, 0, 0 });
+        r.groundSnap = -1;
+        CActor* a = c.type == 15 ? manager->CreatePortal(r) : manager->SpawnPlacedObject(r);
+        ASSERT_NE(a, nullptr);
+        const ObjectTypeRecord& row = *a->TypeRecord();
+
+        // A unit's collider stepping 10 into the object's radius is pushed back out by 10, away
+        // from it, and hears whose groups pushed it.
+        CCollider probe;
+        probe.meshMask = 0;
+        probe.radius = 30.0f;
+        probe.position = { a->position[0] + row.radius + 20.0f, a->position[1], a->position[2], 1.0f };
+        probe.Register();
+        const uint32_t result = probe.Resolve();
+        if (c.collides) {
+            EXPECT_EQ(a->collider.groupBits, row.unitKind);
+            EXPECT_EQ(a->collider.height, row.height / 2);
+            EXPECT_FLOAT_EQ(a->collider.position.z, a->position[2]) << "on the ground with the object";
+            EXPECT_EQ(result, 1u);
+            EXPECT_NEAR(probe.pushOut.x, 10.0f, 1e-3f);
+            EXPECT_NEAR(probe.pushOut.y, 0.0f, 1e-3f);
+            EXPECT_EQ(ColliderHitMask(), row.unitKind);
+        } else {
+            EXPECT_EQ(result, 0u) << "nothing to stop at";
+        }
+        probe.Unregister();
+
+        // The map's snapshot names the object by the id the manager gave it.
+        CActorSnapshotLists& lists = GetAreaStore()->snapshots;
+        lists.Lock();
+        ASSERT_NE(a->AreaEntry(), nullptr);
+        EXPECT_EQ(a->AreaEntry()->id, a->idByte);
+        EXPECT_NE(a->AreaEntry()->id, 255);
+        EXPECT_FLOAT_EQ(a->AreaEntry()->z, a->position[2]);
+        lists.Unlock();
+        manager->ClearAll();
+    }
+
+    // An object of another place keeps its collider out of the list until the party comes.
+    CActor* away = manager->SpawnPlacedObject(Record(1, 4, 0, { 1, 4, 0, 0 }));
+    ASSERT_NE(away, nullptr);
+    EXPECT_EQ(away->collider.registered, 0u);
+    manager->ClearAll();
 }
 
 TEST_F(ActorLocationTest, AFinishedPlacedObjectIsAnnouncedWithCountdown75)

@@ -435,6 +435,13 @@ TEST_F(ActorManagerTest, PoolsAndModels)
         EXPECT_EQ(p.enemyInUse[static_cast<size_t>(GetModelBaseId(id))], 1);
         break;
     }
+    // A type the area did not load keeps no model of an earlier area, which may be gone by now.
+    AreaPools& pools = TheAreaPools();
+    pools.objectModels[20] = reinterpret_cast<CModelFile*>(&pools);
+    ResetAreaPools();
+    AddObjectTypeToArea(0);
+    ResolveAreaModels();
+    EXPECT_EQ(pools.objectModels[20], nullptr);
 }
 
 } // namespace
