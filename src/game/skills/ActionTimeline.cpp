@@ -7,12 +7,11 @@
 #include "game/flow/ClientManager.h"
 #include "game/players/CharacterRecord.h"
 #include "game/players/Player.h"
+#include "game/skills/SkillRules.h"
 #include "game/units/UnitLookup.h"
 
 namespace {
 
-constexpr int32_t kFirstPartySkill = 304;
-constexpr int32_t kLastPartySkill = 339;
 constexpr int32_t kSecondHalf = 322;
 constexpr int32_t kStartFrameFull = 343;
 constexpr int32_t kStartFrameShort = 283;
