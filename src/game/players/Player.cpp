@@ -37,11 +37,20 @@ CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot
     clientSlot = slotTaken;
     combatUnit.SetOwner(this);
     g_pEventGrpManager->AddPlayerKey(key);
+    m_holdsEventKey = true;
+}
+
+CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, ViewerPart)
+{
+    Reset(slot);
+    address = addressValue;
+    combatUnit.SetOwner(this);
 }
 
 CPlayer::~CPlayer()
 {
-    g_pEventGrpManager->RemovePlayerKey(static_cast<uint16_t>(playerKey));
+    if (m_holdsEventKey)
+        g_pEventGrpManager->RemovePlayerKey(static_cast<uint16_t>(playerKey));
     if (unitId != 255 && g_pCharacterStore)
         g_pCharacterStore->ClearSlotItems(slotIndex);
     if (clientSlot) {

@@ -105,5 +105,5 @@ void CTownHandler::StepEnd()
     GetAreaStore()->announceFlag = 0;
     if (g_pLobbyClient)
         g_pLobbyClient->SendStatusPair();
-    clients.ResetPlayersForTown();
+    // The players were made whole for the town when the flow left for it.
 }
