@@ -21,6 +21,7 @@
 #include "game/units/UnitWorld.h"
 #include "support/seams/AreaGameServicesBase.h"
 
+namespace units_by_kind_test {
 namespace {
 
 constexpr int32_t kSymbolType = 18; // a placed object of kind 0x80000
@@ -59,7 +60,7 @@ protected:
         clients = std::make_unique<CClientManager>();
         g_pClientManager = clients.get();
         manager = std::make_unique<CActorManager>();
-        manager->SetEnemyMaker([](const ActorSpawnRecord& r) { return CreateEnemyFromRecord(r); });
+        manager->SetEnemyMaker([](const ActorSpawnRecord& r) -> CActor* { return CreateEnemyFromRecord(r); });
         manager->SetLocation(1, 3, 0, 0);
     }
     void TearDown() override
@@ -81,7 +82,9 @@ TEST_F(UnitsByKindTest, EachOwnerAnswersForItsKind)
 {
     CActor* enemy = manager->SpawnEnemy(Record(0, FirstPlainEnemy(), 3));
     CActor* object = manager->SpawnPlacedObject(Record(1, kSymbolType, 3));
-    CActor* elsewhere = manager->SpawnPlacedObject(Record(1, kSymbolType, 4)); // another field
+    // Another field counts its own ids: its second object shares no id with this field's objects.
+    ASSERT_NE(manager->SpawnPlacedObject(Record(1, kSymbolType, 4)), nullptr);
+    CActor* elsewhere = manager->SpawnPlacedObject(Record(1, kSymbolType, 4));
     ASSERT_NE(enemy, nullptr);
     ASSERT_NE(object, nullptr);
     ASSERT_NE(elsewhere, nullptr);
@@ -141,3 +144,4 @@ TEST_F(UnitsByKindTest, WithoutTheOwnersNothingIsFound)
 }
 
 } // namespace
+} // namespace units_by_kind_test
