@@ -26,6 +26,19 @@ void PlayerStep(CTask* task)
 
 CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot* slotTaken)
 {
+    Init(slot, addressValue, key, slotTaken);
+    g_pEventGrpManager->AddPlayerKey(key);
+    m_holdsEventKey = true;
+}
+
+// The viewer's key words are all ones: no unit id, so it owns no character slot's items either.
+CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, ViewerPart)
+{
+    Init(slot, addressValue, 0xFFFF, nullptr);
+}
+
+void CPlayer::Init(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot* slotTaken)
+{
     Reset(slot);
     playerKey = static_cast<int16_t>(key);
     unitId = static_cast<uint8_t>(key);
@@ -35,15 +48,6 @@ CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot
     connectTime = plat::timeGetTime();
     address = addressValue;
     clientSlot = slotTaken;
-    combatUnit.SetOwner(this);
-    g_pEventGrpManager->AddPlayerKey(key);
-    m_holdsEventKey = true;
-}
-
-CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, ViewerPart)
-{
-    Reset(slot);
-    address = addressValue;
     combatUnit.SetOwner(this);
 }
 

@@ -126,6 +126,7 @@ private:
     // Whether the event groups hold this player's key, given back when it goes.
     bool m_holdsEventKey = false;
 
+    void Init(uint16_t slot, uint32_t address, uint16_t key, CClientSlot* slotTaken);
     void HandleDamage(int16_t kind, int16_t& hp);
     void PlaceCollider();
     void StepKnockDown();
