@@ -27,8 +27,10 @@
 #include "game/flow/GameServices.h"
 #include "game/flow/MotherTask.h"
 #include "game/flow/TaskIds.h"
+#include "game/players/CharacterStore.h"
 #include "game/records/GameRecords.h"
 #include "loader/LoadList.h"
+#include "platform/Time.h"
 #include "support/BuildPaths.h"
 
 namespace game_test {
@@ -167,6 +169,47 @@ TEST_F(FlowTest, OpensTheHomeTownAndListensFrameByFrame)
     EXPECT_TRUE(std::equal(common.begin(), common.end(), loader.loads[1].begin()));
     EXPECT_NE(std::find(loader.loads[1].begin(), loader.loads[1].end(), "15:TOWN01.QMS"), loader.loads[1].end())
         << "the town model of home town 0: " << ::testing::PrintToString(loader.loads[1]);
+}
+
+// Each frame of the mode phase adds its time to the character store's play time as to the
+// expedition time; a change to a town makes the party whole in its first step, before the town
+// loads, and a change to a field does not.
+TEST_F(FlowTest, ThePlayTimeCountsEachFrameAndOnlyATownMakesThePartyWhole)
+{
+    plat::TestClock clock(5000);
+    plat::ScopedClock scopedClock(&clock);
+    services->CreateAreaMainTask();
+    auto frame = [&] {
+        clock.Advance(20);
+        Frame();
+    };
+    for (int i = 0; i < 40 && !(g_pTaskMother->phase == 1 && g_pTaskMother->step == 0 && g_pTaskEntry); ++i)
+        frame();
+    ASSERT_TRUE(g_pTaskEntry != nullptr && g_pTaskMother->step == 0) << "the home town was not built";
+    ASSERT_NE(g_pCharacterStore, nullptr);
+    const int32_t playBefore = g_pCharacterStore->PlayTime();
+    const int32_t expeditionBefore = GetAreaModeCtrl().expeditionTime;
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(g_pCharacterStore->PlayTime() - playBefore, 100);
+    EXPECT_EQ(GetAreaModeCtrl().expeditionTime - expeditionBefore, 100);
+
+    struct Case {
+        int32_t kind;
+        int32_t gaugeAfterStepZero;
+    };
+    for (const Case c : { Case { 1, 40 }, Case { 0, 0 } }) {
+        SCOPED_TRACE(c.kind);
+        clients->partyGauge = 40;
+        GetAreaModeCtrl().ChangeArea(c.kind, 0, c.kind == 1 ? 0 : -1, -1, -1, -1);
+        // The change first waits for the console's map to let go of the place being left.
+        for (int i = 0; i < 10 && g_pTaskMother->step == 0; ++i)
+            frame();
+        ASSERT_EQ(g_pTaskMother->step, 1) << "step 0 of the change has run";
+        EXPECT_EQ(clients->partyGauge, c.gaugeAfterStepZero);
+        for (int i = 0; i < 40 && g_pTaskMother->step != 0; ++i)
+            frame();
+    }
 }
 
 TEST_F(FlowTest, AFailedLoadHaltsTheFlow)

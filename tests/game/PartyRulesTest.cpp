@@ -1,10 +1,14 @@
 // The party step: the wiped party's return to town, the area-clear arming, the party-skill
 // time-out, the end of a pause and the battle state.
 #include "PartyFixture.h"
+#include "area/AreaCtrl.h"
+#include "game/actors/ActorManager.h"
+#include "game/events/EventManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/GameCtrlTask.h"
 #include "game/flow/PartyRules.h"
 #include "game/flow/TaskIds.h"
+#include "game/objects/Actor.h"
 #include "platform/Time.h"
 
 namespace game_test {
@@ -105,6 +109,66 @@ TEST_F(PartyRulesTest, TheClearEventIsArmedLikeTheWipe)
     control->flags = 0;
     UpdatePartyRules();
     EXPECT_NE(control->flags & kPartyArmClear, 0) << "a town is never cleared";
+}
+
+// Counts the area clears it hears.
+class ClearCounter : public CEventGrp {
+public:
+    ClearCounter() { codeMask = kEventCtrlFlagPlayer; }
+    bool Update(uint32_t code) override
+    {
+        clears += code == kEventCtrlFlagPlayer;
+        return true;
+    }
+    int clears = 0;
+};
+
+CActor* MakePlainActor(const ActorSpawnRecord& record)
+{
+    auto* actor = new CActor;
+    CopySpawnRecord(actor->spawn, record);
+    return actor;
+}
+
+// Event 0x20 fires once the last enemy of the place has fallen, and once only.
+TEST_F(PartyRulesTest, TheAreaClearWaitsForTheLastEnemy)
+{
+    CActorManager manager;
+    manager.SetEnemyMaker(&MakePlainActor);
+    manager.SetLocation(1, 7, 0, 0);
+    auto* counter = new ClearCounter;
+    g_pEventGrpManager->AddGroup(counter);
+    ActorSpawnRecord record;
+    InitSpawnRecord(record);
+    record.groundSnap = 0;
+    record.location[0] = 1;
+    record.location[1] = 7;
+    record.location[2] = record.location[3] = 0;
+    CActor* enemies[2] = { manager.SpawnEnemy(record), manager.SpawnEnemy(record) };
+    ASSERT_TRUE(enemies[0] != nullptr && enemies[1] != nullptr);
+    ASSERT_TRUE(enemies[0]->IsActive());
+    UpdatePartyRules();
+    manager.RemoveEnemy(enemies[0]);
+    UpdatePartyRules();
+    EXPECT_EQ(counter->clears, 0) << "one enemy still stands";
+    manager.RemoveEnemy(enemies[1]);
+    for (int frame = 0; frame < 3; ++frame)
+        UpdatePartyRules();
+    EXPECT_EQ(counter->clears, 1);
+    g_pEventGrpManager->Clear();
+}
+
+// Actors placed for a party that has gone: the placement state goes back to 0.
+TEST_F(PartyRulesTest, ThePlacementStateEndsWhenNoPlayerIsActive)
+{
+    CAreaCtrl area;
+    area.changeState = 2;
+    UpdatePartyRules();
+    EXPECT_EQ(area.changeState, 2) << "players are active";
+    for (CPlayer* member : members)
+        clients->RemovePlayer(static_cast<uint16_t>(member->member.clientId));
+    UpdatePartyRules();
+    EXPECT_EQ(area.changeState, 0);
 }
 
 TEST_F(PartyRulesTest, APartySkillRequestTimesOutAfterAMinuteAcrossTheClockWrap)

@@ -11,9 +11,16 @@
 #include "app/FakeServices.h"
 #include "app/services/UiServices.h"
 #include "data/SystemSettings.h"
+#include "game/actors/ActorManager.h"
+#include "game/actors/LootRoll.h"
+#include "game/events/EventManager.h"
 #include "game/flow/NoticeTextSender.h"
 #include "game/flow/TaskIds.h"
+#include "game/objects/Actor.h"
+#include "game/players/CharacterRecord.h"
 #include "game/players/ViewPlayer.h"
+#include "game/units/PlayerUnit.h"
+#include "support/seams/AreaGameServicesBase.h"
 
 namespace game_test {
 namespace {
@@ -249,6 +256,88 @@ TEST_F(ViewerWindowsTest, BrowserWindowsFollowTheViewerTask)
 
     GetSystemSettings().SetServerName("");
     g_pUiServices = nullptr;
+}
+
+// The viewer plays no event's part: a keyed event group holds the players' keys, never the viewer's
+// nor a stand-in for it.
+TEST_F(ViewPlayerTest, TheViewerHoldsNoEventGroupKey)
+{
+    clients->RemovePlayer(4);
+    Frame();
+    auto* group = new CKeyedEventGrp;
+    group->codeMask = kEventFrame;
+    g_pEventGrpManager->AddGroup(group);
+    ASSERT_TRUE(clients->ViewerSlot().CreateViewer(6));
+    EXPECT_TRUE(group->playerKeys.empty());
+    ASSERT_EQ(clients->AddPlayer(-1, 7), 0);
+    EXPECT_EQ(group->playerKeys, std::vector<uint16_t> { 7 });
+    clients->RemovePlayer(6);
+    clients->RemovePlayer(7);
+    Frame();
+    EXPECT_TRUE(group->playerKeys.empty());
+    g_pEventGrpManager->Clear();
+}
+
+ActorSpawnRecord PlacedRecord(int32_t type)
+{
+    ActorSpawnRecord r;
+    InitSpawnRecord(r);
+    r.kind = kSpawnKindPlacedObject;
+    r.type = type;
+    r.source = 0;
+    r.groundSnap = 0;
+    r.location[0] = 1;
+    r.location[1] = 3;
+    r.location[2] = r.location[3] = 0;
+    return r;
+}
+
+// A viewer that only watches (slot state 2) hears by kind and id of every actor removed and every
+// symbol touched; in the game (state 3) it hears of them with the party, and a clear of everything
+// leaves it nothing stale.
+TEST_F(ViewPlayerTest, TheWatchingViewerHearsOfRemovedActorsAndTouchedSymbols)
+{
+    ScopedAreaGameBase areaGame;
+    CActorManager manager;
+    manager.SetLocation(1, 3, 0, 0);
+    constexpr int32_t kSymbol = 18, kBox = 24;
+    for (const uint8_t slotState : { 1, 2, 3 }) {
+        SCOPED_TRACE(static_cast<int>(slotState));
+        clients->ViewerSlot().state = slotState;
+        viewer->actorNotices.clear();
+        CActor* box = manager.SpawnPlacedObject(PlacedRecord(kBox));
+        ASSERT_NE(box, nullptr);
+        const EntryRemovalNotice expected { static_cast<int32_t>(box->Kind()), box->idByte, 0 };
+        manager.RemovePlacedObject(box);
+        ASSERT_EQ(viewer->actorNotices.size(), slotState == 2 ? 1u : 0u);
+        if (slotState == 2) {
+            EXPECT_EQ(viewer->actorNotices[0].kindBits, expected.kindBits);
+            EXPECT_EQ(viewer->actorNotices[0].id, expected.id);
+        }
+    }
+
+    clients->ViewerSlot().state = 2;
+    viewer->actorNotices.clear();
+    CharacterRecord record;
+    record.unitKind = 1;
+    CPlayerUnit unit;
+    unit.SetPlayerRecord(record);
+    ASSERT_EQ(clients->AddPlayer(-1, 9), 0);
+    CPlayer* toucher = clients->GetConnectedPlayerBySlot(0);
+    toucher->unit = &unit;
+    clients->ActivatePlayer(toucher);
+    CActor* symbol = manager.SpawnPlacedObject(PlacedRecord(kSymbol));
+    ASSERT_NE(symbol, nullptr);
+    CLootRoll roll;
+    roll.OnObjectTouched(9, symbol);
+    ASSERT_EQ(viewer->actorNotices.size(), 1u);
+    EXPECT_EQ(viewer->actorNotices[0].kindBits, 0x80000);
+    EXPECT_EQ(viewer->actorNotices[0].id, symbol->idByte);
+
+    manager.ClearAll();
+    EXPECT_TRUE(viewer->actorNotices.empty());
+    toucher->unit = nullptr;
+    clients->RemovePlayer(9);
 }
 
 } // namespace

@@ -237,7 +237,8 @@ TEST_F(FieldTownWorldTest, LeaveRequestRefusals)
     }
 }
 
-TEST_F(FieldTownWorldTest, TownStepRestoresThePartyAndClearsTheSelectionMark)
+// The party was made whole when the flow left for the town; the step's end does not do it again.
+TEST_F(FieldTownWorldTest, TownStepEndsWithoutRestoringThePartyAgainAndClearsTheSelectionMark)
 {
     // 365 while the field step runs belongs to nobody.
     SetParty(MSG_AD_FIELD, peers::kFdReady);
@@ -262,7 +263,7 @@ TEST_F(FieldTownWorldTest, TownStepRestoresThePartyAndClearsTheSelectionMark)
     hub.Update();
     EXPECT_EQ(Receivers(Took(MSG_AD_TOWN, peers::kTnStepEnd)), kParty);
     EXPECT_EQ(GetAreaStore()->announceFlag.load(), 0u);
-    EXPECT_EQ(players[0]->combatUnit.hp, 90);
+    EXPECT_EQ(players[0]->combatUnit.hp, 10);
     EXPECT_EQ(clients.partyFamily, -1);
 }
 

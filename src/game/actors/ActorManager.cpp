@@ -15,9 +15,11 @@
 #include "game/enemies/EnemyFamilies.h"
 #include "game/enemies/EnemyWorld.h"
 #include "game/flow/AreaModeCtrl.h"
+#include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/objects/Actor.h"
 #include "game/objects/ObjectTypes.h"
+#include "game/players/ViewPlayer.h"
 #include "game/records/GameRecords.h"
 #include "game/units/CombatRules.h"
 #include "game/units/UnitKind.h"
@@ -98,9 +100,15 @@ void CActorManager::RefillFreeIds()
     }
 }
 
+int32_t CActorManager::AreaCounterIndex(int32_t areaId)
+{
+    const int32_t r = areaId % kAreaCounters;
+    return r < 0 ? r + kAreaCounters : r;
+}
+
 int16_t CActorManager::AreaCounter(int32_t areaId) const
 {
-    return areaId >= 0 && areaId < kAreaCounters ? m_areaCounters[areaId] : -1;
+    return m_areaCounters[AreaCounterIndex(areaId)];
 }
 
 void CActorManager::SetLocation(int32_t kind, int32_t areaId, int32_t floor, int32_t room)
@@ -148,6 +156,7 @@ void CActorManager::Remove(ActorList& list, CActor* actor)
     if (actor == nullptr) {
         return;
     }
+    NoticeWatchingViewer(*actor);
     Unlink(list, actor);
     delete actor;
 }
@@ -254,6 +263,10 @@ void CActorManager::ClearAll()
     RemoveWhere(m_portals, nullptr);
     RemoveWhere(m_objects, nullptr);
     m_freeIds.clear();
+    // Nothing of the place is left for the viewer to hear about.
+    if (CViewPlayer* viewer = GetClientManager().ViewerSlot().ViewPlayer()) {
+        viewer->actorNotices.clear();
+    }
     CActorSnapshotLists& lists = GetAreaStore()->snapshots;
     lists.Lock();
     lists.Clear();
@@ -389,8 +402,8 @@ void CActorManager::PrepareArea()
     if (g_pAreaCtrl == nullptr) {
         return;
     }
-    // The area's content is spawned once its models are resolved and the manager stands in the
-    // new place; a town only counts as started.
+    // The area's content is spawned only now that the pooled ids are back and the location is the
+    // new one; a town is only marked started.
     g_pAreaCtrl->StartArea();
     if (m_location[0] == 1 || m_location[0] == 2) {
         PopulateFromSpawnLayout(TheAreaSpawnLayout(), *g_pAreaCtrl);
@@ -406,4 +419,12 @@ int32_t GetLinkedEnemyId(int32_t id)
 bool IsLiveAndIdle(const CUnit* unit)
 {
     return IsLiveUnit(unit) && unit->state == 0;
+}
+
+void NoticeWatchingViewer(const CUnit& actor)
+{
+    const CViewerSlot& slot = GetClientManager().ViewerSlot();
+    if (CViewPlayer* viewer = slot.state == 2 ? slot.ViewPlayer() : nullptr) {
+        viewer->QueueActorNotice(actor.Kind(), actor.idByte);
+    }
 }

@@ -83,6 +83,9 @@ public:
     const ActorList& PlacedObjects() const { return m_objects; }
     const std::vector<uint8_t>& FreeIds() const { return m_freeIds; }
     void RefillFreeIds();
+    // The counter of an area id: the 17 counters serve every id by its remainder, so areas numbered
+    // past them (a world's field is 19) share a counter with a lower one.
+    static int32_t AreaCounterIndex(int32_t areaId);
     int16_t AreaCounter(int32_t areaId) const;
     uint8_t NextEnemyId() const { return m_nextEnemyId; }
     void SetNextEnemyId(uint8_t id) { m_nextEnemyId = id; }
@@ -137,3 +140,6 @@ int32_t GetGroupSize(const CActor& actor);
 int32_t GetLinkedEnemyId(int32_t id);
 // Live and state word 0.
 bool IsLiveAndIdle(const CUnit* unit);
+// The viewer that watches without playing (slot state 2) is told of the actor by its kind bits and
+// id byte; nothing without such a viewer.
+void NoticeWatchingViewer(const CUnit& actor);

@@ -1,6 +1,7 @@
 // Making actors from spawn records: group sizes, ring placement, ids and the checks that refuse or
 // change a record before anything is made.
 #include <cmath>
+#include <string>
 
 #include "app/Angle.h"
 #include "app/Random.h"
@@ -15,6 +16,7 @@
 #include "game/players/CharacterStore.h"
 #include "game/records/GameRecords.h"
 #include "model/Collision.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -71,6 +73,13 @@ void RefreshAreaEntry(const CActor& actor)
     lists.Unlock();
 }
 
+// A placed object the area asked for and did not get is never dropped without a word.
+void LogRefusedObject(const ActorSpawnRecord& record, const char* why)
+{
+    plat::WriteLogLine("actors: placed object of type " + std::to_string(record.type) + " in area "
+        + std::to_string(static_cast<int16_t>(record.location[1])) + " not made: " + why);
+}
+
 int32_t AbsMod(uint32_t value, int32_t m)
 {
     const int32_t r = static_cast<int32_t>(value) % m;
@@ -117,7 +126,11 @@ CActor* CActorManager::SpawnFromRecord(const ActorSpawnRecord& in)
     ActorSpawnRecord record = in;
     if (record.kind == kSpawnKindPlacedObject) {
         const ObjectTypeRecord* row = GetObjectTypeRecord(record.type);
-        return row != nullptr ? SpawnGroup(record, static_cast<int32_t>(row->spawnCount)) : nullptr;
+        if (row == nullptr) {
+            LogRefusedObject(record, "no such object type");
+            return nullptr;
+        }
+        return SpawnGroup(record, static_cast<int32_t>(row->spawnCount));
     }
     if (record.kind != kSpawnKindEnemy) {
         return nullptr;
@@ -268,8 +281,8 @@ CActor* CActorManager::SpawnEnemy(const ActorSpawnRecord& record)
 CActor* CActorManager::SpawnPlacedObject(const ActorSpawnRecord& record)
 {
     const bool pooled = record.source == 1 || record.source == 2;
-    const int32_t area = static_cast<int16_t>(record.location[1]);
-    if (pooled ? m_freeIds.empty() : (area < 0 || area >= kAreaCounters)) {
+    if (pooled && m_freeIds.empty()) {
+        LogRefusedObject(record, "every pooled id is taken");
         return nullptr;
     }
     PlacedObjectRequest request;
@@ -279,6 +292,7 @@ CActor* CActorManager::SpawnPlacedObject(const ActorSpawnRecord& record)
         : nullptr;
     CActor* object = CreatePlacedObject(request);
     if (object == nullptr) {
+        LogRefusedObject(record, "the type has no maker");
         return nullptr;
     }
     if (pooled) {
@@ -288,7 +302,10 @@ CActor* CActorManager::SpawnPlacedObject(const ActorSpawnRecord& record)
             g_pTaskEntry->AddRecordItem(1, ActorReference { object->spawn.kind, object->spawn.type, object->idByte });
         }
     } else {
-        object->idByte = static_cast<uint8_t>(m_areaCounters[area]++);
+        int16_t& counter = m_areaCounters[AreaCounterIndex(static_cast<int16_t>(record.location[1]))];
+        object->idByte = static_cast<uint8_t>(counter);
+        // Past the last id byte the count starts again above the pooled ids, which it never takes.
+        counter = counter >= 255 ? kFirstAreaId : static_cast<int16_t>(counter + 1);
     }
     AssignLocation(*object);
     RefreshAreaEntry(*object);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "area/AreaCtrl.h"
+#include "game/actors/ActorManager.h"
 #include "game/events/EventManager.h"
 #include "game/flow/ClientManager.h"
 #include "game/objects/Actor.h"
@@ -163,9 +164,9 @@ bool CLootRoll::OnObjectTouched(uint16_t key, CUnit* object)
         object->ApplyEvent(source, kEventTouch);
         RaiseTouchCounter(24);
     } else if (bits & 0x80000u) {
-        // The viewer's notice of the symbol comes with the viewer's notice list.
         object->ApplyEvent(source, kEventTouch);
         RaiseTouchCounter(25);
+        NoticeWatchingViewer(*object);
     } else if (bits & 0x100000u) {
         object->ApplyEvent(source, kEventTouch);
     } else if (bits & 0x200000u) {

@@ -114,9 +114,9 @@ void CEnemy::SetHold(bool held)
 void CEnemy::ResetHold()
 {
     SetHold(false);
+    const CClientManager& clients = GetClientManager();
     for (int32_t slot = 0; slot < 4; ++slot) {
-        const bool active = slot < CClientManager::kSlots && g_pClientManager != nullptr &&
-                            g_pClientManager->GetActivePlayerBySlot(slot) != nullptr;
+        const bool active = slot < CClientManager::kSlots && clients.GetActivePlayerBySlot(slot) != nullptr;
         seen[slot] = active ? 0 : 255;
     }
 }

@@ -152,8 +152,8 @@ CEnemy* CEnemy::ReleaseChild()
     if (child == nullptr) {
         return nullptr;
     }
-    if (g_pClientManager != nullptr && g_pViewerObjectMirror != nullptr) {
-        const CViewerSlot& viewer = g_pClientManager->ViewerSlot();
+    if (g_pViewerObjectMirror != nullptr) {
+        const CViewerSlot& viewer = GetClientManager().ViewerSlot();
         if (viewer.state == 2 && viewer.viewer != nullptr) {
             g_pViewerObjectMirror->AppendObjectRecord(
                 BuildViewerObjectRecord(child->Kind(), child->idByte, child->spawn));

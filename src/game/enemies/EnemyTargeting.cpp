@@ -18,7 +18,7 @@ constexpr uint16_t kReportStateMask = 0x0600;
 
 bool PartyPaused()
 {
-    return g_pClientManager != nullptr && g_pClientManager->pauseFlag != 0;
+    return GetClientManager().pauseFlag != 0;
 }
 
 bool IsOutOfPlay(const CUnit& unit)

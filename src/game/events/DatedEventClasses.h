@@ -2,8 +2,6 @@
 // The ten seasonal event groups. Most mark one spot when the party sets up an area of the event
 // world and ask the players to confirm once they have been there; Christmas and Year End mark theirs
 // when a gift object is touched, and Valentine's has two spots.
-#include <functional>
-
 #include "game/events/DatedEventGroup.h"
 
 // One row of a class's state table: the reply code reported in a state and the state StateHook
@@ -13,9 +11,6 @@ struct DateEventStateRow {
     int32_t reply;
     int32_t hookTo;
 };
-
-// Clears every player's event request; installed by the event family, nothing without it.
-inline std::function<void()> g_clearAllEventRequests;
 
 // The common part of the ten: state table and list data per class.
 class CDateEventClass : public CDateEventGrp {

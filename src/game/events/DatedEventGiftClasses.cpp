@@ -7,7 +7,9 @@
 #include "game/events/DatedEventTable.h"
 #include "game/events/EventCreators.h"
 #include "game/events/EventManager.h"
+#include "game/flow/ClientManager.h"
 #include "game/objects/Actor.h"
+#include "game/players/Player.h"
 
 namespace {
 
@@ -33,6 +35,19 @@ template <size_t N> const DateEventStateRow* Rows(const DateEventStateRow (&rows
 {
     count = static_cast<int32_t>(N);
     return rows;
+}
+
+// Every player's event request (family and code) back to none, so that no one confirms the state
+// the group has just left.
+void ClearAllEventRequests()
+{
+    CClientManager& clients = GetClientManager();
+    for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot) {
+        if (CPlayer* player = clients.GetActivePlayerBySlot(slot)) {
+            player->eventFamily = -1;
+            player->member.eventRequestCode = -1;
+        }
+    }
 }
 
 // The gift object of the area, or null.
@@ -66,8 +81,7 @@ bool CValentineEventGrp::Step(uint32_t code)
     if (code == kEventConfirmed) {
         if (state == 5) {
             const bool done = Confirm(5, 5);
-            if (g_clearAllEventRequests)
-                g_clearAllEventRequests();
+            ClearAllEventRequests();
             return done;
         }
         return state == 8 && Confirm(8, 8);

@@ -74,12 +74,16 @@ void AccumulateExpeditionTime()
     CAreaModeCtrl& mode = GetAreaModeCtrl();
     mode.Tick();
     mode.AddElapsed(mode.expeditionTime);
+    if (g_pCharacterStore)
+        mode.AddElapsed(g_pCharacterStore->PlayTime());
 }
 
 void ResetExpeditionTime()
 {
     CAreaModeCtrl& mode = GetAreaModeCtrl();
     mode.expeditionTime = 0;
+    if (g_pCharacterStore)
+        g_pCharacterStore->PlayTime() = 0;
     mode.ResetTicks();
 }
 
@@ -362,6 +366,9 @@ void CTaskMother::LeaveAndQueue()
     events.Update(kEventAreaChange);
     GetClientManager().SetAllPlayersAreaKind(mode.kind);
     QueueAreaModels(mode.kind);
+    // The one place the party is made whole for a town: its status cleared, HP and SP full.
+    if (mode.kind == 0)
+        GetClientManager().ResetPlayersForTown();
     IFlowLoader& loader = FlowLoader();
     loader.UnloadUnwanted(true);
     loaderStarted = loader.Start();
@@ -372,8 +379,8 @@ void CTaskMother::BuildArea()
 {
     CAreaModeCtrl& mode = GetAreaModeCtrl();
     CClientManager& clients = GetClientManager();
-    // The area's content is spawned by the entry task's preparation below, once its models are
-    // resolved.
+    // The area's content is spawned by the entry task's making (the actor manager's preparation),
+    // once the pooled ids are back: breakables need them.
     if (g_pAreaCtrl) {
         g_pAreaCtrl->EnterArea(mode.kind);
         g_pAreaCtrl->SetViewCentre(0.0f, 0.0f);

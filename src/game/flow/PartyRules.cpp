@@ -3,6 +3,7 @@
 #include "app/TaskList.h"
 #include "app/services/NetServices.h"
 #include "area/AreaCtrl.h"
+#include "game/actors/ActorManager.h"
 #include "game/PartySkillSender.h"
 #include "game/PlayerControlSender.h"
 #include "game/events/EventManager.h"
@@ -93,9 +94,10 @@ void StepWipe(CClientManager& clients, uint8_t& arming)
 
 void StepClear(const CClientManager& clients, uint8_t& arming)
 {
-    // The actor manager's count of active enemies and placed objects joins these conditions once
-    // it exists; until then no actor is ever left.
-    bool clear = GetAreaModeCtrl().kind != 0 && !AnyUnitOfKind(kUnitKindBoss) && clients.ConnectedCount() > 0;
+    // Without an actor manager no actor was ever made, so none is left standing.
+    const bool noActorLeft = g_pActorManager == nullptr || g_pActorManager->IsAreaClear();
+    bool clear = GetAreaModeCtrl().kind != 0 && noActorLeft && !AnyUnitOfKind(kUnitKindBoss)
+        && clients.ConnectedCount() > 0;
     if (!clear) {
         arming |= kPartyArmClear;
         return;
@@ -161,8 +163,9 @@ void StepBattleState(const CClientManager& clients)
 
 void StepSession(CClientManager& clients)
 {
-    // The area controller's placement state (2, actors placed, back to 0 when nobody is active)
-    // is reset here once the controller carries it.
+    // Actors placed for a party that has gone: the area is no longer in play.
+    if (g_pAreaCtrl != nullptr && g_pAreaCtrl->changeState == 2 && clients.ActiveCount() == 0)
+        g_pAreaCtrl->changeState = 0;
     bool noMessage = clients.partyFamily == -1;
     if (noMessage)
         StepPartySkillTimeout(clients);

@@ -40,6 +40,8 @@ public:
 
     // The manager deletes the actor when this answers true; the base never asks.
     virtual bool Update() { return false; }
+    // The area's own placements of source 0 stand up to heavy blows; every other actor does not.
+    bool TakesHeavyBlows() const override { return spawn.source != 0; }
 
     // Delivers an event (0 reset, 11 use, 12 disarm) from `source` as the unit's last event; the
     // hook sees it at once. Registered actors get the same through CUnit::ApplyEvent.

@@ -26,6 +26,19 @@ void PlayerStep(CTask* task)
 
 CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot* slotTaken)
 {
+    Init(slot, addressValue, key, slotTaken);
+    g_pEventGrpManager->AddPlayerKey(key);
+    m_holdsEventKey = true;
+}
+
+// The viewer's key words are all ones: no unit id, so it owns no character slot's items either.
+CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, ViewerPart)
+{
+    Init(slot, addressValue, 0xFFFF, nullptr);
+}
+
+void CPlayer::Init(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot* slotTaken)
+{
     Reset(slot);
     playerKey = static_cast<int16_t>(key);
     unitId = static_cast<uint8_t>(key);
@@ -36,12 +49,12 @@ CPlayer::CPlayer(uint16_t slot, uint32_t addressValue, uint16_t key, CClientSlot
     address = addressValue;
     clientSlot = slotTaken;
     combatUnit.SetOwner(this);
-    g_pEventGrpManager->AddPlayerKey(key);
 }
 
 CPlayer::~CPlayer()
 {
-    g_pEventGrpManager->RemovePlayerKey(static_cast<uint16_t>(playerKey));
+    if (m_holdsEventKey)
+        g_pEventGrpManager->RemovePlayerKey(static_cast<uint16_t>(playerKey));
     if (unitId != 255 && g_pCharacterStore)
         g_pCharacterStore->ClearSlotItems(slotIndex);
     if (clientSlot) {

@@ -117,7 +117,16 @@ public:
     // Cleared when the player goes but its client stays connected (a refused admission).
     bool closeOnDelete = true;
 
+protected:
+    // The viewer's own: no client slot, and no event-group key, since it plays no event's part.
+    struct ViewerPart { };
+    CPlayer(uint16_t slot, uint32_t address, ViewerPart);
+
 private:
+    // Whether the event groups hold this player's key, given back when it goes.
+    bool m_holdsEventKey = false;
+
+    void Init(uint16_t slot, uint32_t address, uint16_t key, CClientSlot* slotTaken);
     void HandleDamage(int16_t kind, int16_t& hp);
     void PlaceCollider();
     void StepKnockDown();

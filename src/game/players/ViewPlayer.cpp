@@ -39,7 +39,7 @@ void MoveWord(int16_t& word, int16_t& previous, int16_t value)
 } // namespace
 
 CViewPlayer::CViewPlayer(uint16_t slot, uint32_t addressValue)
-    : CPlayer(slot, addressValue, 0xFFFF, nullptr)
+    : CPlayer(slot, addressValue, ViewerPart {})
 {
     GetClientManager().ViewerSlot().state = 0;
     Reset(slot);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/EntryBatches.h"
 #include "game/players/Player.h"
 
 // A notice held for the viewer until it can be told: its code, the key that decides which older
@@ -70,6 +71,12 @@ public:
     // 388 replaces a queued 388 of its key, 389 a queued 388 or 389 of its key; then appended.
     void QueueNotice(std::unique_ptr<CBrowserNotice> notice);
     void ClearNotices() { notices.clear(); }
+    // An actor that went, or a symbol touched, while the viewer only watched: told to it by kind
+    // bits and id byte once it is in the game.
+    void QueueActorNotice(uint32_t kindBits, uint8_t id)
+    {
+        actorNotices.push_back({ static_cast<int32_t>(kindBits), id, 0 });
+    }
 
     // Each word moves to its previous word, then takes the argument when it is -1 or more.
     void SetLocation(int16_t kind, int16_t sub, int16_t floor, int16_t room);
@@ -103,6 +110,7 @@ public:
     int16_t prevRoom = -1;
     std::string viewerText;
     std::list<std::unique_ptr<CBrowserNotice>> notices;
+    std::vector<EntryRemovalNotice> actorNotices;
     std::vector<KeyedText> keyedTexts;
     int32_t createWord = 0;
     uint8_t viewerFlags = 0; // bit 0: no server name when the viewer connected

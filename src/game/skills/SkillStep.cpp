@@ -14,6 +14,7 @@
 #include "game/skills/SkillTask.h"
 #include "game/units/PlayerUnit.h"
 #include "game/units/CombatRules.h"
+#include "game/units/GameRandom.h"
 #include "game/units/Unit.h"
 #include "game/units/UnitLookup.h"
 #include "game/units/UnitRegistry.h"
@@ -136,8 +137,13 @@ void ApplyStatusToTargets(CSkillInstance& self)
 {
     const bool forced = (self.flags & CSkillInstance::kFlagForced) != 0;
     const bool sure = self.Mode() == kSkillModeRelayed && (self.skillId == 156 || self.skillId == 162);
-    ForEachTarget(self, [&](CUnit& unit, int32_t) {
-        if (forced || sure || ResistsEffect(&unit, self.skillId))
+    ForEachTarget(self, [&](CUnit& unit, int32_t i) {
+        // The roll draws from the target's own stream, which keeps its place for the next roll.
+        uint32_t& stream = self.action.randomStates[i];
+        SeedGameRandom(stream);
+        const bool takes = forced || sure || ResistsEffect(&unit, self.skillId);
+        stream = GetGameRandomState();
+        if (takes)
             ApplyStatusSkill(self.user, &unit, self.skillId);
     });
 }

@@ -194,7 +194,7 @@ public:
     int32_t LoseExp(int32_t amount);
 
     // Whether a heavy blow may cut this unit down to a quarter: a player unit with a random seed
-    // word, an actor played from a spawn record with a source. Others never.
+    // word, an actor whose spawn record's source is not 0. Others never.
     virtual bool TakesHeavyBlows() const { return false; }
 
     // Wrapped-world geometry (see UnitGeometry.cpp); results are four floats.

@@ -1,6 +1,10 @@
 #include "game/units/UnitLookup.h"
 
+#include "game/actors/ActorManager.h"
+#include "game/boss/Boss.h"
+#include "game/boss/BossTask.h"
 #include "game/flow/ClientManager.h"
+#include "game/objects/Actor.h"
 #include "game/players/CharacterRecord.h"
 #include "game/players/Player.h"
 #include "game/units/PlayerUnit.h"
@@ -12,21 +16,22 @@ constexpr int kElementStatFirst = 8;
 constexpr int kElementCount = 6;
 constexpr int32_t kFirstElement = 2;
 
-// The enemies of the actor manager, the boss task's unit and the placed objects of the current
-// location are found here once those owners exist; until then only the registry answers.
-CUnit* FindActorEnemy(int32_t /*id*/)
+// The owners are looked for only when they exist: a look-up never makes the actor manager.
+CUnit* FindActorEnemy(int32_t id)
 {
-    return nullptr;
+    return g_pActorManager != nullptr ? g_pActorManager->FindEnemyById(id) : nullptr;
 }
 
-CUnit* FindBossUnit(int32_t /*id*/)
+CUnit* FindBossUnit(int32_t id)
 {
-    return nullptr;
+    CBoss* boss = g_pTaskBoss != nullptr ? g_pTaskBoss->boss.get() : nullptr;
+    return boss != nullptr && boss->idByte == id ? boss : nullptr;
 }
 
-CUnit* FindPlacedObject(int32_t /*id*/)
+// Only the objects of the current location answer.
+CUnit* FindPlacedObject(int32_t id)
 {
-    return nullptr;
+    return g_pActorManager != nullptr ? g_pActorManager->FindPlacedObjectById(id) : nullptr;
 }
 
 const int16_t* ElementStats(const CUnit& unit)

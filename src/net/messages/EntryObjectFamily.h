@@ -86,6 +86,9 @@ public:
     // 454 {n, n x {id, kind bits, block64}} to the viewer, and the mirror emptied; nothing while it
     // is empty.
     void SendViewerObjects();
+    // 455 to the viewer with the actors that went (or symbols touched) while it only watched, and
+    // its list emptied; nothing while it is empty.
+    void SendViewerKeyValues();
 
     // 457: the area's enemy types, to the asker (456 of this family or of the enemy-control one).
     void SendEnemyTypes(uint16_t clientId);

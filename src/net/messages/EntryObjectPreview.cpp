@@ -173,6 +173,8 @@ uint32_t LoadLe32(const std::vector<uint8_t>& bytes, size_t at)
 // Code and count, then per record an i16 id, the i32 kind bits and the 64-byte block.
 constexpr size_t kMirrorHead = 4;
 constexpr size_t kMirrorEntry = 2 + 4 + 64;
+// A key value: the i16 id and the i32 kind bits.
+constexpr size_t kKeyValueEntry = 2 + 4;
 
 } // namespace
 
@@ -196,6 +198,28 @@ void CEntryObjectHandler::SendViewerObjects()
                 for (size_t b = 12; b < kViewerObjectRecordBytes; ++b)
                     out.WriteU8(r[b]);
             }
+        });
+    }
+}
+
+void CEntryObjectHandler::SendViewerKeyValues()
+{
+    CViewPlayer* viewer = GetClientManager().ViewerSlot().ViewPlayer();
+    if (!viewer)
+        return;
+    std::vector<EntryRemovalNotice> notices;
+    notices.swap(viewer->actorNotices);
+    if (notices.empty() || !g_pMessageHub)
+        return;
+    const size_t body = MaxClientBody();
+    const size_t perMessage = body > kMirrorHead ? std::min<size_t>((body - kMirrorHead) / kKeyValueEntry, 0x7FFF) : 0;
+    const uint16_t id = viewer->member.clientId;
+    for (size_t first = 0; perMessage > 0 && first < notices.size(); first += perMessage) {
+        const size_t n = std::min(perMessage, notices.size() - first);
+        g_pMessageHub->SendBody(MSG_AD_ENTRY_OBJECT, { id }, [&](CNetOutStream& out) {
+            out.WriteI16(kEoKeyValues).WriteI16(static_cast<int16_t>(n));
+            for (size_t i = first; i < first + n; ++i)
+                out.WriteI16(static_cast<int16_t>(notices[i].id)).WriteI32(notices[i].kindBits);
         });
     }
 }

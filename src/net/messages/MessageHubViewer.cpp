@@ -59,8 +59,9 @@ void CMessageHub::ViewerStep()
     }
     if (slot.state != 3)
         return;
-    // The object states that changed while the viewer was only placed.
+    // The object states that changed, and the actors that went, while the viewer was only placed.
     m_entryObject.SendViewerObjects();
+    m_entryObject.SendViewerKeyValues();
     int16_t& countdown = viewer->combatUnit.arrivalCountdown;
     if (countdown == 1) {
         m_boss.SendBossInfo(viewer->member.clientId);

@@ -101,10 +101,10 @@ void CTownHandler::StepEnd()
         if (CPlayer* player = clients.GetActivePlayerBySlot(slot))
             player->member.syncCode = kTownStepEnd;
     Broadcast(kTownStepEnd);
-    // The players stand refreshed before a viewer waiting at 447 is let in with their status.
-    clients.ResetPlayersForTown();
     GetAreaStore()->announceFlag = 0;
     if (g_pLobbyClient)
         g_pLobbyClient->SendStatusPair();
+    // The players were made whole for the town when the flow left for it; a viewer waiting at 447
+    // is let in last.
     ResumePartyAfterStep();
 }

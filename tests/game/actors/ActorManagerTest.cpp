@@ -202,6 +202,30 @@ TEST_F(ActorManagerTest, IdsPerSourceAndFreeIdsRecycled)
     EXPECT_EQ(manager->SpawnPlacedObject(Record(1, 24, 1)), nullptr);
 }
 
+// The 17 counters serve every area id by its remainder: a world's field (19) shares counter 2 with
+// fields 2 and 36, so none of its objects is refused; a counter past 255 starts again at 32, above
+// the pooled ids.
+TEST_F(ActorManagerTest, AreaIdsPastTheCountersShareACounterAndNothingIsRefused)
+{
+    struct Case {
+        int32_t area;
+        int32_t id;
+    };
+    for (const Case c : { Case { 19, 32 }, Case { 2, 33 }, Case { 36, 34 }, Case { -15, 35 }, Case { 5, 32 } }) {
+        ActorSpawnRecord r = Record(1, 24, 0);
+        r.location[1] = static_cast<uint16_t>(c.area);
+        CActor* object = manager->SpawnPlacedObject(r);
+        ASSERT_NE(object, nullptr) << c.area;
+        EXPECT_EQ(object->idByte, c.id) << c.area;
+    }
+    ActorSpawnRecord r = Record(1, 24, -1);
+    r.location[1] = 7;
+    for (int32_t id = 32; id <= 255; ++id) {
+        ASSERT_EQ(manager->SpawnPlacedObject(r)->idByte, id);
+    }
+    EXPECT_EQ(manager->SpawnPlacedObject(r)->idByte, 32);
+}
+
 // Every placed object is the unit kind of its type's row, so lookups by kind find it; the gate is
 // always the chaos gate's kind.
 TEST_F(ActorManagerTest, PlacedObjectsTakeTheirUnitKindFromTheTypeRow)

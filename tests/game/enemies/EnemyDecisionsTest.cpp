@@ -156,6 +156,22 @@ TEST_F(EnemyTest, TargetModesPickNearestWeakestOrLowestWithTiesToTheEarlier)
     (void)b;
 }
 
+// The program's own client manager carries the pause: no test replacement is installed here.
+TEST_F(EnemyTest, EnemiesDropTheirTargetsWhileThePartyPauses)
+{
+    AddPlayer(10000.0f, 10300.0f);
+    OwnRecord(1);
+    CEnemy& e = Spawn(1, 10000.0f, 10000.0f);
+    g_pClientManager = nullptr;
+    for (const int32_t pause : { 0, 1, 0 }) {
+        SCOPED_TRACE(pause);
+        GetClientManager().pauseFlag = pause;
+        EXPECT_EQ(e.AcquireTarget(0), pause == 0);
+        EXPECT_EQ(e.HasTarget(), pause == 0);
+    }
+    g_pClientManager = clients.get();
+}
+
 TEST_F(EnemyTest, UnderAilmentBWithNobodyNearTheEnemyTargetsItself)
 {
     OwnRecord(1);

@@ -10,6 +10,7 @@
 namespace {
 
 using units_test::CombatTest;
+using units_test::FirstDraw;
 using units_test::ModelRandom;
 
 class SkillStepTest : public CombatTest {
@@ -76,6 +77,50 @@ TEST_F(SkillStepTest, EachHitRestoresItsTargetsStream)
     SeedGameRandom(afterFirst);
     const int32_t expected = player.ComputeDamage(&enemy, *GetSkillRecord(197), 1.0f, -1);
     EXPECT_EQ(hpBefore - enemy.hp, std::max(expected, 0));
+}
+
+// A status roll draws from the target's own stream and stores it back. Resistance A 600 resists an
+// effect of group A when the draw (mod 1000) is below 500; the two targets' streams are chosen so that
+// the first resists and the second does not, whatever the generator held before.
+TEST_F(SkillStepTest, StatusRollsDrawFromEachTargetsOwnStreamAndStoreItBack)
+{
+    constexpr int32_t kHexWithRadius = 160; // group A, radius 500
+    constexpr int16_t kAfflicted = 18;
+    StatBlock otherBlock;
+    CUnit other;
+    other.SetEnemyRecord(enemyRecord, otherBlock);
+    other.idByte = 8;
+    other.eventHandler = units_test::KeepEvent;
+    RegisterUnit(&other);
+    block.stats[14] = otherBlock.stats[14] = 600;
+    uint32_t resisting = 1, taking = 1;
+    while (FirstDraw(resisting, 1000) >= 500)
+        ++resisting;
+    while (FirstDraw(taking, 1000) < 500)
+        ++taking;
+    auto after = [](uint32_t state) { return static_cast<uint32_t>(state * 109u + 1021u) % 0xFFFFFFFEu; };
+    for (const uint32_t global : { resisting, taking }) {
+        SCOPED_TRACE(global);
+        enemy.ResetStatus();
+        other.ResetStatus();
+        enemy.lastEvent = {};
+        other.lastEvent = {};
+        const uint16_t ids[] = { 7, 8 };
+        ActionRecord record;
+        BuildActionRecord(kTargetTypeEnemy, 2, ids, kTargetTypePlayer, 1, kHexWithRadius, kSkillModeRelayed, 1, record);
+        record.randomStates[0] = resisting;
+        record.randomStates[1] = taking;
+        SeedGameRandom(global);
+        CSkillInstance* instance = StartSkillFromAction(record);
+        ASSERT_NE(instance, nullptr);
+        instance->Step();
+        EXPECT_NE(enemy.lastEvent.kind, kAfflicted) << "its own stream resists";
+        EXPECT_EQ(other.lastEvent.kind, kAfflicted) << "its own stream lets it take hold";
+        EXPECT_EQ(instance->action.randomStates[0], after(resisting));
+        EXPECT_EQ(instance->action.randomStates[1], after(taking));
+        DeleteAllSkillInstances();
+    }
+    UnregisterUnit(&other);
 }
 
 TEST_F(SkillStepTest, CostPaidOnlyInOwnMode)

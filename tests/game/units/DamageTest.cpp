@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatFixture.h"
+#include "game/objects/Actor.h"
 #include "game/units/CombatRules.h"
 #include "game/units/DelayedEvents.h"
 
@@ -182,6 +183,29 @@ TEST_F(CombatTest, LeechesAndHeavyBlowsActOnBothUnits)
     clients->partyGauge = 0;
     EXPECT_EQ(enemy.ComputeDamage(&player, skill, 1.0f, 100), 300) << "three quarters of its HP";
     EXPECT_EQ(clients->partyGauge, 5 + 20); // heavy blow, then 300 * 33 / 500 + 1
+}
+
+// An enemy actor of 1000 HP hit for 225 with a heavy blow rolled takes 750, unless the area's own
+// placements made it (source 0).
+TEST_F(CombatTest, HeavyBlowsCutDownEnemyActorsOfEverySourceButZero)
+{
+    struct Case {
+        int32_t source;
+        int32_t damage;
+    };
+    record.effectiveStats[0] = 20; // (10 + 20)^2 / (2 * 2) = 225
+    player.status.chances[kChanceHeavyBlow] = 100; // every draw fires
+    for (const Case c : { Case { 0, 225 }, Case { -1, 750 }, Case { 1, 750 }, Case { 2, 750 }, Case { 3, 750 } }) {
+        StatBlock actorBlock;
+        CActor actor;
+        actor.SetEnemyRecord(enemyRecord, actorBlock);
+        actorBlock.stats[1] = 2;
+        actor.spawn.source = c.source;
+        RegisterUnit(&actor);
+        ASSERT_EQ(actor.hp, 1000);
+        EXPECT_EQ(player.ComputeDamage(&actor, skill, 1.0f, 100), c.damage) << "source " << c.source;
+        UnregisterUnit(&actor);
+    }
 }
 
 TEST_F(CombatTest, AnAbsorbedElementHealsTheDefenderTenFramesLater)

@@ -55,7 +55,7 @@ TEST_F(UnitsTest, TargetIdsFindRegisteredEnemiesAndActivePlayers)
     EXPECT_EQ(FindUnitByTargetType(0x4321, 1), &unit);
     EXPECT_EQ(FindUnitByTargetType(0x4322, 1), nullptr);
     EXPECT_EQ(FindUnitByTargetType(-1, 1), nullptr);
-    EXPECT_EQ(FindUnitByTargetType(12, 7), nullptr); // no placed object answers yet
+    EXPECT_EQ(FindUnitByTargetType(12, 7), nullptr); // no placed object of that id
     EXPECT_EQ(FindUnitByTargetType(12, 3), nullptr);
     EXPECT_EQ(FindUnitByKind(0x02, 0x4321), &unit);
     EXPECT_EQ(FindUnitByKind(0x00, 0x4321), nullptr);
