@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/BuildPaths.h"
+#include "support/seams/AreaGameServicesBase.h"
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -97,6 +98,8 @@ protected:
     CUiCallQueue uiQueue;
     CProgramUiServices ui;
     OpenedInfoPanel panel;
+    // Selecting a world asks the game for nothing this test looks at.
+    ScopedAreaGameBase game;
     CClientManager clients;
     CAreaModeCtrl modes;
     CAreaCtrl area;
