@@ -26,7 +26,9 @@ leg() {
 }
 
 leg "build"
-configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRAN_WERROR=ON
+# Line tables are all the debug information a test run reads (a failing test's backtrace).
+configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRAN_WERROR=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 prepare_run_dir build
 leg "tests"
 (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS") || status=1

@@ -6,20 +6,24 @@ set(VELDRAN_PROGRAM_LIBS "" CACHE INTERNAL "")
 # Library sources compile in unity batches: most of a file's compile time goes to the standard
 # library's headers, which a batch reads once. A batch is one file to the compiler, so two files whose
 # own helpers share a name (a constant, a function, a type at file scope) go to different batches: a
-# clash would not compile, and an overload from the other file could be called without a word. A file
-# that defines a macro or opens a namespace for the rest of the file would reach into the files after
-# it, so it compiles on its own.
+# clash would not compile, and an overload from the other file could be called without a word. A
+# namespace a file opens for the rest of the file (using namespace) reaches into the files after it, so
+# such files share batches only with files that open the same ones; a file that defines a macro
+# compiles on its own.
 set(VELDRAN_LIBRARY_UNITY_BATCH 8 CACHE STRING "Library files compiled together (0: each file on its own)")
 
 # The names a source declares at file scope: declarations start at column 0 in this tree, and the
 # enumerators of its enums (indented, named k...).
-function(veldran_file_scope_names source out_names out_alone)
+function(veldran_file_scope_names source out_names out_alone out_opens)
   file(STRINGS ${source} lines REGEX "^([A-Za-z#]|    k[A-Z][A-Za-z0-9_]*( =|,|$))")
   set(names "")
   set(alone OFF)
+  set(opens "")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^(#define|using namespace)")
+    if(line MATCHES "^#define")
       set(alone ON)
+    elseif(line MATCHES "^using namespace ([A-Za-z0-9_:]+)")
+      list(APPEND opens ${CMAKE_MATCH_1})
     elseif(line MATCHES "^    (k[A-Za-z0-9_]+)")
       list(APPEND names ${CMAKE_MATCH_1})
     elseif(line MATCHES "^(namespace|template|extern|return|#)")
@@ -44,8 +48,11 @@ function(veldran_file_scope_names source out_names out_alone)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES names)
+  list(SORT opens)
+  string(REPLACE ";" "," opens "${opens}")
   set(${out_names} "${names}" PARENT_SCOPE)
   set(${out_alone} ${alone} PARENT_SCOPE)
+  set(${out_opens} "${opens}" PARENT_SCOPE)
 endfunction()
 
 function(veldran_unity_sources target batch)
@@ -56,7 +63,7 @@ function(veldran_unity_sources target batch)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set(groups 0)
   foreach(source ${ARGN})
-    veldran_file_scope_names(${source} names alone)
+    veldran_file_scope_names(${source} names alone opens)
     if(alone)
       continue()
     endif()
@@ -67,7 +74,7 @@ function(veldran_unity_sources target batch)
         continue()
       endif()
       list(LENGTH group_${g}_files count)
-      if(count GREATER_EQUAL batch)
+      if(count GREATER_EQUAL batch OR NOT "${group_${g}_opens}" STREQUAL "${opens}")
         continue()
       endif()
       set(clash OFF)
@@ -85,10 +92,20 @@ function(veldran_unity_sources target batch)
     if(chosen STREQUAL "")
       math(EXPR groups "${groups} + 1")
       set(chosen ${groups})
+      set(group_${chosen}_opens "${opens}")
     endif()
     list(APPEND group_${chosen}_files ${source})
     list(APPEND group_${chosen}_names ${names})
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${chosen})
+  endforeach()
+endfunction()
+
+# veldran_unity_target(target...): the same batches for a tool's or a test peer's own sources.
+function(veldran_unity_target)
+  foreach(target ${ARGN})
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    veldran_unity_sources(${target} ${VELDRAN_LIBRARY_UNITY_BATCH} ${sources})
   endforeach()
 endfunction()
 

@@ -3,17 +3,13 @@
 #include <chrono>
 #include <thread>
 
+#include "link/PeerLink.h"
+
 namespace peers {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int LeftMs(Clock::time_point deadline)
-{
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 } // namespace
 
