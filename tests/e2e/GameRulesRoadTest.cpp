@@ -16,6 +16,7 @@
 #include "game/events/EventManager.h"
 #include "game/records/GameRecords.h"
 #include "game/units/UnitKind.h"
+#include "game/units/UnitRegistry.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -148,7 +149,9 @@ protected:
     }
 
     // Ann walks up to the object (objects far from every player are out of play) and touches it;
-    // every player hears the touch (395) of that id.
+    // every player hears the touch (395) of that id. The game thread paces its own frames, so a
+    // count of the test's frames does not say that an actor pass has seen her beside it: the touch
+    // waits until the object is back in play.
     void ExpectTouchHeardByAll(const PlacedSeen& object)
     {
         const uint8_t key = static_cast<uint8_t>(members[0]->game->Join().clientId);
@@ -163,7 +166,13 @@ protected:
             walked = true;
         }));
         ASSERT_TRUE(walked) << "Ann has no unit";
-        Frames(10);
+        ASSERT_TRUE(Until([&] {
+            bool inPlay = false;
+            return OnGame([&] {
+                const CActor* a = TheActorManager().FindPlacedObjectById(object.id);
+                inPlay = a != nullptr && IsLiveUnit(a) && !a->IsDistant();
+            }) && inPlay;
+        })) << "type " << object.type << " (id " << int { object.id } << ") did not come into play beside Ann";
         ASSERT_TRUE(members[0]->game->SendEntryObject(peers::EncodeTouch(key, object.id)));
         EXPECT_TRUE(Until([&] {
             return std::all_of(members.begin(), members.end(), [&](const auto& m) {
