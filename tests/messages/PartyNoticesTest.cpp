@@ -213,6 +213,8 @@ TEST_F(PartyNoticesTest, APauseWaitsForAFadeAndAPlacedObjectsEventAndRestartsThe
 TEST_F(PartyNoticesTest, ADepartureGivesUpItsPauseTheWorldSelectionAndTheHoldableObject)
 {
     CActor& object = Place(~0u);
+    // The departure removes the object: keep its id for the notice.
+    const uint8_t objectId = object.idByte;
     area.heldObject = &object;
     area.heldObjectClient = 2;
     GetAreaStore()->announceFlag = 1;
@@ -227,7 +229,7 @@ TEST_F(PartyNoticesTest, ADepartureGivesUpItsPauseTheWorldSelectionAndTheHoldabl
     const std::vector<Message> want = {
         { MSG_AD_PLAYER_CONTROL, kPcPauseEnd, others, { 2 } },
         { MSG_AD_WORLD, kWorldClose, others, {} },
-        { MSG_AD_ENTRY_OBJECT, kEoHoldGone, others, peers::WireWriter().U16(object.idByte).Take() },
+        { MSG_AD_ENTRY_OBJECT, kEoHoldGone, others, peers::WireWriter().U16(objectId).Take() },
         { MSG_AD_PLAYER_CONTROL, kPcLeader, others, { 1 } },
     };
     EXPECT_EQ(SentSince(mark), want);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "area/AreaCtrl.h"
@@ -16,7 +17,8 @@
 namespace units_test {
 
 struct RecordedNotice {
-    const char* what;
+    // Compared by text: equal literals of two files need not share an address.
+    std::string_view what;
     CUnit* unit;
     bool operator==(const RecordedNotice&) const = default;
 };
