@@ -17,10 +17,13 @@
 namespace units_test {
 
 struct RecordedNotice {
-    // Compared by text: equal literals of two files need not share an address.
-    std::string_view what;
+    const char* what;
     CUnit* unit;
-    bool operator==(const RecordedNotice&) const = default;
+    // Compared by text: equal literals of two files need not share an address.
+    bool operator==(const RecordedNotice& other) const
+    {
+        return std::string_view(what) == other.what && unit == other.unit;
+    }
 };
 
 class RecordingNotices : public IUnitEntryNotices, public IUnitInfoNotices {
