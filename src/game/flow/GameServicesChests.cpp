@@ -2,24 +2,19 @@
 // spring on the player who opened them.
 #include "game/flow/GameServices.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "game/objects/Actor.h"
 #include "game/records/GameRecords.h"
 #include "game/skills/SkillStatus.h"
 #include "game/units/CombatRules.h"
+#include "game/units/DamageParts.h"
 #include "game/units/Unit.h"
 
 namespace {
 
 // A trap hits at its full strength: its factor is fixed and its strength travels with the event.
 constexpr float kTrapFactor = 1.0f;
-
-int16_t EventValue(int32_t value)
-{
-    return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
-}
 
 } // namespace
 
@@ -34,9 +29,10 @@ void CGameServices::ApplyTrapDamage(CActor* chest, CUnit* player, int32_t effect
 {
     if (chest == nullptr)
         return;
-    const int32_t damage = ComputeTrapDamage(*chest, player, effectId, kTrapFactor);
-    if (damage >= 0)
-        player->ApplyEvent(chest, kEventDamage, EventValue(damage), EventValue(effectId), EventValue(strength));
+    const int32_t hit = ComputeTrapDamage(*chest, player, effectId, kTrapFactor);
+    if (hit >= 0)
+        player->ApplyEvent(chest, kEventDamage, damage::EventValue(hit), damage::EventValue(effectId),
+                           damage::EventValue(strength));
 }
 
 void CGameServices::ApplyStatusTrap(CActor* chest, CUnit* player, int32_t effectId)

@@ -40,11 +40,6 @@ int32_t Leech(int32_t damage, const CUnit& defender)
     return (std::min<int32_t>(damage, defender.hp) + 1) / 2;
 }
 
-int16_t EventValue(int32_t value)
-{
-    return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
-}
-
 } // namespace
 
 int32_t ApplySpecialChances(CUnit& attacker, CUnit& defender, int32_t damage)

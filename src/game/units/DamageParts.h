@@ -1,6 +1,7 @@
 #pragma once
 // What the steps of one hit share (Damage.cpp, DamageStagger.cpp, DamageChances.cpp). Internal to
 // the units.
+#include <algorithm>
 #include <cstdint>
 
 #include "game/records/GameRecords.h"
@@ -39,5 +40,11 @@ inline constexpr int32_t kDamageCap = 9999;
 // One hit of `skill` by the attacker on the defender once both are known to take part: the roll,
 // immunities, base and element damage, then stagger, specials, absorb and the hit's bookkeeping.
 int32_t ComputeHit(CUnit& attacker, CUnit& defender, const SkillRecord& skill, float multiplier, int32_t roll);
+
+// An event carries 16-bit values: larger amounts are held at the bounds, never wrapped.
+inline int16_t EventValue(int32_t value)
+{
+    return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
 
 } // namespace damage
