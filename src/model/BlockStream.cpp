@@ -88,7 +88,10 @@ void CBlockStream::Stamp() { m_progress.store(plat::timeGetTime(), std::memory_o
 
 void CBlockStream::WaitStep()
 {
-    uint32_t elapsed = plat::Elapsed(plat::timeGetTime(), m_progress.load(std::memory_order_acquire));
+    // The other side stamps progress too: load the stamp before reading the clock, or a stamp made in
+    // between would lie after "now" and the wrapped difference would look like a stall.
+    const uint32_t progress = m_progress.load(std::memory_order_acquire);
+    uint32_t elapsed = plat::Elapsed(plat::timeGetTime(), progress);
     if (ILoaderStatus* status = GetLoaderStatus()) {
         // A failing job records its code and stops the loader in one step. Reading the running flag
         // first means a stop seen here is never missing its code, which takes precedence.
