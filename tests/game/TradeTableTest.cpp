@@ -220,16 +220,14 @@ TEST_F(TradeTableTest, TheExchangeMovesEverythingOrNothing)
         members[0]->offers = c.offerA;
         members[1]->offers = c.offerB;
         EXPECT_EQ(trade->Exchange(), c.moves);
-        for (auto [category, index] : { std::pair { 10, 5 }, std::pair { 0, 1 }, std::pair { 0, 2 } })
-            EXPECT_EQ(Held(0, category, index) + Held(1, category, index),
-                      [&] {
-                          int sum = 0;
-                          for (const ItemPage& p : before)
-                              for (const ItemSlot& s : p)
-                                  sum += s.category == category && s.index == index ? s.count : 0;
-                          return sum;
-                      }())
+        for (auto [category, index] : { std::pair { 10, 5 }, std::pair { 0, 1 }, std::pair { 0, 2 } }) {
+            int sum = 0;
+            for (const ItemPage& p : before)
+                for (const ItemSlot& s : p)
+                    sum += s.category == category && s.index == index ? s.count : 0;
+            EXPECT_EQ(Held(0, category, index) + Held(1, category, index), sum)
                 << category << "/" << index;
+        }
         if (!c.moves) {
             EXPECT_TRUE(std::equal(before[0].begin(), before[0].end(), Page(0)));
             EXPECT_TRUE(std::equal(before[1].begin(), before[1].end(), Page(1)));

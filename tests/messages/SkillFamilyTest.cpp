@@ -116,7 +116,15 @@ TEST_F(SkillFamilyTest, ThePendingSkillIsTestedByTheSkillTaskNextFrame)
     };
     const Case cases[] = {
         { "the skill is not the party's", [] {}, 6 },
-        { "two players only", [this] { clients.partySkills = { 310 }; clients.RemovePlayer(3); }, 7 },
+        // The fixture registered the third player's unit itself; the removed player is deleted next frame.
+        { "two players only",
+          [this] {
+              clients.partySkills = { 310 };
+              UnregisterUnit(&players[2]->combatUnit);
+              clients.RemovePlayer(3);
+              players.pop_back();
+          },
+          7 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
