@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the normal build with all labels, then a sanitizer build
-# that runs the unit and fuzz tests again, the threaded tests under ThreadSanitizer, then (with clang)
-# each libFuzzer harness for a short bounded time. Each sanitizer leg builds only what it runs, with
+# Sets everything up and runs every test: the normal build with all labels, then a clang sanitizer
+# build that runs the unit and fuzz tests again and each libFuzzer harness for a short bounded time,
+# then the threaded tests under ThreadSanitizer. Each sanitizer leg builds only what it runs, with
 # line tables for debug information (all their reports read).
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
@@ -13,10 +13,10 @@ TSAN_TESTS='OtherThreadsLogWhileTheWindowDraws|ListViewThreads|ClicksAndRefreshe
 # Of the interface's bench tests, those whose point is memory safety run under the sanitizers too.
 ASAN_UI_TARGETS="tests_ui_buttons_bench"
 ASAN_UI_TESTS='APostedBoxOutlivesThePostersBuffers'
-# The normal build turns warnings into errors; the instrumented -O1 builds only print them, since
-# GCC's flow warnings misfire on sanitizer-instrumented code (bounds it cannot prove from the checks).
+# The sanitizer legs build with clang, which compiles instrumented code about twice as fast as GCC.
+# The normal build (GCC) turns warnings into errors; the instrumented -O1 builds only print them.
 SANITIZER_FLAGS=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
-  -DVELDRAN_WERROR=OFF -DVELDRAN_BENCH=OFF)
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELDRAN_WERROR=OFF -DVELDRAN_BENCH=OFF)
 
 leg_start=$SECONDS
 leg() {
@@ -34,39 +34,46 @@ leg "tests"
 (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS") || status=1
 
 leg "sanitizer build"
-configure build-asan "${SANITIZER_FLAGS[@]}" -DVELDRAN_SANITIZE=ON
-build build-asan label_unit label_fuzz $ASAN_UI_TARGETS
+# One build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage serves
+# both the sanitizer tests and the fuzzing: the harnesses replay their corpora as tests, then fuzz.
+configure build-asan "${SANITIZER_FLAGS[@]}" -DVELDRAN_SANITIZE=ON -DVELDRAN_LIBFUZZER=ON
+build build-asan label_unit label_fuzz $ASAN_UI_TARGETS fuzz_all
 leg "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" -L 'unit|fuzz') || status=1
 (cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" -L ui -R "$ASAN_UI_TESTS" --no-tests=error) || status=1
+
+leg "libFuzzer harnesses"
+FUZZ_SECONDS=${FUZZ_SECONDS:-10}
+fuzz_failures=$(mktemp -d)
+# fuzz LIST: runs one harness (its line in fuzz_targets: executable and corpus) on a copy of its corpus.
+fuzz() {
+  local exe corpus work
+  read -r exe corpus < "$1"
+  work=$(mktemp -d)
+  cp -a "$corpus/." "$work/" 2>/dev/null || true
+  if (cd "$work" && "$exe" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+       -artifact_prefix="$work/" "$work" > "$work.log" 2>&1); then
+    echo "-- $(basename "$exe"): ${FUZZ_SECONDS}s, no finding"
+  else
+    { echo "-- $(basename "$exe") FAILED"; tail -40 "$work.log"; } && touch "$fuzz_failures/$(basename "$exe")"
+  fi
+  rm -rf "$work" "$work.log"
+}
+# The harnesses run side by side, one per core.
+for list in "$ROOT"/build-asan/fuzz_targets/*.txt; do
+  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+  fuzz "$list" &
+done
+wait
+[ -z "$(ls -A "$fuzz_failures")" ] || status=1
+rm -rf "$fuzz_failures"
 
 leg "threaded tests under ThreadSanitizer"
 configure build-tsan "${SANITIZER_FLAGS[@]}" -DVELDRAN_TSAN=ON
 build build-tsan $TSAN_TARGETS
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 (cd "$ROOT/build-tsan" && ctest --output-on-failure -j "$JOBS" -R "$TSAN_TESTS" --no-tests=error) || status=1
-
-if command -v clang++ >/dev/null && [ -n "$(ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]; then
-  leg "libFuzzer harnesses"
-  configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-    -DVELDRAN_LIBFUZZER=ON -DVELDRAN_BENCH=OFF
-  build build-fuzz fuzz_all
-  FUZZ_SECONDS=${FUZZ_SECONDS:-10}
-  for list in "$ROOT"/build-fuzz/fuzz_targets/*.txt; do
-    [ -e "$list" ] || continue
-    read -r exe corpus < "$list"
-    work=$(mktemp -d)
-    cp -a "$corpus/." "$work/" 2>/dev/null || true
-    echo "-- $(basename "$exe") for ${FUZZ_SECONDS}s"
-    if ! (cd "$work" && "$exe" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-         -artifact_prefix="$work/" "$work" > "$work.log" 2>&1); then
-      tail -40 "$work.log"; status=1
-    fi
-    rm -rf "$work" "$work.log"
-  done
-fi
 leg "end"
 
 [ $status -eq 0 ] && echo "== all tests passed" || echo "== FAILURES"

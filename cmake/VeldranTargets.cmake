@@ -178,26 +178,26 @@ function(veldran_test name)
 endfunction()
 
 # veldran_fuzz(name SOURCES harness.cpp... LIBS ... CORPUS dir): a fuzz harness that defines
-# LLVMFuzzerTestOneInput. With VELDRAN_LIBFUZZER (clang) it becomes a libFuzzer target; otherwise it
-# is linked with a plain main that replays every file of the corpus folder, registered as a test.
+# LLVMFuzzerTestOneInput. It is always linked with a plain main that replays every file of the corpus
+# folder, registered as a test; with VELDRAN_LIBFUZZER (clang) the same objects also make a libFuzzer
+# target (name_fuzzer), so one instrumented build both replays the corpora and fuzzes.
 function(veldran_fuzz name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_library(${name}_harness OBJECT ${F_SOURCES})
+  target_link_libraries(${name}_harness PRIVATE ${F_LIBS})
+  target_include_directories(${name}_harness PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_executable(${name} $<TARGET_OBJECTS:${name}_harness> ${CMAKE_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
+  veldran_label_program(fuzz ${name})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
   if(VELDRAN_LIBFUZZER)
-    add_executable(${name} ${F_SOURCES})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(${name} PRIVATE ${F_LIBS})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    add_dependencies(fuzz_all ${name})
+    add_executable(${name}_fuzzer $<TARGET_OBJECTS:${name}_harness>)
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_fuzzer PRIVATE ${F_LIBS})
+    add_dependencies(fuzz_all ${name}_fuzzer)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets/${name}.txt
-         CONTENT "$<TARGET_FILE:${name}> ${F_CORPUS}\n")
-  else()
-    add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
-    target_link_libraries(${name} PRIVATE ${F_LIBS})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
-    veldran_label_program(fuzz ${name})
-    set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+         CONTENT "$<TARGET_FILE:${name}_fuzzer> ${F_CORPUS}\n")
   endif()
 endfunction()
 
