@@ -302,10 +302,9 @@ int DumpSystem(FILE* f, const std::string& path, bool kif)
 }
 
 
-// The breakables the first world's dungeon holds in its entry room besides its gimmicks. Each one
-// is made empty or holding an item the running host draws, so two runs of the host can be told
-// apart by what the party finds on arrival; 24 keep two runs agreeing on all of them by chance
-// below one in a million.
+// Each breakable is made empty or holding an item the running host draws, so two runs of the host
+// can be told apart by what the party finds on arrival; 24 keep two runs agreeing on all of them by
+// chance below one in a million.
 constexpr int32_t kEntryRoomBreakables = 24;
 // A frail skeleton: the one breakable type every dungeon kind's set has.
 constexpr uint8_t kEntryRoomBreakableType = 12;
@@ -326,11 +325,18 @@ bool OnFloor(const CRoomAttrMap& map, float x, float z, float size)
     return true;
 }
 
-// Adds the entry room's breakables on a grid of free floor spots, nearest the room's centre first.
-bool AddEntryRoomBreakables(CAreaData& area)
+} // namespace
+
+uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3)
 {
-    CWorldData* world = area.Worlds().empty() ? nullptr : area.Worlds().front();
-    CDungeonLayout* dungeon = world ? world->Dungeon1() : nullptr;
+    return static_cast<uint32_t>(id1) * 0x10000u + static_cast<uint32_t>(id2) * 0x100u +
+           static_cast<uint32_t>(id3);
+}
+
+// The breakables go on a grid of free floor spots, nearest the room's centre first.
+bool AddEntryRoomBreakables(CWorldData& world)
+{
+    CDungeonLayout* dungeon = world.Dungeon1();
     CDungeonFloor* floor = dungeon && dungeon->FloorCount() > 0 ? dungeon->Floor(0) : nullptr;
     CDungeonRoom* room = floor ? floor->StartRoom() : nullptr;
     const char* model = room ? room->GetModelName(dungeon->Kind()) : nullptr;
@@ -361,14 +367,6 @@ bool AddEntryRoomBreakables(CAreaData& area)
     }
     return added == kEntryRoomBreakables;
 }
-} // namespace
-
-uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3)
-{
-    return static_cast<uint32_t>(id1) * 0x10000u + static_cast<uint32_t>(id2) * 0x100u +
-           static_cast<uint32_t>(id3);
-}
-
 int WriteDemoArea(const std::string& outDir, const std::string& packPath)
 {
     InstallGameRecordLookups();
@@ -424,7 +422,7 @@ int WriteDemoArea(const std::string& outDir, const std::string& packPath)
                                              "The hills hide chests: keep together."));
             break;
         }
-    if (!AddEntryRoomBreakables(area))
+    if (area.Worlds().empty() || !AddEntryRoomBreakables(*area.Worlds().front()))
         return Fail("the first world's dungeon entry room has no floor for its " +
                     std::to_string(kEntryRoomBreakables) + " breakables");
     NoteRoomsWithoutModel(area.Worlds(), rooms);
