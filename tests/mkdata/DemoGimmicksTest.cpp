@@ -140,7 +140,8 @@ void CheckWorld(const CWorldData& world, const CPackArchive& pack, Tally& tally)
 }
 
 // Generates every world of `area` again from its words with the given rooms and compares the bytes.
-template <class Area> void ExpectRegeneratedWorldsEqual(Area& area)
+// The demo area's first world has breakables added by hand (`firstWithBreakables`).
+template <class Area> void ExpectRegeneratedWorldsEqual(Area& area, bool firstWithBreakables = false)
 {
     // The data tool sizes enemy groups by the game records, as the program does.
     InstallGameRecordLookups();
@@ -154,6 +155,9 @@ template <class Area> void ExpectRegeneratedWorldsEqual(Area& area)
         // The field's author comment is written by hand, not generated.
         if (fresh->Field() && w->Field())
             fresh->Field()->SetMessage(w->Field()->Message());
+        if (firstWithBreakables && w == saved.front()) {
+            ASSERT_TRUE(AddEntryRoomBreakables(*fresh));
+        }
         EXPECT_EQ(WorldBytes(*fresh), WorldBytes(*w));
         area.DeleteWorld(fresh);
     }
@@ -196,7 +200,7 @@ TEST(DemoGimmicks, SavedWorldsEqualAFreshGenerationWithThePackOpen)
     CAreaData area;
     ASSERT_TRUE(LoadDemoArea(area)) << area.GetLoadFailure();
     ASSERT_FALSE(area.Worlds().empty());
-    ExpectRegeneratedWorldsEqual(area);
+    ExpectRegeneratedWorldsEqual(area, true);
 
     COnlineEventArea events;
     events.Reset();

@@ -4,9 +4,11 @@
 #include "area/AreaData.h"
 #include "area/AreaWord.h"
 #include "area/DungeonFloor.h"
+#include "area/DungeonGrid.h"
 #include "area/FieldLayout.h"
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
+#include "area/RoomAttrMap.h"
 #include "area/RoomFiles.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
@@ -21,8 +23,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -296,6 +301,30 @@ int DumpSystem(FILE* f, const std::string& path, bool kif)
     return 0;
 }
 
+
+// Each breakable is made empty or holding an item the running host draws, so two runs of the host
+// can be told apart by what the party finds on arrival; 24 keep two runs agreeing on all of them by
+// chance below one in a million.
+constexpr int32_t kEntryRoomBreakables = 24;
+// A frail skeleton: the one breakable type every dungeon kind's set has.
+constexpr uint8_t kEntryRoomBreakableType = 12;
+constexpr float kBreakableSize = 270.0f;
+constexpr float kBreakableSpacing = 450.0f;
+constexpr uint8_t kFloorAttribute = 2;
+
+// Whether the square of that centre and size stands on floor cells only (room-local frame).
+bool OnFloor(const CRoomAttrMap& map, float x, float z, float size)
+{
+    for (float dx : { -size / 2, 0.0f, size / 2 })
+        for (float dz : { -size / 2, 0.0f, size / 2 }) {
+            const int32_t column = static_cast<int32_t>((x + dx + 6000.0f) / 150.0f);
+            const int32_t row = static_cast<int32_t>(80.0f - (z + dz + 6000.0f) / 150.0f);
+            if (map.AttributeAt(row, column) != kFloorAttribute)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
 
 uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3)
@@ -304,6 +333,40 @@ uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3)
            static_cast<uint32_t>(id3);
 }
 
+// The breakables go on a grid of free floor spots, nearest the room's centre first.
+bool AddEntryRoomBreakables(CWorldData& world)
+{
+    CDungeonLayout* dungeon = world.Dungeon1();
+    CDungeonFloor* floor = dungeon && dungeon->FloorCount() > 0 ? dungeon->Floor(0) : nullptr;
+    CDungeonRoom* room = floor ? floor->StartRoom() : nullptr;
+    const char* model = room ? room->GetModelName(dungeon->Kind()) : nullptr;
+    CRoomAttrMap map;
+    if (!model || !map.Load(model))
+        return false;
+    const float reach = static_cast<float>(room->GetSpan()) * kDungeonCellUnits / 2.0f - kBreakableSize;
+    std::vector<std::pair<float, float>> spots;
+    for (float x = -reach; x <= reach; x += kBreakableSpacing)
+        for (float z = -reach; z <= reach; z += kBreakableSpacing)
+            spots.emplace_back(x, z);
+    std::stable_sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) {
+        return a.first * a.first + a.second * a.second < b.first * b.first + b.second * b.second;
+    });
+    int32_t added = 0;
+    for (const auto& [x, z] : spots) {
+        if (added == kEntryRoomBreakables)
+            break;
+        auto object = std::make_unique<CRoomObject>();
+        object->type = kEntryRoomBreakableType;
+        object->SetPosition(x, z);
+        object->SetSize(kBreakableSize);
+        object->SetFacing(0.0f, 0.0f, 1.0f);
+        if (!OnFloor(map, x, z, kBreakableSize) || !room->CanPlaceObject(*object))
+            continue;
+        room->AddObject(object.release());
+        ++added;
+    }
+    return added == kEntryRoomBreakables;
+}
 int WriteDemoArea(const std::string& outDir, const std::string& packPath)
 {
     InstallGameRecordLookups();
@@ -359,6 +422,9 @@ int WriteDemoArea(const std::string& outDir, const std::string& packPath)
                                              "The hills hide chests: keep together."));
             break;
         }
+    if (area.Worlds().empty() || !AddEntryRoomBreakables(*area.Worlds().front()))
+        return Fail("the first world's dungeon entry room has no floor for its " +
+                    std::to_string(kEntryRoomBreakables) + " breakables");
     NoteRoomsWithoutModel(area.Worlds(), rooms);
     if (!rooms.Faults().empty())
         return Fail("the demo area's rooms miss their gimmicks:" + rooms.Faults());

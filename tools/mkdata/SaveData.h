@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <string>
 
+class CWorldData;
+
 // The worlds are generated with the room files of the pack archive at `packPath` (the one the same
 // build wrote), so their dungeon rooms hold the objects of their gimmick files; a room whose gimmick
 // file is missing or damaged fails the command. The objects of each world are drawn from the C
 // runtime's rand seeded with WorldGimmickSeed of its word ids, so a world can be generated again
 // alone and give the same bytes.
 uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3);
+// Adds 24 breakables (frail skeletons) to the entry room of the world's first dungeon, besides
+// what its gimmick file placed; the demo area's first world holds them. False when the world has no
+// such room or its floor has no room for them.
+bool AddEntryRoomBreakables(CWorldData& world);
 // Both writers generate their worlds as the program does, with the game records' look-ups installed
 // (InstallGameRecordLookups): enemy groups are sized by the enemy records.
 // Writes OUT_DIR/system.dat, OUT_DIR/gamekif.dat and OUT_DIR/save/AreaData00.dat + Areakif00.dat.
