@@ -143,11 +143,12 @@ function(veldran_test_compile name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 endfunction()
 
-# Every test program reads the test framework's and the standard library's headers from one
-# precompiled header rather than parsing them again in each of its files.
-option(VELDRAN_TEST_PCH "Test programs share one precompiled header" ON)
+# Under clang every test program reads the test framework's and the standard library's headers from
+# one precompiled header rather than parsing them again in each of its files. GCC 12 is left out: with
+# the header precompiled it reports false out-of-bounds copies inside std::string at -O2.
+option(VELDRAN_TEST_PCH "Test programs share one precompiled header (clang)" ON)
 function(veldran_test_pch name)
-  if(NOT VELDRAN_TEST_PCH)
+  if(NOT VELDRAN_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   if(NOT TARGET veldran_test_pch)
