@@ -141,29 +141,11 @@ function(veldran_test_compile name)
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
-endfunction()
-
-# Under clang every test program reads the test framework's and the standard library's headers from
-# one precompiled header rather than parsing them again in each of its files. GCC 12 is left out: with
-# the header precompiled it reports false out-of-bounds copies inside std::string at -O2.
-option(VELDRAN_TEST_PCH "Test programs share one precompiled header (clang)" ON)
-function(veldran_test_pch name)
-  if(NOT VELDRAN_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    return()
+  # Under the sanitizers the tests' own code is not optimised: it halves the instrumented compile,
+  # and the code under test keeps the build's level.
+  if(VELDRAN_SANITIZE OR VELDRAN_TSAN)
+    target_compile_options(${name} PRIVATE -O0)
   endif()
-  if(NOT TARGET veldran_test_pch)
-    file(WRITE ${CMAKE_BINARY_DIR}/veldran_test_pch.cpp "")
-    add_library(veldran_test_pch STATIC ${CMAKE_BINARY_DIR}/veldran_test_pch.cpp)
-    # The same flags and definitions as the test programs, or the compiler refuses the header.
-    target_link_libraries(veldran_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
-    veldran_test_compile(veldran_test_pch)
-    target_precompile_headers(veldran_test_pch PRIVATE
-      <gtest/gtest.h> <gmock/gmock.h>
-      <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstring> <filesystem> <fstream>
-      <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread>
-      <unordered_map> <vector>)
-  endif()
-  target_precompile_headers(${name} REUSE_FROM veldran_test_pch)
 endfunction()
 
 # Remembers which program holds the tests of a label (the top level makes a target per label).
@@ -191,7 +173,6 @@ function(veldran_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   veldran_test_compile(${name})
-  veldran_test_pch(${name})
   # Helpers shared by the test folders live in tests/support (support/BuildPaths.h finds the trees).
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   veldran_label_program(${T_LABEL} ${name})

@@ -6,8 +6,6 @@ JOBS=$(nproc)
 # after a session, say) reuses its objects.
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
-# The test programs' precompiled header: the cache may key on it (its macros and time stamps differ).
-export CCACHE_SLOPPINESS=pch_defines,time_macros
 
 # configure DIR [cmake options...]
 configure() {
