@@ -18,15 +18,18 @@
 #include "platform/Thread.h"
 #include "platform/Time.h"
 
-class CModelFile {
-public:
-    explicit CModelFile(ILoaderStream& s) : stream(s) {}
+namespace fakeloader {
+
+// The loader only hands model pointers through, and the real model class is linked in with the loader
+// library: the stand-in's model is a type of its own behind the opaque pointer, never a second
+// definition of that class.
+struct FakeModel {
+    explicit FakeModel(ILoaderStream& s) : stream(s) {}
     ILoaderStream& stream;
     std::vector<uint8_t> payload;
     bool parsed = false;
 };
-
-namespace fakeloader {
+inline FakeModel& Model(CModelFile* m) { return *reinterpret_cast<FakeModel*>(m); }
 
 class FakeStream : public ILoaderStream {
 public:
@@ -179,7 +182,7 @@ public:
     }
     CModelFile* NewModel(ILoaderStream& input) override
     {
-        auto* m = new CModelFile(input);
+        auto* m = reinterpret_cast<CModelFile*>(new FakeModel(input));
         std::lock_guard<std::mutex> lock(m_mutex);
         live.insert(m);
         return m;
@@ -187,17 +190,17 @@ public:
     void Parse(CModelFile* m) override
     {
         uint8_t head[8];
-        Read(m->stream, head, 8);
+        Read(Model(m).stream, head, 8);
         if (std::memcmp(head, "FAKE", 4) != 0)
             throw int(99);
         const uint32_t n = uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
-        m->payload.resize(n);
-        Read(m->stream, m->payload.data(), n);
+        Model(m).payload.resize(n);
+        Read(Model(m).stream, Model(m).payload.data(), n);
         uint8_t tail[4];
-        Read(m->stream, tail, 4);
+        Read(Model(m).stream, tail, 4);
         if (std::memcmp(tail, "END!", 4) != 0)
             throw int(98);
-        m->parsed = true;
+        Model(m).parsed = true;
         ++parses;
     }
     void Unload(CModelFile* m, bool complete) override
@@ -208,7 +211,7 @@ public:
             ++unloads;
         else
             ++abandoned;
-        delete m;
+        delete &Model(m);
     }
 
     std::set<CModelFile*> live;

@@ -95,7 +95,8 @@ protected:
         const LoaderTables& t = GetLoaderTables();
         for (uint32_t i = 0; i < t.loadedCount; ++i)
             if (Name(t.loaded[i]) == name && t.objects[i])
-                return std::string(t.objects[i]->payload.begin(), t.objects[i]->payload.end());
+                return std::string(fakeloader::Model(t.objects[i]).payload.begin(),
+                                   fakeloader::Model(t.objects[i]).payload.end());
         return "";
     }
     static CModelFile* LoadedObject(const std::string& name)
