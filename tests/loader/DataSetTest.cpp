@@ -33,7 +33,7 @@ int RegisteredCount()
     return n;
 }
 
-bool Registered(const std::string& name)
+bool InRegistry(const std::string& name)
 {
     for (CModelFile* f = CModelFile::RegistryHead(); f; f = f->NextFile())
         if (name == f->Name())
@@ -121,9 +121,9 @@ TEST(DataSet, TheFlowsFixedModelsLoadFromThePacksWhileFramesRun)
     };
     ASSERT_EQ(load(), 1u) << "loader error " << GetLoaderError();
     EXPECT_EQ(RegisteredCount(), before + 18);
-    EXPECT_TRUE(Registered("xasc00"));
-    EXPECT_TRUE(Registered("chb0ski4"));
-    EXPECT_TRUE(Registered("str8000e"));
+    EXPECT_TRUE(InRegistry("xasc00"));
+    EXPECT_TRUE(InRegistry("chb0ski4"));
+    EXPECT_TRUE(InRegistry("str8000e"));
 
     // A field flow queues the same and the other type-1 model: only that one is read.
     ResetLoadList();
