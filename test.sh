@@ -8,10 +8,10 @@ source "$(dirname "$0")/scripts/common.sh"
 "$ROOT/scripts/deps.sh"
 status=0
 # The tests that run threads against each other, and the executables that hold them.
-TSAN_TARGETS="tests_ui_lists tests_ui_panels tests_ui_slots tests_editor_bench tests_ui_map_wait"
+TSAN_TARGETS="tests_ui tests_ui_slots tests_editor_bench"
 TSAN_TESTS='OtherThreadsLogWhileTheWindowDraws|ListViewThreads|ClicksAndRefreshesHammered|SlowScanThreads|MapWaitThreads'
 # Of the interface's bench tests, those whose point is memory safety run under the sanitizers too.
-ASAN_UI_TARGETS="tests_ui_buttons_bench"
+ASAN_UI_TARGETS="tests_ui_bench"
 ASAN_UI_TESTS='APostedBoxOutlivesThePostersBuffers'
 # The sanitizer legs build with clang, which compiles instrumented code about twice as fast as GCC.
 # The normal build (GCC) turns warnings into errors; the instrumented -O1 builds only print them.

@@ -21,11 +21,6 @@
 namespace operator_e2e {
 namespace {
 
-bool Running(const CWindowBase* w)
-{
-    return w != nullptr && w->currentPhase == w->runningPhase;
-}
-
 std::atomic<bool> g_fenceReached { false };
 
 class NullBrowserRegistration : public OperatorConsole {

@@ -71,6 +71,12 @@ constexpr int kRealTimeScale = 1;
 
 using e2e_ports::FreeClientPort;
 
+// Shown and in its running phase.
+inline bool Running(const CWindowBase* w)
+{
+    return w != nullptr && w->currentPhase == w->runningPhase;
+}
+
 // Gone, or on its way out (closed, or fading out).
 inline bool Closing(const CWindowBase* w)
 {

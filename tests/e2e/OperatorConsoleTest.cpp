@@ -22,11 +22,6 @@ namespace {
 // "公開中" (open to the clients) in the program's code page.
 const std::string kOpenToClients = "\x8C\xF6\x8A\x4A\x92\x86";
 
-bool Running(const CWindowBase* w)
-{
-    return w != nullptr && w->currentPhase == w->runningPhase;
-}
-
 // The message box the window shows with this text, once it runs.
 CMessageBox* BoxWith(const CWindowBase* owner, int32_t text)
 {

@@ -39,7 +39,7 @@ protected:
         display->viewport = { 0, 0, 800, 600, 0.0f, 1.0f };
         display->modeWidth = 800;
         display->modeHeight = 600;
-        Device* d = env.device;
+        auto* d = env.device;
         d->SetRenderState(RenderState::AlphaBlendEnable, 1);
         d->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
         d->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);

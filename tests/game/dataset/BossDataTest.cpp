@@ -17,6 +17,7 @@
 #include "platform/Thread.h"
 #include "support/BuildPaths.h"
 
+namespace boss_data_test {
 namespace {
 
 TEST(BossRecords, TheFightFindsItsRecords)
@@ -135,3 +136,4 @@ TEST_F(BossModels, EveryQueuedNameLoadsAndTheBossFindsItsParts)
 }
 
 } // namespace
+} // namespace boss_data_test

@@ -11,6 +11,7 @@
 #include "game/units/GameRandom.h"
 #include "units/CombatFixture.h"
 
+namespace skill_effects_test {
 namespace {
 
 using units_test::CombatTest;
@@ -260,3 +261,4 @@ TEST_F(ElementBonusTest, WhenTheBonusIsDrawnAndTheGuardsThatStopIt)
 }
 
 } // namespace
+} // namespace skill_effects_test
