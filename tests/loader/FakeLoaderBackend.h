@@ -189,18 +189,19 @@ public:
     }
     void Parse(CModelFile* m) override
     {
+        FakeModel& model = Model(m);
         uint8_t head[8];
-        Read(Model(m).stream, head, 8);
+        Read(model.stream, head, 8);
         if (std::memcmp(head, "FAKE", 4) != 0)
             throw int(99);
         const uint32_t n = uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
-        Model(m).payload.resize(n);
-        Read(Model(m).stream, Model(m).payload.data(), n);
+        model.payload.resize(n);
+        Read(model.stream, model.payload.data(), n);
         uint8_t tail[4];
-        Read(Model(m).stream, tail, 4);
+        Read(model.stream, tail, 4);
         if (std::memcmp(tail, "END!", 4) != 0)
             throw int(98);
-        Model(m).parsed = true;
+        model.parsed = true;
         ++parses;
     }
     void Unload(CModelFile* m, bool complete) override

@@ -94,9 +94,10 @@ protected:
     {
         const LoaderTables& t = GetLoaderTables();
         for (uint32_t i = 0; i < t.loadedCount; ++i)
-            if (Name(t.loaded[i]) == name && t.objects[i])
-                return std::string(fakeloader::Model(t.objects[i]).payload.begin(),
-                                   fakeloader::Model(t.objects[i]).payload.end());
+            if (Name(t.loaded[i]) == name && t.objects[i]) {
+                const std::vector<uint8_t>& payload = fakeloader::Model(t.objects[i]).payload;
+                return std::string(payload.begin(), payload.end());
+            }
         return "";
     }
     static CModelFile* LoadedObject(const std::string& name)

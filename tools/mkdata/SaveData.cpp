@@ -301,7 +301,6 @@ int DumpSystem(FILE* f, const std::string& path, bool kif)
     return 0;
 }
 
-
 // Each breakable is made empty or holding an item the running host draws, so two runs of the host
 // can be told apart by what the party finds on arrival; 24 keep two runs agreeing on all of them by
 // chance below one in a million.
@@ -310,16 +309,16 @@ constexpr int32_t kEntryRoomBreakables = 24;
 constexpr uint8_t kEntryRoomBreakableType = 12;
 constexpr float kBreakableSize = 270.0f;
 constexpr float kBreakableSpacing = 450.0f;
-constexpr uint8_t kFloorAttribute = 2;
 
-// Whether the square of that centre and size stands on floor cells only (room-local frame).
+// Whether the square of that centre and size stands on plain floor cells only (room-local frame).
 bool OnFloor(const CRoomAttrMap& map, float x, float z, float size)
 {
+    const float half = kRoomAttrGridSize * kRoomAttrCellUnits / 2.0f;
     for (float dx : { -size / 2, 0.0f, size / 2 })
         for (float dz : { -size / 2, 0.0f, size / 2 }) {
-            const int32_t column = static_cast<int32_t>((x + dx + 6000.0f) / 150.0f);
-            const int32_t row = static_cast<int32_t>(80.0f - (z + dz + 6000.0f) / 150.0f);
-            if (map.AttributeAt(row, column) != kFloorAttribute)
+            const int32_t column = static_cast<int32_t>((x + dx + half) / kRoomAttrCellUnits);
+            const int32_t row = static_cast<int32_t>(kRoomAttrGridSize - (z + dz + half) / kRoomAttrCellUnits);
+            if (map.AttributeAt(row, column) != kAttrFloor)
                 return false;
         }
     return true;
@@ -367,6 +366,7 @@ bool AddEntryRoomBreakables(CWorldData& world)
     }
     return added == kEntryRoomBreakables;
 }
+
 int WriteDemoArea(const std::string& outDir, const std::string& packPath)
 {
     InstallGameRecordLookups();
