@@ -176,10 +176,22 @@ function(veldran_test name)
   # Helpers shared by the test folders live in tests/support (support/BuildPaths.h finds the trees).
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   veldran_label_program(${T_LABEL} ${name})
+  # A fresh build folder has no record of test times, so ctest would start the tests in the order
+  # they are listed and the long ones would form the tail. A cost starts them first: the tests that
+  # share a lock form a chain of their own, so they go before all others, then the end-to-end tests.
+  if("RESOURCE_LOCK" IN_LIST T_PROPERTIES)
+    set(cost 100)
+  elseif(T_LABEL STREQUAL "e2e")
+    set(cost 10)
+  elseif(T_LABEL STREQUAL "ui")
+    set(cost 1)
+  else()
+    set(cost 0)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${T_WORKDIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} COST ${cost} ${T_PROPERTIES})
 endfunction()
 
 # veldran_fuzz(name SOURCES harness.cpp... LIBS ... CORPUS dir): a fuzz harness that defines
