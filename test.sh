@@ -31,7 +31,11 @@ configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRAN_WERROR=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 prepare_run_dir build
 leg "tests"
-(cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS") || status=1
+# The end-to-end tests mostly wait, the others keep a core busy: one of each kind per core at a time.
+resources="$ROOT/build/test-resources.json"
+echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"cpu\": [{\"id\": \"0\", \"slots\": $JOBS}]," \
+     "\"e2e\": [{\"id\": \"0\", \"slots\": $JOBS}]}]}" > "$resources"
+(cd "$ROOT/build" && ctest --output-on-failure -j $((2 * JOBS)) --resource-spec-file "$resources") || status=1
 
 leg "sanitizer build"
 # One build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage serves

@@ -141,11 +141,9 @@ function(veldran_test_compile name)
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
-  # Under the sanitizers the tests' own code is not optimised: it halves the instrumented compile,
-  # and the code under test keeps the build's level.
-  if(VELDRAN_SANITIZE OR VELDRAN_TSAN)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  # The tests' own code is not optimised: it halves the compile of the test programs, which are
+  # most of the build, and the code under test (the libraries) keeps the build's level.
+  target_compile_options(${name} PRIVATE -O0)
 endfunction()
 
 # Remembers which program holds the tests of a label (the top level makes a target per label).
@@ -188,10 +186,18 @@ function(veldran_test name)
   else()
     set(cost 0)
   endif()
+  # The end-to-end tests spend most of their time waiting for frames and replies, the others keep a
+  # core busy. With a resource file (test.sh writes one) ctest runs as many of each kind as there are
+  # cores, side by side; without one, these groups are ignored and -j alone counts.
+  if(T_LABEL STREQUAL "e2e")
+    set(group e2e:1)
+  else()
+    set(group cpu:1)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${T_WORKDIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} COST ${cost} ${T_PROPERTIES})
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} COST ${cost} RESOURCE_GROUPS ${group} ${T_PROPERTIES})
 endfunction()
 
 # veldran_fuzz(name SOURCES harness.cpp... LIBS ... CORPUS dir): a fuzz harness that defines
@@ -207,7 +213,7 @@ function(veldran_fuzz name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
   veldran_label_program(fuzz ${name})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300 RESOURCE_GROUPS cpu:1)
   if(VELDRAN_LIBFUZZER)
     add_executable(${name}_fuzzer $<TARGET_OBJECTS:${name}_harness>)
     target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
