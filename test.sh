@@ -30,18 +30,30 @@ leg "build"
 configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRAN_WERROR=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 prepare_run_dir build
-leg "tests"
+leg "tests, with the sanitizer build starting beside them"
+# One build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage serves
+# both the sanitizer tests and the fuzzing: the harnesses replay their corpora as tests, then fuzz.
+# It starts with the tests at the lowest priority, so it takes only the time their waits leave idle.
+asan_log="$ROOT/build/sanitizer-build.log"
+(
+  renice -n 19 -p "$BASHPID" > /dev/null
+  configure build-asan "${SANITIZER_FLAGS[@]}" -DVELDRAN_SANITIZE=ON -DVELDRAN_LIBFUZZER=ON
+  build build-asan label_unit label_fuzz $ASAN_UI_TARGETS fuzz_all
+) > "$asan_log" 2>&1 &
+asan_build=$!
 # The end-to-end tests mostly wait, the others keep a core busy: one of each kind per core at a time.
 resources="$ROOT/build/test-resources.json"
 echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"cpu\": [{\"id\": \"0\", \"slots\": $JOBS}]," \
      "\"e2e\": [{\"id\": \"0\", \"slots\": $JOBS}]}]}" > "$resources"
 (cd "$ROOT/build" && ctest --output-on-failure -j $((2 * JOBS)) --resource-spec-file "$resources") || status=1
 
-leg "sanitizer build"
-# One build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage serves
-# both the sanitizer tests and the fuzzing: the harnesses replay their corpora as tests, then fuzz.
-configure build-asan "${SANITIZER_FLAGS[@]}" -DVELDRAN_SANITIZE=ON -DVELDRAN_LIBFUZZER=ON
-build build-asan label_unit label_fuzz $ASAN_UI_TARGETS fuzz_all
+leg "sanitizer build, the rest of it"
+if ! wait "$asan_build"; then
+  cat "$asan_log"
+  echo "== the sanitizer build failed"
+  exit 1
+fi
+tail -n 1 "$asan_log"
 leg "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" -L 'unit|fuzz') || status=1

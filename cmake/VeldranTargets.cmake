@@ -141,6 +141,9 @@ function(veldran_test_compile name)
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+  # ctest starts a test program once per test. A position-independent program spends much of a short
+  # test relocating itself (a third of a sanitizer build's start-up), so test programs are not.
+  target_link_options(${name} PRIVATE -no-pie)
   # The tests' own code is not optimised: it halves the compile of the test programs, which are
   # most of the build, and the code under test (the libraries) keeps the build's level.
   target_compile_options(${name} PRIVATE -O0)
