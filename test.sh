@@ -2,7 +2,8 @@
 # Sets everything up and runs every test: the normal build with all labels, then a clang sanitizer
 # build that runs the unit and fuzz tests again and each libFuzzer harness for a short bounded time,
 # then the threaded tests under ThreadSanitizer. Each sanitizer leg builds only what it runs, with
-# line tables for debug information (all their reports read).
+# line tables for debug information (all their reports read), and its build starts at the lowest
+# priority beside the tests of the leg before it.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 "$ROOT/scripts/deps.sh"
@@ -25,22 +26,40 @@ leg() {
   echo "== $1"
 }
 
+# beside LOG COMMAND...: runs COMMAND in the background at the lowest priority with its output in LOG,
+# so that a build takes only the cores the tests running meanwhile leave idle. Its pid is in $!.
+beside() {
+  local log=$1; shift
+  ( renice -n 19 -p "$BASHPID" > /dev/null; "$@" ) > "$log" 2>&1 &
+}
+# finish PID LOG: waits for a build started beside the tests; a failed one shows its output and ends the run.
+finish() {
+  if ! wait "$1"; then
+    cat "$2"
+    echo "== FAILURES: a build failed"
+    exit 1
+  fi
+  tail -n 1 "$2"
+}
+# One build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage serves
+# both the sanitizer tests and the fuzzing: the harnesses replay their corpora as tests, then fuzz.
+asan_build() {
+  configure build-asan "${SANITIZER_FLAGS[@]}" -DVELDRAN_SANITIZE=ON -DVELDRAN_LIBFUZZER=ON
+  build build-asan label_unit label_fuzz $ASAN_UI_TARGETS fuzz_all
+}
+tsan_build() {
+  configure build-tsan "${SANITIZER_FLAGS[@]}" -DVELDRAN_TSAN=ON
+  build build-tsan $TSAN_TARGETS
+}
+
 leg "build"
 # Line tables are all the debug information a test run reads (a failing test's backtrace).
 configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRAN_WERROR=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 prepare_run_dir build
 leg "tests, with the sanitizer build starting beside them"
-# One build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage serves
-# both the sanitizer tests and the fuzzing: the harnesses replay their corpora as tests, then fuzz.
-# It starts with the tests at the lowest priority, so it takes only the time their waits leave idle.
-asan_log="$ROOT/build/sanitizer-build.log"
-(
-  renice -n 19 -p "$BASHPID" > /dev/null
-  configure build-asan "${SANITIZER_FLAGS[@]}" -DVELDRAN_SANITIZE=ON -DVELDRAN_LIBFUZZER=ON
-  build build-asan label_unit label_fuzz $ASAN_UI_TARGETS fuzz_all
-) > "$asan_log" 2>&1 &
-asan_build=$!
+beside "$ROOT/build/sanitizer-build.log" asan_build
+asan=$!
 # The end-to-end tests mostly wait, the others keep a core busy: one of each kind per core at a time.
 resources="$ROOT/build/test-resources.json"
 echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"cpu\": [{\"id\": \"0\", \"slots\": $JOBS}]," \
@@ -48,13 +67,11 @@ echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"cpu\": [{\"id\"
 (cd "$ROOT/build" && ctest --output-on-failure -j $((2 * JOBS)) --resource-spec-file "$resources") || status=1
 
 leg "sanitizer build, the rest of it"
-if ! wait "$asan_build"; then
-  cat "$asan_log"
-  echo "== the sanitizer build failed"
-  exit 1
-fi
-tail -n 1 "$asan_log"
-leg "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+finish $asan "$ROOT/build/sanitizer-build.log"
+
+leg "tests under AddressSanitizer and UndefinedBehaviorSanitizer, with the thread-sanitizer build beside them"
+beside "$ROOT/build/thread-sanitizer-build.log" tsan_build
+tsan=$!
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" -L 'unit|fuzz') || status=1
 (cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" -L ui -R "$ASAN_UI_TESTS" --no-tests=error) || status=1
@@ -76,18 +93,21 @@ fuzz() {
   fi
   rm -rf "$work" "$work.log"
 }
-# The harnesses run side by side, one per core.
-for list in "$ROOT"/build-asan/fuzz_targets/*.txt; do
-  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
-  fuzz "$list" &
-done
-wait
+# The harnesses run side by side, one per core (in a subshell of their own, whose jobs they are).
+(
+  for list in "$ROOT"/build-asan/fuzz_targets/*.txt; do
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+    fuzz "$list" &
+  done
+  wait
+)
 [ -z "$(ls -A "$fuzz_failures")" ] || status=1
 rm -rf "$fuzz_failures"
 
+leg "thread-sanitizer build, the rest of it"
+finish $tsan "$ROOT/build/thread-sanitizer-build.log"
+
 leg "threaded tests under ThreadSanitizer"
-configure build-tsan "${SANITIZER_FLAGS[@]}" -DVELDRAN_TSAN=ON
-build build-tsan $TSAN_TARGETS
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 (cd "$ROOT/build-tsan" && ctest --output-on-failure -j "$JOBS" -R "$TSAN_TESTS" --no-tests=error) || status=1
 leg "end"
