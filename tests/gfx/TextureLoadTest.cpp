@@ -163,7 +163,11 @@ TEST(TextureLoad, BrokenPicturesAreRefused)
     Append(badBits, {1, 2, 3});
     auto bmp = Bmp24();
     bmp.resize(40);
-    for (const auto& file : {truncated, rle, noSize, badBits, bmp}) {
+    // The header of an 8192 x 8192 picture in front of the 3 x 2 picture's few rows.
+    auto shortBmp = Bmp24();
+    shortBmp[19] = shortBmp[23] = 0x20;
+    shortBmp[18] = shortBmp[22] = 0;
+    for (const auto& file : {truncated, rle, noSize, badBits, bmp, shortBmp}) {
         Texture* tex = reinterpret_cast<Texture*>(1);
         EXPECT_NE(CreateTextureFromFileInMemoryEx(t.device, file.data(), file.size(), kSizeFromFile, kSizeFromFile, 1, 0,
                                                   Format::A4R4G4B4, Pool::Managed, 1, 0, 0, nullptr, &tex),

@@ -204,6 +204,15 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out)
 {
     if (size < 2 || data[0] != 'B' || data[1] != 'M')
         return false;
+    // stb_image reads zeros past the end of a short file, so the header of a large picture on a few
+    // bytes would decode to a whole picture of black (and a file of some hundred bytes to 64 million
+    // pixels). Its rows take at least one bit a pixel, so a file too short for them is refused, as a
+    // short TGA is.
+    int w, h, comp;
+    if (size > static_cast<size_t>(INT32_MAX) || !stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp))
+        return false;
+    if (w > 0 && h > 0 && static_cast<uint64_t>(w) * static_cast<uint64_t>(h) / 8 > size)
+        return false;
     return StbDecode(data, size, out);
 }
 
