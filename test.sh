@@ -62,8 +62,10 @@ beside "$ROOT/build/sanitizer-build.log" asan_build
 asan=$!
 # The end-to-end tests mostly wait, the others keep a core busy: one of each kind per core at a time.
 resources="$ROOT/build/test-resources.json"
-echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"cpu\": [{\"id\": \"0\", \"slots\": $JOBS}]," \
-     "\"e2e\": [{\"id\": \"0\", \"slots\": $JOBS}]}]}" > "$resources"
+cat > "$resources" <<EOF
+{"version": {"major": 1, "minor": 0},
+ "local": [{"cpu": [{"id": "0", "slots": $JOBS}], "e2e": [{"id": "0", "slots": $JOBS}]}]}
+EOF
 (cd "$ROOT/build" && ctest --output-on-failure -j $((2 * JOBS)) --resource-spec-file "$resources") || status=1
 
 leg "sanitizer build, the rest of it"

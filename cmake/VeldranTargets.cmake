@@ -180,22 +180,19 @@ function(veldran_test name)
   # A fresh build folder has no record of test times, so ctest would start the tests in the order
   # they are listed and the long ones would form the tail. A cost starts them first: the tests that
   # share a lock form a chain of their own, so they go before all others, then the end-to-end tests.
-  if("RESOURCE_LOCK" IN_LIST T_PROPERTIES)
-    set(cost 100)
-  elseif(T_LABEL STREQUAL "e2e")
-    set(cost 10)
-  elseif(T_LABEL STREQUAL "ui")
-    set(cost 1)
-  else()
-    set(cost 0)
-  endif()
   # The end-to-end tests spend most of their time waiting for frames and replies, the others keep a
   # core busy. With a resource file (test.sh writes one) ctest runs as many of each kind as there are
   # cores, side by side; without one, these groups are ignored and -j alone counts.
+  set(cost 0)
+  set(group cpu:1)
   if(T_LABEL STREQUAL "e2e")
+    set(cost 10)
     set(group e2e:1)
-  else()
-    set(group cpu:1)
+  elseif(T_LABEL STREQUAL "ui")
+    set(cost 1)
+  endif()
+  if("RESOURCE_LOCK" IN_LIST T_PROPERTIES)
+    set(cost 100)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${T_WORKDIR}

@@ -66,13 +66,19 @@ bool FromStb(stbi_uc* pixels, int w, int h, int comp, DecodedImage& out)
     return true;
 }
 
-bool StbDecode(const uint8_t* data, size_t size, DecodedImage& out)
+// `minBitsPerPixel`: the fewest bits a pixel of the format takes in the file (0: no such bound).
+bool StbDecode(const uint8_t* data, size_t size, uint32_t minBitsPerPixel, DecodedImage& out)
 {
     if (size > static_cast<size_t>(INT32_MAX))
         return false;
     int w, h, comp;
     if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp) || w <= 0 || h <= 0 ||
         static_cast<uint32_t>(w) > kMaxImageSide || static_cast<uint32_t>(h) > kMaxImageSide)
+        return false;
+    // stb_image reads zeros past the end of a short file, so the header of a large picture on a few
+    // bytes would decode to a whole picture of black (a file of some hundred bytes to 64 million
+    // pixels). A file too short for its pixels is refused, as a short TGA is.
+    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * minBitsPerPixel / 8 > size)
         return false;
     return FromStb(stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4), w, h, comp, out);
 }
@@ -204,16 +210,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out)
 {
     if (size < 2 || data[0] != 'B' || data[1] != 'M')
         return false;
-    // stb_image reads zeros past the end of a short file, so the header of a large picture on a few
-    // bytes would decode to a whole picture of black (and a file of some hundred bytes to 64 million
-    // pixels). Its rows take at least one bit a pixel, so a file too short for them is refused, as a
-    // short TGA is.
-    int w, h, comp;
-    if (size > static_cast<size_t>(INT32_MAX) || !stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp))
-        return false;
-    if (w > 0 && h > 0 && static_cast<uint64_t>(w) * static_cast<uint64_t>(h) / 8 > size)
-        return false;
-    return StbDecode(data, size, out);
+    // A BMP's rows take at least one bit a pixel; a PNG's are deflated, so their size bounds nothing.
+    return StbDecode(data, size, 1, out);
 }
 
 bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out)
@@ -221,7 +219,7 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out)
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (size < 8 || std::memcmp(data, signature, 8) != 0)
         return false;
-    return StbDecode(data, size, out);
+    return StbDecode(data, size, 0, out);
 }
 
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out)
