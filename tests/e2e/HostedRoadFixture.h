@@ -24,7 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ClientPort.h"
+#include "support/ClientPort.h"
 #include "area/AreaData.h"
 #include "area/SaveFiles.h"
 #include "PartyMoveSteps.h"

@@ -4,7 +4,7 @@
 // the test lobby on a loopback port and scripted players joining over loopback. The interface is
 // driven through the scripted input devices; every frame moves the clock one frame step and lets
 // each player do its duties.
-#include "ClientPort.h"
+#include "support/ClientPort.h"
 #include "support/AppInFolder.h"
 #include "support/TempDir.h"
 

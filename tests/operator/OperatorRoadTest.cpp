@@ -16,6 +16,7 @@
 #include "net/lobby/LobbyTasks.h"
 #include "program/Program.h"
 #include "support/BuildPaths.h"
+#include "support/ClientPort.h"
 
 namespace {
 
@@ -28,8 +29,10 @@ protected:
         std::string build = BinaryDir();
         fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive | fs::copy_options::skip_existing);
         fs::copy(build + "/data", dir.File("data"), fs::copy_options::recursive | fs::copy_options::skip_existing);
-        // No lobby listens on port 1: the login is made and then fails on its own.
-        std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=20043\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=1\n";
+        // No lobby listens on port 1: the login is made and then fails on its own. The client port is
+        // one no test running beside this one listens on.
+        std::ofstream(dir.File("profile.ini")) << "[VELDRAN]\nPORT=" << e2e_ports::FreeClientPort()
+                                               << "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=1\n";
         SetSaveDirectory(dir.Path() + "/save");
         services = std::make_unique<CProgramServices>();
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The client port of a road test's program. Road tests of several binaries run in parallel and
-// each program listens on a port of the range its profile accepts.
+// The client port of a test's hosting program. Tests of several binaries run in parallel and each
+// program listens on a port of the range its profile accepts.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
