@@ -204,7 +204,14 @@ TEST_F(EnemyRoad, PlacedEnemiesTargetChaseAndAttackAPlayerAndLetHerGoOutOfSight)
         attackers += attackedAnn(p.id) ? 1 : 0;
     EXPECT_GE(attackers, 1u) << "no enemy attacked Ann; " << Summary(1) << ActionSummary(1);
     EXPECT_GE(seeds.size(), std::min<size_t>(attackers, 2)) << "the attacks carry one seed each";
-    EXPECT_EQ(Actions(0).size(), Actions(1).size()) << "both players hear every action";
+    // Both players hear every action, in the same order. One drain can find a message already in
+    // Bob's link and not yet in Ann's, so Ann's side is awaited up to what Bob heard.
+    const std::vector<peers::EnemyAction> heardByBob = Actions(1);
+    Heed([&] { return Actions(0).size() >= heardByBob.size(); }, 5000);
+    const std::vector<peers::EnemyAction> heardByAnn = Actions(0);
+    ASSERT_GE(heardByAnn.size(), heardByBob.size()) << "Ann missed actions Bob heard";
+    EXPECT_TRUE(std::equal(heardByBob.begin(), heardByBob.end(), heardByAnn.begin()))
+        << "both players hear every action in the same order";
 
     // Each enemy's reported distance to Ann: the nearest it came against where it stood.
     const std::vector<peers::EnemyPosition> moves = Positions(0);
