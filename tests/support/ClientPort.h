@@ -1,11 +1,10 @@
 #pragma once
 // The client port of a test's hosting program. Tests of several binaries run in parallel and each
 // program listens on a port of the range its profile accepts.
-#include <arpa/inet.h>
+#include "link/PeerSocket.h"
+
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,17 +42,7 @@ inline uint16_t FreeClientPort()
                 continue;
             }
         }
-        // As the program binds: with SO_REUSEADDR, so a port of an earlier test's closed links is free.
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (!free) {
+        if (!peers::PortIsFree(port)) {
             if (lock >= 0)
                 close(lock); // someone outside the tests listens there: let it go
             continue;

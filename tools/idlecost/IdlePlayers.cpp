@@ -11,12 +11,10 @@
 #include "client/GameCodec.h"
 #include "client/ScriptedGamePlayer.h"
 #include "client/ScriptedPlayer.h"
+#include "link/PeerSocket.h"
 #include "lobby/LoginLobby.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,16 +35,7 @@ uint16_t FreeClientPort()
     const int start = static_cast<int>(getpid() % 101);
     for (int i = 0; i <= 100; ++i) {
         const auto port = static_cast<uint16_t>(20000 + (start + i) % 101);
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (free)
+        if (peers::PortIsFree(port))
             return port;
     }
     return 0;

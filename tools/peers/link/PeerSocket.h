@@ -54,4 +54,8 @@ private:
     uint16_t m_port = 0;
 };
 
+// True when a host could listen on `port` now: it binds as the program does, on every address
+// with SO_REUSEADDR, so a port whose earlier links are closed but lingering counts as free.
+bool PortIsFree(uint16_t port);
+
 } // namespace peers
