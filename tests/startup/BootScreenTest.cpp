@@ -48,6 +48,13 @@ protected:
         EXPECT_NE(task, nullptr);
         return task;
     }
+    // The wait phase ends only once the loader thread set its done mark, so a test that counts the
+    // wait's ticks or steps past it waits for that mark first (a loader that returns at once).
+    static void AwaitLoader(const CTaskBootScreen* task)
+    {
+        while (task->loaderDone.load(std::memory_order_acquire) == 0)
+            plat::Sleep(1);
+    }
     // The draws of the last frame that used the font's screen vertices (the pulsing text).
     std::vector<const RecordedCall*> TextDraws() const
     {
@@ -118,6 +125,7 @@ TEST_F(BootScreenTest, EachPhaseScalesAndFadesTheBar)
         { Phase::kErrorFadeOut, 0, 1.0f, 1.0f, 255, 0, both, Phase::kErrorFadeOut, 20 },
     };
     CTaskBootScreen* task = Boot(FailDataFiles);
+    AwaitLoader(task);
     rig.Frame(16);
     for (const BootPhaseCase& c : cases) {
         SCOPED_TRACE("phase " + std::to_string(static_cast<int>(c.phase)) + " counter " + std::to_string(c.counter));
@@ -167,8 +175,7 @@ TEST_F(BootScreenTest, SuccessWaitsForTheLoaderThenOpensTheMainMenuOnce)
     EXPECT_EQ(task->phase, Phase::kWait);
     EXPECT_EQ(ui.menus, 0);
     release.Set();
-    while (task->loaderDone.load() == 0)
-        plat::Sleep(1);
+    AwaitLoader(task);
     rig.Frame(16);
     EXPECT_EQ(task->phase, Phase::kFadeOut);
     EXPECT_EQ(RunUntilGone(task, 100), 14);
@@ -178,6 +185,7 @@ TEST_F(BootScreenTest, SuccessWaitsForTheLoaderThenOpensTheMainMenuOnce)
 TEST_F(BootScreenTest, WithAQuickLoaderTheWaitLastsSixtyTicks)
 {
     CTaskBootScreen* task = Boot(Succeed);
+    AwaitLoader(task);
     std::vector<Phase> phases;
     RunUntilGone(task, 1000, &phases);
     EXPECT_EQ(std::count(phases.begin(), phases.end(), Phase::kFadeIn), 14);
@@ -192,6 +200,7 @@ TEST_F(BootScreenTest, AFailureShowsTextTwentyOneWithTheReasonThenQuits)
     CFrameCallQueue frameQueue;
     frameQueue.Clear();
     CTaskBootScreen* task = Boot(FailDataFiles);
+    AwaitLoader(task);
     std::vector<Phase> phases;
     int frames = 0;
     float lastAngle = 0.0f;
