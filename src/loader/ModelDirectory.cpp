@@ -46,7 +46,10 @@ const ModelPackDirectory& GetModelDirectory(int32_t type)
     return packs[type];
 }
 
-void InstallModelDirectories(const ModelPackDirectory* packs) { g_packs.store(packs, std::memory_order_release); }
+const ModelPackDirectory* InstallModelDirectories(const ModelPackDirectory* packs)
+{
+    return g_packs.exchange(packs, std::memory_order_acq_rel);
+}
 
 const ModelDirectoryRecord* FindPackRecord(int32_t type, const char* name)
 {

@@ -28,7 +28,8 @@ const char* ModelPackPath(int32_t type);
 const ModelPackDirectory& GetModelDirectory(int32_t type);
 
 // Puts the 19 directories in use (the program's compiled-in tables, or a test's); null empties them.
-void InstallModelDirectories(const ModelPackDirectory* packs);
+// Returns the ones it replaces, so that a test can put the program's tables back.
+const ModelPackDirectory* InstallModelDirectories(const ModelPackDirectory* packs);
 
 // The record named `name` (exact match) in the directory of `type`, or null.
 const ModelDirectoryRecord* FindPackRecord(int32_t type, const char* name);

@@ -102,7 +102,7 @@ protected:
         std::filesystem::current_path(m_dir);
         for (int32_t i = 0; i < kModelPackCount; ++i)
             m_packs[i] = {ModelPackPath(i), nullptr, 0};
-        InstallModelDirectories(m_packs);
+        m_programPacks = InstallModelDirectories(m_packs);
         ResetLoadList();
         ClearLoadedObjectTables();
         SetLoaderRunning(1);
@@ -111,7 +111,7 @@ protected:
     {
         FreeLoadedObjects();
         ResetLoadList();
-        InstallModelDirectories(nullptr);
+        InstallModelDirectories(m_programPacks);
         std::filesystem::current_path(m_oldDir);
         std::filesystem::remove_all(m_dir);
     }
@@ -156,6 +156,7 @@ protected:
     }
 
     ModelPackDirectory m_packs[kModelPackCount];
+    const ModelPackDirectory* m_programPacks = nullptr; // the compiled-in tables, put back after each test
     std::vector<ModelDirectoryRecord> m_records[kModelPackCount];
     std::filesystem::path m_dir, m_oldDir;
 };
