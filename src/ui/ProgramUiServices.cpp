@@ -31,6 +31,8 @@ CProgramUiServices::CProgramUiServices()
 
 CProgramUiServices::~CProgramUiServices()
 {
+    // The notices wait for the whole run of the program these services belong to, no longer.
+    ClearNoticeQueue();
     if (g_pUiServices == this)
         g_pUiServices = nullptr;
 }

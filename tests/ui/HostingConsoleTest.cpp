@@ -18,8 +18,19 @@ namespace {
 
 class HostingConsole : public ::testing::Test {
 protected:
-    void SetUp() override { GetAreaStore()->clientSlots.ClearAll(); }
-    void TearDown() override { GetAreaStore()->clientSlots.ClearAll(); }
+    void SetUp() override { FreshSlots(); }
+    void TearDown() override { FreshSlots(); }
+    // Every slot as the program starts with it: a slot's clear keeps the being-disconnected word,
+    // which the stop sets, so it is put back here for the tests that follow in this process.
+    static void FreshSlots()
+    {
+        CClientSlotTable& table = GetAreaStore()->clientSlots;
+        table.Lock();
+        for (int i = 0; i < CClientSlotTable::kPlayerSlots; ++i)
+            table.Player(i) = CClientSlot {};
+        table.Viewer() = CClientSlot {};
+        table.Unlock();
+    }
     std::vector<std::string> Drain()
     {
         queue.Drain();
@@ -84,7 +95,7 @@ TEST_F(HostingConsole, StopWarnsTheClientsAndWaitsAtMostFiveSeconds)
         for (int i = 0; i < 10; ++i)
             Advance(1000);
         EXPECT_EQ(Count(Drain(), "BeginAreaStop()"), 0u) << "one stop only";
-        GetAreaStore()->clientSlots.ClearAll();
+        FreshSlots();
     }
 }
 

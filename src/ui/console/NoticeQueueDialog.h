@@ -19,7 +19,7 @@ void PushNotice(const char* first, const char* second, const char* third);
 void PushNotice2(const char* first, const char* second);
 size_t NoticeCount();
 const NoticeRecord& NoticeAt(size_t index);
-// Empties the queue (program exit and tests).
+// Empties the queue (when the interface services go, and in tests).
 void ClearNoticeQueue();
 
 class CNoticeQueueDialog : public CWindowBase {
