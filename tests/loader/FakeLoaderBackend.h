@@ -36,7 +36,11 @@ public:
     static constexpr uint32_t kBlock = 32768;
     static constexpr uint32_t kBlocks = 4;
 
-    explicit FakeStream(std::atomic<bool>* frozen) : m_frozen(frozen), m_memory(kBlock * kBlocks) { Stamp(); }
+    // A frozen stream counts itself in `held` while its producer waits on the freeze.
+    FakeStream(std::atomic<bool>* frozen, std::atomic<int>* held) : m_frozen(frozen), m_held(held), m_memory(kBlock * kBlocks)
+    {
+        Stamp();
+    }
 
     // Producer.
     uint32_t BeginWrite(uint8_t** data) override
@@ -52,8 +56,11 @@ public:
             m_wOpen = false;
         }
         Stamp();
-        while (m_state[m_w].load(std::memory_order_acquire) != 0 || (m_frozen && m_frozen->load()))
-            WaitStep();
+        {
+            const HeldCount holding(m_frozen && m_frozen->load() ? m_held : nullptr);
+            while (m_state[m_w].load(std::memory_order_acquire) != 0 || (m_frozen && m_frozen->load()))
+                WaitStep();
+        }
         m_wOpen = true;
         m_wUsed = 0;
         *data = Block(m_w);
@@ -130,6 +137,23 @@ public:
     }
 
 private:
+    // Counts one waiter for as long as it lives, a wait that ends by throwing too.
+    struct HeldCount {
+        explicit HeldCount(std::atomic<int>* count) : n(count)
+        {
+            if (n)
+                n->fetch_add(1);
+        }
+        ~HeldCount()
+        {
+            if (n)
+                n->fetch_sub(1);
+        }
+        HeldCount(const HeldCount&) = delete;
+        HeldCount& operator=(const HeldCount&) = delete;
+        std::atomic<int>* n;
+    };
+
     uint8_t* Block(uint32_t i) { return m_memory.data() + i * kBlock; }
     void Free()
     {
@@ -152,6 +176,7 @@ private:
     }
 
     std::atomic<bool>* m_frozen;
+    std::atomic<int>* m_held;
     std::vector<uint8_t> m_memory;
     std::atomic<uint8_t> m_state[kBlocks] = {};
     uint32_t m_size[kBlocks] = {};
@@ -178,7 +203,7 @@ public:
     std::unique_ptr<ILoaderStream> MakeStream() override
     {
         const uint32_t run = m_streamsMade++ / 2;
-        return std::make_unique<FakeStream>(run < freezeRuns ? &frozen : nullptr);
+        return std::make_unique<FakeStream>(run < freezeRuns ? &frozen : nullptr, &heldByFreeze);
     }
     CModelFile* NewModel(ILoaderStream& input) override
     {
@@ -221,6 +246,7 @@ public:
     int abandoned = 0;
     uint32_t freezeRuns = 0;  // runs whose streams never offer the producer space
     std::atomic<bool> frozen{true};
+    std::atomic<int> heldByFreeze{0};  // producers waiting on the freeze now
 
 private:
     static void Read(ILoaderStream& s, uint8_t* out, uint32_t n)

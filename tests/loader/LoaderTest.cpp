@@ -117,12 +117,15 @@ protected:
     std::filesystem::path m_oldDir;
 };
 
-// Steps the program clock quickly while a load runs, so stalls are seen in a few milliseconds.
+// Steps the program clock quickly while a frozen run holds a producer, so its stall is seen in a few
+// milliseconds. The clock stands still otherwise: a run that goes through is never timed out just
+// because its threads were kept from running on a busy machine.
 class ClockRunner {
 public:
-    ClockRunner() : m_scoped(&m_clock), m_thread([this] {
+    explicit ClockRunner(const std::atomic<int>& held) : m_scoped(&m_clock), m_thread([this, &held] {
         while (!m_stop.load()) {
-            m_clock.Advance(100);
+            if (held.load() > 0)
+                m_clock.Advance(100);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }) {}
@@ -327,7 +330,7 @@ TEST_F(LoaderFixture, AStalledLoadIsRetriedWithinItsBudgets)
     WritePack(8, {{"S1.QMS", true}, {"S2.QMS", false}});
     AddLoadEntryByName(8, "s1");
     AddLoadEntryByName(8, "s2");
-    ClockRunner clock;
+    ClockRunner clock(backend.heldByFreeze);
     backend.freezeRuns = 2;  // the first two runs stall, the third goes through
     EXPECT_EQ(RunLoaderMaster(backend), 1u);
     EXPECT_EQ(GetLoaderTables().restarts, 2u);
@@ -338,7 +341,7 @@ TEST_F(LoaderFixture, AStalledLoadIsRetriedWithinItsBudgets)
 TEST_F(LoaderFixture, StallsStopAfterThreeRestartsPerLoadAndNinePerProcess)
 {
     WritePack(8, {{"S1.QMS", true}});
-    ClockRunner clock;
+    ClockRunner clock(backend.heldByFreeze);
     backend.freezeRuns = 1000;
     const uint32_t expected[4] = {3, 6, 9, 9};
     for (int load = 0; load < 4; ++load) {
