@@ -40,6 +40,10 @@ struct WorldRect {
 
 constexpr size_t kWordTextSize = 256;
 
+// Bits of the controller's flags byte.
+constexpr uint8_t kAreaFlagExperienceToBook = 0x01; // the next town return books the gathered experience
+constexpr uint8_t kAreaFlagDataChanged = 0x02;
+
 class CAreaCtrl {
 public:
     CAreaCtrl();
@@ -148,7 +152,7 @@ public:
     int32_t dungeonValue = 0;       // the reference time of the dungeon's rankings
     int32_t typeLevel = 0;          // the area level byte of the world type
     float pendingExperience = 0.0f;
-    uint8_t flags = 0;              // bit 0 experience to apply in town, bit 1 area data changed
+    uint8_t flags = 0;              // the kAreaFlag bits
     void* heldObject = nullptr;
     int32_t heldObjectClient = -1;
     int32_t stageMode = 0;

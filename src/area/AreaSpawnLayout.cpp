@@ -165,14 +165,15 @@ ActorSpawnRecord PlaceEntry(const CAreaSpawnLayout& layout, CAreaCtrl& ctrl, con
     return rec;
 }
 
-void StartLayoutBoss(CAreaSpawnLayout& layout, int32_t index)
+// False when no boss class answers the index: nothing started, and the layout keeps no boss.
+bool StartLayoutBoss(CAreaSpawnLayout& layout, int32_t index)
 {
-    // An index that no boss class answers starts nothing, and the layout keeps no boss.
     CUnit* boss = AreaGame().StartBossBattle(index);
     if (!boss)
-        return;
+        return false;
     layout.bossUnit = boss;
     layout.bossType = index;
+    return true;
 }
 
 void PopulateEnemies(CAreaSpawnLayout& layout, CAreaCtrl& ctrl)
@@ -226,7 +227,8 @@ void PopulateFromSpawnLayout(CAreaSpawnLayout& layout, CAreaCtrl& ctrl)
     const int32_t boss = StageFieldBossIndex(field);
     if (boss < 0)
         return;
-    StartLayoutBoss(layout, boss);
-    AreaGame().SetBossStartValue(-1.0f);
+    // The party is held in battle only when there is a boss to fight.
+    if (StartLayoutBoss(layout, boss))
+        AreaGame().SetBossStartValue(-1.0f);
     layout.SetMaskBits(14, false, false);
 }

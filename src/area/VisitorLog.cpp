@@ -9,21 +9,6 @@
 
 namespace {
 
-ServerDateTime LocalClockNow()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm {};
-    localtime_r(&t, &tm);
-    ServerDateTime now;
-    now.year = tm.tm_year + 1900;
-    now.month = tm.tm_mon + 1;
-    now.day = tm.tm_mday;
-    now.hour = tm.tm_hour;
-    now.minute = tm.tm_min;
-    now.second = tm.tm_sec;
-    return now;
-}
-
 std::atomic<ServerClockFn> g_clock { nullptr };
 
 bool HasTerminator(const char* field, size_t size)
@@ -33,6 +18,26 @@ bool HasTerminator(const char* field, size_t size)
 
 } // namespace
 
+ServerDateTime ToServerDateTime(const std::tm& time)
+{
+    ServerDateTime out;
+    out.year = time.tm_year + 1900;
+    out.month = time.tm_mon + 1;
+    out.day = time.tm_mday;
+    out.hour = time.tm_hour;
+    out.minute = time.tm_min;
+    out.second = time.tm_sec;
+    return out;
+}
+
+ServerDateTime LocalDateTimeNow()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&t, &tm);
+    return ToServerDateTime(tm);
+}
+
 void SetServerClock(ServerClockFn clock)
 {
     g_clock.store(clock, std::memory_order_release);
@@ -41,7 +46,7 @@ void SetServerClock(ServerClockFn clock)
 ServerDateTime GetServerClockNow()
 {
     ServerClockFn clock = g_clock.load(std::memory_order_acquire);
-    return clock ? clock() : LocalClockNow();
+    return clock ? clock() : LocalDateTimeNow();
 }
 
 int64_t DaysFromCivil(int32_t year, int32_t month, int32_t day)

@@ -7,6 +7,7 @@
 #include "platform/Thread.h"
 
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 // A calendar date and time of the server clock (local time).
@@ -19,11 +20,15 @@ struct ServerDateTime {
     int32_t second = 0;
 };
 
-// The clock that visits are stamped with. The network side installs the lobby server's clock once
-// it logs in; until then (and in tools and tests) the local clock answers. nullptr restores it.
+// The clock that visits are stamped with. The lobby link installs the lobby server's clock while it
+// exists; without it (and in tools and tests) the local clock answers. nullptr restores it.
 using ServerClockFn = ServerDateTime (*)();
 void SetServerClock(ServerClockFn clock);
 ServerDateTime GetServerClockNow();
+// The machine's own clock, in local time.
+ServerDateTime LocalDateTimeNow();
+// The fields of a broken-down time.
+ServerDateTime ToServerDateTime(const std::tm& time);
 
 // Days since 1970-01-01 of a proleptic Gregorian date; the visitor logs count days with it.
 int64_t DaysFromCivil(int32_t year, int32_t month, int32_t day);

@@ -244,13 +244,16 @@ TEST_F(SpawnLayoutTest, StageFieldsStartTheirBossAndArea21IsInert)
         EXPECT_EQ(layout.spawnMask, 1u << 14);
     }
 
-    // A boss index that no boss answers leaves the layout without a boss.
+    // A boss index that no boss answers leaves the layout without a boss, and the party out of
+    // battle.
     layout.Reset();
     sgame.bossAnswers = false;
+    sgame.bossValue = 0.0f;
     Place(1, 3);
     PopulateFromSpawnLayout(layout, *ctrl);
     EXPECT_EQ(layout.bossType, -1);
     EXPECT_EQ(layout.bossUnit, nullptr);
+    EXPECT_EQ(sgame.bossValue, 0.0f) << "no battle radius of -1 without a boss";
 
     layout.Reset();
     sgame.groups.clear();

@@ -22,19 +22,6 @@
 namespace operator_e2e {
 namespace {
 
-// The weakest enemy that stands alone as its family's base variant; -1 when there is none.
-int32_t LoneEnemyType()
-{
-    for (int32_t id = 0; id < CActorManager::kEnemyIdCount; ++id) {
-        const EnemyRecord* r = GetEnemyRecord(id);
-        int32_t family = -1, variant = -1;
-        if (r != nullptr && r->unitKind != kUnitKindLinkedEnemy && IsFamilyBaseVariant(id) && r->groupSize == 1
-            && IdToFamily(id, &family, &variant))
-            return id;
-    }
-    return -1;
-}
-
 // The first placed-object type that makes a small chest; -1 when there is none.
 int32_t ChestType()
 {

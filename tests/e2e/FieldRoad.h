@@ -12,13 +12,16 @@
 #include "app/CallQueue.h"
 #include "app/Task.h"
 #include "game/actors/ActorManager.h"
+#include "game/enemies/EnemyFamilies.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
 #include "game/flow/EntryTask.h"
 #include "game/flow/MotherTask.h"
 #include "game/objects/Actor.h"
 #include "game/players/Player.h"
+#include "game/records/GameRecords.h"
 #include "game/units/PlayerUnit.h"
+#include "game/units/UnitKind.h"
 #include "link/PeerLink.h"
 #include "net/messages/PartyMoveFamily.h"
 #include "platform/window/NullWindowSystem.h"
@@ -69,6 +72,19 @@ inline ActorSpawnRecord FieldEnemyRecord(int32_t type, const float position[3])
     for (int i = 0; i < 3; ++i)
         r.position[i] = position[i];
     return r;
+}
+
+// The weakest enemy that stands alone as its family's base variant; -1 when there is none.
+inline int32_t LoneEnemyType()
+{
+    for (int32_t id = 0; id < CActorManager::kEnemyIdCount; ++id) {
+        const EnemyRecord* r = GetEnemyRecord(id);
+        int32_t family = -1, variant = -1;
+        if (r != nullptr && r->unitKind != kUnitKindLinkedEnemy && IsFamilyBaseVariant(id) && r->groupSize == 1
+            && IdToFamily(id, &family, &variant))
+            return id;
+    }
+    return -1;
 }
 
 // One enemy of the type at the position, made by the actor manager in the field's location; null

@@ -30,19 +30,6 @@ namespace {
 constexpr int32_t kSymbolType = 18, kFountainType = 20, kEntranceType = 21;
 constexpr int32_t kFirstBreakable = 7, kLastBreakable = 14;
 
-// The weakest enemy that stands alone as its family's base variant; -1 when there is none.
-int32_t LoneEnemyType()
-{
-    for (int32_t id = 0; id < CActorManager::kEnemyIdCount; ++id) {
-        const EnemyRecord* r = GetEnemyRecord(id);
-        int32_t family = -1, variant = -1;
-        if (r != nullptr && r->unitKind != kUnitKindLinkedEnemy && IsFamilyBaseVariant(id) && r->groupSize == 1
-            && IdToFamily(id, &family, &variant))
-            return id;
-    }
-    return -1;
-}
-
 // Counts the area clears (event code 0x20) the event groups are given.
 class ClearCounter : public CEventGrp {
 public:

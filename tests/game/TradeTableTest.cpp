@@ -166,6 +166,7 @@ TEST_F(TradeTableTest, LocksAreFoundByEitherByteAndRemovedAsExactPairs)
     table.AddLock({ 3, 1 });
     table.AddLock({ 1, 2 });
     table.AddLock({ 2, 1 });
+    EXPECT_EQ(table.Locks().size(), 3u) << "the same pair twice is one lock";
     EXPECT_EQ(table.FindLock(2)->Value(), 0x0201);
     EXPECT_EQ(table.FindLock(3)->Value(), 0x0103);
     EXPECT_EQ(table.FindLock(4), nullptr);

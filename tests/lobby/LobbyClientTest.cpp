@@ -2,6 +2,8 @@
 // the lobby's clock.
 #include "LobbyFixture.h"
 
+#include "area/VisitorLog.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -218,4 +220,56 @@ TEST(LobbyClock, ServerSecondsAdvanceWithTheLocalTickAlsoAcrossTheWrap)
         gmtime_r(&expected, &want);
         EXPECT_EQ(timegm(&got), timegm(&want)) << std::hex << start;
     }
+}
+
+// The time zone for as long as the object lives; the one before comes back after it.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone)
+    {
+        if (const char* before = std::getenv("TZ"))
+            m_before = before;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_before.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", m_before.c_str(), 1);
+        tzset();
+    }
+
+private:
+    std::string m_before;
+};
+
+// A visit takes its day and time from the lobby once the lobby told its time; before that, and once
+// the lobby client is gone, from the machine (the lobby's clock would say 1970, the machine's later
+// than 2000).
+TEST(LobbyClock, VisitsAreStampedWithTheLobbysClockOnceItToldItsTime)
+{
+    ScopedTimeZone utc("UTC");
+    plat::TestClock clock(1000);
+    plat::ScopedClock scoped(&clock);
+    FixtureArea area;
+    CVisitorLog log;
+    {
+        CLobbyClient client(area);
+        EXPECT_GT(GetServerClockNow().year, 2000) << "the lobby has not told its time";
+        const Bytes body = WireWriter().U32(946782245u).Take(); // 2000-01-02 03:04:05
+        client.HandleReply(0x78A8, body.data(), static_cast<uint32_t>(body.size()));
+        clock.Advance(60000);
+        log.RecordVisitNow(VisitorInfo {});
+        ASSERT_EQ(log.Days().size(), 1u);
+        const CVisitorDay& day = *log.Days()[0];
+        EXPECT_EQ(day.year, 2000);
+        EXPECT_EQ(day.month, 1);
+        EXPECT_EQ(day.day, 2);
+        ASSERT_EQ(day.entries.size(), 1u);
+        EXPECT_EQ(day.entries[0].hour, 3);
+        EXPECT_EQ(day.entries[0].minute, 5) << "a minute after the lobby's time came";
+    }
+    EXPECT_GT(GetServerClockNow().year, 2000) << "the lobby client is gone";
 }

@@ -2,6 +2,7 @@
 // conversion, and the requests it refuses.
 #include "messages/EntryObjectFixture.h"
 
+#include "area/AreaData.h"
 #include "game/objects/PlacedObject.h"
 #include "net/link/ByteStream.h"
 
@@ -97,7 +98,8 @@ TEST_F(EntryObjectHoldTest, ReleaseUseAndRemovalFollowTheHolder)
 }
 
 // A chest's touch opens it and reaches the party once; the object then answers as gone. An idol
-// rolls three items for its toucher alone and counts as a visit.
+// rolls three items for its toucher alone and counts as a visit: its toucher goes into the goal log
+// (log 2), the chest's does not.
 TEST_F(EntryObjectHoldTest, TouchingAChestOnceAndAnIdolAsAVisit)
 {
     CActor& chest = Place(0x8000);
@@ -121,11 +123,18 @@ TEST_F(EntryObjectHoldTest, TouchingAChestOnceAndAnIdolAsAVisit)
     EXPECT_EQ(gone[0].ids, Ids { 2 });
     EXPECT_EQ(Body(gone[0]), (std::vector<uint8_t> { 0, chest.idByte }));
 
+    const CAreaData& record = *GetAreaStore()->GetArea();
+    EXPECT_TRUE(record.VisitorLog2().Days().empty()) << "a chest is no goal";
+
     CActor& idol = Place(0x200000);
     net.sent.clear();
     area.flags = 0;
     Receive(3, kEoObjectTouch, Touch(3, idol.idByte));
     EXPECT_EQ(area.flags & 0x02, 0x02);
+    ASSERT_EQ(record.VisitorLog2().Days().size(), 1u);
+    ASSERT_EQ(record.VisitorLog2().Days()[0]->entries.size(), 1u);
+    EXPECT_STREQ(record.VisitorLog2().Days()[0]->entries[0].name, "P3");
+    EXPECT_EQ(record.VisitorLog1().GetRunningNumber(), 0u) << "a goal is no join";
     EXPECT_EQ(idol.EventKind(), CPlacedObject::kEventUse);
     const auto rolled = Sent(kEoObjectTouch);
     ASSERT_EQ(rolled.size(), 1u);

@@ -213,6 +213,7 @@ TEST_F(JoinQueueTest, OneJoinerIsAcceptedOnlyAfterItIsReady)
     EXPECT_EQ(Player(0)->state, TASK_RUN);
     EXPECT_EQ(clients.partyFamily, -1) << "the party step ended";
     EXPECT_EQ(GetAreaStore()->kifDirty.load(), 1u) << "a visitor was recorded";
+    EXPECT_TRUE(GetAreaStore()->GetArea()->VisitorLog2().Days().empty()) << "a join reaches no goal";
     EXPECT_EQ(GetAreaStore()->GetArea()->VisitorLog1().RecordVisitNow(VisitorInfo {}), 2u);
 }
 

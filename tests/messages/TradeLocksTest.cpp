@@ -49,6 +49,20 @@ TEST_F(TradeLocksTest, ADirectMessageHoldsALockUntilItsReply)
     EXPECT_FALSE(GetTradeTable().HasLocks());
 }
 
+// A player who never answers holds one lock however often it is written to; its one reply frees it.
+TEST_F(TradeLocksTest, ADirectMessageSentAgainHoldsOneLock)
+{
+    for (int i = 0; i < 5; ++i)
+        Control(1, 467, Direct(1, 2, "hi"));
+    EXPECT_EQ(ControlSent().size(), 5u) << "each one is forwarded";
+    EXPECT_EQ(GetTradeTable().Locks(), (std::list<TradeLock> { { 2, 1 } }));
+    net.sent.clear();
+    Control(2, 468, { 1, 1 });
+    Control(2, 468, { 1, 1 });
+    EXPECT_EQ(ControlSent(), (Outs { TradeTest::Msg(1, 468, { 1, 1 }) })) << "one reply is let through";
+    EXPECT_FALSE(GetTradeTable().HasLocks());
+}
+
 TEST_F(TradeLocksTest, ADirectMessageInAnothersNameOrToNobodyHoldsNoLock)
 {
     Control(1, 467, Direct(3, 2, "hi"));

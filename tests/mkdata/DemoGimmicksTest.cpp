@@ -179,6 +179,30 @@ TEST(DemoGimmicks, TheDemoAreasRoomsHoldTheirGimmicks)
     EXPECT_GT(tally.objects, tally.rooms);
 }
 
+// The breakables the data tool adds to the first world's entry room are marked generated, so the
+// floor keeps its whole budget of hand-placed objects for the editor.
+TEST(DemoGimmicks, TheEntryRoomsBreakablesLeaveTheFloorItsBudget)
+{
+    CAreaData area;
+    ASSERT_TRUE(LoadDemoArea(area)) << area.GetLoadFailure();
+    ASSERT_FALSE(area.Worlds().empty());
+    CDungeonLayout* dungeon = area.Worlds().front()->Dungeon1();
+    ASSERT_TRUE(dungeon != nullptr && dungeon->FloorCount() > 0);
+    CDungeonFloor* floor = dungeon->Floor(0);
+    const CDungeonRoom* entry = floor->StartRoom();
+    ASSERT_NE(entry, nullptr);
+    int skeletons = 0;
+    for (const CRoomObject* o : entry->objects)
+        if (o->type == 12) {
+            ++skeletons;
+            EXPECT_NE(o->stateFlags & kStateGenerated, 0) << "at " << o->x << " " << o->z;
+        }
+    EXPECT_GE(skeletons, 24);
+    floor->UpdateFreeObjectSlots();
+    EXPECT_EQ(int { floor->FreeObjectSlots() }, int { kFloorObjectBudget })
+        << "nothing on the floor was placed by hand";
+}
+
 TEST(DemoGimmicks, TheOnlineEventRoomsHoldTheirGimmicks)
 {
     CPackArchive pack;

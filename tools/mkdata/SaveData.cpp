@@ -359,6 +359,9 @@ bool AddEntryRoomBreakables(CWorldData& world)
         object->SetPosition(x, z);
         object->SetSize(kBreakableSize);
         object->SetFacing(0.0f, 0.0f, 1.0f);
+        // Saved as generated, as the gimmick files' objects are: they use none of the floor's
+        // budget of hand-placed objects, which the editor keeps for the operator.
+        object->stateFlags = kStateGenerated;
         if (!OnFloor(map, x, z, kBreakableSize) || !room->CanPlaceObject(*object))
             continue;
         room->AddObject(object.release());

@@ -14,8 +14,8 @@ class CWorldData;
 // alone and give the same bytes.
 uint32_t WorldGimmickSeed(int32_t id1, int32_t id2, int32_t id3);
 // Adds 24 breakables (frail skeletons) to the entry room of the world's first dungeon, besides
-// what its gimmick file placed; the demo area's first world holds them. False when the world has no
-// such room or its floor has no room for them.
+// what its gimmick file placed, marked generated as those are; the demo area's first world holds
+// them. False when the world has no such room or its floor has no room for them.
 bool AddEntryRoomBreakables(CWorldData& world);
 // Both writers generate their worlds as the program does, with the game records' look-ups installed
 // (InstallGameRecordLookups): enemy groups are sized by the enemy records.

@@ -102,12 +102,12 @@ void BookAreaLevel(int32_t kind)
             ctrl->typeLevel = area->level[type];
         return;
     }
-    if ((ctrl->flags & 2) && !(ctrl->flags & 1)) {
+    if ((ctrl->flags & kAreaFlagDataChanged) && !(ctrl->flags & kAreaFlagExperienceToBook)) {
         store->areaDirty = 1;
-        ctrl->flags &= static_cast<uint8_t>(~2u);
+        ctrl->flags &= static_cast<uint8_t>(~kAreaFlagDataChanged);
     }
-    if (ctrl->flags & 1) {
-        ctrl->flags &= static_cast<uint8_t>(~1u);
+    if (ctrl->flags & kAreaFlagExperienceToBook) {
+        ctrl->flags &= static_cast<uint8_t>(~kAreaFlagExperienceToBook);
         ctrl->typeLevel = CarryExperience(*area, ctrl->GetWorldType(), static_cast<int32_t>(ctrl->pendingExperience));
         store->areaDirty = 1;
         area->AddPlayResult(0);

@@ -113,7 +113,12 @@ public:
     void CloseSession(CTradeSession* session);
     void CloseSessionOfClient(int16_t key) { CloseSession(FindSessionByClient(key)); }
 
-    void AddLock(TradeLock lock) { m_locks.push_back(lock); }
+    // One lock per sender and receiver: a message sent again while the first waits adds none.
+    void AddLock(TradeLock lock)
+    {
+        if (!HasLock(lock))
+            m_locks.push_back(lock);
+    }
     // The first lock naming the key as receiver or sender.
     const TradeLock* FindLock(int16_t key) const;
     bool HasLock(TradeLock lock) const;

@@ -163,6 +163,9 @@ void CUnit::AwardExp(int32_t loserLevel, int32_t type)
         int32_t areaLevel = g_pAreaCtrl->typeLevel;
         int32_t gain = ComputeExpAward(areaLevel, loserLevel, type) * AreaExpWeight(areaLevel);
         g_pAreaCtrl->pendingExperience += static_cast<float>(gain);
+        // Only a gain has anything for the town return to book.
+        if (gain > 0)
+            g_pAreaCtrl->flags |= kAreaFlagExperienceToBook;
     }
     SendPartyValues(*this, gaugeCost);
 }

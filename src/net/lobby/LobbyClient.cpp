@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "area/VisitorLog.h"
 #include "net/link/NetHub.h"
 #include "net/lobby/LobbyArea.h"
 #include "net/lobby/LobbyLog.h"
@@ -12,6 +13,20 @@
 
 CLobbyClient* g_pLobbyClient = nullptr;
 
+namespace {
+
+// Visits are stamped with the lobby's clock, as the dated events are, once the lobby has told its
+// time; before that its clock would stand in 1970, so the machine's answers.
+ServerDateTime LobbyVisitClock()
+{
+    const CLobbyClient* client = g_pLobbyClient;
+    if (client == nullptr || !client->HasServerTime())
+        return LocalDateTimeNow();
+    return ToServerDateTime(client->GetServerTime());
+}
+
+} // namespace
+
 CLobbyClient::CLobbyClient(ILobbyArea& area, CNetHub* hub)
     : m_area(area)
     , m_hub(hub)
@@ -19,12 +34,15 @@ CLobbyClient::CLobbyClient(ILobbyArea& area, CNetHub* hub)
     failureCount = 0;
     g_pLobbyClient = this;
     g_pServerClock = this;
+    SetServerClock(&LobbyVisitClock);
 }
 
 CLobbyClient::~CLobbyClient()
 {
-    if (g_pLobbyClient == this)
+    if (g_pLobbyClient == this) {
         g_pLobbyClient = nullptr;
+        SetServerClock(nullptr);
+    }
     if (g_pServerClock == this)
         g_pServerClock = nullptr;
 }

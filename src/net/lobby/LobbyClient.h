@@ -12,7 +12,7 @@
 class CNetHub;
 class ILobbyArea;
 
-// While it exists it is the event groups' server clock.
+// While it exists it is the server clock of the event groups and of the visitor logs.
 class CLobbyClient : public IServerLobbyClient, public IServerClock {
 public:
     enum : uint32_t {

@@ -343,8 +343,8 @@ void CGamePacketFamily::CompleteJoin(JoinRequestRecord& request, CPlayer* joiner
         VisitorInfo visitor;
         visitor.SetName(joiner->playerName);
         visitor.typeByte = joiner->characterBlock[0];
+        // Log 2 is for those who reach a goal; a join goes into log 1 alone.
         uint32_t number = area->VisitorLog1().RecordVisitNow(visitor);
-        area->VisitorLog2().RecordVisitNow(visitor);
         area->Milestones().AddVisitorNow(visitor, number);
         store->kifDirty = 1;
     }

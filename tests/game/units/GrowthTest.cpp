@@ -157,16 +157,24 @@ TEST_F(AwardTest, TheBossAndEnemy116PayTenfoldAndGrowthLimitsHold)
     EXPECT_EQ(record.exp, 120);
 }
 
+// Every award that raises the area's gathered experience marks it to be booked at the town return;
+// an award of nothing does not.
 TEST_F(AwardTest, TheAreaGrowsWithEveryDefeat)
 {
     auto area = std::make_unique<CAreaCtrl>();
     g_pAreaCtrl = area.get();
+    area->typeLevel = 30;
+    enemy.AwardExp(5, 0); // d = -25: nothing
+    EXPECT_FLOAT_EQ(area->pendingExperience, 0.0f);
+    EXPECT_EQ(area->flags & kAreaFlagExperienceToBook, 0) << "nothing gathered, nothing to book";
     area->typeLevel = 3; // weight 5
     enemy.AwardExp(3, 0); // base 12, k = 9992 / 294 = 33, d = 0
+    EXPECT_EQ(area->flags & kAreaFlagExperienceToBook, kAreaFlagExperienceToBook);
     area->typeLevel = 12; // weight 2
     enemy.AwardExp(12, 0);
     g_pAreaCtrl = nullptr;
     EXPECT_FLOAT_EQ(area->pendingExperience, 12.0f * 5 + 12.0f * 2);
+    EXPECT_EQ(area->flags, kAreaFlagExperienceToBook) << "no other bit";
 }
 
 // The gains of one level straight from the tables: category 1, form 3, temperament 7 (rows 1 and 0),

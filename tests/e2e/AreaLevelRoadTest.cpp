@@ -1,0 +1,151 @@
+// The operator program in process with a scripted player and the test lobby: the experience a party
+// gathers in a field is booked into the area record when it returns to town. The counter of the
+// field's world type, started one point short of its next level, passes 1000; the level, the play
+// count and the saved record change, and the lobby is told the new average level.
+#include "FieldRoad.h"
+#include "PartyMoveSteps.h"
+
+#include "area/AreaCtrl.h"
+#include "area/AreaData.h"
+#include "area/AreaStore.h"
+#include "client/EnemyControlCodec.h"
+#include "client/FieldTownCodec.h"
+#include "lobby/LobbyCodec.h"
+
+namespace operator_e2e {
+namespace {
+
+constexpr int32_t kWorldTypes = 12;
+
+// What the test reads of the area record and the controller on the game thread.
+struct AreaGrowth {
+    uint8_t level[kWorldTypes] = {};
+    uint32_t experience[kWorldTypes] = {};
+    uint32_t plays = 0;
+    float gathered = 0.0f;
+    uint8_t flags = 0;
+};
+
+class AreaLevelRoad : public FieldRoad {
+protected:
+    AreaGrowth Growth()
+    {
+        AreaGrowth g;
+        EXPECT_TRUE(OnGame([&] {
+            const CAreaData& area = *GetAreaStore()->GetArea();
+            for (int32_t i = 0; i < kWorldTypes; ++i) {
+                g.level[i] = area.level[i];
+                g.experience[i] = area.experience[i];
+            }
+            g.plays = area.playCount;
+            g.gathered = g_pAreaCtrl->pendingExperience;
+            g.flags = g_pAreaCtrl->flags;
+        }));
+        return g;
+    }
+    // The average levels of the area statuses (0x780C) the lobby received so far.
+    std::vector<uint16_t> AnnouncedLevels()
+    {
+        lobby.Collect(5);
+        std::vector<uint16_t> levels;
+        for (const peers::Bytes& body : lobby.Bodies(peers::kLobbyAreaStatus)) {
+            peers::LobbyAreaStatus status;
+            EXPECT_TRUE(peers::DecodeAreaStatus(body, status));
+            levels.push_back(status.averageLevel);
+        }
+        return levels;
+    }
+};
+
+TEST_F(AreaLevelRoad, ExperienceGatheredInAFieldRaisesTheAreaLevelBackInTown)
+{
+    OpenDemoArea();
+    ASSERT_FALSE(HasFatalFailure());
+    Member& ann = Join("Ann");
+    const uint8_t key = static_cast<uint8_t>(ann.game->Join().clientId);
+
+    // Ann chooses the first world and the party goes to its field by its own steps.
+    CAreaData saved;
+    ASSERT_EQ(saved.LoadAreaData(0), 1);
+    ASSERT_FALSE(saved.Worlds().empty());
+    peers::WorldWords words;
+    ASSERT_TRUE(party_move::WordsOfWorld(saved, *saved.Worlds().front(), *ann.game, words));
+    ASSERT_TRUE(ann.game->ChooseWorld(words));
+    size_t mark = ann.game->Mark();
+    ASSERT_TRUE(ann.game->GoToWorld());
+    ASSERT_TRUE(Until([&] { return ann.game->Received(peers::kFieldFamily, peers::kFdStepEnd, mark); }));
+
+    // The world type's counter one point short of a level; the levels sum to one short of the next
+    // average (11 x 1 + 12 = 23, 23 / 12 = 1).
+    int32_t type = -1;
+    ASSERT_TRUE(OnGame([&] {
+        type = g_pAreaCtrl->GetWorldType();
+        CAreaData& area = *GetAreaStore()->GetArea();
+        for (int32_t i = 0; i < kWorldTypes; ++i) {
+            area.level[i] = i == type ? 12 : 1;
+            area.experience[i] = i == type ? 999 : 0;
+        }
+    }));
+    ASSERT_TRUE(type >= 0 && type < kWorldTypes);
+    const AreaGrowth before = Growth();
+    EXPECT_EQ(before.flags & kAreaFlagExperienceToBook, 0) << "nothing gathered yet";
+
+    // An enemy beside Ann falls to her defeat report (she is the whole party).
+    float at[3] = {};
+    ASSERT_TRUE(PlayerPosition(key, at));
+    const int32_t enemyType = LoneEnemyType();
+    ASSERT_GE(enemyType, 0);
+    int enemyId = -1;
+    ASSERT_TRUE(OnGame([&] {
+        const float where[3] = { at[0] + 600.0f, at[1], at[2] };
+        if (CActor* enemy = SpawnFieldEnemy(enemyType, where))
+            enemyId = enemy->idByte;
+    }));
+    ASSERT_GE(enemyId, 0);
+    ASSERT_TRUE(ann.game->SendEnemyControl(
+        peers::EncodeEnemyIdReport(peers::kEcCodeDefeated, { static_cast<uint8_t>(enemyId) })));
+    AreaGrowth fought;
+    ASSERT_TRUE(Until([&] {
+        fought = Growth();
+        return fought.gathered > 0.0f;
+    })) << "the defeat gave the area nothing";
+    EXPECT_EQ(fought.flags & kAreaFlagExperienceToBook, kAreaFlagExperienceToBook);
+    const uint32_t gain = static_cast<uint32_t>(fought.gathered);
+
+    // Back to town: the record books what was gathered.
+    const size_t announced = AnnouncedLevels().size();
+    mark = ann.game->Mark();
+    ASSERT_TRUE(ann.game->SendFieldLeave());
+    ASSERT_TRUE(Until([&] { return ann.game->Received(peers::kTownFamily, peers::kTnStepEnd, mark); }));
+    const AreaGrowth after = Growth();
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < kWorldTypes; ++i) {
+        // The world left counts whole, every other type a tenth.
+        const uint32_t total = before.experience[i] + (i == type ? gain : static_cast<uint32_t>(gain * 0.1f));
+        EXPECT_EQ(after.experience[i], total % 1000) << "type " << i;
+        EXPECT_EQ(after.level[i], before.level[i] + total / 1000) << "type " << i;
+        sum += after.level[i];
+    }
+    EXPECT_GT(after.level[type], before.level[type]) << "the counter passed 1000";
+    EXPECT_EQ(after.plays, before.plays + 1);
+    EXPECT_EQ(after.gathered, 0.0f);
+    EXPECT_EQ(after.flags & kAreaFlagExperienceToBook, 0) << "booked once";
+
+    CAreaData reread;
+    ASSERT_EQ(reread.LoadAreaData(0), 1) << reread.GetLoadFailure();
+    EXPECT_EQ(reread.level[type], after.level[type]) << "the record was saved";
+    EXPECT_EQ(reread.experience[type], after.experience[type]);
+    EXPECT_EQ(reread.playCount, after.plays);
+
+    std::vector<uint16_t> levels;
+    ASSERT_TRUE(Until([&] {
+        levels = AnnouncedLevels();
+        return levels.size() > announced;
+    })) << "the lobby heard no area status after the return";
+    EXPECT_EQ(levels.back(), sum / kWorldTypes);
+    EXPECT_GT(levels.back(), 1) << "the average passed its next step";
+    EXPECT_EQ(ann.game->BadBodies(), 0);
+}
+
+} // namespace
+} // namespace operator_e2e
