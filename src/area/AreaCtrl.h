@@ -61,6 +61,9 @@ public:
     const AreaDefinition* GetAreaDefinition(int32_t number);
     const AreaDefinition* GetCurrentAreaDefinition() { return GetAreaDefinition(m_areaNumber); }
     const AreaDefinition* GetAreaDefinitionForWorld(int32_t id1, int32_t id2, int32_t id3);
+    // Whether the three ids name a world the party can be taken to: all three are words of the
+    // hosted area, or they key a playable world record of the area, or of the online-event area
+    // while an event group is active there.
     bool HasWorld(int32_t id1, int32_t id2, int32_t id3) const;
     bool HasAreaEvent();
     bool HasEventReward(int32_t id1, int32_t id2, int32_t id3);
@@ -128,6 +131,8 @@ public:
     CWorldData* GetCurrentWorld() const { return m_world; }
     const WorldSettings& GetSettings() const { return *m_settings; }
     int32_t GetWordId(int32_t i) const { return m_wordIds[i]; }
+    // The world keys a choice names, before anything is selected from them.
+    void SetWorldKeys(int32_t id1, int32_t id2, int32_t id3);
     const char* GetWordText(int32_t i) const { return m_wordText[i]; }
     uint32_t GetSeed(int32_t i) const { return m_seeds[i]; }
     int32_t GetStarted(int32_t i) const { return m_started[i]; }
@@ -184,7 +189,7 @@ private:
     void DrawSettings(int32_t id1, int32_t id2, int32_t id3);
     void OverlayDefinition(const AreaDefinition& d);
     void ApplyAreaNumber(int32_t id1, int32_t id2, int32_t id3);
-    CWorldData* FindPlayableWorld(int32_t id1, int32_t id2, int32_t id3, CAreaData* area);
+    static CWorldData* FindPlayableWorld(int32_t id1, int32_t id2, int32_t id3, CAreaData* area);
     void BuildWorldDefinition();
     void SetAreaLevel();
     IAreaBuilt* EnterTown();

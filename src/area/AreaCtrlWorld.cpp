@@ -151,9 +151,7 @@ WorldSettings CAreaCtrl::SelectWorld(int32_t id1, int32_t id2, int32_t id3, bool
     const bool restore = !keep && (m_location.kind == 1 || m_location.kind == 2);
     const SelectionState saved = SaveSelection();
 
-    m_wordIds[0] = id1;
-    m_wordIds[1] = id2;
-    m_wordIds[2] = id3;
+    SetWorldKeys(id1, id2, id3);
     ClearWordTexts();
     if (keep) {
         CAreaData* area = HostedArea();
@@ -198,9 +196,7 @@ WorldSettings CAreaCtrl::SelectWorld(int32_t id1, int32_t id2, int32_t id3, bool
 void CAreaCtrl::EnterWorld(int32_t id1, int32_t id2, int32_t id3)
 {
     SelectWorld(id1, id2, id3, true);
-    m_wordIds[0] = id1;
-    m_wordIds[1] = id2;
-    m_wordIds[2] = id3;
+    SetWorldKeys(id1, id2, id3);
     IAreaGameServices& game = AreaGame();
     game.CreateEventGroups(kCodeWorldEntered);
     game.SelectEventGroupAt(id1, id2, id3);
@@ -303,7 +299,16 @@ bool CAreaCtrl::HasWorld(int32_t id1, int32_t id2, int32_t id3) const
     if (!area)
         return false;
     const CAreaWordData& w = area->Words();
-    return w.FindFirstWord(id1) && w.FindSecondWord(id2) && w.FindThirdWord(id3);
+    if (w.FindFirstWord(id1) && w.FindSecondWord(id2) && w.FindThirdWord(id3))
+        return true;
+    return FindPlayableWorld(id1, id2, id3, area) != nullptr;
+}
+
+void CAreaCtrl::SetWorldKeys(int32_t id1, int32_t id2, int32_t id3)
+{
+    m_wordIds[0] = id1;
+    m_wordIds[1] = id2;
+    m_wordIds[2] = id3;
 }
 
 bool CAreaCtrl::HasAreaEvent()

@@ -214,6 +214,37 @@ TEST_F(AreaCtrlTest, AnOnlineEventWorldCountsOnlyWithAnActiveGroupThere)
     EXPECT_EQ(game.createdGroups.back(), 0x400);
 }
 
+TEST_F(AreaCtrlTest, AWorldExistsForTheAreasWordsAPlayableRecordOrAnEventWorldWithItsGroup)
+{
+    SetWords({{0, MakeWord(1, 1, "a")}, {1, MakeWord(2, 2, "b")}, {2, MakeWord(3, 3, "c")}});
+    ASSERT_NE(Area().AddWorld(0, 132, 26), nullptr);
+    ASSERT_NE(GetAreaStore()->GetOnlineEventArea()->AddWorld(924, 925, 926), nullptr);
+    struct Case {
+        const char* name;
+        int32_t ids[3];
+        bool groupThere;
+        bool exists, record;
+    };
+    const Case cases[] = {
+        {"the area's three words", {1, 2, 3}, false, true, false},
+        {"one word the area lacks", {1, 2, 4}, false, false, false},
+        {"a world record of the area", {0, 132, 26}, false, true, true},
+        {"the event world without its group", {924, 925, 926}, false, false, false},
+        {"the event world while its group is active", {924, 925, 926}, true, true, true},
+        {"an active group where the event area has no world", {924, 925, 1}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.paramsAt.clear();
+        if (c.groupThere)
+            game.paramsAt[{c.ids[0], c.ids[1], c.ids[2]}] = AreaDefinition{};
+        EXPECT_EQ(ctrl->HasWorld(c.ids[0], c.ids[1], c.ids[2]), c.exists);
+        // The answer is the selection's own: a record found is played as area 19.
+        EXPECT_EQ(ctrl->FindAreaNumber(c.ids[0], c.ids[1], c.ids[2]), c.record ? 19 : 0);
+    }
+    game.paramsAt.clear();
+}
+
 TEST_F(AreaCtrlTest, APreviewInAFieldOrDungeonLeavesThePlayedWorld)
 {
     SetWords({{0, MakeWord(1, 1, "a")}, {0, MakeWord(4, 1, "d")}, {1, MakeWord(2, 2, "b")},

@@ -1,10 +1,12 @@
 // The operator program in process with scripted players over loopback, the lobby's clock set to a
 // seasonal date in a pinned time zone: the first player to join on 3/15 in the first minutes of a
 // slot starts the flower-viewing event (its 298 names kind 5 with reply code 9, the event's words
-// join the offered ones), a later joiner starts nothing more, at 03:20 nothing starts, and the first
-// field's two-line author's comment reaches every player as notice lines.
+// join the offered ones), a later joiner starts nothing more, at 03:20 nothing starts; on Christmas
+// Eve the event's words take the party to the event world's field and words of no world keep it in
+// the town; and the first field's two-line author's comment reaches every player as notice lines.
 #include "FieldRoad.h"
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "area/AreaStore.h"
 #include "area/FieldLayout.h"
 #include "area/WorldData.h"
+#include "game/actors/AreaPools.h"
 #include "game/events/EventManager.h"
 
 namespace operator_e2e {
@@ -22,6 +25,10 @@ namespace {
 constexpr uint8_t kFlowerViewingKind = 5;
 constexpr uint8_t kFlowerViewingReply = 9;
 constexpr int32_t kFlowerViewingWords[3] = { 909, 910, 911 };
+constexpr uint8_t kChristmasKind = 10;
+constexpr int32_t kChristmasWords[3] = { 924, 925, 926 };
+// Entries 1-3 of the Christmas list: outside a dungeon the depth is the level base, 1.
+constexpr int32_t kChristmasFieldEnemies[3] = { 70, 174, 92 };
 
 uint32_t LobbySeconds(int month, int day, int hour, int minute)
 {
@@ -73,20 +80,27 @@ protected:
         return n;
     }
 
-    // The player's three word lists, loaded while the program runs its frames.
-    bool LoadWords(Member& m)
+    // Runs the script with the member's player on a thread of its own while the program runs its
+    // frames, which bring the answers the player waits for; the script's result.
+    bool WithPlayer(Member& m, const std::function<bool(peers::ScriptedGamePlayer&)>& script)
     {
         std::unique_ptr<peers::ScriptedGamePlayer> game = std::move(m.game);
         std::atomic<bool> done { false };
-        bool loaded = false;
-        std::thread loader([&] {
-            loaded = game->LoadWordLists(20000);
+        bool result = false;
+        std::thread player([&] {
+            result = script(*game);
             done = true;
         });
         Until([&] { return done.load(); });
-        loader.join();
+        player.join();
         m.game = std::move(game);
-        return loaded;
+        return result;
+    }
+
+    // The player's three word lists, loaded while the program runs its frames.
+    bool LoadWords(Member& m)
+    {
+        return WithPlayer(m, [](peers::ScriptedGamePlayer& player) { return player.LoadWordLists(20000); });
     }
 
     static bool Offers(const peers::ScriptedGamePlayer& player, int list, int32_t id)
@@ -125,6 +139,89 @@ TEST_F(EventRoad, AtTwentyPastNothingStarts)
     EXPECT_EQ(GroupCount(), 0u);
     ASSERT_TRUE(LoadWords(first));
     EXPECT_FALSE(Offers(*first.game, 0, kFlowerViewingWords[0]));
+}
+
+// On Christmas Eve the party chooses words: two of the event's with a third that names no world
+// keeps it in the town (even when a player goes all the same), the event's three take it to the
+// event world's field, populated with the event's enemies.
+TEST_F(EventRoad, OnChristmasEveOnlyTheEventsWordsTakeThePartyToItsWorld)
+{
+    OpenAreaAt(LobbySeconds(12, 24, 3, 5));
+    if (HasFatalFailure())
+        return;
+    Member& ann = Join("Ann");
+    ASSERT_EQ(ann.game->Join().eventKind, kChristmasKind);
+    Member& bob = Join("Bob");
+    const CWorldData* eventWorld = nullptr;
+    ASSERT_TRUE(OnGame([&] {
+        eventWorld = GetAreaStore()->GetOnlineEventArea()->FindWorld(kChristmasWords[0], kChristmasWords[1],
+                                                                     kChristmasWords[2]);
+    }));
+    ASSERT_NE(eventWorld, nullptr);
+
+    struct Choice {
+        const char* name;
+        peers::WorldWords words;
+        bool found;
+    };
+    const Choice choices[] = {
+        { "a third word of no world", { { kChristmasWords[0], kChristmasWords[1], 1 } }, false },
+        { "the event's words", { { kChristmasWords[0], kChristmasWords[1], kChristmasWords[2] } }, true },
+    };
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        size_t mark = ann.game->Mark();
+        const bool chosen =
+            WithPlayer(ann, [&](peers::ScriptedGamePlayer& p) { return p.ChooseWorld(choice.words, 20000); });
+        ASSERT_TRUE(ann.game->Received(peers::kWorldFamily, peers::kWdChosen, mark)) << "no 421";
+        ASSERT_EQ(chosen, choice.found);
+        if (!choice.found) {
+            // The scripted player would not go after a 421 {0}: the go is sent by hand.
+            const size_t bobMark = bob.game->Mark();
+            mark = ann.game->Mark();
+            ASSERT_TRUE(ann.client.Send(peers::kWorldFamily, peers::EncodeWorldGo()));
+            ASSERT_TRUE(Until([&] {
+                return ann.game->Received(peers::kWorldFamily, peers::kWdClose, mark)
+                    && bob.game->Received(peers::kWorldFamily, peers::kWdClose, bobMark);
+            })) << "the selection did not close";
+            bool inTown = false;
+            ASSERT_TRUE(OnGame([&] {
+                inTown = GetAreaModeCtrl().kind == 0 && g_pAreaCtrl->GetLocation().kind == 0
+                    && g_pAreaCtrl->GetFieldArea() == nullptr && g_pAreaCtrl->GetDungeon(0) == nullptr
+                    && GetClientManager().partyFamily == -1;
+            }));
+            EXPECT_TRUE(inTown);
+            continue;
+        }
+        const uint8_t(&settings)[8] = ann.game->WorldSettings();
+        const WorldSettings& s = eventWorld->Settings();
+        EXPECT_EQ(settings[0], s.fieldType);
+        EXPECT_EQ(settings[1], s.size);
+        EXPECT_EQ(settings[5], s.level);
+        const peers::WorldDescription& described = ann.game->LastDescription();
+        EXPECT_EQ(described.value0, 19u) << "a world record, played as area 19";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(described.words.id[i], kChristmasWords[i]);
+
+        ASSERT_TRUE(ann.game->GoToWorld());
+        bool inField = false;
+        ASSERT_TRUE(Until([&] {
+            OnGame([&] {
+                inField = GetAreaModeCtrl().kind == 1 && g_pTaskMother != nullptr && g_pTaskMother->step == 0
+                    && g_pAreaCtrl->GetFieldArea() != nullptr;
+            });
+            return inField;
+        }, 30000)) << "the party did not reach the event world's field";
+        std::array<int32_t, 3> pool {};
+        const CWorldData* played = nullptr;
+        ASSERT_TRUE(OnGame([&] {
+            std::copy_n(TheAreaPools().spawnPool.begin(), 3, pool.begin());
+            played = g_pAreaCtrl->GetCurrentWorld();
+        }));
+        EXPECT_EQ(played, eventWorld);
+        EXPECT_EQ(pool, (std::array<int32_t, 3> { kChristmasFieldEnemies[0], kChristmasFieldEnemies[1],
+                                                  kChristmasFieldEnemies[2] }));
+    }
 }
 
 // The party enters the world whose field carries the comment.

@@ -367,6 +367,71 @@ TEST_F(FieldTownWorldTest, GoIsRelayedAndStartsTheWorldStep)
     EXPECT_EQ(clients.partyCode, peers::kWdGo);
 }
 
+// Counts the area changes the world's entry asks of the game, installed while it exists.
+struct AreaChangeCounter : AreaGameServicesBase {
+    AreaChangeCounter() { g_pAreaGameServices = this; }
+    ~AreaChangeCounter() override { g_pAreaGameServices = previous; }
+    void ChangeArea(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { ++changes; }
+    void ChangeAreaByKind(int32_t, int32_t) override { ++changes; }
+    IAreaGameServices* previous = g_pAreaGameServices;
+    int32_t changes = 0;
+};
+
+TEST_F(FieldTownWorldTest, AChoiceNamesTheKeysAndTheGoEntersOnlyAWorldThatExists)
+{
+    // The hosted area owns its words and frees them when the fixture releases it.
+    for (int32_t list = 0; list < 3; ++list) {
+        auto* word = new AreaWord;
+        word->id = list + 1;
+        word->text = "w" + std::to_string(list + 1);
+        GetAreaStore()->GetArea()->Words().AddWord(list, word);
+    }
+    AreaChangeCounter counter;
+    struct Case {
+        const char* name;
+        std::vector<peers::WorldWords> choices;
+        bool lastFound;
+        int32_t keys[3];
+        bool entered;
+    };
+    const Case cases[] = {
+        { "the area's words", { { { 1, 2, 3 } } }, true, { 1, 2, 3 }, true },
+        { "a failed choice after a found one", { { { 1, 2, 3 } }, { { 1, 2, 9 } } }, false, { 1, 2, 9 }, false },
+        { "no choice at all", {}, false, { -1, -1, -1 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area.SetWorldKeys(-1, -1, -1);
+        counter.changes = 0;
+        Send(MSG_AD_WORLD, 1, peers::EncodeCode(peers::kWdOpen));
+        Forget();
+        for (const peers::WorldWords& choice : c.choices)
+            Send(MSG_AD_WORLD, 1, peers::EncodeWorldChoose(choice));
+        if (!c.choices.empty()) {
+            auto chosen = Took(MSG_AD_WORLD, peers::kWdChosen);
+            ASSERT_FALSE(chosen.empty());
+            bool exists = false;
+            uint8_t settings[8] = {};
+            ASSERT_TRUE(peers::DecodeWorldChosen(chosen.back().second, exists, settings));
+            EXPECT_EQ(exists, c.lastFound);
+        }
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(area.GetWordId(i), c.keys[i]) << "a choice names the keys, found or not";
+
+        Forget();
+        Send(MSG_AD_WORLD, 1, peers::EncodeWorldGo());
+        hub.FamilyHandler(MSG_AD_WORLD)->PartyStep();
+        EXPECT_EQ(counter.changes, c.entered ? 1 : 0);
+        EXPECT_EQ(Took(MSG_AD_WORLD, peers::kWdChoose).empty(), !c.entered) << "the description goes before the entry";
+        EXPECT_EQ(Receivers(Took(MSG_AD_WORLD, peers::kWdClose)), c.entered ? Ids {} : kParty);
+        EXPECT_EQ(clients.partyFamily, -1);
+        EXPECT_EQ(Sync(1), -1);
+        if (!c.entered) {
+            EXPECT_EQ(GetAreaStore()->announceFlag.load(), 0u) << "the area takes joiners again";
+        }
+    }
+}
+
 TEST_F(FieldTownWorldTest, MalformedBodiesThrowBeforeAnythingApplies)
 {
     Send(MSG_AD_WORLD, 1, peers::EncodeCode(peers::kWdOpen));

@@ -44,6 +44,14 @@ void ReportSelection(bool busy)
         g_pLobbyClient->SendAreaStatus();
 }
 
+// The party hears that the selection closed, and the lobby that the area takes joiners again.
+void AnnounceSelectionClosed()
+{
+    if (g_pMessageHub)
+        g_pMessageHub->BroadcastCode(MSG_AD_WORLD, kWorldClose);
+    ReportSelection(false);
+}
+
 void Send(const std::vector<uint16_t>& ids, const std::function<void(CNetOutStream&)>& write)
 {
     if (g_pMessageHub)
@@ -132,11 +140,9 @@ void CWorldHandler::OnClose(uint16_t clientId)
 {
     if (!SelectionHolder(clientId) || PlayersAtSelection() == 0)
         return;
-    if (g_pMessageHub)
-        g_pMessageHub->BroadcastCode(MSG_AD_WORLD, kWorldClose);
     GetClientManager().SetPlayerSyncPoint(-1, -1, clientId);
     SetPartySyncPoint(-1, -1);
-    ReportSelection(false);
+    AnnounceSelectionClosed();
 }
 
 void CWorldHandler::OnChoose(CClientPacket& packet, uint16_t clientId)
@@ -153,11 +159,16 @@ void CWorldHandler::OnChoose(CClientPacket& packet, uint16_t clientId)
     if (!SelectionHolder(clientId) || PlayersAtSelection() != 1 || GetClientManager().partyFamily != -1
         || ServerQuiet())
         return LogRefused(kFamilyName, kWorldChoose, clientId);
-    // Only a choice by words names a world; any other kind leaves the world keys as they are.
-    bool found = kind == kWorldKindWords && g_pAreaCtrl && g_pAreaCtrl->HasWorld(ids[0], ids[1], ids[2]);
+    // A choice by words makes them the world keys whether or not they name a world; any other kind
+    // leaves the keys as they are and names none.
+    bool found = false;
     WorldSettings settings;
-    if (found)
-        settings = g_pAreaCtrl->SelectWorld(ids[0], ids[1], ids[2], true);
+    if (kind == kWorldKindWords && g_pAreaCtrl) {
+        g_pAreaCtrl->SetWorldKeys(ids[0], ids[1], ids[2]);
+        found = g_pAreaCtrl->HasWorld(ids[0], ids[1], ids[2]);
+        if (found)
+            settings = g_pAreaCtrl->SelectWorld(ids[0], ids[1], ids[2], true);
+    }
     Send(Party(), [&](CNetOutStream& out) {
         out.WriteI16(kWorldChosen).WriteI8(found ? 1 : 0);
         if (!found)
@@ -246,6 +257,13 @@ void CWorldHandler::PartyStep()
         return;
     }
     int32_t ids[3] = { g_pAreaCtrl->GetWordId(0), g_pAreaCtrl->GetWordId(1), g_pAreaCtrl->GetWordId(2) };
+    // Keys that name no world (a failed choice, none at all, or a try that forgot them) would build a
+    // world from nothing: the party stays where it is and the selection closes.
+    if (!g_pAreaCtrl->HasWorld(ids[0], ids[1], ids[2])) {
+        ResumePartyAfterStep();
+        AnnounceSelectionClosed();
+        return;
+    }
     SendWorldDescription(kWorldKindWords, 0, ids[0], ids[1], ids[2], kToParty);
     g_pAreaCtrl->EnterWorld(ids[0], ids[1], ids[2]);
     switch (GetAreaModeCtrl().kind) {
