@@ -380,7 +380,8 @@ TEST_F(PlacementBench, EveryRoomOfTheCatalogueDrawsItsIcon)
                     size_t drawn = 0;
                     for (size_t p = 0; p < icon.size(); ++p)
                         drawn += icon[p] != background[p] ? 1 : 0;
-                    EXPECT_GE(drawn, icon.size() / 10) << "kind " << side.builtKind << " list " << k << " " << list[i]->name;
+                    EXPECT_GE(drawn, icon.size() / 10)
+                        << "kind " << side.builtKind << " list " << k << " " << list[i]->name;
                     // The rooms differ mostly by their doorways, a cell or two deep on any side.
                     for (size_t j = 0; j < i; ++j) {
                         if (SameFloorPlan(list[i]->name, list[j]->name))

@@ -376,8 +376,9 @@ TEST_F(Console, TheSendButtonShowsItsTooltip)
     // The balloon's left cap starts 12 pixels into the 32-pixel button, 32 above it.
     bool balloon = false;
     for (const plat::gfx::RecordedCall* draw : env.recorder.Draws())
-        balloon = balloon || (draw->indexed && draw->vertices[0].u == 0.8125f && draw->vertices[0].x == left + 12 &&
-                              draw->vertices[0].y == top - 32);
+        balloon = balloon
+            || (draw->indexed && draw->vertices[0].u == 0.8125f && draw->vertices[0].x == left + 12
+                && draw->vertices[0].y == top - 32);
     EXPECT_TRUE(balloon);
     env.device->SetRecorder(nullptr);
 }

@@ -121,7 +121,7 @@ TEST_F(Control, ATooltipStaysOnTheScreen)
     const struct {
         const char* what;
         float windowX, windowY; // where the window goes; the control sits at (20, 30) of its client area
-        float left, top;        // where the balloon must start
+        float left, top; // where the balloon must start
     } cases[] = {
         { "room all round", 100, 100, 102 + 20 + 26, 121 + 30 - 32 },
         { "right edge", 800 - 100, 100, 800 - balloonWidth, 121 + 30 - 32 },
@@ -130,7 +130,8 @@ TEST_F(Control, ATooltipStaysOnTheScreen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         window.MoveTo(c.windowX, c.windowY);
-        env.Mouse(static_cast<int32_t>(window.clientX) + 75, static_cast<int32_t>(window.clientY) + 45, false);
+        env.Mouse(
+            static_cast<int32_t>(window.clientX) + 75, static_cast<int32_t>(window.clientY) + 45, false);
         env.recorder.Clear();
         box->DrawTooltip();
         const std::vector<const plat::gfx::RecordedCall*> draws = env.recorder.Draws();

@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     }
     std::printf("ports %u %u\n", party.ClientPort(), party.Lobby().Port());
     std::fflush(stdout);
-    const int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    const int waitMs
+        = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
     if (!party.Lobby().ServeLogin({}, waitMs)) {
         std::fprintf(stderr, "idle_players: the program did not register its area\n");
         return 1;

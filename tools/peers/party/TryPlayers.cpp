@@ -92,9 +92,9 @@ public:
 
     void TellStatus(const peers::LobbyAreaStatus& status)
     {
-        const std::string line = "lists \"" + plat::ToUtf8(status.areaName) + "\" of \"" +
-            plat::ToUtf8(status.serverName) + "\", average level " + std::to_string(status.averageLevel) +
-            ((status.flags & peers::kAreaFlagSelectionBusy) != 0 ? ", a world being chosen" : "");
+        const std::string line = "lists \"" + plat::ToUtf8(status.areaName) + "\" of \""
+            + plat::ToUtf8(status.serverName) + "\", average level " + std::to_string(status.averageLevel)
+            + ((status.flags & peers::kAreaFlagSelectionBusy) != 0 ? ", a world being chosen" : "");
         if (line != m_lastStatus)
             Say("lobby", line);
         m_lastStatus = line;
@@ -107,8 +107,10 @@ public:
         std::string party;
         for (const std::string& name : game.RosterNames())
             party += name + ", ";
-        Say(p.name, "is in \"" + plat::ToUtf8(game.Area().name) + "\" on \"" + plat::ToUtf8(game.Area().serverName) +
-                "\" with " + (party.empty() ? std::string("no one else yet") : party.substr(0, party.size() - 2)));
+        Say(p.name,
+            "is in \"" + plat::ToUtf8(game.Area().name) + "\" on \"" + plat::ToUtf8(game.Area().serverName)
+                + "\" with "
+                + (party.empty() ? std::string("no one else yet") : party.substr(0, party.size() - 2)));
         m_seen.resize(m_party.Players().size());
     }
 
@@ -121,7 +123,9 @@ public:
         for (auto& p : m_party.Players())
             before.push_back(Moves(*p, key));
         const float x = 100.0f * static_cast<float>(step + 1), z = 200.0f + 50.0f * static_cast<float>(key);
-        Say(walker.name, "walks to (" + std::to_string(static_cast<int>(x)) + ", " + std::to_string(static_cast<int>(z)) + ")");
+        Say(walker.name,
+            "walks to (" + std::to_string(static_cast<int>(x)) + ", " + std::to_string(static_cast<int>(z))
+                + ")");
         auto lastSend = Clock::time_point {};
         return Until([&] {
             if (Clock::now() - lastSend > std::chrono::milliseconds(500)) {
@@ -156,10 +160,11 @@ public:
         });
         const auto& codes = leaver.game->ReceivedCodes();
         const bool answered = std::any_of(codes.begin(), codes.end(),
-                                          [](const peers::ReceivedCode& c) { return c.family == peers::kLeaveAck; });
+            [](const peers::ReceivedCode& c) { return c.family == peers::kLeaveAck; });
         if (out)
-            Say(leaver.name, answered ? "is out: the host answered the leave and closed the link"
-                                      : "is out: the host closed the link");
+            Say(leaver.name,
+                answered ? "is out: the host answered the leave and closed the link"
+                         : "is out: the host closed the link");
         return out;
     }
 
