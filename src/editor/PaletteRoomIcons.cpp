@@ -22,6 +22,9 @@ namespace {
 constexpr int32_t kIconSide = 256;
 constexpr int32_t kCell = 32;
 constexpr int32_t kCellsPerRow = 8;
+constexpr int32_t kIconPixels = 30;
+// How far, in pixels, a room's outer edge lies beyond the outer pixel centres of its icon.
+constexpr float kEdgeMargin = 0.25f;
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -49,9 +52,23 @@ float IconTurn(float r)
     return r;
 }
 
-float ProjectionSide(uint8_t sizeClass)
+float RoomSpan(uint8_t sizeClass)
 {
     return sizeClass == 0 ? 3000.0f : (sizeClass == 1 ? 6000.0f : 12000.0f);
+}
+
+// A room fills its size class's span, and its walls and doorways are one or two attribute cells on
+// its rim, under a pixel deep in a 30-pixel icon. With the span laid exactly over the icon the far
+// rim fell between pixel centres and every exit there was lost, so the span is laid from a quarter
+// pixel before the first pixel centre to a quarter pixel past the last: each side's rim covers
+// that row of centres however thin it is.
+void IconProjection(plat::Mat4* out, float span)
+{
+    const float unit = span / (static_cast<float>(kIconPixels - 1) + 2.0f * kEdgeMargin);
+    const float left = -span / 2.0f + kEdgeMargin * unit;
+    const float top = span / 2.0f - kEdgeMargin * unit;
+    const float side = static_cast<float>(kIconPixels) * unit;
+    plat::MatrixOrthoOffCenterLH(out, left, left + side, top - side, top, 0.0f, 20000.0f);
 }
 
 void DrawCellBackground(Device* device, float x, float y)
@@ -158,9 +175,8 @@ bool CPlacementPalette::RenderRoomIcons(CTexture* texture, const std::vector<CCa
     const size_t count = list.size() < static_cast<size_t>(kRoomButtons) ? list.size() : kRoomButtons;
     for (size_t i = 0; i < count; ++i) {
         const CCatalogueEntry& entry = *list[i];
-        const float side = ProjectionSide(entry.sizeClass);
         plat::Mat4 projection {}, turnX {}, turnY {}, world {};
-        plat::MatrixOrthoLH(&projection, side, side, 0.0f, 20000.0f);
+        IconProjection(&projection, RoomSpan(entry.sizeClass));
         device->SetTransform(TransformType::Projection, &projection);
         const float r = entry.variants.empty() ? 0.0f : entry.variants.front().rotation;
         plat::MatrixRotationX(&turnX, -kRotationHalfPi);
@@ -171,7 +187,7 @@ bool CPlacementPalette::RenderRoomIcons(CTexture* texture, const std::vector<CCa
         device->SetTransform(TransformType::World, &world);
         const auto cellX = static_cast<uint32_t>((i % kCellsPerRow) * kCell);
         const auto cellY = static_cast<uint32_t>((i / kCellsPerRow) * kCell);
-        const Viewport port { cellX, cellY, 30, 30, 0.0f, 1.0f };
+        const Viewport port { cellX, cellY, kIconPixels, kIconPixels, 0.0f, 1.0f };
         device->SetViewport(&port);
         DrawCellBackground(device, static_cast<float>(cellX), static_cast<float>(cellY));
         // A model whose attribute map is missing keeps its plain background.

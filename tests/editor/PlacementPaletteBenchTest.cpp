@@ -9,6 +9,7 @@
 #include "area/DungeonLayout.h"
 #include "area/DungeonRoom.h"
 #include "area/FieldLayout.h"
+#include "area/RoomAttrMap.h"
 #include "editor/PlacementPalette.h"
 #include "platform/gfx/Device.h"
 #include "ui/controls/TabControl.h"
@@ -24,6 +25,18 @@ struct FloorViewSpy {
     static inline CCatalogueEntry* picked = nullptr;
     static inline CDungeonRoom* dragged = nullptr;
 };
+
+// Whether the two models' attribute maps give the same floor plan.
+bool SameFloorPlan(const char* a, const char* b)
+{
+    const CRoomAttrMap* first = GetRoomAttrCache().Find(a);
+    const CRoomAttrMap* second = GetRoomAttrCache().Find(b);
+    if (first == nullptr || second == nullptr)
+        return first == second;
+    const std::vector<OutlineVertex>& u = first->OutlineVertices();
+    const std::vector<OutlineVertex>& v = second->OutlineVertices();
+    return u.size() == v.size() && std::memcmp(u.data(), v.data(), u.size() * sizeof(OutlineVertex)) == 0;
+}
 
 class PlacementBench : public EditorBench {
 protected:
@@ -322,7 +335,8 @@ TEST_F(PlacementBench, WithAnAreaButNoWorldTheModeTabsShowGreyed)
 }
 
 // Every room of every dungeon kind in the fixture draws its floor plan over the cell's background,
-// whatever the quarter turn of its first variant.
+// whatever the quarter turn of its first variant, and two rooms of a list whose attribute maps
+// differ never share an icon.
 TEST_F(PlacementBench, EveryRoomOfTheCatalogueDrawsItsIcon)
 {
     CTextureCache* cache = GetTextureCache();
@@ -347,6 +361,7 @@ TEST_F(PlacementBench, EveryRoomOfTheCatalogueDrawsItsIcon)
     const std::vector<uint16_t> background = cell(plainCell, 0);
 
     std::vector<int32_t> kinds;
+    size_t differentPlans = 0;
     for (CWorldData* w : editor->area->Worlds()) {
         g_pAreaSelectPanel->SelectWorld(w);
         RunFrames(1);
@@ -356,18 +371,30 @@ TEST_F(PlacementBench, EveryRoomOfTheCatalogueDrawsItsIcon)
             if (!side.hasLayout || std::find(kinds.begin(), kinds.end(), side.builtKind) != kinds.end())
                 continue;
             kinds.push_back(side.builtKind);
-            for (int32_t k = 0; k < ROOM_LIST_COUNT; ++k)
-                for (size_t i = 0; i < side.catalogue.List(k).size() && i < CPlacementPalette::kRoomButtons; ++i) {
-                    const std::vector<uint16_t> icon = cell(side.iconTextures[k], i);
+            for (int32_t k = 0; k < ROOM_LIST_COUNT; ++k) {
+                const auto& list = side.catalogue.List(k);
+                std::vector<std::vector<uint16_t>> icons;
+                for (size_t i = 0; i < list.size() && i < CPlacementPalette::kRoomButtons; ++i) {
+                    icons.push_back(cell(side.iconTextures[k], i));
+                    const std::vector<uint16_t>& icon = icons.back();
                     size_t drawn = 0;
                     for (size_t p = 0; p < icon.size(); ++p)
                         drawn += icon[p] != background[p] ? 1 : 0;
-                    EXPECT_GE(drawn, icon.size() / 10) << "kind " << side.builtKind << " list " << k << " "
-                                                       << side.catalogue.List(k)[i]->name;
+                    EXPECT_GE(drawn, icon.size() / 10)
+                        << "kind " << side.builtKind << " list " << k << " " << list[i]->name;
+                    // The rooms differ mostly by their doorways, a cell or two deep on any side.
+                    for (size_t j = 0; j < i; ++j) {
+                        if (SameFloorPlan(list[i]->name, list[j]->name))
+                            continue;
+                        ++differentPlans;
+                        EXPECT_NE(icon, icons[j]) << list[i]->name << " and " << list[j]->name;
+                    }
                 }
+            }
         }
     }
     EXPECT_GE(kinds.size(), 4u);
+    EXPECT_GT(differentPlans, 100u);
     cache->Release(plainCell);
 }
 

@@ -359,4 +359,28 @@ TEST_F(Console, BroadcastSendsToEveryClientAndReturnSends)
     EXPECT_EQ(GameCalls(), std::vector<std::string> { "SendChat(255,'again')" });
 }
 
+// The send button is a bare arrow; resting the mouse on it brings its word, text 161, in a balloon
+// over it.
+TEST_F(Console, TheSendButtonShowsItsTooltip)
+{
+    CBroadcastDialog* dialog = CreateBroadcastDialog(host);
+    manager->OpenWindow(dialog, 1);
+    Frames(30);
+    CControl* send = dialog->sendButton;
+    EXPECT_STREQ(send->tooltip, GetText(161));
+    const float left = dialog->clientX + send->x, top = dialog->clientY + send->y;
+    env.device->SetRecorder(&env.recorder);
+    env.Mouse(static_cast<int32_t>(left) + 5, static_cast<int32_t>(top) + 5, false);
+    Frames(12);
+    EXPECT_EQ(send->tooltipFade, 1.0f);
+    // The balloon's left cap starts 12 pixels into the 32-pixel button, 32 above it.
+    bool balloon = false;
+    for (const plat::gfx::RecordedCall* draw : env.recorder.Draws())
+        balloon = balloon
+            || (draw->indexed && draw->vertices[0].u == 0.8125f && draw->vertices[0].x == left + 12
+                && draw->vertices[0].y == top - 32);
+    EXPECT_TRUE(balloon);
+    env.device->SetRecorder(nullptr);
+}
+
 } // namespace

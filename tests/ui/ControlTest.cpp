@@ -112,6 +112,43 @@ TEST_F(Control, ATooltipFadesInOverTenTicksWhileTheMouseRests)
     EXPECT_EQ(TooltipAlpha(), 0);
 }
 
+// A balloon that would leave the 800 x 600 screen is drawn wholly inside it, its text with it; one
+// with room keeps its place over the control.
+TEST_F(Control, ATooltipStaysOnTheScreen)
+{
+    box->tooltip = "A long tooltip text";
+    const float balloonWidth = 40.0f + g_pFontRenderer->MeasureWidth(box->tooltip);
+    const struct {
+        const char* what;
+        float windowX, windowY; // where the window goes; the control sits at (20, 30) of its client area
+        float left, top; // where the balloon must start
+    } cases[] = {
+        { "room all round", 100, 100, 102 + 20 + 26, 121 + 30 - 32 },
+        { "right edge", 800 - 100, 100, 800 - balloonWidth, 121 + 30 - 32 },
+        { "left and top edges", -50, -40, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.MoveTo(c.windowX, c.windowY);
+        env.Mouse(
+            static_cast<int32_t>(window.clientX) + 75, static_cast<int32_t>(window.clientY) + 45, false);
+        env.recorder.Clear();
+        box->DrawTooltip();
+        const std::vector<const plat::gfx::RecordedCall*> draws = env.recorder.Draws();
+        ASSERT_GE(draws.size(), 2u) << "the balloon and its text";
+        ASSERT_TRUE(draws[0]->indexed);
+        EXPECT_EQ(draws[0]->vertices[0].x, c.left);
+        EXPECT_EQ(draws[0]->vertices[0].y, c.top);
+        for (const plat::gfx::RecordedCall* draw : draws)
+            for (const plat::gfx::RecordedVertex& v : draw->vertices) {
+                EXPECT_GE(v.x, c.left);
+                EXPECT_LE(v.x, c.left + balloonWidth);
+                EXPECT_GE(v.y, c.top);
+                EXPECT_LE(v.y, c.top + 32);
+            }
+    }
+}
+
 TEST_F(Control, NoTooltipUnlessEveryConditionHolds)
 {
     struct Case {

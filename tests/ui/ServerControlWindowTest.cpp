@@ -37,7 +37,7 @@ void LoadNumberedTexts(CTextTable& table)
         for (int k = 0; k < 4; ++k)
             body.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
     };
-    constexpr int32_t kCount = 600;
+    constexpr int32_t kCount = 620;
     i32(kCount);
     for (int32_t n = 0; n < kCount; ++n) {
         const std::string text = "t" + std::to_string(n);
@@ -67,6 +67,7 @@ protected:
     void TearDown() override
     {
         env.tasks.DeleteAll();
+        CServerControlWindow::areaRunning.store(0);
         g_pUiServices = nullptr;
         SetServerControlHooks({});
         ClearMainMenuHooks();
@@ -252,8 +253,16 @@ TEST_F(ServerControl, StopAndExitAnswersAskAgainWithClientsAndWarnThemBeforeTheS
 
 TEST_F(ServerControl, ExitWithoutAnAreaClosesOnlyWhenTheStopIsReported)
 {
+    // The exit question speaks of stopping the area only while one runs.
+    CServerControlWindow::areaRunning.store(1);
     window->OnCloseBox();
     EXPECT_EQ(QuestionText(), "t86");
+    ASSERT_NE(window->messageBoxChild, nullptr);
+    window->messageBoxChild->Close();
+    Frames(30);
+    CServerControlWindow::areaRunning.store(0);
+    window->OnCloseBox();
+    EXPECT_EQ(QuestionText(), "t617");
     window->OnMessageBoxResult(2, CServerControlWindow::QUESTION_EXIT);
     EXPECT_TRUE(Has(DrainGame(), "BeginAreaStop()"));
     Frames(30);

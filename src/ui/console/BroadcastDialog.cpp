@@ -169,6 +169,8 @@ void CBroadcastDialog::RunningPhase(CWindowBase* window)
 void CBroadcastDialog::Draw()
 {
     DrawStandard();
+    // The send button is a bare arrow: its tooltip is its only word.
+    DrawTooltips();
 }
 
 void CBroadcastDialog::Open()

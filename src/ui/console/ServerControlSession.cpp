@@ -28,6 +28,7 @@ enum : int32_t {
     kTextClientsConnected = 87,
     kTextStopping = 88,
     kTextStopMessage = 89,
+    kTextExitQuestionNoArea = 617,
 };
 
 // Layout 2's buttons report these slots.
@@ -95,8 +96,10 @@ void CServerControlWindow::RefreshEditorSlots(int32_t oldSlot, int32_t newSlot)
 void CServerControlWindow::AskStop(int32_t question)
 {
     const bool exit = question == QUESTION_EXIT;
+    // With no area running there is nothing to stop: the exit question says only that it ends.
+    const int32_t exitQuestion = areaRunning.load() != 0 ? kTextExitQuestion : kTextExitQuestionNoArea;
     CMessageBox* box = ShowMessageBox(this, GetText(exit ? kTextExitTitle : kTextStopTitle),
-                                      GetText(exit ? kTextExitQuestion : kTextStopQuestion), question,
+                                      GetText(exit ? exitQuestion : kTextStopQuestion), question,
                                       MESSAGE_BOX_YES_NO);
     if (box != nullptr)
         box->FocusButton(3);

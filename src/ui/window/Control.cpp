@@ -26,6 +26,14 @@ struct ScreenVertex {
     float u, v;
 };
 
+// The start of a span of `size` moved so that it lies within 0..limit where it fits.
+float KeepInside(float at, float size, float limit)
+{
+    if (at + size > limit)
+        at = limit - size;
+    return at < 0.0f ? 0.0f : at;
+}
+
 } // namespace
 
 bool CControl::HitTest(float px, float py)
@@ -111,8 +119,12 @@ void CControl::DrawTooltip()
         tooltipFade = 0.0f;
         return;
     }
-    const float x0 = left + static_cast<float>(width / 2 - 4), y0 = top - 32.0f;
     const float tw = g_pFontRenderer->MeasureWidth(tooltip);
+    // A balloon that would leave the screen moves inside it, its text with it.
+    const auto screenWidth = static_cast<float>(ui::DisplayWidth());
+    const auto screenHeight = static_cast<float>(ui::DisplayHeight());
+    const float x0 = KeepInside(left + static_cast<float>(width / 2 - 4), 40.0f + tw, screenWidth);
+    const float y0 = KeepInside(top - 32.0f, 32.0f, screenHeight);
     const auto a = static_cast<uint32_t>(Trunc(static_cast<float>(owner->alphaByte) * tooltipFade));
     const uint32_t white = ui::WithAlpha(0xFFFFFF, a);
     const float xs[4] = { x0, x0 + 20, x0 + 20 + tw, x0 + 40 + tw };
