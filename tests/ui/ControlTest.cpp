@@ -114,21 +114,27 @@ TEST_F(Control, ATooltipFadesInOverTenTicksWhileTheMouseRests)
 
 // A balloon that would leave the 800 x 600 screen is drawn wholly inside it, its text with it; one
 // with room keeps its place over the control.
-TEST_F(Control, ATooltipStaysOnTheScreen)
+TEST_F(Control, ATooltipStaysOnTheScreenAndInTheAreaItIsDrawnInto)
 {
     box->tooltip = "A long tooltip text";
     const float balloonWidth = 40.0f + g_pFontRenderer->MeasureWidth(box->tooltip);
+    const plat::gfx::Viewport screen { 0, 0, 800, 600, 0.0f, 1.0f };
+    // A panel draws into its container's client area, here 200..600 x 50..450.
+    const plat::gfx::Viewport panelArea { 200, 50, 400, 400, 0.0f, 1.0f };
     const struct {
         const char* what;
+        const plat::gfx::Viewport* area;
         float windowX, windowY; // where the window goes; the control sits at (20, 30) of its client area
         float left, top; // where the balloon must start
     } cases[] = {
-        { "room all round", 100, 100, 102 + 20 + 26, 121 + 30 - 32 },
-        { "right edge", 800 - 100, 100, 800 - balloonWidth, 121 + 30 - 32 },
-        { "left and top edges", -50, -40, 0, 0 },
+        { "room all round", &screen, 100, 100, 102 + 20 + 26, 121 + 30 - 32 },
+        { "right edge", &screen, 800 - 100, 100, 800 - balloonWidth, 121 + 30 - 32 },
+        { "left and top edges", &screen, -50, -40, 0, 0 },
+        { "right and top edges of a panel's area", &panelArea, 500, 30, 600 - balloonWidth, 50 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        env.device->SetViewport(c.area);
         window.MoveTo(c.windowX, c.windowY);
         env.Mouse(
             static_cast<int32_t>(window.clientX) + 75, static_cast<int32_t>(window.clientY) + 45, false);
@@ -147,6 +153,7 @@ TEST_F(Control, ATooltipStaysOnTheScreen)
                 EXPECT_LE(v.y, c.top + 32);
             }
     }
+    env.device->SetViewport(&screen);
 }
 
 TEST_F(Control, NoTooltipUnlessEveryConditionHolds)

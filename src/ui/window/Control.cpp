@@ -26,12 +26,12 @@ struct ScreenVertex {
     float u, v;
 };
 
-// The start of a span of `size` moved so that it lies within 0..limit where it fits.
-float KeepInside(float at, float size, float limit)
+// The start of a span of `size` moved so that it lies within low..high where it fits.
+float KeepInside(float at, float size, float low, float high)
 {
-    if (at + size > limit)
-        at = limit - size;
-    return at < 0.0f ? 0.0f : at;
+    if (at + size > high)
+        at = high - size;
+    return at < low ? low : at;
 }
 
 } // namespace
@@ -120,11 +120,13 @@ void CControl::DrawTooltip()
         return;
     }
     const float tw = g_pFontRenderer->MeasureWidth(tooltip);
-    // A balloon that would leave the screen moves inside it, its text with it.
-    const auto screenWidth = static_cast<float>(ui::DisplayWidth());
-    const auto screenHeight = static_cast<float>(ui::DisplayHeight());
-    const float x0 = KeepInside(left + static_cast<float>(width / 2 - 4), 40.0f + tw, screenWidth);
-    const float y0 = KeepInside(top - 32.0f, 32.0f, screenHeight);
+    // A balloon that would leave what it is drawn into moves inside it, its text with it: the
+    // viewport is the screen, or the client area of the container whose panel draws it.
+    Viewport area { 0, 0, static_cast<uint32_t>(ui::DisplayWidth()), static_cast<uint32_t>(ui::DisplayHeight()), 0.0f, 1.0f };
+    device->GetViewport(&area);
+    const float x0 = KeepInside(left + static_cast<float>(width / 2 - 4), 40.0f + tw, static_cast<float>(area.x),
+                                static_cast<float>(area.x + area.width));
+    const float y0 = KeepInside(top - 32.0f, 32.0f, static_cast<float>(area.y), static_cast<float>(area.y + area.height));
     const auto a = static_cast<uint32_t>(Trunc(static_cast<float>(owner->alphaByte) * tooltipFade));
     const uint32_t white = ui::WithAlpha(0xFFFFFF, a);
     const float xs[4] = { x0, x0 + 20, x0 + 20 + tw, x0 + 40 + tw };
