@@ -119,6 +119,37 @@ TEST_F(AreaMapPanelTest, TheRockThePortalAndTheArrowLieWhereTheCameraPutsThem)
     ExpectGolden("field_map.png");
 }
 
+// Where the party stands after the field's rows and columns at both ends: out of a dungeon beside a
+// main structure in either corner the field allows (its centre 1800 from the edges), and at a start
+// point on the first row. Each arrow's middle shows on the player's pixel.
+TEST_F(AreaMapPanelTest, ArrowsStandAtThePlayersPositionsUpToTheFieldsEdges)
+{
+    struct Row {
+        const char* what;
+        float at[3][2];
+    };
+    const Row rows[] = {
+        { "out below a top-right structure", { { 1800, 900 }, { 2000, 1000 }, { 1600, 1000 } } },
+        { "out above a bottom-left structure", { { 46200, 47100 }, { 46400, 47200 }, { 46000, 47200 } } },
+        { "out beside a bottom-left structure", { { 47100, 46200 }, { 47300, 46300 }, { 46900, 46300 } } },
+        { "at a start point on the first row", { { 600, 600 }, { 47400, 700 }, { 24600, 700 } } },
+    };
+    PublishFixtureField();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int32_t i = 0; i < 3; ++i)
+            PlacePlayer(i, row.at[i][0], row.at[i][1], 0.0f);
+        Show();
+        for (const auto& at : row.at) {
+            const int32_t x = ScreenX(at[0]), y = ScreenY(at[1]);
+            ASSERT_TRUE(x >= 0 && x < 320 && y >= 0 && y < 320) << at[0] << ", " << at[1];
+            const uint32_t arrow = Probe(x, y);
+            EXPECT_GT(Red(arrow), 0xC0) << at[0] << ", " << at[1] << ": " << std::hex << arrow;
+            EXPECT_GT(Green(arrow), 0xA0) << at[0] << ", " << at[1];
+        }
+    }
+}
+
 TEST_F(AreaMapPanelTest, WithoutAPlayerOnlyTheMapAndThePortalsShow)
 {
     PublishFixtureField();

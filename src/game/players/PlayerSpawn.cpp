@@ -75,8 +75,8 @@ void CPlayer::SetFieldSpawn(float side)
         return;
     }
     if (mode.prevKind == 2) {
-        // Out of a dungeon: beside its entrance, facing away from it.
-        Place(combatUnit, area.GetReturnPosition(), false);
+        // Out of a dungeon: beside its entrance, the field's main structure, facing away from it.
+        Place(combatUnit, area.GetFieldStartPosition(), false);
         combatUnit.position[2] += kDungeonExitLift;
         if (area.entranceType == 6) {
             combatUnit.position[1] += kDungeonExitStep;
@@ -89,10 +89,11 @@ void CPlayer::SetFieldSpawn(float side)
             combatUnit.heading = 0.0f;
         }
     } else {
-        Place(combatUnit, area.GetFieldStartPosition(), false);
+        // Otherwise at the field's start point, the free spot its population chose for arrivals.
+        Place(combatUnit, area.GetReturnPosition(), false);
     }
     Shift(combatUnit, side, 200.0f, 100.0f);
-    // The field's ground wraps round its rectangle. A dungeon entrance on the field's first row
-    // puts the step out past the edge; the same place inside the rectangle is where the ground is.
+    // The field's ground wraps round its rectangle: a point the steps put past its edge (an
+    // entrance nearer the edge than the step) stands at the same place inside it.
     WrapWorldPosition(combatUnit.position, combatUnit.position);
 }
