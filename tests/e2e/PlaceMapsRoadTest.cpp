@@ -12,6 +12,7 @@
 #include "area/AreaTownNames.h"
 #include "area/DungeonArea.h"
 #include "area/DungeonLayout.h"
+#include "area/DungeonMapCopy.h"
 #include "area/RoomAnimation.h"
 #include "platform/Log.h"
 #include "platform/gfx/NullBackend.h"
@@ -269,8 +270,8 @@ protected:
         view.floorTexture->UnlockRect(0);
         return texels;
     }
-    // The dungeon map's plan equals a fresh picture of the party's floor and its way markers stand
-    // at that floor's stairs.
+    // The dungeon map's plan equals a fresh picture of the party's floor, its way markers stand at
+    // that floor's stairs and its other markers are picked by that floor.
     void ExpectMapOfPartyFloor(int32_t floor)
     {
         PartyFloor truth;
@@ -288,6 +289,7 @@ protected:
             if (m.marker == DUNGEON_MARK_WAY_UP || m.marker == DUNGEON_MARK_WAY_DOWN)
                 ways.push_back(m);
         EXPECT_EQ(ways, truth.ways);
+        EXPECT_EQ(GetDungeonMapCopy(false).floor, floor);
     }
 
     // Out of the dungeon every player stands beside its entrance, the field's main structure, and
