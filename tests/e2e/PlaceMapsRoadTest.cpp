@@ -292,13 +292,13 @@ protected:
         EXPECT_EQ(GetDungeonMapCopy(false).floor, floor);
     }
 
-    // Out of the dungeon every player stands beside its entrance, the field's main structure, and
-    // its arrow lies whole inside the picture (the marker reaches 1200 units, 8 pixels, from the
-    // point it turns about).
+    // Out of the dungeon every player stands beside its entrance (the field's return position)
+    // and its arrow lies whole inside the picture (the marker reaches 1200 units, 8 pixels, from
+    // the point it turns about).
     void ExpectBesideTheDungeonEntrance()
     {
         AreaPos entrance;
-        ASSERT_TRUE(OnGame([&entrance] { entrance = g_pAreaCtrl->GetFieldStartPosition(); }));
+        ASSERT_TRUE(OnGame([&entrance] { entrance = g_pAreaCtrl->GetReturnPosition(); }));
         CClientSlotTable& table = GetAreaStore()->clientSlots;
         table.Lock();
         for (int i = 0; i < CClientSlotTable::kPlayerSlots; ++i) {

@@ -320,8 +320,6 @@ TEST_F(PlayerTest, SpawnPositions)
     CAreaCtrl area;
     area.specialEntry = AreaPos { { 1000.0f, 2000.0f, 30.0f, 0.75f } };
     area.SetLocation(AreaLocation { 1, 0, 0, 0 });
-    // The start point where a party from a town arrives, and the main structure, the dungeon's
-    // entrance.
     area.SetReturnPosition(AreaPos { { 100.0f, 200.0f, 10.0f, 0.0f } });
     area.SetFieldStartPosition(-50.0f, 60.0f);
     const SpawnCase cases[] = {
@@ -331,11 +329,11 @@ TEST_F(PlayerTest, SpawnPositions)
         { "special entry", 1, 0, 0, 3, 1, 0, 1, 1300, 2150, 30, 0.75f },
         { "special entry, third member", 1, 0, 0, 3, 1, 0, 2, 700, 2150, 30, 0.75f },
         { "field 12 shares the point", 1, 0, 0, 12, 1, 0, 2, 1000, 2000, 30, 0.75f },
-        { "field 0 ignores the special entry", 1, 0, 0, 0, 1, 0, 0, 100, 200, 10, 9 },
-        { "out of a dungeon, type 6", 1, 2, 0, 3, 0, 6, 0, -50, 960, 500, kPi },
-        { "out of a dungeon, type 10", 1, 2, 0, 3, 0, 10, 1, 1050, 160, 500, 1.57f },
-        { "out of a dungeon, other type", 1, 2, 0, 3, 0, 4, 2, -250, -740, 500, 0 },
-        { "field start keeps the heading", 1, 1, 0, 3, 0, 0, 1, 300, 300, 10, 9 },
+        { "field 0 ignores the special entry", 1, 0, 0, 0, 1, 0, 0, -50, 60, 0, 9 },
+        { "out of a dungeon, type 6", 1, 2, 0, 3, 0, 6, 0, 100, 1100, 510, kPi },
+        { "out of a dungeon, type 10", 1, 2, 0, 3, 0, 10, 1, 1200, 300, 510, 1.57f },
+        { "out of a dungeon, other type", 1, 2, 0, 3, 0, 4, 2, -100, -600, 510, 0 },
+        { "field start keeps the heading", 1, 1, 0, 3, 0, 0, 1, 150, 160, 0, 9 },
         { "dungeon start, second member", 2, 1, 0, 0, 0, 0, 1, 300, -150, 0, 0 },
     };
     for (const SpawnCase& c : cases) {
@@ -363,16 +361,17 @@ TEST_F(PlayerTest, SpawnPositions)
     EXPECT_EQ(Unit().position[0], 7.0f);
 }
 
-// The data's main structures are 3 x 3 cells, so the step out of a dungeon stays inside the field;
-// an entrance nearer the edge than the step (here on the first row) would put the party past it:
-// it then stands at the same place inside the wrapping rectangle, where the ground is.
+// Out of a dungeon whose entrance point lies on the field's first row with a type that steps
+// towards -z (the field gives such an entrance the type that steps into it), the step of 900 goes
+// past the field's edge: the party stands at the same place inside the wrapping rectangle, where
+// the ground is.
 TEST_F(PlayerTest, OutOfADungeonAtTheFieldsEdgeThePartyStandsOnTheWrappedGround)
 {
     const WorldRect field { 0.0f, 0.0f, 48000.0f, 48000.0f };
     g_pUnitWorldRect = &field;
     CAreaCtrl area;
     area.SetLocation(AreaLocation { 1, 0, 0, 0 });
-    area.SetFieldStartPosition(31800.0f, 600.0f);
+    area.SetReturnPosition(AreaPos { { 31800.0f, 600.0f, 0.0f, 1.0f } });
     modes->kind = 1;
     modes->prevKind = 2;
     modes->field = 0;

@@ -119,9 +119,9 @@ TEST_F(AreaMapPanelTest, TheRockThePortalAndTheArrowLieWhereTheCameraPutsThem)
     ExpectGolden("field_map.png");
 }
 
-// Where the party stands after the field's rows and columns at both ends: out of a dungeon beside a
-// main structure in either corner the field allows (its centre 1800 from the edges), and at a start
-// point on the first row. Each arrow's middle shows on the player's pixel.
+// Where the party stands out of a dungeon whose entrance is on the field's first row (it steps out
+// into the field), on its last row, and on the outermost cells along x: each arrow's middle shows
+// on the player's pixel.
 TEST_F(AreaMapPanelTest, ArrowsStandAtThePlayersPositionsUpToTheFieldsEdges)
 {
     struct Row {
@@ -129,10 +129,9 @@ TEST_F(AreaMapPanelTest, ArrowsStandAtThePlayersPositionsUpToTheFieldsEdges)
         float at[3][2];
     };
     const Row rows[] = {
-        { "out below a top-right structure", { { 1800, 900 }, { 2000, 1000 }, { 1600, 1000 } } },
-        { "out above a bottom-left structure", { { 46200, 47100 }, { 46400, 47200 }, { 46000, 47200 } } },
-        { "out beside a bottom-left structure", { { 47100, 46200 }, { 47300, 46300 }, { 46900, 46300 } } },
-        { "at a start point on the first row", { { 600, 600 }, { 47400, 700 }, { 24600, 700 } } },
+        { "out of an entrance on the first row", { { 31800, 1500 }, { 32000, 1600 }, { 31600, 1600 } } },
+        { "out of an entrance on the last row", { { 24600, 46500 }, { 24800, 46600 }, { 24400, 46600 } } },
+        { "on the outermost cells along x", { { 600, 24000 }, { 47400, 24100 }, { 400, 24100 } } },
     };
     PublishFixtureField();
     for (const Row& row : rows) {
