@@ -108,7 +108,7 @@ public:
     virtual int32_t GetGoalRoom(int32_t floor) = 0;
     virtual void ReleaseAllRooms() = 0;
     virtual void ShowFloorAtRoom(int32_t floor, int32_t room) = 0;
-    // Lowers the dungeon's current floor by one and returns it.
+    // Lowers the dungeon's current floor by one, publishes that floor's map copy and returns it.
     virtual int32_t StepFloorUp() = 0;
     // The floor change for an exit request at `at` seen from the entry position: 15 way up, -1 way
     // down, -255 special exit, -100 nothing, else a room of the same floor.

@@ -44,6 +44,11 @@ constexpr size_t kWordTextSize = 256;
 constexpr uint8_t kAreaFlagExperienceToBook = 0x01; // the next town return books the gathered experience
 constexpr uint8_t kAreaFlagDataChanged = 0x02;
 
+// Out of a dungeon the party stands this far from the dungeon's entrance (the field's return
+// position): towards +z for an entrance of type 6, towards +x for type 10, towards -z for any other.
+constexpr float kDungeonExitStep = 900.0f;
+constexpr int32_t kEntranceTowardsPlusZ = 6, kEntranceTowardsPlusX = 10;
+
 class CAreaCtrl {
 public:
     CAreaCtrl();
@@ -161,7 +166,7 @@ public:
     void* heldObject = nullptr;
     int32_t heldObjectClient = -1;
     int32_t stageMode = 0;
-    int32_t entranceType = 0;
+    int32_t entranceType = 0;       // how the party steps out of the dungeon's entrance (above)
     // Where the party enters a field by a special way (x, z, height, heading), used while the flag is 1.
     AreaPos specialEntry;
     int32_t specialEntryFlag = 0;

@@ -115,7 +115,8 @@ public:
     void EnterRoom(int32_t floor, int32_t room);
     void ReleaseRoom(int32_t floor, int32_t room);
     // The next room, 15 (way up or out), -1 (way down), -255 (special exit) or -100 (no exit); the
-    // entry position is written to `entry`.
+    // entry position is written to `entry`. The way down makes the next floor current and
+    // publishes its map copy; the way up leaves that to StepFloorUp.
     int32_t UseExit(AreaPos& entry, const AreaPos& player);
     AreaPos GetStartPosition() const { return StartPos(0); }
     void SetViewCentre(float x, float y);

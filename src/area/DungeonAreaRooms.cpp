@@ -79,8 +79,10 @@ void CDungeonArea::ShowFloorAtRoom(int32_t floor, int32_t room)
 
 int32_t CDungeonArea::StepFloorUp()
 {
-    if (m_currentFloor > 0)
+    if (m_currentFloor > 0) {
         --m_currentFloor;
+        PublishMapCopy();
+    }
     return m_currentFloor;
 }
 
@@ -127,6 +129,7 @@ int32_t CDungeonArea::UseExit(AreaPos& entry, const AreaPos& player)
             entry = m_startPos[floor + 1];
             m_currentFloor = floor + 1;
             EnterRoom(floor + 1, m_startRoom[floor + 1]);
+            PublishMapCopy();
             return -1;
         }
         // Neither a door nor stairs: nothing happens and the room stays shown.

@@ -545,8 +545,12 @@ void CFieldArea::PlaceStartPoint()
         px = 20.0f * kCellSize + 600.0f;
         pz = px;
     }
-    if (g_pAreaCtrl)
+    if (g_pAreaCtrl) {
         g_pAreaCtrl->SetReturnPosition(AreaPos{{px, pz, 0.0f, 1.0f}});
+        // The dungeon's entrance stands here. From the first row (where the scan, column 0 first,
+        // mostly ends) a step out towards -z would leave the field: the party steps out into it.
+        g_pAreaCtrl->entranceType = pz < kDungeonExitStep ? kEntranceTowardsPlusZ : 0;
+    }
 }
 
 void CFieldArea::PublishMap() const

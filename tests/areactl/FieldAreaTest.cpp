@@ -236,6 +236,26 @@ TEST_F(StartPointTest, ACellInTheLastColumnTakesTheNextRowsFirstCellsAsItsNeighb
     EXPECT_EQ(Start(), std::make_pair(Centre(20), Centre(20))) << "no block qualifies: the logged fallback";
 }
 
+// The dungeon's entrance stands at the start point: one on the first row sends the party out of
+// the dungeon towards +z, into the field; any other towards -z.
+TEST_F(StartPointTest, AnEntranceOnTheFirstRowSendsThePartyOutIntoTheField)
+{
+    struct Case {
+        int32_t a, b, type;
+    };
+    for (const Case c : { Case { 5, 0, kEntranceTowardsPlusZ }, Case { 5, 1, 0 }, Case { 5, 38, 0 } }) {
+        for (int32_t a = 0; a < kLayoutCells; ++a)
+            for (int32_t b = 0; b < kLayoutCells; ++b)
+                field->Terrain()->Occupancy(a, b) = 1;
+        for (int32_t a : { c.a, c.a + 1 })
+            for (int32_t b : { c.b, c.b + 1 })
+                Free(a, b);
+        ctrl->entranceType = -1;
+        EXPECT_EQ(Start(), std::make_pair(Centre(c.a), Centre(c.b))) << c.b;
+        EXPECT_EQ(ctrl->entranceType, c.type) << c.b;
+    }
+}
+
 TEST_F(StartPointTest, AnAreaEventKeepsTheStartAwayFromTheMainStructure)
 {
     // Two free 2 x 2 blocks: one next to the main structure, one far from it.

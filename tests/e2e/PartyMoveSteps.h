@@ -1,7 +1,7 @@
 #pragma once
 // What the road tests that move a party through the demo area's first world need to know of it: the
-// world's words as a scripted player's word lists number them, and the stairs down of its
-// dungeon's first floor.
+// world's words as a scripted player's word lists number them, and the stairs of its dungeon's
+// floors.
 #include "area/AreaData.h"
 #include "area/DungeonAreaInternal.h"
 #include "area/DungeonClientTables.h"
@@ -13,8 +13,9 @@
 
 namespace party_move {
 
-// A cell inside the first floor's goal room, away from its doors: the stairs down.
-inline bool StairsOfFirstFloor(const CWorldData& world, float& x, float& y)
+// A cell inside the floor's room of the pattern bit (the start room: the stairs up; the goal room:
+// the stairs down), away from its doors.
+inline bool StairsOf(const CWorldData& world, int32_t floor, uint8_t pattern, float& x, float& y)
 {
     // The tables ask the game whether to announce room names; this side of the test has no game.
     ScopedAreaGameBase game;
@@ -22,13 +23,19 @@ inline bool StairsOfFirstFloor(const CWorldData& world, float& x, float& y)
     if (!tables)
         return false;
     for (const DungeonRoomRow& row : tables->rooms) {
-        if (row.w[0] != 0 || !(row.w[9] & kPatternGoal))
+        if (row.w[0] != floor || !(row.w[9] & pattern))
             continue;
         x = (static_cast<float>(row.w[2]) + 1.5f) * kPlayCell;
         y = (static_cast<float>(row.w[3]) + 1.5f) * kPlayCell;
         return true;
     }
     return false;
+}
+
+// The stairs down of the first floor.
+inline bool StairsOfFirstFloor(const CWorldData& world, float& x, float& y)
+{
+    return StairsOf(world, 0, kPatternGoal, x, y);
 }
 
 // The numbers of the world's three words in the player's word lists (which it loads first); false

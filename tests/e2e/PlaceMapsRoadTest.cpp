@@ -1,17 +1,22 @@
 // The operator program in process on the null window system with the demo area open, and three
-// scripted players moving its party town -> field -> dungeon -> stairs -> field -> town. At each
-// place the control window's bottom-right panel shows that place's view a few frames after the
-// party heard its arrival, the info panel names the place, the players' arrows stand in the
-// presented picture where the client slots put them, and no wait of the area change for the map
-// runs out.
+// scripted players moving its party town -> field -> dungeon -> stairs down -> stairs up -> field
+// -> town. At each place the control window's bottom-right panel shows that place's view a few
+// frames after the party heard its arrival, the info panel names the place, the players' arrows
+// stand in the presented picture where the client slots put them, the dungeon map shows the plan
+// and the ways of the floor the party is on, and no wait of the area change for the map runs out.
 #include "FieldRoad.h"
 #include "PartyMoveSteps.h"
 
+#include "area/AreaCtrl.h"
 #include "area/AreaKindNames.h"
-#include "area/DungeonLayout.h"
 #include "area/AreaTownNames.h"
+#include "area/DungeonArea.h"
+#include "area/DungeonLayout.h"
+#include "area/DungeonMapCopy.h"
+#include "area/RoomAnimation.h"
 #include "platform/Log.h"
 #include "platform/gfx/NullBackend.h"
+#include "platform/gfx/Resources.h"
 #include "ui/console/AreaMapPanel.h"
 #include "ui/console/AreaViewContainer.h"
 #include "ui/console/DungeonMapView.h"
@@ -19,6 +24,7 @@
 #include "ui/console/LogWindow.h"
 #include "ui/console/TownMapPanel.h"
 
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <sstream>
@@ -199,11 +205,6 @@ protected:
                 const CClientSlot& slot = table.Player(i);
                 float sx = 0.0f, sy = 0.0f;
                 MapPoint(kind, slot.position[0], slot.position[2], sx, sy);
-                // A player just beyond the ground's edge (out of a dungeon whose entrance is on the
-                // field's first row the party steps 900 units further out) shows the part of its
-                // arrow that reaches into the picture.
-                sx = std::clamp(sx, 2.0f, 317.0f);
-                sy = std::clamp(sy, 2.0f, 317.0f);
                 const int32_t x = ::ui::Trunc(c->clientX + sx), y = ::ui::Trunc(c->clientY + sy);
                 const uint32_t rgb = x >= 0 && y >= 0 && x < width && y < height
                     ? picture[static_cast<size_t>(y * width + x)] & 0xFFFFFF
@@ -226,6 +227,90 @@ protected:
                 return;
         }
         ADD_FAILURE() << "arrows not found:" << missed.str();
+    }
+
+    // What the dungeon holds of the floor the party is on, its ground sampled afresh: the plan and
+    // the ways the map must show.
+    struct PartyFloor {
+        int32_t floor = -1;
+        std::vector<uint8_t> ground;
+        std::vector<DungeonMarkerPlace> ways;
+    };
+    bool ReadPartyFloor(PartyFloor& out)
+    {
+        return OnGame([&out] {
+            auto* dungeon = g_pAreaCtrl ? dynamic_cast<CDungeonArea*>(g_pAreaCtrl->GetCurrentDungeon()) : nullptr;
+            const int32_t floor = GetAreaModeCtrl().floor;
+            if (dungeon == nullptr || floor != dungeon->CurrentFloor())
+                return;
+            while (dungeon->SampleNextRoomGround() == 0) { }
+            out.floor = floor;
+            const uint8_t* ground = dungeon->GroundMap(floor);
+            out.ground.assign(ground, ground + CDungeonArea::kGroundBytes);
+            const auto place = [](int32_t marker, const AreaPos& p) {
+                return DungeonMarkerPlace { marker, 200.0f - p.v[0] / 300.0f, 200.0f - p.v[1] / 300.0f, 0.0f };
+            };
+            if (dungeon->StartRoom(floor) != kNoRoom)
+                out.ways.push_back(place(DUNGEON_MARK_WAY_UP, dungeon->StartPos(floor)));
+            if (dungeon->GoalRoomOf(floor) != kNoRoom)
+                out.ways.push_back(place(DUNGEON_MARK_WAY_DOWN, dungeon->GoalPos(floor)));
+        });
+    }
+    // The 256 x 256 texels of the dungeon map's floor picture.
+    static std::vector<uint16_t> FloorPicture(const CDungeonMapView& view)
+    {
+        std::vector<uint16_t> texels;
+        plat::gfx::LockedRect locked {};
+        if (view.floorTexture == nullptr
+            || view.floorTexture->LockRect(0, &locked, nullptr, plat::gfx::kLockReadOnly) != plat::gfx::Result::Ok)
+            return texels;
+        for (int32_t y = 0; y < 256; ++y)
+            for (int32_t x = 0; x < 256; ++x)
+                texels.push_back(static_cast<const uint16_t*>(locked.bits)[y * locked.pitch / 2 + x]);
+        view.floorTexture->UnlockRect(0);
+        return texels;
+    }
+    // The dungeon map's plan equals a fresh picture of the party's floor, its way markers stand at
+    // that floor's stairs and its other markers are picked by that floor.
+    void ExpectMapOfPartyFloor(int32_t floor)
+    {
+        PartyFloor truth;
+        ASSERT_TRUE(ReadPartyFloor(truth));
+        ASSERT_EQ(truth.floor, floor);
+        std::vector<uint16_t> fresh;
+        BuildDungeonFloorTexels(truth.ground, fresh);
+        ASSERT_NE(std::count(fresh.begin(), fresh.end(), uint16_t { 0 }), static_cast<std::ptrdiff_t>(fresh.size()))
+            << "the floor's plan is empty";
+        const auto* view = dynamic_cast<CDungeonMapView*>(g_pAreaViewContainer->View(2)->Window());
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(FloorPicture(*view) == fresh) << "the map shows another plan than floor " << floor << "'s";
+        std::vector<DungeonMarkerPlace> ways;
+        for (const DungeonMarkerPlace& m : CollectDungeonMarkers())
+            if (m.marker == DUNGEON_MARK_WAY_UP || m.marker == DUNGEON_MARK_WAY_DOWN)
+                ways.push_back(m);
+        EXPECT_EQ(ways, truth.ways);
+        EXPECT_EQ(GetDungeonMapCopy(false).floor, floor);
+    }
+
+    // Out of the dungeon every player stands beside its entrance (the field's return position)
+    // and its arrow lies whole inside the picture (the marker reaches 1200 units, 8 pixels, from
+    // the point it turns about).
+    void ExpectBesideTheDungeonEntrance()
+    {
+        AreaPos entrance;
+        ASSERT_TRUE(OnGame([&entrance] { entrance = g_pAreaCtrl->GetReturnPosition(); }));
+        CClientSlotTable& table = GetAreaStore()->clientSlots;
+        table.Lock();
+        for (int i = 0; i < CClientSlotTable::kPlayerSlots; ++i) {
+            const CClientSlot& slot = table.Player(i);
+            const float x = slot.position[0], z = slot.position[2];
+            EXPECT_LE(std::hypot(x - entrance.v[0], z - entrance.v[1]), 1200.0f)
+                << "slot " << i << " at " << x << ", " << z << "; the entrance at " << entrance.v[0] << ", " << entrance.v[1];
+            float sx = 0.0f, sy = 0.0f;
+            MapPoint(1, x, z, sx, sy);
+            EXPECT_TRUE(sx >= 8.0f && sx <= 312.0f && sy >= 8.0f && sy <= 312.0f) << "slot " << i << " at pixel " << sx << ", " << sy;
+        }
+        table.Unlock();
     }
 
     void ExpectTown(const char* what)
@@ -262,6 +347,7 @@ protected:
         std::snprintf(floorText, sizeof floorText, GetText(kTextCount), floor + 1, world.Dungeon1()->FloorCount());
         EXPECT_STREQ(g_pInfoPanel->floorText, floorText);
         ExpectArrows(2);
+        ExpectMapOfPartyFloor(floor);
     }
 
     std::vector<size_t> marks;
@@ -281,8 +367,9 @@ TEST_F(PlaceMapsRoad, ThePanelsFollowThePartyFromTownToFieldDungeonAndBack)
     ASSERT_EQ(area.LoadAreaData(0), 1);
     ASSERT_FALSE(area.Worlds().empty());
     const CWorldData& world = *area.Worlds().front();
-    float stairsX = 0.0f, stairsY = 0.0f;
+    float stairsX = 0.0f, stairsY = 0.0f, upX = 0.0f, upY = 0.0f;
     ASSERT_TRUE(party_move::StairsOfFirstFloor(world, stairsX, stairsY));
+    ASSERT_TRUE(party_move::StairsOf(world, 1, kPatternStart, upX, upY));
     peers::WorldWords words;
     ASSERT_TRUE(party_move::WordsOfWorld(area, world, *ann.game, words));
     ASSERT_TRUE(ann.game->ChooseWorld(words));
@@ -304,10 +391,17 @@ TEST_F(PlaceMapsRoad, ThePanelsFollowThePartyFromTownToFieldDungeonAndBack)
     ASSERT_TRUE(AllHear(peers::kPartyMoveFamily, peers::kPmEnd));
     ExpectDungeon("down the stairs", world, 1);
 
+    ASSERT_TRUE(VotePassed());
+    MarkAll();
+    ASSERT_TRUE(ann.game->SendExitRequest(upX, upY));
+    ASSERT_TRUE(AllHear(peers::kPartyMoveFamily, peers::kPmEnd));
+    ExpectDungeon("up the stairs", world, 0);
+
     MarkAll();
     ASSERT_TRUE(ann.game->SendDungeonLeave());
     ASSERT_TRUE(AllHear(peers::kFieldFamily, peers::kFdStepEnd));
     ExpectField("out of the dungeon");
+    ExpectBesideTheDungeonEntrance();
 
     MarkAll();
     ASSERT_TRUE(bob.game->SendFieldLeave());

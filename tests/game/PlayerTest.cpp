@@ -361,9 +361,10 @@ TEST_F(PlayerTest, SpawnPositions)
     EXPECT_EQ(Unit().position[0], 7.0f);
 }
 
-// Out of a dungeon whose entrance point lies on the field's first row (where the start-point scan,
-// column 0 first, nearly always leaves it) the step of 900 goes past the field's edge: the party
-// stands at the same place inside the wrapping rectangle, where the ground is.
+// Out of a dungeon whose entrance point lies on the field's first row with a type that steps
+// towards -z (the field gives such an entrance the type that steps into it), the step of 900 goes
+// past the field's edge: the party stands at the same place inside the wrapping rectangle, where
+// the ground is.
 TEST_F(PlayerTest, OutOfADungeonAtTheFieldsEdgeThePartyStandsOnTheWrappedGround)
 {
     const WorldRect field { 0.0f, 0.0f, 48000.0f, 48000.0f };

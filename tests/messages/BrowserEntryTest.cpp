@@ -58,9 +58,13 @@ TEST_F(BrowserTest, ADungeonWithoutDataLeavesTheViewerWaiting)
     EXPECT_EQ(viewer.member.syncCode, peers::kBeDungeon);
 }
 
-TEST_F(BrowserTest, PlayersListCarriesEveryActivePlayer)
+TEST_F(BrowserTest, PlayersListCarriesEveryActivePlayerWithItsPauseByte)
 {
-    players[1]->member.syncCode = 388;
+    // The second player pauses with byte 7 (the client's own choice, not a flag); the third paused
+    // and is done again; the first never paused.
+    ReceiveIn(MSG_AD_PLAYER_CONTROL, players[1]->member.clientId, kPcPauseBegin, { 0, 7 });
+    ReceiveIn(MSG_AD_PLAYER_CONTROL, players[2]->member.clientId, kPcPauseBegin, { 0, 1 });
+    ReceiveIn(MSG_AD_PLAYER_CONTROL, players[2]->member.clientId, kPcPauseEnd, { 0 });
     WatchUpTo445();
     auto sent = SentIn(MSG_AD_BROWSER_ENTRY, peers::kBePlayers);
     ASSERT_EQ(sent.size(), 1u);
@@ -70,8 +74,9 @@ TEST_F(BrowserTest, PlayersListCarriesEveryActivePlayer)
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].key, 1);
     EXPECT_EQ(list[2].name, "P3");
-    EXPECT_EQ(list[1].pause, 1);
-    EXPECT_EQ(list[0].pause, 0);
+    EXPECT_EQ(list[0].pause, 255);
+    EXPECT_EQ(list[1].pause, 7);
+    EXPECT_EQ(list[2].pause, 255);
     EXPECT_EQ(viewer.member.syncCode, peers::kBePlayers);
 }
 

@@ -6,6 +6,7 @@
 
 #include "PlayDungeonSupport.h"
 #include "area/AreaRandom.h"
+#include "area/DungeonMapCopy.h"
 #include "area/DungeonLayout.h"
 #include "model/ModelInstance.h"
 #include "scene/SceneTestSupport.h"
@@ -153,6 +154,45 @@ TEST_F(RoomsInPlay, StairsOfEveryRoomLieInsideTheirRoomAndUpLeadsToTheGoal)
     EXPECT_EQ(entry, d->GoalPos(0));
     EXPECT_TRUE(d->RoomInstance(0, 5));
     EXPECT_EQ(d->StepFloorUp(), 0);
+}
+
+// The console's map reads the published copy only: down the stairs and back up, the copy follows
+// the floor the party stands on, its ground map and its ways up and down.
+TEST_F(RoomsInPlay, EveryFloorChangePublishesTheMapOfTheNewFloor)
+{
+    auto d = Build();
+    d->ShowFloorAtRoom(0, 0);
+    const auto expectPublished = [&](int32_t floor) {
+        const DungeonMapCopy copy = GetDungeonMapCopy(true);
+        ASSERT_TRUE(copy.valid);
+        EXPECT_EQ(copy.owner, d.get());
+        EXPECT_EQ(copy.floor, floor);
+        const uint8_t* ground = d->GroundMap(floor);
+        EXPECT_TRUE(copy.ground == std::vector<uint8_t>(ground, ground + CDungeonArea::kGroundBytes));
+        EXPECT_EQ(copy.pointA[0], d->StartPos(floor).v[0]);
+        EXPECT_EQ(copy.pointA[1], d->StartPos(floor).v[1]);
+        EXPECT_EQ(copy.pointB[0], d->GoalPos(floor).v[0]);
+        EXPECT_EQ(copy.pointB[1], d->GoalPos(floor).v[1]);
+        EXPECT_EQ(copy.roomA, d->StartRoom(floor));
+        EXPECT_EQ(copy.roomB, d->GoalRoomOf(floor));
+    };
+    expectPublished(0);
+    AreaPos entry;
+    ASSERT_EQ(d->UseExit(entry, AtCell(50, 42)), -1);
+    {
+        SCOPED_TRACE("down the stairs");
+        expectPublished(1);
+    }
+    ASSERT_EQ(d->UseExit(entry, AtCell(33, 25)), 15);
+    ASSERT_EQ(d->StepFloorUp(), 0);
+    {
+        SCOPED_TRACE("back up");
+        expectPublished(0);
+    }
+    // On the top floor there is no floor above to publish.
+    const uint32_t version = GetDungeonMapCopy(false).version;
+    EXPECT_EQ(d->StepFloorUp(), 0);
+    EXPECT_EQ(GetDungeonMapCopy(false).version, version);
 }
 
 TEST_F(RoomsInPlay, PathCostTakesTheCheaperWayRoundTheCycle)

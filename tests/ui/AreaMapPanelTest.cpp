@@ -119,6 +119,36 @@ TEST_F(AreaMapPanelTest, TheRockThePortalAndTheArrowLieWhereTheCameraPutsThem)
     ExpectGolden("field_map.png");
 }
 
+// Where the party stands out of a dungeon whose entrance is on the field's first row (it steps out
+// into the field), on its last row, and on the outermost cells along x: each arrow's middle shows
+// on the player's pixel.
+TEST_F(AreaMapPanelTest, ArrowsStandAtThePlayersPositionsUpToTheFieldsEdges)
+{
+    struct Row {
+        const char* what;
+        float at[3][2];
+    };
+    const Row rows[] = {
+        { "out of an entrance on the first row", { { 31800, 1500 }, { 32000, 1600 }, { 31600, 1600 } } },
+        { "out of an entrance on the last row", { { 24600, 46500 }, { 24800, 46600 }, { 24400, 46600 } } },
+        { "on the outermost cells along x", { { 600, 24000 }, { 47400, 24100 }, { 400, 24100 } } },
+    };
+    PublishFixtureField();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int32_t i = 0; i < 3; ++i)
+            PlacePlayer(i, row.at[i][0], row.at[i][1], 0.0f);
+        Show();
+        for (const auto& at : row.at) {
+            const int32_t x = ScreenX(at[0]), y = ScreenY(at[1]);
+            ASSERT_TRUE(x >= 0 && x < 320 && y >= 0 && y < 320) << at[0] << ", " << at[1];
+            const uint32_t arrow = Probe(x, y);
+            EXPECT_GT(Red(arrow), 0xC0) << at[0] << ", " << at[1] << ": " << std::hex << arrow;
+            EXPECT_GT(Green(arrow), 0xA0) << at[0] << ", " << at[1];
+        }
+    }
+}
+
 TEST_F(AreaMapPanelTest, WithoutAPlayerOnlyTheMapAndThePortalsShow)
 {
     PublishFixtureField();

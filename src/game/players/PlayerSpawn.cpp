@@ -24,7 +24,6 @@ constexpr Start kTownStarts[] = {
 // The field where the special entry puts the whole party on one point.
 constexpr int32_t kSharedEntryField = 12;
 constexpr float kDungeonExitLift = 500.0f;
-constexpr float kDungeonExitStep = 900.0f;
 
 void Place(CPlayerUnit& unit, const AreaPos& at, bool withHeading)
 {
@@ -78,10 +77,10 @@ void CPlayer::SetFieldSpawn(float side)
         // Out of a dungeon: beside its entrance, facing away from it.
         Place(combatUnit, area.GetReturnPosition(), false);
         combatUnit.position[2] += kDungeonExitLift;
-        if (area.entranceType == 6) {
+        if (area.entranceType == kEntranceTowardsPlusZ) {
             combatUnit.position[1] += kDungeonExitStep;
             combatUnit.heading = kPi;
-        } else if (area.entranceType == 10) {
+        } else if (area.entranceType == kEntranceTowardsPlusX) {
             combatUnit.position[0] += kDungeonExitStep;
             combatUnit.heading = 1.57f;
         } else {
@@ -92,7 +91,7 @@ void CPlayer::SetFieldSpawn(float side)
         Place(combatUnit, area.GetFieldStartPosition(), false);
     }
     Shift(combatUnit, side, 200.0f, 100.0f);
-    // The field's ground wraps round its rectangle. A dungeon entrance on the field's first row
-    // puts the step out past the edge; the same place inside the rectangle is where the ground is.
+    // The field's ground wraps round its rectangle: a step out past its edge (an entrance on the
+    // field's first row whose type steps towards -z) stands at the same place inside it.
     WrapWorldPosition(combatUnit.position, combatUnit.position);
 }

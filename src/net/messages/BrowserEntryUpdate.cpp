@@ -21,6 +21,7 @@
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/PartyMoveFamily.h"
+#include "net/messages/PlayerControlFamily.h"
 #include "platform/ByteReader.h"
 
 namespace {
@@ -30,7 +31,6 @@ constexpr int32_t kWorldOpenSync = 304;
 constexpr int16_t kViewerVoteNotice = 537;
 constexpr int16_t kViewerBattleBegin = 501;
 constexpr size_t kCharacterBytes = 88;
-constexpr int32_t kPausedSync = 388;
 constexpr int32_t kEventNoticeCode = 496;
 
 // A text of the wire: an i8 length and the bytes, with or without the NUL.
@@ -54,6 +54,13 @@ void WriteAreaTexts(CNetOutStream& out)
 }
 
 void WriteEventGroup(CNetOutStream& out, const EventGroupBytes& group) { out.WriteU8(group.kind).WriteU8(group.value); }
+
+// The byte the player paused with, kept by the player-control family; 255 while it is not paused.
+uint8_t PauseByteOf(const CPlayer& player)
+{
+    const CPlayerControlHandler* control = g_pPlayerControlHandler;
+    return control ? control->PauseByte(static_cast<uint8_t>(player.member.clientId)) : uint8_t { 255 };
+}
 
 uint16_t ViewerId() { return GetClientManager().ViewerSlot().viewer->member.clientId; }
 
@@ -179,7 +186,7 @@ void CBrowserEntryHandler::SendPlayers()
             WriteText(out, std::string(p->title, strnlen(p->title, sizeof p->title)), false);
             WriteCharacter(out, *p);
             WriteStats(out, unit);
-            out.WriteU8(p->member.syncCode == kPausedSync ? 1 : 0);
+            out.WriteU8(PauseByteOf(*p));
         }
     });
     clients.ViewerSlot().viewer->member.syncCode = kBePlayers;
