@@ -266,6 +266,14 @@ void CWindowBase::DrawClientGradient(uint32_t c0, uint32_t c1, uint32_t c2, uint
 
 void RestoreScreenViewport()
 {
-    if (g_pD3DDevice != nullptr && g_pDisplayDevice != nullptr)
+    if (g_pD3DDevice == nullptr)
+        return;
+    if (g_pDisplayDevice != nullptr) {
         g_pD3DDevice->SetViewport(&g_pDisplayDevice->viewport);
+        return;
+    }
+    // Without a display device the screen is the display size the interface assumes.
+    const Viewport screen { 0, 0, static_cast<uint32_t>(ui::DisplayWidth()), static_cast<uint32_t>(ui::DisplayHeight()),
+                            0.0f, 1.0f };
+    g_pD3DDevice->SetViewport(&screen);
 }
