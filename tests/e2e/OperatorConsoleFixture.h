@@ -26,6 +26,7 @@
 #include "program/Program.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
+#include "ui/boxes/MessageBox.h"
 #include "ui/console/PlayerInfoDialog.h"
 #include "ui/window/UiFrame.h"
 #include "ui/window/WindowBase.h"
@@ -81,6 +82,13 @@ inline bool Running(const CWindowBase* w)
 inline bool Closing(const CWindowBase* w)
 {
     return w == nullptr || w->state == WINDOW_CLOSED || w->currentPhase == w->closingPhase;
+}
+
+// The message box the window shows with this text, once it runs.
+inline CMessageBox* BoxWith(const CWindowBase* owner, int32_t text)
+{
+    auto* box = dynamic_cast<CMessageBox*>(owner->messageBoxChild);
+    return box != nullptr && Running(box) && box->Text() == GetText(text) ? box : nullptr;
 }
 
 // One scripted player: its link and the game-side script over it.
