@@ -90,6 +90,8 @@ protected:
         ClickControl(box, box->slots[2]);
         ASSERT_TRUE(Until([&] { return (box = BoxWith(control, 87)) != nullptr; }));
         ClickControl(box, box->slots[2]);
+        // The area's end starts the stop notice, which holds the menu's commands back until it goes.
+        ASSERT_TRUE(Until([] { return StopNoticeRuns(); }));
         ASSERT_TRUE(Until([&] {
             return CServerControlWindow::areaRunning.load() == 0 && !g_pGameServices->HasAreaMainTask()
                 && !StopNoticeRuns() && control->openAreaItem->enabled != 0;
