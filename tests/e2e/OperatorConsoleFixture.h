@@ -295,9 +295,9 @@ protected:
         lobbyThread = std::thread([this] { served = lobby.ServeLogin({}, 60000); });
     }
 
-    // A player admitted and joined through the game-packet family, the others doing their duties
-    // meanwhile; `block`, when given, is the character block it reports.
-    Member& Join(const std::string& name, const peers::PeerCharacterBlock* block = nullptr)
+    // A player admitted that reported its character (`block`, when given, is the block it
+    // reports); its join goes on as frames run.
+    Member& AdmitAndReport(const std::string& name, const peers::PeerCharacterBlock* block = nullptr)
     {
         members.push_back(std::make_unique<Member>());
         Member& m = *members.back();
@@ -314,6 +314,13 @@ protected:
         if (block != nullptr)
             m.game->Character().block = *block;
         EXPECT_TRUE(m.game->SendCharacterReport());
+        return m;
+    }
+    // A player admitted and joined through the game-packet family, the others doing their duties
+    // meanwhile.
+    Member& Join(const std::string& name, const peers::PeerCharacterBlock* block = nullptr)
+    {
+        Member& m = AdmitAndReport(name, block);
         EXPECT_TRUE(Until([&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeRoster); })) << name;
         EXPECT_TRUE(m.game->SendJoinReady());
         EXPECT_TRUE(Until([&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeJoinAccepted); })) << name;

@@ -49,20 +49,9 @@ protected:
     void JoinAtOnce(const std::vector<std::string>& names)
     {
         std::vector<Member*> joining;
-        for (const std::string& name : names) {
-            members.push_back(std::make_unique<Member>());
-            Member& m = *members.back();
-            m.name = name;
-            ASSERT_TRUE(m.client.Connect(clientPort, 5000)) << name;
-            ASSERT_TRUE(m.client.Handshake(5000)) << name;
-            const std::vector<uint16_t> admitted = m.admission.Admit(identifier[0], identifier[1]);
-            ASSERT_FALSE(admitted.empty()) << name;
-            ASSERT_EQ(admitted.back(), 0x7007) << name << " was refused";
-            m.game = std::make_unique<peers::ScriptedGamePlayer>(m.client);
-            m.game->Character().name = name;
-            ASSERT_TRUE(m.game->SendCharacterReport());
-            joining.push_back(&m);
-        }
+        for (const std::string& name : names)
+            joining.push_back(&AdmitAndReport(name));
+        ASSERT_FALSE(HasFailure()) << "a player was refused";
         std::set<Member*> ready;
         ASSERT_TRUE(Until([&] {
             bool accepted = true;
