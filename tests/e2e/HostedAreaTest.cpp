@@ -322,18 +322,14 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     };
 
-    // Each joiner's greeting (the demo area's own) leaves about 30 frames after its join, to the
-    // whole party with the joiner's key as the speaker.
-    const std::string greeting = "Welcome to the Veldran demo area!";
-    auto greeted = [&](const peers::ScriptedGamePlayer& p, uint8_t key) {
-        return std::find(p.Chats().begin(), p.Chats().end(), std::make_pair(key, greeting)) != p.Chats().end();
+    // Each joiner's greeting (the demo area's own) leaves about 30 frames after its join, to that
+    // joiner alone, spoken by the system.
+    const std::pair<uint8_t, std::string> greeting { 255, "Welcome to the Veldran demo area!" };
+    auto greetings = [&](const peers::ScriptedGamePlayer& p) {
+        return std::count(p.Chats().begin(), p.Chats().end(), greeting);
     };
     EXPECT_TRUE(PumpAll([&] {
-        for (auto& listener : party)
-            for (auto& joiner : party)
-                if (!greeted(listener->game, joiner->game.Join().clientId))
-                    return false;
-        return true;
+        return std::all_of(party.begin(), party.end(), [&](auto& m) { return greetings(m->game) > 0; });
     }, 8000)) << Out();
 
     // The host may still move the party for the last joiner; a move sent meanwhile is dropped.
@@ -350,6 +346,9 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
         return std::find(p.Chats().begin(), p.Chats().end(), std::make_pair(keyA, std::string("Hello"))) != p.Chats().end();
     };
     EXPECT_TRUE(PumpAll([&] { return heard(a) && heard(b) && heard(c); })) << Out();
+    // The chat went out after every greeting: nobody heard another's.
+    for (auto& member : party)
+        EXPECT_EQ(greetings(member->game), 1) << member->game.Character().name;
 
     // B answers the hit notice with its status, which reaches the hitter.
     ASSERT_TRUE(a.SendControl(peers::EncodeHitPlayers({ keyB })));

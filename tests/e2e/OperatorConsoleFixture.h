@@ -26,6 +26,7 @@
 #include "program/Program.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
+#include "ui/boxes/MessageBox.h"
 #include "ui/console/PlayerInfoDialog.h"
 #include "ui/window/UiFrame.h"
 #include "ui/window/WindowBase.h"
@@ -81,6 +82,13 @@ inline bool Running(const CWindowBase* w)
 inline bool Closing(const CWindowBase* w)
 {
     return w == nullptr || w->state == WINDOW_CLOSED || w->currentPhase == w->closingPhase;
+}
+
+// The message box the window shows with this text, once it runs.
+inline CMessageBox* BoxWith(const CWindowBase* owner, int32_t text)
+{
+    auto* box = dynamic_cast<CMessageBox*>(owner->messageBoxChild);
+    return box != nullptr && Running(box) && box->Text() == GetText(text) ? box : nullptr;
 }
 
 // One scripted player: its link and the game-side script over it.
@@ -287,9 +295,9 @@ protected:
         lobbyThread = std::thread([this] { served = lobby.ServeLogin({}, 60000); });
     }
 
-    // A player admitted and joined through the game-packet family, the others doing their duties
-    // meanwhile; `block`, when given, is the character block it reports.
-    Member& Join(const std::string& name, const peers::PeerCharacterBlock* block = nullptr)
+    // A player admitted that reported its character (`block`, when given, is the block it
+    // reports); its join goes on as frames run.
+    Member& AdmitAndReport(const std::string& name, const peers::PeerCharacterBlock* block = nullptr)
     {
         members.push_back(std::make_unique<Member>());
         Member& m = *members.back();
@@ -306,6 +314,13 @@ protected:
         if (block != nullptr)
             m.game->Character().block = *block;
         EXPECT_TRUE(m.game->SendCharacterReport());
+        return m;
+    }
+    // A player admitted and joined through the game-packet family, the others doing their duties
+    // meanwhile.
+    Member& Join(const std::string& name, const peers::PeerCharacterBlock* block = nullptr)
+    {
+        Member& m = AdmitAndReport(name, block);
         EXPECT_TRUE(Until([&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeRoster); })) << name;
         EXPECT_TRUE(m.game->SendJoinReady());
         EXPECT_TRUE(Until([&] { return m.game->Received(peers::kGameAnswerFamily, peers::kCodeJoinAccepted); })) << name;

@@ -22,13 +22,6 @@ namespace {
 // "公開中" (open to the clients) in the program's code page.
 const std::string kOpenToClients = "\x8C\xF6\x8A\x4A\x92\x86";
 
-// The message box the window shows with this text, once it runs.
-CMessageBox* BoxWith(const CWindowBase* owner, int32_t text)
-{
-    auto* box = dynamic_cast<CMessageBox*>(owner->messageBoxChild);
-    return box != nullptr && Running(box) && box->Text() == GetText(text) ? box : nullptr;
-}
-
 bool HeardText(const Member& m, const std::string& text)
 {
     const auto& chats = m.game->Chats();

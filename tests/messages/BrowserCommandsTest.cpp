@@ -3,6 +3,8 @@
 
 #include "game/flow/EntryTask.h"
 
+#include <functional>
+
 namespace {
 
 std::unique_ptr<CBrowserNotice> Notice(int32_t code, int32_t key, std::vector<uint8_t> body)
@@ -188,3 +190,36 @@ TEST_F(BrowserTest, PreviewEntryAndEnd)
     }
 }
 
+
+// Whatever the viewer was still to hear of objects (454) and of actors that went (455) is dropped
+// on each road that starts or ends a stay, so no record of an earlier stay reaches its next first
+// frame; the mirror goes with the viewer too.
+TEST_F(BrowserTest, EveryRoadOfAStayStartsTheViewerClean)
+{
+    struct Road {
+        const char* name;
+        uint8_t slotState;
+        std::function<void()> take;
+    };
+    const Road roads[] = {
+        { "the operator's return", 2, [&] { Handler().SendViewerReturn(); } },
+        { "the preview's end (469)", 3,
+          [&] { Send(kViewer, MSG_AD_BROWSER_CONTROL, peers::EncodeBrowserFlag(peers::kBcPreviewEnd, 0)); } },
+        { "the preview's quit (541)", 3, [&] { Control(peers::kBcPreviewQuit); } },
+        { "the preview entering the game (462)", 2, [&] { Control(peers::kBcPreviewEnterGame); } },
+        { "the end of a watching session", 2, [&] { hub.EndViewerSession(); } },
+        { "the viewer's departure", 2, [&] { clients.RemovePlayer(kViewer); } },
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        CViewerSlot& slot = clients.ViewerSlot();
+        slot.viewer = &viewer;
+        slot.state = road.slotState;
+        viewer.member.syncCode = -1;
+        slot.objectRecords.assign(2, std::vector<uint8_t>(76, 1));
+        viewer.QueueActorNotice(0x10, 5);
+        road.take();
+        EXPECT_TRUE(slot.objectRecords.empty());
+        EXPECT_TRUE(viewer.actorNotices.empty());
+    }
+}

@@ -54,6 +54,7 @@ struct Joiner {
     std::unique_ptr<ScriptedPlayer> player;
     uint16_t id = 0;
     Codes log; // every code received so far
+    std::vector<int16_t> skillCodes; // the skill family's codes received, apart
     std::vector<ClientMessage> messages;
     bool Has(const std::string& code) const { return std::find(log.begin(), log.end(), code) != log.end(); }
 };
@@ -128,7 +129,9 @@ protected:
         while (j.client->Receive(m, 30) == peers::LinkResult::kGot) {
             int16_t code = peers::BodyCode(m.body);
             // Keep-alives and the link's client-left notices are not game messages; the party's
-            // skill list that follows a join is the skill family's concern.
+            // skill list that follows a join is the skill family's concern, kept apart.
+            if (m.family == 0x701B)
+                j.skillCodes.push_back(code);
             if ((m.family == 0x1001 && code == 513) || m.family == ScriptedClient::kFamilyClientLeft
                 || m.family == 0x701B)
                 continue;
@@ -172,6 +175,22 @@ protected:
             Take(j);
         }
         return j.Has(code);
+    }
+    // Frames, every other member acknowledging the leaver's announcement (385) with 539, until
+    // the leave completed and its request is gone.
+    bool LeaveCompletes(const Joiner& leaver, int frames = 20)
+    {
+        for (int i = 0; i < frames; ++i) {
+            Run(1);
+            for (auto& other : joiners)
+                if (other.get() != &leaver && other->client->IsOpen())
+                    for (const std::string& code : Take(*other))
+                        if (code == "1001:385")
+                            other->player->SendCode(0x1003, 539, { static_cast<uint8_t>(leaver.id) });
+            if (realGame.Family().Requests().empty() && !Player(leaver.id))
+                return true;
+        }
+        return false;
     }
     CPlayer* Player(uint16_t id) { return clients.FindConnectedPlayer(id); }
     bool Logged(int32_t n) { return std::find(logs.begin(), logs.end(), Text(n)) != logs.end(); }
@@ -323,6 +342,78 @@ TEST_F(JoinQueueTest, ALeaveIsAnnouncedAcknowledgedAndHeldDuringAPartyStep)
     Run(2);
     EXPECT_TRUE(Logged(557));
     EXPECT_TRUE(realGame.Family().Requests().empty());
+    EXPECT_EQ(clients.ActiveCount(), 1);
+}
+
+// A member that asks to leave (377) goes as one whose connection closed: the others hear 385, its
+// place in the queue is given back, and the host closes its link. Three such leaves once left the
+// host refusing every newcomer.
+TEST_F(JoinQueueTest, ALeaveByRequestGivesBackItsPlaceAsAClosedConnectionDoes)
+{
+    for (const char* name : { "Alice", "Bob", "Cid" })
+        Join(Report(name));
+    ASSERT_EQ(realGame.EntryCount(), 3);
+    Joiner& bob = *joiners[1];
+    Joiner& cid = *joiners[2];
+    for (auto& j : joiners)
+        Take(*j);
+
+    bob.player->SendCode(0x1003, 377);
+    ASSERT_TRUE(LeaveCompletes(bob));
+    EXPECT_TRUE(joiners[0]->Has("1001:385"));
+    EXPECT_TRUE(cid.Has("1001:385"));
+    EXPECT_TRUE(Logged(557)) << "left as a member";
+    EXPECT_EQ(realGame.EntryCount(), 2);
+    EXPECT_EQ(clients.ConnectedCount(), 2);
+    EXPECT_TRUE(bob.client->WaitClosed(500)) << "the host closes the leaver's link";
+
+    // Cid's link closes instead: the same end.
+    cid.client->Close();
+    ASSERT_TRUE(LeaveCompletes(cid));
+    EXPECT_EQ(realGame.EntryCount(), 1);
+
+    // The places are free again.
+    Join(Report("Dan"));
+    Join(Report("Eve"));
+    EXPECT_EQ(clients.ActiveCount(), 3);
+    EXPECT_EQ(realGame.EntryCount(), 3);
+}
+
+// The stop kills the player tasks first, which closes their links with no player left to find;
+// the queue's entries go with the hub, so the next hub starts with none.
+TEST_F(JoinQueueTest, TheQueueGoesWithItsHub)
+{
+    Join(Report("Alice"));
+    Report("Bob");
+    Run(2);
+    clients.RemovePlayer(joiners[0]->id);
+    clients.RemovePlayer(joiners[1]->id);
+    Run(3);
+    ASSERT_EQ(realGame.EntryCount(), 2) << "no player was found for the closed links";
+    list.KillTasks(CTaskServerSocket::kTaskId);
+    Run(1);
+    ASSERT_EQ(g_pServerSocketTask, nullptr);
+    EXPECT_EQ(realGame.EntryCount(), 0);
+    EXPECT_TRUE(realGame.Family().Requests().empty());
+}
+
+// A joiner gone after its announcement still completes its join for the members who acknowledged
+// it, and they are told the party's skills (406) as after any join.
+TEST_F(JoinQueueTest, AJoinerGoneAfterItsAnnouncementStillEndsWithThePartySkills)
+{
+    Joiner& a = Report("Alice");
+    Join(a);
+    Joiner& b = Report("Bob");
+    ASSERT_TRUE(RunUntil(a, "1001:299"));
+    const size_t skillsBefore = a.skillCodes.size();
+    b.client->Close();
+    Run(3);
+    a.player->SendCode(0x1003, 520, { static_cast<uint8_t>(b.id) });
+    ASSERT_TRUE(RunUntil(a, "1001:521"));
+    Run(2);
+    Take(a);
+    ASSERT_GT(a.skillCodes.size(), skillsBefore);
+    EXPECT_EQ(a.skillCodes.back(), 406);
     EXPECT_EQ(clients.ActiveCount(), 1);
 }
 

@@ -156,6 +156,22 @@ TEST_F(PlayerControlTest, ChatReachesThePartyStrippedMaskedAndCut)
     GetNGWordList() = saved;
 }
 
+// The operator's text is the system's line (speaker 255) to the client it names, such as the
+// disconnect notice to the player being disconnected; 255 names the whole party.
+TEST_F(PlayerControlTest, TheOperatorsTextReachesItsTargetAloneSpokenByTheSystem)
+{
+    HubGameBase noGame;
+    CProgramNetServices services { noGame };
+    services.SendChat(2, "Bye");
+    services.SendChat(255, "All");
+    const auto sent = Sent(kPcChat);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].ids, (Ids { 2 }));
+    EXPECT_EQ(Body(sent[0]), (std::vector<uint8_t> { 255, 4, 'B', 'y', 'e', 0 }));
+    EXPECT_EQ(sent[1].ids, (Ids { 1, 2, 3 }));
+    EXPECT_EQ(Body(sent[1]), (std::vector<uint8_t> { 255, 4, 'A', 'l', 'l', 0 }));
+}
+
 TEST_F(PlayerControlTest, KnockDownActsOnlyForTheSendersOwnKey)
 {
     clients.partyGauge = 70;

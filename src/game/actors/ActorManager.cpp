@@ -264,9 +264,7 @@ void CActorManager::ClearAll()
     RemoveWhere(m_objects, nullptr);
     m_freeIds.clear();
     // Nothing of the place is left for the viewer to hear about.
-    if (CViewPlayer* viewer = GetClientManager().ViewerSlot().ViewPlayer()) {
-        viewer->actorNotices.clear();
-    }
+    GetClientManager().ViewerSlot().ClearRecords();
     CActorSnapshotLists& lists = GetAreaStore()->snapshots;
     lists.Lock();
     lists.Clear();

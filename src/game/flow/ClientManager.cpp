@@ -48,6 +48,14 @@ bool CViewerSlot::IsViewer(uint16_t key) const
     return viewer != nullptr && viewer->member.clientId == key;
 }
 
+void CViewerSlot::ClearRecords()
+{
+    previewRecords.clear();
+    objectRecords.clear();
+    if (CViewPlayer* watcher = ViewPlayer())
+        watcher->actorNotices.clear();
+}
+
 CClientManager::CClientManager() = default;
 
 CClientManager::~CClientManager()
@@ -133,6 +141,7 @@ void CClientManager::RemovePlayer(uint16_t key)
         }
     }
     if (m_viewerSlot.IsViewer(key)) {
+        m_viewerSlot.ClearRecords();
         m_viewerSlot.viewer->state = TASK_KILL;
         m_viewerSlot.state = 0;
         m_viewerSlot.viewer = nullptr;

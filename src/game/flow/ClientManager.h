@@ -32,19 +32,16 @@ public:
     bool IsViewer(uint16_t key) const;
     bool InGame() const { return viewer != nullptr && state == 3; }
     bool ConnectedState() const { return viewer != nullptr && (state == 2 || state == 3); }
-    // Both record lists emptied, as every end of a viewer's step does.
-    void ClearRecords()
-    {
-        previewRecords.clear();
-        objectRecords.clear();
-    }
+    // What the viewer was still to be told of objects (454) and of actors that went (455), and the
+    // previewed place's objects, are forgotten: the viewer starts its next stay clean.
+    void ClearRecords();
 
     int32_t mode = 0; // 0, 1, 2 (2: the viewer takes part in every party step)
     CPlayer* viewer = nullptr;
     uint8_t state = 0; // 0 none, 1 connected, 2 placed, 3 in game, 4 refresh requested
     bool announced = false;
-    // The objects of the place the viewer previews, and the 76-byte object records waiting to
-    // reach it.
+    // The objects of the place the viewer previews, and the mirror: the 76-byte object records
+    // waiting to reach the viewer, which go with the viewer that they were meant for.
     std::vector<ViewerRecord> previewRecords;
     std::vector<std::vector<uint8_t>> objectRecords;
 };

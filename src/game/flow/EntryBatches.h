@@ -1,9 +1,9 @@
 #pragma once
 // What the entry task collects during a frame and the senders its flush hands each batch to. The
 // senders belong to the message families that own the messages; the network's message library
-// implements them and installs the sender while the message hub exists. A family not built yet
-// keeps the default, which sends nothing. Each sender splits a batch that does not fit one
-// message into several, each carrying its own count.
+// implements them and installs the sender while the message hub exists; without a sender the
+// flush sends nothing. Each sender splits a batch that does not fit one message into several,
+// each carrying its own count.
 #include <cstdint>
 #include <vector>
 

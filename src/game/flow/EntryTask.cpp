@@ -59,7 +59,7 @@ CTaskEntry::~CTaskEntry()
 void CTaskEntry::OnCreate()
 {
     name = "ENTRY";
-    // The actor manager enters the current place here once it exists; its spawns fill the batches.
+    // The actor manager enters the current place; its spawns fill the batches.
     if (g_entryKeepList)
         g_entryKeepList = false;
     else
@@ -78,9 +78,9 @@ void CTaskEntry::OnDelete()
     objectStates.clear();
     enemyPool.clear();
     CAreaModeCtrl* mode = &GetAreaModeCtrl();
-    // Staying on the same place during an area change keeps the actors; only those the actor
-    // manager marked for it go (its partial removal runs here once it exists). Any other change
-    // removes every actor, with the viewer's mirrored lists, once those exist.
+    // Staying on the same place during an area change keeps the actors but those the actor manager
+    // marked for removal; any other change removes every actor, empties the viewer's mirrored
+    // lists and then the actor snapshots.
     TheActorManager().ClearOnAreaChange();
     if (!mode->IsLocationChanged() && mode->phase == kPhaseAreaChange)
         return;

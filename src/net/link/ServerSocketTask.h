@@ -44,8 +44,8 @@ public:
     // Polls after the last close, so that every closed client is cleaned up and reported.
     static constexpr int kClosingPolls = 180;
 
-    // The message hub and lobby client are the task's parts; without them (until they are built)
-    // the sink's base answers stand.
+    // The message hub and lobby client are the task's parts; a task made without them (the
+    // network's own tests) answers with the sink's base answers.
     explicit CTaskServerSocket(
         IServerMessageHub* messageHub = nullptr, IServerLobbyClient* lobbyClient = nullptr);
     ~CTaskServerSocket() override;

@@ -109,6 +109,8 @@ void CBrowserEntryHandler::SendViewerReturn()
         MSG_AD_BROWSER_ENTRY, kBeViewerReturn, static_cast<int8_t>(GetAreaModeCtrl().kind), viewer.member.clientId);
     PostRefreshViewerCommandState(1);
     slot.mode = 1;
+    // Nothing of an earlier stay reaches the returning viewer.
+    slot.ClearRecords();
     g_pMessageHub->Game().QueueJoinRequest(1, viewer.member.clientId);
 }
 

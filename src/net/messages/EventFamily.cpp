@@ -248,7 +248,7 @@ bool CEventHandler::OnArrived(CClientPacket&, CPlayer& sender)
     if (partysteps::InPreview() && slot.ConnectedState() && slot.IsViewer(sender.member.clientId)) {
         if (g_pMessageHub)
             g_pMessageHub->SendCodeTo(MSG_AD_EVENT, kEventEnd, sender.member.clientId);
-        ResetAfterPreviewStep();
+        partysteps::ResumeAfterViewerStep();
         return false;
     }
     if (clients.ViewerSlot().IsViewer(sender.member.clientId)) {

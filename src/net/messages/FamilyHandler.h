@@ -1,7 +1,7 @@
 #pragma once
 // The handler objects of the message families, members of the message hub. Each reads the code of
-// a message and hands it to the operation of that code; a family whose codes are not built yet
-// treats every code as undefined. Nine families log an undefined code, the others drop it silently.
+// a message and hands it to the operation of that code; the base treats every code as undefined.
+// Nine families log an undefined code, the others drop it silently.
 #include <cstdint>
 #include <string>
 
@@ -36,8 +36,9 @@ private:
     std::string m_undefinedLine;
 };
 
-// One class per family, each with the process-wide pointer its constructor sets, so that the
-// family's own operations can be filled in without touching the hub.
+// The hub's own handler of the game-packet family, with the process-wide pointer its constructor
+// sets: it answers only where the game hands the hub no handler of that family (the program's game
+// always does, see IHubGame::GamePacketHandler), and logs every code as undefined.
 #define VELDRAN_FAMILY_HANDLER(Class, Pointer)                                                               \
     class Class : public CFamilyHandler {                                                                   \
     public:                                                                                                 \

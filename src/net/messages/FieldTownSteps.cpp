@@ -17,6 +17,7 @@
 #include "net/messages/BrowserEntryFamily.h"
 #include "net/messages/HubLog.h"
 #include "net/messages/PartyMoveFamily.h"
+#include "net/messages/PartyStepsShared.h"
 
 namespace partysteps {
 
@@ -125,7 +126,7 @@ bool ReadEditedArea(EditedAreaView& out)
 void ResetAfterPreviewArrival()
 {
     // The arrival ends like any preview step; only the catch-up countdown is its own.
-    ResetAfterPreviewStep();
+    partysteps::ResumeAfterViewerStep();
     CViewerSlot& slot = GetClientManager().ViewerSlot();
     if (slot.viewer)
         slot.viewer->combatUnit.arrivalCountdown = kPreviewArrivalFrames;

@@ -217,7 +217,9 @@ void CGamePacketFamily::Dispatch(CClientPacket& packet, uint16_t clientId)
         OnJoinReady(clientId);
         break;
     case kCodeLeaveGame:
-        OnLeaveGame(clientId);
+        // The hub queues the leave as for a closed connection, then hands the departure back.
+        if (CMessageHub* hub = Hub())
+            hub->LeaveGame(clientId);
         break;
     case kCodeWordCountRequest:
         OnWordCountRequest(clientId);

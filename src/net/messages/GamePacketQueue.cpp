@@ -23,6 +23,7 @@
 #include "game/flow/TaskIds.h"
 #include "game/players/CharacterRecord.h"
 #include "game/players/Player.h"
+#include "game/skills/SkillRules.h"
 #include "game/skills/SkillTask.h"
 #include "net/link/ByteStream.h"
 #include "platform/ByteReader.h"
@@ -330,8 +331,11 @@ void CGamePacketFamily::CompleteJoin(JoinRequestRecord& request, CPlayer* joiner
     }
     std::fill(std::begin(request.table), std::end(request.table), kNothing);
     RemoveRequests(kRequestJoin, joinerId); // `request` is gone from here on
-    if (!joiner)
+    if (!joiner) {
+        // The joiner went mid-way: the party that stays is told its skills as after any join.
+        UpdateAndSendPartySkills();
         return;
+    }
     GetClientManager().ActivatePlayer(joiner);
     if (JoinRequestRecord* entry = FindEntry(joinerId))
         entry->flag = 1;

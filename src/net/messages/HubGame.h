@@ -81,7 +81,8 @@ public:
     // The game's handler of the game-packet family, which the hub takes in place of its own; null
     // keeps the hub's.
     virtual CFamilyHandler* GamePacketHandler() = 0;
-    // A client's connection closed and the hub has queued its leave: the game lets it go.
+    // A client's connection closed, or it asked to leave, and the hub has queued its leave: the
+    // game lets it go.
     virtual void OnClientGone(uint16_t clientId) = 0;
     // The lobby login listed the area.
     virtual void MarkAreaPublished() = 0;

@@ -83,6 +83,8 @@ CMessageHub::CMessageHub(IHubGame& game, IHubNetwork& network)
 
 CMessageHub::~CMessageHub()
 {
+    // The join/leave queue serves this hub's clients: a later hub starts with none of them.
+    m_game.ClearJoinQueue();
     if (g_pViewerSession == this)
         g_pViewerSession = nullptr;
     if (g_pMessageHub == this)
@@ -310,23 +312,12 @@ void CMessageHub::OnClientClosed(uint16_t clientId)
     // The id may be given to the next client; the operator's pending disconnect was for this one.
     DropPendingTimeout(clientId);
     bool viewer = false;
-    HubMember* leaver = FindConnectedPlayer(clientId);
-    if (!leaver) {
-        HubMember* slotViewer = m_game.Viewer();
-        if (slotViewer && slotViewer->clientId == clientId) {
-            leaver = slotViewer;
-            viewer = true;
-            m_game.RemoveRequests(kRequestJoin, clientId);
-        }
-    }
+    HubMember* leaver = FindLeaver(clientId, viewer);
     if (leaver && IsAccepted(clientId))
         QueueLeave(*leaver, clientId, viewer);
     LogClosed(clientId, viewer);
-    if (leaver) {
-        if (!(leaver->flags & kMemberMarkJoined))
-            m_game.RemoveRequests(kRequestJoin, clientId);
-        m_game.RemoveEntries(clientId);
-    }
+    if (leaver)
+        ReleaseQueueEntries(*leaver, clientId, viewer);
     if (clientId < m_accepted.size()) {
         m_accepted[clientId] = 0;
         m_admission[clientId] = Admission::kConnected;
@@ -334,6 +325,39 @@ void CMessageHub::OnClientClosed(uint16_t clientId)
     if (clientId < kEnabledFlags)
         m_enabled[clientId] = 0;
     m_game.OnClientGone(clientId);
+}
+
+// A client that asks to leave (377) goes as one whose connection closed: the others hear of it,
+// its place in the join/leave queue is given back and the leave completes, only its connection
+// stays until the player task that goes with it closes it.
+void CMessageHub::LeaveGame(uint16_t clientId)
+{
+    bool viewer = false;
+    if (HubMember* leaver = FindLeaver(clientId, viewer)) {
+        if (IsAccepted(clientId))
+            QueueLeave(*leaver, clientId, viewer);
+        ReleaseQueueEntries(*leaver, clientId, viewer);
+    }
+    m_game.OnClientGone(clientId);
+}
+
+HubMember* CMessageHub::FindLeaver(uint16_t clientId, bool& viewer)
+{
+    viewer = false;
+    if (HubMember* player = FindConnectedPlayer(clientId))
+        return player;
+    HubMember* slotViewer = m_game.Viewer();
+    viewer = slotViewer && slotViewer->clientId == clientId;
+    return viewer ? slotViewer : nullptr;
+}
+
+// A viewer, or a player not yet announced, takes its join requests along; the per-client entry
+// goes in any case.
+void CMessageHub::ReleaseQueueEntries(const HubMember& leaver, uint16_t clientId, bool viewer)
+{
+    if (viewer || !(leaver.flags & kMemberMarkJoined))
+        m_game.RemoveRequests(kRequestJoin, clientId);
+    m_game.RemoveEntries(clientId);
 }
 
 // The leave waits while a party move runs; members that were told of the leaver's arrival must

@@ -68,6 +68,8 @@ public:
     void Dispatch(CClientPacket& packet, uint16_t clientId) override;
     bool OnClientAccept(uint16_t clientId) override;
     void OnClientClosed(uint16_t clientId) override;
+    // The client asked to leave the game (game-packet code 377).
+    void LeaveGame(uint16_t clientId);
     bool OnSendBlocked(uint16_t clientId, mtFrameView* view, uint32_t attempt) override;
     void ReleaseClientTables() override;
 
@@ -111,7 +113,7 @@ public:
     // The ids SendToParty / SendToOthers reach (0xFFFF excludes nobody).
     std::vector<uint16_t> PartyIds(uint16_t excluded = 0xFFFF);
 
-    // The family's handler object; a family built later, or a test, may replace it.
+    // The family's handler object; the game's game-packet handler, or a test, may replace it.
     CFamilyHandler* FamilyHandler(uint16_t family) const;
     void SetFamilyHandler(uint16_t family, CFamilyHandler* handler);
 
@@ -146,7 +148,10 @@ private:
     HubMember* FindConnectedPlayer(uint16_t clientId);
     HubMember* FindActivePlayer(uint16_t clientId);
     bool IsPartyMember(uint16_t clientId);
+    // The connected player, else the slot's viewer (`viewer` set), with the client id.
+    HubMember* FindLeaver(uint16_t clientId, bool& viewer);
     void QueueLeave(HubMember& leaver, uint16_t clientId, bool viewer);
+    void ReleaseQueueEntries(const HubMember& leaver, uint16_t clientId, bool viewer);
     void LogClosed(uint16_t clientId, bool viewer);
 
     // Admission (Admission.cpp).

@@ -144,10 +144,6 @@ void ResumePartyAfterStep();
 void RemoveHoldableIfLeftBehind();
 // The viewer previewing the area being edited (viewer mode 2, slot state 2 or 3); null otherwise.
 CViewPlayer* PreviewViewer();
-// The end of a previewing viewer's step: players resumed, sync points cleared, command state 2,
-// the editor's wait box and the game status closed, the viewer's records emptied, reply marks
-// cancelled.
-void ResetAfterPreviewStep();
 // The preview record of an object placed on floor `floor` of edited dungeon `dungeon`.
 ViewerRecord PreviewRecordOf(const EditedPlacedObject& object, int32_t dungeon, int32_t floor);
 // 19-word room rows as the clients' 16-value map rows: words 6-8 and 18 are not sent, 12 and 13

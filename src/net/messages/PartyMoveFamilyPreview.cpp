@@ -89,12 +89,6 @@ ViewerRecord PreviewRecordOf(const EditedPlacedObject& object, int32_t dungeon, 
     return record;
 }
 
-void ResetAfterPreviewStep()
-{
-    partysteps::ResumeAfterViewerStep();
-    GetClientManager().ViewerSlot().ClearRecords();
-}
-
 bool CSessionHandler::BuildPreviewFloorInfo()
 {
     CViewPlayer* viewer = PreviewViewer();
@@ -178,6 +172,6 @@ void CSessionHandler::PreviewArrived(CPlayer& viewer)
 {
     if (g_pMessageHub)
         g_pMessageHub->SendCodeTo(MSG_AD_SESSION, kSessionEnd, viewer.member.clientId);
-    ResetAfterPreviewStep();
+    partysteps::ResumeAfterViewerStep();
     viewer.combatUnit.arrivalCountdown = kArrivalCountdown;
 }

@@ -25,6 +25,7 @@ void ResumeAfterViewerStep()
     PostRefreshCommandState(2);
     PostCloseEditorWaitBox();
     PostCloseGameStatus();
+    clients.ViewerSlot().ClearRecords();
     clients.CancelReplyMarks();
 }
 

@@ -7,8 +7,8 @@ class CPlayer;
 namespace partysteps {
 
 // A viewer's step ends with the party free again: players resumed, the party step and every sync
-// point cleared, command state 2, the editor's wait box and the game status closed, reply marks
-// cancelled.
+// point cleared, command state 2, the editor's wait box and the game status closed, the viewer's
+// object and removal records emptied, reply marks cancelled.
 void ResumeAfterViewerStep();
 
 // A player takes back its vote of family `family` unless a party step runs or the vote has passed

@@ -51,11 +51,15 @@ void CProgramNetServices::CloseClient(uint16_t clientId)
         g_netHub->CloseClient(clientId);
 }
 
-// The operator's text: to the whole party, spoken by the target byte (255, the system).
+// The operator's text, spoken by the system: to that one client, or to everybody for 255.
 void CProgramNetServices::SendChat(uint8_t target, const char* text)
 {
-    if (g_pPlayerControlHandler && text)
-        g_pPlayerControlHandler->SendChat(CPlayerControlHandler::kAllClients, text, target, false);
+    constexpr uint8_t kEverybody = 255;
+    constexpr uint8_t kSystemSpeaker = 255;
+    if (!g_pPlayerControlHandler || !text)
+        return;
+    const uint16_t to = target == kEverybody ? CPlayerControlHandler::kAllClients : target;
+    g_pPlayerControlHandler->SendChat(to, text, kSystemSpeaker, false);
 }
 
 void CProgramNetServices::PingClients()

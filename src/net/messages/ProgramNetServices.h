@@ -24,7 +24,7 @@ public:
     // Listens on every local address, then polls once so that the listener is seen at once.
     bool ListenForClients(uint16_t port) override;
     void CloseClient(uint16_t clientId) override;
-    // The operator's chat needs the player-control family, which does not send yet.
+    // The operator's text as a system chat line (311): to the target client, 255 to everybody.
     void SendChat(uint8_t target, const char* text) override;
     void PingClients() override;
     void RetryLobbyLogin() override;

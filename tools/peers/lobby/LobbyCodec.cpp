@@ -16,6 +16,14 @@ bool DecodeAreaStatus(const Bytes& body, LobbyAreaStatus& status)
     return r.ok() && r.Left() == 0;
 }
 
+bool DecodeClientCount(const Bytes& body, uint16_t& count)
+{
+    WireReader r(body);
+    r.U16();
+    count = r.U16();
+    return r.ok() && r.Left() == 0;
+}
+
 bool DecodeServerName(const Bytes& body, std::string& name)
 {
     WireReader r(body);

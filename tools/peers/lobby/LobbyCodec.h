@@ -9,6 +9,7 @@
 namespace peers {
 
 enum : uint16_t {
+    kLobbyClientCount = 0x741D,
     kLobbyAreaStatus = 0x780C,
     kLobbyServerName = 0x7873,
 };
@@ -33,6 +34,8 @@ struct LobbyAreaStatus {
 
 // False when the body is not one whole message of its family.
 bool DecodeAreaStatus(const Bytes& body, LobbyAreaStatus& status);
+// 0x741D: the lobby's id for the host and the number of clients the host holds.
+bool DecodeClientCount(const Bytes& body, uint16_t& count);
 // 0x7873: the server name alone.
 bool DecodeServerName(const Bytes& body, std::string& name);
 
