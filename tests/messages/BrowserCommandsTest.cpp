@@ -194,6 +194,18 @@ TEST_F(BrowserTest, PreviewEntryAndEnd)
 // Whatever the viewer was still to hear of objects (454) and of actors that went (455) is dropped
 // on each road that starts or ends a stay, so no record of an earlier stay reaches its next first
 // frame; the mirror goes with the viewer too.
+// Players of a later session are not held in a preview a viewer dropped in the middle of.
+TEST_F(BrowserTest, AViewerThatDropsWhilePreviewingEndsThePreview)
+{
+    CViewerSlot& slot = clients.ViewerSlot();
+    slot.viewer = &viewer;
+    slot.state = 3;
+    slot.mode = 2;
+    clients.RemovePlayer(kViewer);
+    EXPECT_EQ(slot.mode, 0);
+    EXPECT_EQ(slot.viewer, nullptr);
+}
+
 TEST_F(BrowserTest, EveryRoadOfAStayStartsTheViewerClean)
 {
     struct Road {

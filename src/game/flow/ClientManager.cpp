@@ -142,6 +142,9 @@ void CClientManager::RemovePlayer(uint16_t key)
     }
     if (m_viewerSlot.IsViewer(key)) {
         m_viewerSlot.ClearRecords();
+        // A viewer that drops while it previews the edited area ends its preview: left at 2, the
+        // mode would keep the players of a later session in the preview's steps.
+        m_viewerSlot.mode = 0;
         m_viewerSlot.viewer->state = TASK_KILL;
         m_viewerSlot.state = 0;
         m_viewerSlot.viewer = nullptr;
