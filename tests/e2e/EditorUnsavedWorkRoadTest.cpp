@@ -1,0 +1,253 @@
+// Unsaved editor work on the operator program's own roads (null window system): the quit through
+// the exit confirmation, reached by Escape or by closing the program window, asks the editor's save
+// question, whose answer saves and quits, quits or stays; the session's end asks nothing. The
+// editor's Open and New take the same question while the area holds changes, and keep their own
+// question while it holds none.
+#include "OperatorConsoleFixture.h"
+
+#include "area/AreaData.h"
+#include "area/SaveFiles.h"
+#include "area/WorldData.h"
+#include "editor/AreaEditorWindow.h"
+#include "editor/AreaNameDialogs.h"
+#include "editor/AreaSelectPanel.h"
+#include "editor/AreaSlotDialogs.h"
+#include "platform/input/KeyCodes.h"
+#include "platform/window/NullWindowSystem.h"
+#include "support/ReadFile.h"
+#include "ui/boxes/MessageBox.h"
+#include "ui/console/ExitDialogs.h"
+#include "ui/controls/MenuBar.h"
+
+namespace operator_e2e {
+namespace {
+
+using Kind = CAreaEditorWindow::Kind;
+
+class NullEditorUnsavedWork : public OperatorConsole {
+protected:
+    std::unique_ptr<IWindowSystem> MakeWindowSystem() override { return std::make_unique<CNullWindowSystem>(); }
+
+    // The editor opened from the main menu with slot 0's area as the load dialog leaves it.
+    CAreaEditorWindow* OpenEditorOnSlotZero()
+    {
+        CMainMenuScreen* menu = RunningMenu();
+        if (menu == nullptr || menu->currentPhase != MainMenuRunningPhase)
+            return nullptr;
+        ClickIcon(menu, MENU_ICON_EDITOR);
+        if (!Until([] { return Running(g_pAreaEditorWindow) && g_pAreaSelectPanel != nullptr; }))
+            return nullptr;
+        LoadSlotZero(g_pAreaEditorWindow);
+        return g_pAreaEditorWindow;
+    }
+
+    void LoadSlotZero(CAreaEditorWindow* editor)
+    {
+        ASSERT_EQ(editor->NewAreaRecord(), 1);
+        ASSERT_EQ(editor->area->LoadAreaData(0), 1) << editor->area->GetLoadFailure();
+        editor->SetSlot(0);
+        g_pAreaSelectPanel->SelectWorld(nullptr);
+        editor->UpdateCommandStates();
+        g_pAreaSelectPanel->UpdateButtonStates();
+        Frames(2);
+    }
+
+    // The edit: a world deleted through the editor's menu.
+    void DeleteAWorld(CAreaEditorWindow* editor)
+    {
+        CWorldData* world = nullptr;
+        for (CWorldData* w : editor->area->Worlds())
+            if (world == nullptr && w->EventFlag() == 0)
+                world = w;
+        ASSERT_NE(world, nullptr);
+        const size_t before = editor->area->Worlds().size();
+        g_pAreaSelectPanel->SelectWorld(world);
+        editor->UpdateCommandStates();
+        Frames(2);
+        ClickMenuControl(editor, editor->worldTitle);
+        ClickMenuControl(editor, editor->deleteWorldItem);
+        CMessageBox* box = EditorBox();
+        ASSERT_NE(box, nullptr) << "no delete question";
+        ClickControl(box, box->slots[2]);
+        ASSERT_EQ(editor->area->Worlds().size(), before - 1);
+    }
+
+    // The editor's message box once it takes answers, or null.
+    CMessageBox* EditorBox()
+    {
+        CMessageBox* box = nullptr;
+        Until([&] {
+            box = g_pAreaEditorWindow != nullptr ? dynamic_cast<CMessageBox*>(g_pAreaEditorWindow->messageBoxChild) : nullptr;
+            return Running(box);
+        }, 5000);
+        return Running(box) ? box : nullptr;
+    }
+    static std::string Describe(const CMessageBox* box)
+    {
+        if (box == nullptr)
+            return "none";
+        return std::string(box->caption != nullptr ? box->caption : "") + "|" + box->Text() + "|"
+            + std::to_string(box->resultValue);
+    }
+    static std::string Expect(int32_t title, int32_t text, int32_t kind)
+    {
+        return std::string(GetText(title)) + "|" + GetText(text) + "|" + std::to_string(kind);
+    }
+    // Presses button slot n of the editor's box.
+    void AnswerBox(int32_t n)
+    {
+        CMessageBox* box = EditorBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->slots[n], nullptr) << "the box has no button " << n;
+        ClickControl(box, box->slots[n]);
+    }
+
+    static size_t SavedWorlds()
+    {
+        CAreaData area;
+        EXPECT_EQ(area.LoadAreaData(0), 1) << area.GetLoadFailure();
+        return area.Worlds().size();
+    }
+};
+
+enum class QuitBy { EscapeAndQuitButton, TwoCloses, SessionEnd };
+
+TEST_F(NullEditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
+{
+    constexpr int32_t kNoQuestion = -1;
+    struct Case {
+        const char* name;
+        bool edited;
+        QuitBy road;
+        int32_t answer; // the button pressed on the save question
+        bool ends;
+        bool saved;
+    };
+    const Case cases[] = {
+        { "unchanged: nothing is asked", false, QuitBy::TwoCloses, kNoQuestion, true, false },
+        { "cancel stays with the edit", true, QuitBy::EscapeAndQuitButton, 1, false, false },
+        { "no quits without saving", true, QuitBy::TwoCloses, 3, true, false },
+        { "the session's end asks nothing", true, QuitBy::SessionEnd, kNoQuestion, true, false },
+        { "yes saves, then quits", true, QuitBy::EscapeAndQuitButton, 2, true, true },
+    };
+    const std::string original = ReadFile(GetAreaDataPath(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0])
+            Restart();
+        CAreaEditorWindow* editor = OpenEditorOnSlotZero();
+        ASSERT_NE(editor, nullptr);
+        const size_t worlds = editor->area->Worlds().size();
+        if (c.edited) {
+            ASSERT_NO_FATAL_FAILURE(DeleteAWorld(editor));
+        }
+        const size_t edited = editor->area->Worlds().size();
+
+        if (c.road == QuitBy::SessionEnd) {
+            CNullWindowSystem::RequestCloseFromSignal();
+        } else {
+            if (c.road == QuitBy::EscapeAndQuitButton) {
+                plat::input::GetScriptedInput().SetKey(plat::input::kKeyEscape, true);
+                Frame();
+                plat::input::GetScriptedInput().SetKey(plat::input::kKeyEscape, false);
+            } else {
+                window->PostMessage({ WM_CLOSE, 0, 0 });
+            }
+            ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
+            if (c.road == QuitBy::EscapeAndQuitButton)
+                ClickControl(g_pExitConfirmDialog, g_pExitConfirmDialog->quitButton);
+            else
+                window->PostMessage({ WM_CLOSE, 0, 0 }); // a second close answers the confirmation
+        }
+        if (c.answer != kNoQuestion) {
+            EXPECT_EQ(Describe(EditorBox()), Expect(254, 256, Kind::KIND_QUIT_UNSAVED));
+            AnswerBox(c.answer);
+            if (c.answer == 2) {
+                EXPECT_EQ(Describe(EditorBox()), Expect(235, 262, Kind::KIND_SAVED_ON_QUIT));
+                AnswerBox(0);
+            }
+        }
+        if (c.ends) {
+            ASSERT_TRUE(RunUntilEnded()) << "the program did not end";
+        } else {
+            Frames(60);
+            ASSERT_NE(g_pAreaEditorWindow, nullptr);
+            EXPECT_FALSE(Closing(g_pAreaEditorWindow));
+            EXPECT_EQ(g_pAreaEditorWindow->area->Worlds().size(), edited) << "the edit stays";
+        }
+        if (c.saved) {
+            EXPECT_EQ(SavedWorlds(), worlds - 1) << "the reload shows the edit";
+        } else {
+            EXPECT_EQ(ReadFile(GetAreaDataPath(0)), original) << "the slot is unchanged";
+        }
+    }
+}
+
+TEST_F(NullEditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)
+{
+    enum After { kKept, kDroppedForTheNewAreaDialog, kSavedForTheLoadDialog };
+    struct Case {
+        const char* name;
+        CMenuItem* CAreaEditorWindow::*item;
+        bool edited;
+        int32_t title, text, kind;
+        int32_t answer;
+        After after;
+    };
+    const Case cases[] = {
+        { "open, unchanged", &CAreaEditorWindow::openItem, false, 250, 251, Kind::KIND_OPEN, 3, kKept },
+        { "new, unchanged", &CAreaEditorWindow::newAreaItem, false, 244, 245, Kind::KIND_NEW_AREA, 3, kKept },
+        { "open, changed, cancel", &CAreaEditorWindow::openItem, true, 250, 256, Kind::KIND_OPEN_UNSAVED, 1, kKept },
+        { "new, changed, no", &CAreaEditorWindow::newAreaItem, true, 244, 256, Kind::KIND_NEW_UNSAVED, 3,
+          kDroppedForTheNewAreaDialog },
+        { "open, changed, yes", &CAreaEditorWindow::openItem, true, 250, 256, Kind::KIND_OPEN_UNSAVED, 2,
+          kSavedForTheLoadDialog },
+    };
+    CAreaEditorWindow* editor = OpenEditorOnSlotZero();
+    ASSERT_NE(editor, nullptr);
+    const size_t worlds = editor->area->Worlds().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (CWindowBase* dialog = editor->dialogChild) {
+            dialog->Close();
+            ASSERT_TRUE(Until([&] { return editor->dialogChild == nullptr; }));
+        }
+        LoadSlotZero(editor);
+        if (c.edited) {
+            ASSERT_NO_FATAL_FAILURE(DeleteAWorld(editor));
+        }
+        const std::string before = ReadFile(GetAreaDataPath(0));
+
+        ClickMenuControl(editor, editor->fileTitle);
+        ClickMenuControl(editor, editor->*c.item);
+        EXPECT_EQ(Describe(EditorBox()), Expect(c.title, c.text, c.kind));
+        AnswerBox(c.answer);
+        if (c.answer == 2) {
+            EXPECT_EQ(Describe(EditorBox()), Expect(235, 262, Kind::KIND_SAVED_ON_OPEN));
+            AnswerBox(0);
+        }
+        Frames(20);
+        switch (c.after) {
+        case kKept:
+            ASSERT_NE(editor->area, nullptr);
+            EXPECT_EQ(editor->area->Worlds().size(), c.edited ? worlds - 1 : worlds);
+            EXPECT_EQ(editor->dialogChild, nullptr);
+            break;
+        case kDroppedForTheNewAreaDialog:
+            EXPECT_EQ(editor->area, nullptr);
+            EXPECT_NE(dynamic_cast<CNewAreaDialog*>(editor->dialogChild), nullptr);
+            break;
+        case kSavedForTheLoadDialog:
+            EXPECT_EQ(editor->area, nullptr);
+            EXPECT_NE(g_pAreaLoadDialog, nullptr);
+            EXPECT_EQ(SavedWorlds(), worlds - 1) << "saved before the area went";
+            break;
+        }
+        if (c.after != kSavedForTheLoadDialog) {
+            EXPECT_EQ(ReadFile(GetAreaDataPath(0)), before) << "the slot is unchanged";
+        }
+    }
+}
+
+} // namespace
+} // namespace operator_e2e
