@@ -100,7 +100,7 @@ bool CAreaEditorWindow::AnswerSaveRoad(uint8_t button, int32_t kind)
             SaveToSlot(road->saved);
         } else if (dialogs.openSave != nullptr) {
             dialogs.openSave(this);
-            savedKindAfterDialog = road->saved;
+            m_savedKindAfterDialog = road->saved;
             runningPhase = AwaitSavePhase;
             currentPhase = AwaitSavePhase;
         }

@@ -374,7 +374,7 @@ void CAreaEditorWindow::AwaitSavePhase(CWindowBase* window)
     self->runningPhase = RunningPhase;
     self->currentPhase = RunningPhase;
     if (saved)
-        self->ContinueRoad(self->savedKindAfterDialog);
+        self->ContinueRoad(self->m_savedKindAfterDialog);
 }
 
 void CAreaEditorWindow::ClosingPhase(CWindowBase* window)

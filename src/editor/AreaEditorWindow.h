@@ -126,8 +126,6 @@ public:
     int32_t viewerReady = 0;
     uint8_t viewerSentFlags = 0;
     uint8_t editMark = 0;
-    // The result kind of the road that waits for the save dialog (KIND_SAVED_ON_...).
-    int32_t savedKindAfterDialog = KIND_SAVED_ON_CLOSE;
 
 private:
     void BuildMenu();
@@ -145,6 +143,9 @@ private:
     static void RunningPhase(CWindowBase* window);
     static void AwaitSavePhase(CWindowBase* window);
     static void ClosingPhase(CWindowBase* window);
+
+    // The result kind of the road that waits for the save dialog (KIND_SAVED_ON_...).
+    int32_t m_savedKindAfterDialog = KIND_SAVED_ON_CLOSE;
 };
 
 extern CAreaEditorWindow* g_pAreaEditorWindow;

@@ -421,7 +421,13 @@ TEST_F(EditorBench, RoadsThroughTheSaveDialogWaitForARealSave)
     const Road roads[] = {
         { "close", Kind::KIND_CLOSE_NEVER_SAVED, [](CAreaEditorWindow* e) { e->OnCloseBox(); }, closing },
         // Last: the program ends.
-        { "quit", Kind::KIND_QUIT_UNSAVED, [](CAreaEditorWindow* e) { EXPECT_TRUE(e->AskSaveBeforeQuit()); },
+        { "quit", Kind::KIND_QUIT_UNSAVED,
+          [](CAreaEditorWindow* e) {
+              EXPECT_TRUE(e->AskSaveBeforeQuit());
+              const CWindowBase* box = e->messageBoxChild;
+              EXPECT_TRUE(e->AskSaveBeforeQuit());
+              EXPECT_EQ(e->messageBoxChild, box) << "a quit asked again waits for the standing question";
+          },
           quitting },
     };
     EditorDialogHooks hooks;
