@@ -3,19 +3,14 @@
 // question, whose answer saves and quits, quits or stays; the session's end asks nothing. The
 // editor's Open and New take the same question while the area holds changes, and keep their own
 // question while it holds none.
-#include "OperatorConsoleFixture.h"
+#include "EditorViewerRoad.h"
 
-#include "area/AreaData.h"
 #include "area/SaveFiles.h"
-#include "area/WorldData.h"
-#include "editor/AreaEditorWindow.h"
 #include "editor/AreaNameDialogs.h"
-#include "editor/AreaSelectPanel.h"
 #include "editor/AreaSlotDialogs.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/window/NullWindowSystem.h"
 #include "support/ReadFile.h"
-#include "ui/boxes/MessageBox.h"
 #include "ui/console/ExitDialogs.h"
 #include "ui/controls/MenuBar.h"
 
@@ -24,82 +19,40 @@ namespace {
 
 using Kind = CAreaEditorWindow::Kind;
 
-class NullEditorUnsavedWork : public OperatorConsole {
+class EditorUnsavedWork : public EditorViewerRoad {
 protected:
-    std::unique_ptr<IWindowSystem> MakeWindowSystem() override { return std::make_unique<CNullWindowSystem>(); }
-
-    // The editor opened from the main menu with slot 0's area as the load dialog leaves it.
-    CAreaEditorWindow* OpenEditorOnSlotZero()
+    // The editor opened from the main menu with slot 0's area, a world without an event selected.
+    void OpenEditorOnSlotZero()
     {
-        CMainMenuScreen* menu = RunningMenu();
-        if (menu == nullptr || menu->currentPhase != MainMenuRunningPhase)
-            return nullptr;
-        ClickIcon(menu, MENU_ICON_EDITOR);
-        if (!Until([] { return Running(g_pAreaEditorWindow) && g_pAreaSelectPanel != nullptr; }))
-            return nullptr;
-        LoadSlotZero(g_pAreaEditorWindow);
-        return g_pAreaEditorWindow;
+        OpenEditor();
+        if (!HasFatalFailure())
+            LoadSlotZero();
+    }
+    void LoadSlotZero()
+    {
+        world = nullptr;
+        LoadAndSelect([](CWorldData& w) { return w.EventFlag() == 0; }, 0);
     }
 
-    void LoadSlotZero(CAreaEditorWindow* editor)
+    // The edit: the selected world deleted through the editor's menu.
+    void DeleteTheWorld()
     {
-        ASSERT_EQ(editor->NewAreaRecord(), 1);
-        ASSERT_EQ(editor->area->LoadAreaData(0), 1) << editor->area->GetLoadFailure();
-        editor->SetSlot(0);
-        g_pAreaSelectPanel->SelectWorld(nullptr);
-        editor->UpdateCommandStates();
-        g_pAreaSelectPanel->UpdateButtonStates();
-        Frames(2);
-    }
-
-    // The edit: a world deleted through the editor's menu.
-    void DeleteAWorld(CAreaEditorWindow* editor)
-    {
-        CWorldData* world = nullptr;
-        for (CWorldData* w : editor->area->Worlds())
-            if (world == nullptr && w->EventFlag() == 0)
-                world = w;
-        ASSERT_NE(world, nullptr);
         const size_t before = editor->area->Worlds().size();
-        g_pAreaSelectPanel->SelectWorld(world);
-        editor->UpdateCommandStates();
-        Frames(2);
         ClickMenuControl(editor, editor->worldTitle);
         ClickMenuControl(editor, editor->deleteWorldItem);
-        CMessageBox* box = EditorBox();
-        ASSERT_NE(box, nullptr) << "no delete question";
-        ClickControl(box, box->slots[2]);
+        ASSERT_EQ(EditorBox(), BoxOf(252, 253, Kind::KIND_DELETE_WORLD));
+        AnswerEditorBox(2);
+        world = nullptr;
         ASSERT_EQ(editor->area->Worlds().size(), before - 1);
     }
 
-    // The editor's message box once it takes answers, or null.
-    CMessageBox* EditorBox()
+    // Presses button slot n of the editor's open box and runs no frame: the answer may end the
+    // program.
+    void PressEditorBox(int32_t n)
     {
-        CMessageBox* box = nullptr;
-        Until([&] {
-            box = g_pAreaEditorWindow != nullptr ? dynamic_cast<CMessageBox*>(g_pAreaEditorWindow->messageBoxChild) : nullptr;
-            return Running(box);
-        }, 5000);
-        return Running(box) ? box : nullptr;
-    }
-    static std::string Describe(const CMessageBox* box)
-    {
-        if (box == nullptr)
-            return "none";
-        return std::string(box->caption != nullptr ? box->caption : "") + "|" + box->Text() + "|"
-            + std::to_string(box->resultValue);
-    }
-    static std::string Expect(int32_t title, int32_t text, int32_t kind)
-    {
-        return std::string(GetText(title)) + "|" + GetText(text) + "|" + std::to_string(kind);
-    }
-    // Presses button slot n of the editor's box.
-    void AnswerBox(int32_t n)
-    {
-        CMessageBox* box = EditorBox();
-        ASSERT_NE(box, nullptr);
-        ASSERT_NE(box->slots[n], nullptr) << "the box has no button " << n;
-        ClickControl(box, box->slots[n]);
+        auto* box = dynamic_cast<CMessageBox*>(editor->messageBoxChild);
+        ASSERT_TRUE(box != nullptr && box->slots[n] != nullptr) << "no box with a button " << n;
+        box->OnControl(box->slots[n]);
     }
 
     static size_t SavedWorlds()
@@ -112,7 +65,7 @@ protected:
 
 enum class QuitBy { EscapeAndQuitButton, TwoCloses, SessionEnd };
 
-TEST_F(NullEditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
+TEST_F(EditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
 {
     constexpr int32_t kNoQuestion = -1;
     struct Case {
@@ -135,11 +88,10 @@ TEST_F(NullEditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnsw
         SCOPED_TRACE(c.name);
         if (&c != &cases[0])
             Restart();
-        CAreaEditorWindow* editor = OpenEditorOnSlotZero();
-        ASSERT_NE(editor, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
         const size_t worlds = editor->area->Worlds().size();
         if (c.edited) {
-            ASSERT_NO_FATAL_FAILURE(DeleteAWorld(editor));
+            ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
         }
         const size_t edited = editor->area->Worlds().size();
 
@@ -154,26 +106,28 @@ TEST_F(NullEditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnsw
                 window->PostMessage({ WM_CLOSE, 0, 0 });
             }
             ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
-            if (c.road == QuitBy::EscapeAndQuitButton)
+            if (c.road == QuitBy::EscapeAndQuitButton) {
                 ClickControl(g_pExitConfirmDialog, g_pExitConfirmDialog->quitButton);
-            else
+            } else {
                 window->PostMessage({ WM_CLOSE, 0, 0 }); // a second close answers the confirmation
+                Frame();
+            }
         }
         if (c.answer != kNoQuestion) {
-            EXPECT_EQ(Describe(EditorBox()), Expect(254, 256, Kind::KIND_QUIT_UNSAVED));
-            AnswerBox(c.answer);
+            EXPECT_EQ(EditorBox(), BoxOf(254, 256, Kind::KIND_QUIT_UNSAVED));
+            ASSERT_NO_FATAL_FAILURE(PressEditorBox(c.answer));
             if (c.answer == 2) {
-                EXPECT_EQ(Describe(EditorBox()), Expect(235, 262, Kind::KIND_SAVED_ON_QUIT));
-                AnswerBox(0);
+                EXPECT_EQ(EditorBox(), BoxOf(235, 262, Kind::KIND_SAVED_ON_QUIT));
+                ASSERT_NO_FATAL_FAILURE(PressEditorBox(0));
             }
         }
         if (c.ends) {
             ASSERT_TRUE(RunUntilEnded()) << "the program did not end";
         } else {
             Frames(60);
-            ASSERT_NE(g_pAreaEditorWindow, nullptr);
-            EXPECT_FALSE(Closing(g_pAreaEditorWindow));
-            EXPECT_EQ(g_pAreaEditorWindow->area->Worlds().size(), edited) << "the edit stays";
+            ASSERT_EQ(g_pAreaEditorWindow, editor);
+            EXPECT_FALSE(Closing(editor));
+            EXPECT_EQ(editor->area->Worlds().size(), edited) << "the edit stays";
         }
         if (c.saved) {
             EXPECT_EQ(SavedWorlds(), worlds - 1) << "the reload shows the edit";
@@ -183,7 +137,7 @@ TEST_F(NullEditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnsw
     }
 }
 
-TEST_F(NullEditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)
+TEST_F(EditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)
 {
     enum After { kKept, kDroppedForTheNewAreaDialog, kSavedForTheLoadDialog };
     struct Case {
@@ -203,8 +157,7 @@ TEST_F(NullEditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)
         { "open, changed, yes", &CAreaEditorWindow::openItem, true, 250, 256, Kind::KIND_OPEN_UNSAVED, 2,
           kSavedForTheLoadDialog },
     };
-    CAreaEditorWindow* editor = OpenEditorOnSlotZero();
-    ASSERT_NE(editor, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
     const size_t worlds = editor->area->Worlds().size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,19 +165,19 @@ TEST_F(NullEditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)
             dialog->Close();
             ASSERT_TRUE(Until([&] { return editor->dialogChild == nullptr; }));
         }
-        LoadSlotZero(editor);
+        ASSERT_NO_FATAL_FAILURE(LoadSlotZero());
         if (c.edited) {
-            ASSERT_NO_FATAL_FAILURE(DeleteAWorld(editor));
+            ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
         }
         const std::string before = ReadFile(GetAreaDataPath(0));
 
         ClickMenuControl(editor, editor->fileTitle);
         ClickMenuControl(editor, editor->*c.item);
-        EXPECT_EQ(Describe(EditorBox()), Expect(c.title, c.text, c.kind));
-        AnswerBox(c.answer);
+        EXPECT_EQ(EditorBox(), BoxOf(c.title, c.text, c.kind));
+        ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(c.answer));
         if (c.answer == 2) {
-            EXPECT_EQ(Describe(EditorBox()), Expect(235, 262, Kind::KIND_SAVED_ON_OPEN));
-            AnswerBox(0);
+            EXPECT_EQ(EditorBox(), BoxOf(235, 262, Kind::KIND_SAVED_ON_OPEN));
+            ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(0));
         }
         Frames(20);
         switch (c.after) {
