@@ -172,23 +172,20 @@ protected:
         services.reset();
     }
 
-    // Frames until the program's loop ends; false when it did not end in time. The exit code goes
-    // to `code` when given.
-    bool RunUntilEnded(int realMs = 60000, int* code = nullptr)
+    // Frames until the program's loop ends; false when it did not end in time.
+    bool RunUntilEnded(int realMs = 60000)
     {
         const auto end = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(realMs) * kRealTimeScale);
-        int exitCode = -1;
+        int code = -1;
         bool ended = false;
         while (!ended && Clock::now() < end) {
             clock.Advance(kFrameMs);
-            ended = !app->RunOnce(&exitCode);
+            ended = !app->RunOnce(&code);
             for (auto& m : members)
                 if (m->game)
                     m->game->Pump(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (code != nullptr)
-            *code = exitCode;
         return ended;
     }
 
