@@ -1,32 +1,25 @@
 // The Veldran area host. Without arguments it is the operator program; with an area number it
 // hosts that save slot headless.
+#include "app/StopSignals.h"
 #include "platform/sdl/SdlWindowSystem.h"
 #include "platform/window/NullWindowSystem.h"
 #include "program/Program.h"
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 namespace {
 
-void OnStopSignal(int)
-{
-    CNullWindowSystem::RequestCloseFromSignal();
-}
-
 // The operator program on SDL, or on the null window system when VELDRAN_VIDEO=null.
 int RunOperatorProgram()
 {
+    // A signal quits without a question on either window system. Installed first: SDL then leaves
+    // them in place instead of turning a signal into a close of the window, which would only open
+    // the exit confirmation.
+    InstallStopSignals();
     std::unique_ptr<IWindowSystem> window;
     if (IsNullVideoRequested()) {
-        // Without a window a signal ends the session: the program quits.
-        struct sigaction action {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
         window = std::make_unique<CNullWindowSystem>();
     } else {
         std::string error;

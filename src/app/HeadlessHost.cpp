@@ -3,6 +3,7 @@
 #include "app/CallQueue.h"
 #include "app/GameCalls.h"
 #include "app/ServerCore.h"
+#include "app/StopSignals.h"
 #include "app/services/GameServices.h"
 
 #include "platform/Cp932.h"
@@ -10,26 +11,14 @@
 #include "platform/Log.h"
 #include "platform/Thread.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr uint32_t kIdlePollMs = 20;
-
-std::atomic<int> g_signals { 0 };
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
-
-void OnStopSignal(int signal)
-{
-    if (g_signals.fetch_add(1) > 0)
-        _exit(128 + signal); // only async-signal-safe calls here
-}
 
 void Log(const std::string& line)
 {
@@ -71,21 +60,6 @@ int32_t ParseSlotArgument(const char* text)
         value = value * 10 + (*p - '0');
     }
     return value;
-}
-
-void InstallStopSignals()
-{
-    struct sigaction action { };
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-bool IsStopSignalled()
-{
-    return g_signals.load() > 0;
 }
 
 int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const OpenAreaFunction& openArea)

@@ -35,8 +35,3 @@ using OpenAreaFunction = std::function<void(int32_t slot)>;
 // The first signal runs the console's stop sequence (the clients are warned and waited for).
 // The console is installed as the interface services for the host's lifetime.
 int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const OpenAreaFunction& openArea = {});
-
-// Installs the SIGINT/SIGTERM handlers: the first signal asks for a stop, a second one ends the
-// process at once with 128 + the signal number.
-void InstallStopSignals();
-bool IsStopSignalled();

@@ -2,11 +2,13 @@
 
 #include "app/CallQueue.h"
 #include "app/DisplayDevice.h"
+#include "app/FrameCalls.h"
 #include "app/GameCalls.h"
 #include "app/GameCore.h"
 #include "app/MainFrame.h"
 #include "app/ServerCore.h"
 #include "app/SplashWindow.h"
+#include "app/StopSignals.h"
 #include "app/TaskList.h"
 #include "data/SystemSettings.h"
 #include "platform/window/WindowSystem.h"
@@ -105,6 +107,7 @@ int CTarnServerApp::Run()
 
 bool CTarnServerApp::RunOnce(int* exitCode)
 {
+    TakeStopSignal();
     m_window->PumpEvents();
     WindowMessage message;
     while (m_window->PeekMessage(&message)) {
@@ -153,6 +156,16 @@ int CTarnServerApp::ExitInstance()
     m_frame.reset();
     m_instance.Release();
     return exitStatus;
+}
+
+void CTarnServerApp::TakeStopSignal()
+{
+    if (m_stopSignalTaken || !IsStopSignalled())
+        return;
+    // Nobody may be there to answer a question (a service stop, a logout): the program quits as
+    // at the session's end, and an open area still stops with its save first.
+    m_stopSignalTaken = true;
+    PostQuit();
 }
 
 bool CTarnServerApp::AreaStoppedForQuit()

@@ -58,6 +58,8 @@ private:
     // Drains the frame queue, then the UI queue.
     void DrainQueues();
     bool IsQuitRequested() const;
+    // The first stop signal becomes the quit.
+    void TakeStopSignal();
     // Whether the quit may go on: an open area first runs its stop sequence (which saves it); the
     // stop is posted once and the frames go on until the area's main task is gone.
     bool AreaStoppedForQuit();
@@ -72,6 +74,7 @@ private:
     std::function<void(CServerCore&)> m_coreSetup;
     uint32_t m_idleSleepMs = 2;
     bool m_areaStopPosted = false;
+    bool m_stopSignalTaken = false;
 
     plat::Thread m_modalThread;
     std::atomic<bool> m_modalRunning { false };

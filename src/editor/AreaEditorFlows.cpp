@@ -127,10 +127,14 @@ void CAreaEditorWindow::Ask(int32_t title, int32_t text, int32_t kind, uint32_t 
 
 // The commands.
 
+// Unsaved work takes the close box's save question; otherwise the command only asks whether the
+// area may go.
 void CAreaEditorWindow::CommandNewArea()
 {
     if (area == nullptr)
         OpenDialog(GetEditorDialogHooks().openNewArea, this);
+    else if (const int32_t unsaved = UnsavedWorkText(); unsaved != 0)
+        Ask(244, unsaved, KIND_NEW_UNSAVED, MESSAGE_BOX_YES_NO_CANCEL, 1);
     else
         Ask(244, 245, KIND_NEW_AREA, MESSAGE_BOX_YES_NO, 3);
 }
@@ -139,6 +143,8 @@ void CAreaEditorWindow::CommandOpen(int32_t title, int32_t text)
 {
     if (area == nullptr)
         OpenDialog(GetEditorDialogHooks().openLoad, this);
+    else if (const int32_t unsaved = UnsavedWorkText(); unsaved != 0)
+        Ask(title, unsaved, KIND_OPEN_UNSAVED, MESSAGE_BOX_YES_NO_CANCEL, 1);
     else
         Ask(title, text, KIND_OPEN, MESSAGE_BOX_YES_NO, 3);
 }
@@ -205,16 +211,6 @@ bool CAreaEditorWindow::IsAreaChanged()
     return !pending.AllEntered() || area->IsContentChanged();
 }
 
-void CAreaEditorWindow::OnCloseBox()
-{
-    if (area != nullptr && area->IsContentDigestEmpty())
-        Ask(254, 248, KIND_CLOSE_NEVER_SAVED, MESSAGE_BOX_YES_NO_CANCEL, 1);
-    else if (IsAreaChanged())
-        Ask(254, 256, KIND_CLOSE_CHANGED, MESSAGE_BOX_YES_NO_CANCEL, 1);
-    else
-        Ask(254, 255, KIND_CLOSE, MESSAGE_BOX_YES_NO, 3);
-}
-
 // The answers.
 
 void CAreaEditorWindow::OnMessageBoxResult(uint8_t button, int32_t kind)
@@ -224,33 +220,15 @@ void CAreaEditorWindow::OnMessageBoxResult(uint8_t button, int32_t kind)
             Ask(60, 537, KIND_VIEWER_IN_GAME, MESSAGE_BOX_OK, -1);
         return;
     }
-    if (kind < 0 || kind > KIND_VIEWER_IN_GAME)
+    if (kind < 0 || kind >= KIND_COUNT)
         return;
     Answer(button, kind);
 }
 
 void CAreaEditorWindow::Answer(uint8_t button, int32_t kind)
 {
-    const EditorDialogHooks& dialogs = GetEditorDialogHooks();
-    if (kind == KIND_SAVED_ON_CLOSE) {
-        CloseEditor();
+    if (AnswerSaveRoad(button, kind))
         return;
-    }
-    if (kind == KIND_CLOSE_NEVER_SAVED || kind == KIND_CLOSE_CHANGED) {
-        if (button == 3) {
-            CloseEditor();
-        } else if (button == 2) {
-            if (saveSlot >= 0) {
-                // Closed only once the area is safely written: the result box (kind 7) closes.
-                SaveToSlot(KIND_SAVED_ON_CLOSE);
-            } else if (dialogs.openSave != nullptr) {
-                dialogs.openSave(this);
-                runningPhase = AwaitSavePhase;
-                currentPhase = AwaitSavePhase;
-            }
-        }
-        return;
-    }
     if (button != 2) {
         if (kind == KIND_DELETE_WORLD && g_pAreaSelectPanel != nullptr)
             g_pAreaSelectPanel->DropDisabledFocus();
@@ -263,12 +241,10 @@ void CAreaEditorWindow::Answer(uint8_t button, int32_t kind)
             g_pAreaSelectPanel->DropDisabledFocus();
         break;
     case KIND_NEW_AREA:
-        CloseArea();
-        OpenDialog(dialogs.openNewArea, this);
+        ContinueRoad(KIND_SAVED_ON_NEW);
         break;
     case KIND_OPEN:
-        CloseArea();
-        OpenDialog(dialogs.openLoad, this);
+        ContinueRoad(KIND_SAVED_ON_OPEN);
         break;
     case KIND_CLOSE:
         CloseEditor();

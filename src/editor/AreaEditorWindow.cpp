@@ -367,16 +367,14 @@ void CAreaEditorWindow::AwaitSavePhase(CWindowBase* window)
     const EditorDialogHooks& hooks = GetEditorDialogHooks();
     if (self->state != WINDOW_SHOWN || (hooks.saveDialogExists != nullptr && hooks.saveDialogExists()))
         return;
-    // The dialog is gone: the editor closes only when the area was really saved; a cancelled or
-    // failed save leaves it running with the edits.
+    // The dialog is gone: the road that asked goes on only when the area was really saved; a
+    // cancelled or failed save leaves the editor running with the edits.
     CAreaData* area = self->area;
     const bool saved = area != nullptr && self->saveSlot >= 0 && !area->IsContentDigestEmpty() && !self->IsAreaChanged();
-    if (saved) {
-        self->CloseEditor();
-    } else {
-        self->runningPhase = RunningPhase;
-        self->currentPhase = RunningPhase;
-    }
+    self->runningPhase = RunningPhase;
+    self->currentPhase = RunningPhase;
+    if (saved)
+        self->ContinueRoad(self->m_savedKindAfterDialog);
 }
 
 void CAreaEditorWindow::ClosingPhase(CWindowBase* window)

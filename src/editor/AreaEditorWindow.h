@@ -32,6 +32,16 @@ public:
         KIND_CLEAR_FLOORS_FIRST = 11,
         KIND_CLEAR_FLOORS_SECOND = 12,
         KIND_VIEWER_IN_GAME = 13,
+        // The save question of the roads that would drop unsaved work besides the close (the
+        // program's quit, a new area, another area opened), and the result box of the save it
+        // leads to; the road goes on once the result is read.
+        KIND_QUIT_UNSAVED = 14,
+        KIND_SAVED_ON_QUIT = 15,
+        KIND_NEW_UNSAVED = 16,
+        KIND_SAVED_ON_NEW = 17,
+        KIND_OPEN_UNSAVED = 18,
+        KIND_SAVED_ON_OPEN = 19,
+        KIND_COUNT = 20,
     };
     static constexpr int32_t kMaxWorlds = 100;
 
@@ -74,6 +84,12 @@ public:
     void MarkEdited() { editMark = 1; }
     // The mark, or the digest with the views' pending edits entered for the compare.
     bool IsAreaChanged();
+    // The close box's test of the area: text 248 for an area never saved, 256 for a changed one,
+    // 0 when closing loses nothing.
+    int32_t UnsavedWorkText();
+    // The program's quit asks the save question while the area holds unsaved work (true); the
+    // answer goes on with the quit.
+    bool AskSaveBeforeQuit();
     // The controls of the panels that edit the selected world follow the selection.
     void EnableWorldPanels(bool on);
 
@@ -116,12 +132,20 @@ private:
     void CreatePanels();
     void Ask(int32_t title, int32_t text, int32_t kind, uint32_t layout, int32_t defaultButton);
     void Answer(uint8_t button, int32_t kind);
+    // The answers of the save questions and of the result boxes of their saves; false for any
+    // other kind.
+    bool AnswerSaveRoad(uint8_t button, int32_t kind);
+    // Goes on with the road a save question held, named by the kind of its result box.
+    void ContinueRoad(int32_t savedKind);
     void ReleaseArea();
     void DispatchPanelMouse();
     void DrawBackground();
     static void RunningPhase(CWindowBase* window);
     static void AwaitSavePhase(CWindowBase* window);
     static void ClosingPhase(CWindowBase* window);
+
+    // The result kind of the road that waits for the save dialog (KIND_SAVED_ON_...).
+    int32_t m_savedKindAfterDialog = KIND_SAVED_ON_CLOSE;
 };
 
 extern CAreaEditorWindow* g_pAreaEditorWindow;

@@ -249,6 +249,15 @@ void CEditorServices::EditorQuerySuspend()
         editor->OnQuerySuspend();
 }
 
+bool CEditorServices::AskSaveBeforeQuit()
+{
+    // An editor on its way out was already answered.
+    CAreaEditorWindow* editor = g_pAreaEditorWindow;
+    if (editor == nullptr || editor->state != WINDOW_SHOWN || editor->currentPhase == editor->closingPhase)
+        return false;
+    return editor->AskSaveBeforeQuit();
+}
+
 void CEditorServices::MarkMapViewsForRedraw()
 {
     RequestFloorMapRedraw();

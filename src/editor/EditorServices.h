@@ -17,6 +17,7 @@ public:
     void CloseViewerDialog() override;
     void ClearViewerRequestMark() override;
     void EditorQuerySuspend() override;
+    bool AskSaveBeforeQuit() override;
     bool IsAreaSelectPanelOpen() override;
     bool ReadSelectedArea(EditedAreaView& out) override;
     // The floor-map views take their redraw bit at their next frame.

@@ -28,6 +28,8 @@
 #include "ui/console/MainMenuScreen.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/console/PlayerInfoDialog.h"
+#include "ui/console/ServerControlWindow.h"
+#include "ui/common/WaitBox.h"
 #include "ui/window/UiFrame.h"
 #include "ui/window/WindowBase.h"
 
@@ -114,6 +116,14 @@ protected:
 
     void SetUp() override
     {
+        PrepareRunFolder();
+        StartProgram();
+    }
+
+    // The run folder from the build's template and data set, with the lobby and the client port in
+    // its profile; the test's clock installed.
+    void PrepareRunFolder()
+    {
         namespace fs = std::filesystem;
         const std::string build = BinaryDir();
         fs::copy(build + "/run-template", dir.Path(), fs::copy_options::recursive);
@@ -127,7 +137,6 @@ protected:
         SetSaveDirectory(dir.File("save"));
         ReadIdentifier();
         plat::SetClock(&clock);
-        StartProgram();
     }
 
     // The program's composition and application made and started in the run directory, as the
@@ -171,26 +180,41 @@ protected:
         services.reset();
     }
 
-    // The program ends as on SIGTERM without a window (the session ends; an open area stops
-    // first), then a new one starts on the same files with the system settings read afresh. False
-    // when the loop did not end in time. The scripted players are gone with the old program.
-    bool RestartAfterStopSignal(int realMs = 60000)
+    // Frames until the program's loop ends; false when it did not end in time.
+    bool RunUntilEnded(int realMs = 60000)
     {
-        CNullWindowSystem::RequestCloseFromSignal();
         const auto end = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(realMs) * kRealTimeScale);
         int code = -1;
         bool ended = false;
         while (!ended && Clock::now() < end) {
             clock.Advance(kFrameMs);
             ended = !app->RunOnce(&code);
+            for (auto& m : members)
+                if (m->game)
+                    m->game->Pump(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (!ended)
-            return false;
+        return ended;
+    }
+
+    // A new program on the same files with the system settings read afresh, once the old one is
+    // gone. The scripted players are gone with the old program.
+    void Restart()
+    {
         StopProgram();
         GetSystemSettings().Reset();
         ReadIdentifier();
         StartProgram();
+    }
+
+    // The session ends (a logout: nobody is asked, an open area stops first), then a new program
+    // starts on the same files. False when the loop did not end in time.
+    bool RestartAfterSessionEnd(int realMs = 60000)
+    {
+        CNullWindowSystem::RequestCloseFromSignal();
+        if (!RunUntilEnded(realMs))
+            return false;
+        Restart();
         return app != nullptr;
     }
 
@@ -253,6 +277,18 @@ protected:
         CMainMenuScreen* s = g_pMainMenuScreen;
         Until([s] { return s == nullptr || s->currentPhase == MainMenuRunningPhase; }, 60000);
         return s;
+    }
+
+    // Slot 0's area hosted from the console opened by its main menu icon; the test lobby must serve.
+    void HostSlotZero()
+    {
+        CMainMenuScreen* menu = RunningMenu();
+        ASSERT_TRUE(menu != nullptr && menu->currentPhase == MainMenuRunningPhase);
+        ClickIcon(menu, MENU_ICON_CONTROL);
+        ASSERT_TRUE(Until([] { return g_pServerControlWindow != nullptr; }));
+        g_pServerControlWindow->StartArea(0, "");
+        ASSERT_TRUE(Until([] { return g_pServerWaitBox != nullptr; }));
+        ASSERT_TRUE(Until([] { return Closing(g_pServerWaitBox); }));
     }
 
     void MouseTo(int32_t x, int32_t y) { plat::input::GetScriptedInput().SetCursor(x, y); }

@@ -1,7 +1,9 @@
 // The hosting console with three players through SDL on a private X server (Xvfb), photographed:
 // the picture is kept under the build folder (tests/e2e/operator_console_xvfb.png) and the players'
-// rows of the status panel are checked in it.
+// rows of the status panel are checked in it. And the windowed program in a child process, ended
+// by SIGTERM without the exit confirmation.
 #include "OperatorConsoleFixture.h"
+#include "OperatorInChild.h"
 
 #include "support/Process.h"
 #include "support/Xvfb.h"
@@ -127,14 +129,8 @@ protected:
 
 TEST_F(XvfbOperatorConsole, TheConsoleWithThreePlayersIsPhotographed)
 {
-    CMainMenuScreen* menu = RunningMenu();
-    ASSERT_TRUE(menu != nullptr && menu->currentPhase == MainMenuRunningPhase);
-    ClickIcon(menu, MENU_ICON_CONTROL);
-    ASSERT_TRUE(Until([] { return g_pServerControlWindow != nullptr; }));
     ServeLobby();
-    g_pServerControlWindow->StartArea(0, "");
-    ASSERT_TRUE(Until([] { return g_pServerWaitBox != nullptr; }));
-    ASSERT_TRUE(Until([] { return Closing(g_pServerWaitBox); }));
+    ASSERT_NO_FATAL_FAILURE(HostSlotZero());
     lobbyThread.join();
     ASSERT_TRUE(served);
     for (const char* name : { "Ann", "Ben", "Cid" })
@@ -167,6 +163,47 @@ TEST_F(XvfbOperatorConsole, TheConsoleWithThreePlayersIsPhotographed)
     const std::string path = std::string(BinaryDir()) + "/tests/e2e/operator_console_xvfb.png";
     EXPECT_TRUE(plat::gfx::WritePng(path, shot.data(), width, height, false));
     std::printf("screenshot: %s (window at %d,%d)\n", path.c_str(), x, y);
+}
+
+// SDL's video leaves the program's stop signals in place (it installs its own only where it finds
+// none), so a SIGTERM quits at once instead of opening the exit confirmation nobody answers.
+class XvfbOperatorInChild : public OperatorInChild {
+protected:
+    void SetUp() override
+    {
+        OperatorInChild::SetUp();
+        const std::string path = FindProgram("Xvfb");
+        if (path.empty())
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        if (!xvfb.Start(path))
+            GTEST_SKIP() << "Xvfb did not start";
+        setenv("DISPLAY", xvfb.DisplayName().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        OperatorInChild::TearDown();
+        xvfb.Stop();
+    }
+    std::unique_ptr<IWindowSystem> MakeWindowSystem() override
+    {
+        std::string error;
+        return plat::sdl::CreateSdlWindowSystem(&error);
+    }
+
+    XvfbServer xvfb;
+};
+
+TEST_F(XvfbOperatorInChild, SigtermEndsTheWindowedProgramWithoutTheExitConfirmation)
+{
+    StartChild([&] {
+        CMainMenuScreen* menu = RunningMenu();
+        ASSERT_TRUE(menu != nullptr && menu->currentPhase == MainMenuRunningPhase);
+    });
+    ASSERT_NO_FATAL_FAILURE(AwaitChildReady());
+    if (IsSkipped())
+        return;
+    kill(child, SIGTERM);
+    EXPECT_EQ(AwaitChildExit(30000), 0);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST_F(TimeAttackRoad, TheToucherRanksItsClearAndTheBoardIsSavedWithTheArea)
     EXPECT_EQ(ranking->ranking[2].time, (peers::ClearTime { 0, 13, 0 }));
     EXPECT_EQ(ranking->ranking[3].time, (peers::ClearTime { 0, 21, 0 }));
 
-    // Back in the town the area is saved; the host then stops as on SIGTERM and a new one starts
+    // Back in the town the area is saved; the session then ends and a new host starts
     // on the same files. A player in the same world hears the same board.
     const std::vector<peers::RankingWireEntry> before = ranking->ranking;
     ASSERT_TRUE(OnGame([] { GetAreaModeCtrl().ChangeAreaByKind(0, 0); }));
@@ -112,7 +112,7 @@ TEST_F(TimeAttackRoad, TheToucherRanksItsClearAndTheBoardIsSavedWithTheArea)
                          && g_pTaskMother->step == 0; });
         return saved;
     }, 30000)) << "the party did not get back to the town";
-    ASSERT_TRUE(RestartAfterStopSignal()) << "the host did not stop";
+    ASSERT_TRUE(RestartAfterSessionEnd()) << "the host did not stop";
     ASSERT_FALSE(HasFatalFailure());
 
     const std::vector<uint8_t> again = EnterField({ "Cid" });

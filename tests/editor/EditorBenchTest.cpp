@@ -21,6 +21,7 @@
 #include <thread>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -322,7 +323,7 @@ TEST_F(EditorBench, AnswersWhileTheViewerIsInTheGame)
     EXPECT_FALSE(EditorClosing());
     // Kinds past the table do nothing.
     viewerInGame = false;
-    editor->OnMessageBoxResult(2, 14);
+    editor->OnMessageBoxResult(2, Kind::KIND_COUNT);
     EXPECT_EQ(Describe(), "none");
     EXPECT_FALSE(EditorClosing());
     viewerInGame = true;
@@ -388,16 +389,47 @@ TEST_F(EditorBench, CommandAndButtonStatesFollowAreaWorldsAndViewer)
     EXPECT_EQ(panel->worldList->enabled, 0);
 }
 
-// A close that sends the operator to the save dialog closes the editor only after a real save.
+// Without a slot, yes sends the operator to the save dialog: the road that asked (the close, the
+// program's quit) goes on only after a real save.
 struct SaveDialogStandIn {
     static inline bool open = false;
     static inline int opened = 0;
 };
 
-TEST_F(EditorBench, CloseThroughTheSaveDialogWaitsForARealSave)
+TEST_F(EditorBench, RoadsThroughTheSaveDialogWaitForARealSave)
 {
-    CAreaEditorWindow* editor = OpenEditor();
-    ASSERT_NE(editor, nullptr);
+    // A few frames: whether the road went on.
+    auto closing = [&] {
+        RunFrames(3);
+        return EditorClosing();
+    };
+    auto quitting = [&] {
+        int code = -1;
+        for (int n = 0; n < 10; ++n) {
+            clock.Advance(kFrameMs);
+            if (!app->RunOnce(&code))
+                return true;
+        }
+        return false;
+    };
+    struct Road {
+        const char* name;
+        int32_t kind;
+        void (*ask)(CAreaEditorWindow* editor);
+        std::function<bool()> wentOn;
+    };
+    const Road roads[] = {
+        { "close", Kind::KIND_CLOSE_NEVER_SAVED, [](CAreaEditorWindow* e) { e->OnCloseBox(); }, closing },
+        // Last: the program ends.
+        { "quit", Kind::KIND_QUIT_UNSAVED,
+          [](CAreaEditorWindow* e) {
+              EXPECT_TRUE(e->AskSaveBeforeQuit());
+              const CWindowBase* box = e->messageBoxChild;
+              EXPECT_TRUE(e->AskSaveBeforeQuit());
+              EXPECT_EQ(e->messageBoxChild, box) << "a quit asked again waits for the standing question";
+          },
+          quitting },
+    };
     EditorDialogHooks hooks;
     hooks.openSave = [](CWindowBase*) {
         SaveDialogStandIn::open = true;
@@ -405,30 +437,34 @@ TEST_F(EditorBench, CloseThroughTheSaveDialogWaitsForARealSave)
     };
     hooks.saveDialogExists = [] { return SaveDialogStandIn::open; };
     SetEditorDialogHooks(hooks);
-    SaveDialogStandIn::opened = 0;
-    ASSERT_EQ(editor->NewAreaRecord(), 1);
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        for (int n = 0; n < 60 && g_pAreaEditorWindow != nullptr; ++n)
+            RunFrames(1);
+        CAreaEditorWindow* editor = OpenEditor();
+        ASSERT_NE(editor, nullptr);
+        SaveDialogStandIn::opened = 0;
+        ASSERT_EQ(editor->NewAreaRecord(), 1);
 
-    // Cancelled: back to running with the area.
-    editor->OnCloseBox();
-    EXPECT_EQ(Describe(), Expect(254, 248, Kind::KIND_CLOSE_NEVER_SAVED));
-    Answer(2);
-    EXPECT_EQ(SaveDialogStandIn::opened, 1);
-    RunFrames(3);
-    EXPECT_FALSE(EditorClosing()) << "open while the dialog is";
-    SaveDialogStandIn::open = false;
-    RunFrames(3);
-    EXPECT_FALSE(EditorClosing()) << "nothing was saved";
-    EXPECT_NE(editor->area, nullptr);
+        // Cancelled: back to running with the area.
+        road.ask(editor);
+        EXPECT_EQ(Describe(), Expect(254, 248, road.kind));
+        Answer(2);
+        EXPECT_EQ(SaveDialogStandIn::opened, 1);
+        EXPECT_FALSE(road.wentOn()) << "waits while the dialog is open";
+        SaveDialogStandIn::open = false;
+        EXPECT_FALSE(road.wentOn()) << "nothing was saved";
+        EXPECT_NE(editor->area, nullptr);
 
-    // Saved into slot 1 by the dialog: closed once it is gone.
-    editor->OnCloseBox();
-    Answer(2);
-    editor->SetSlot(1);
-    ASSERT_EQ(editor->SaveToSlot(0), 1);
-    Answer(0);
-    SaveDialogStandIn::open = false;
-    RunFrames(3);
-    EXPECT_TRUE(EditorClosing());
+        // Saved into slot 1 by the dialog: the road goes on once it is gone.
+        road.ask(editor);
+        Answer(2);
+        editor->SetSlot(1);
+        ASSERT_EQ(editor->SaveToSlot(0), 1);
+        Answer(0);
+        SaveDialogStandIn::open = false;
+        EXPECT_TRUE(road.wentOn());
+    }
     SetEditorDialogHooks({});
 }
 

@@ -89,6 +89,10 @@ public:
     virtual void ClearViewerRequestMark() = 0;
     // The editor window's answer to a suspend query (only while the editor is open).
     virtual void EditorQuerySuspend() = 0;
+    // The operator chose to quit. While the editor holds unsaved work it asks whether to save it,
+    // and its answer goes on with the quit (or stays): true while that question stands, false when
+    // there is nothing to ask.
+    virtual bool AskSaveBeforeQuit() = 0;
 
     // The editor's area select panel exists: the window manager then holds the interface lock for
     // its whole frame step.

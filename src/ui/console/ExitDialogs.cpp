@@ -2,6 +2,7 @@
 
 #include "app/DisplayDevice.h"
 #include "app/FrameCalls.h"
+#include "app/services/EditorServices.h"
 #include "app/services/GameServices.h"
 #include "data/TextTable.h"
 #include "ui/console/MainMenuScreen.h"
@@ -131,13 +132,12 @@ void CExitConfirmDialog::OnControl(CControl* control)
     }
     if (control != quitButton)
         return;
-    const bool connected = ClientsConnected();
     Close();
-    // A client may have connected between the question and the answer.
-    if (!connected)
-        PostQuit();
-    else if (g_pExitNotice == nullptr)
-        CreateExitNotice();
+    // Unsaved editor work is asked about first: the editor's answer goes on with the quit.
+    IEditorServices* editor = g_pEditorServices;
+    if (!ClientsConnected() && editor != nullptr && editor->AskSaveBeforeQuit())
+        return;
+    QuitUnlessClientsConnected();
 }
 
 uint8_t CExitConfirmDialog::OnActivate(uint8_t active)
@@ -193,6 +193,15 @@ void CExitNotice::Close()
 void CExitNotice::Open()
 {
     OpenExitWindow(this, 500);
+}
+
+void QuitUnlessClientsConnected()
+{
+    // A client may have connected since the question was asked.
+    if (!ClientsConnected())
+        PostQuit();
+    else if (g_pExitNotice == nullptr)
+        CreateExitNotice();
 }
 
 CExitConfirmDialog* CreateExitConfirmDialog()

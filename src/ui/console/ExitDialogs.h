@@ -42,3 +42,7 @@ extern CExitNotice* g_pExitNotice;
 // Each opens its window with the focus; null without a window manager or while one exists.
 CExitConfirmDialog* CreateExitConfirmDialog();
 CExitNotice* CreateExitNotice();
+
+// The operator's quit once every question is answered: posted, or refused with the exit notice
+// while a client is connected.
+void QuitUnlessClientsConnected();

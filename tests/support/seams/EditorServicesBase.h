@@ -11,6 +11,7 @@ public:
     void CloseViewerDialog() override { }
     void ClearViewerRequestMark() override { }
     void EditorQuerySuspend() override { }
+    bool AskSaveBeforeQuit() override { return false; }
     bool IsAreaSelectPanelOpen() override { return false; }
     bool ReadSelectedArea(EditedAreaView&) override { return false; }
     void MarkMapViewsForRedraw() override { }

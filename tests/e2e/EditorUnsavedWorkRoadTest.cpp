@@ -1,0 +1,206 @@
+// Unsaved editor work on the operator program's own roads (null window system): the quit through
+// the exit confirmation, reached by Escape or by closing the program window, asks the editor's save
+// question, whose answer saves and quits, quits or stays; the session's end asks nothing. The
+// editor's Open and New take the same question while the area holds changes, and keep their own
+// question while it holds none.
+#include "EditorViewerRoad.h"
+
+#include "area/SaveFiles.h"
+#include "editor/AreaNameDialogs.h"
+#include "editor/AreaSlotDialogs.h"
+#include "platform/input/KeyCodes.h"
+#include "platform/window/NullWindowSystem.h"
+#include "support/ReadFile.h"
+#include "ui/console/ExitDialogs.h"
+#include "ui/controls/MenuBar.h"
+
+namespace operator_e2e {
+namespace {
+
+using Kind = CAreaEditorWindow::Kind;
+
+class EditorUnsavedWork : public EditorViewerRoad {
+protected:
+    // The editor opened from the main menu with slot 0's area, a world without an event selected.
+    void OpenEditorOnSlotZero()
+    {
+        OpenEditor();
+        if (!HasFatalFailure())
+            LoadSlotZero();
+    }
+    void LoadSlotZero()
+    {
+        world = nullptr;
+        LoadAndSelect([](CWorldData& w) { return w.EventFlag() == 0; }, 0);
+    }
+
+    // The edit: the selected world deleted through the editor's menu.
+    void DeleteTheWorld()
+    {
+        const size_t before = editor->area->Worlds().size();
+        ClickMenuControl(editor, editor->worldTitle);
+        ClickMenuControl(editor, editor->deleteWorldItem);
+        ASSERT_EQ(EditorBox(), BoxOf(252, 253, Kind::KIND_DELETE_WORLD));
+        AnswerEditorBox(2);
+        world = nullptr;
+        ASSERT_EQ(editor->area->Worlds().size(), before - 1);
+    }
+
+    // Presses button slot n of the editor's open box and runs no frame: the answer may end the
+    // program.
+    void PressEditorBox(int32_t n)
+    {
+        auto* box = dynamic_cast<CMessageBox*>(editor->messageBoxChild);
+        ASSERT_TRUE(box != nullptr && box->slots[n] != nullptr) << "no box with a button " << n;
+        box->OnControl(box->slots[n]);
+    }
+
+    static size_t SavedWorlds()
+    {
+        CAreaData area;
+        EXPECT_EQ(area.LoadAreaData(0), 1) << area.GetLoadFailure();
+        return area.Worlds().size();
+    }
+};
+
+enum class QuitBy { EscapeAndQuitButton, TwoCloses, SessionEnd };
+
+TEST_F(EditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
+{
+    constexpr int32_t kNoQuestion = -1;
+    struct Case {
+        const char* name;
+        bool edited;
+        QuitBy road;
+        int32_t answer; // the button pressed on the save question
+        bool ends;
+        bool saved;
+    };
+    const Case cases[] = {
+        { "unchanged: nothing is asked", false, QuitBy::TwoCloses, kNoQuestion, true, false },
+        { "cancel stays with the edit", true, QuitBy::EscapeAndQuitButton, 1, false, false },
+        { "no quits without saving", true, QuitBy::TwoCloses, 3, true, false },
+        { "the session's end asks nothing", true, QuitBy::SessionEnd, kNoQuestion, true, false },
+        { "yes saves, then quits", true, QuitBy::EscapeAndQuitButton, 2, true, true },
+    };
+    const std::string original = ReadFile(GetAreaDataPath(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0])
+            Restart();
+        ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+        const size_t worlds = editor->area->Worlds().size();
+        if (c.edited) {
+            ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+        }
+        const size_t edited = editor->area->Worlds().size();
+
+        if (c.road == QuitBy::SessionEnd) {
+            CNullWindowSystem::RequestCloseFromSignal();
+        } else {
+            if (c.road == QuitBy::EscapeAndQuitButton) {
+                plat::input::GetScriptedInput().SetKey(plat::input::kKeyEscape, true);
+                Frame();
+                plat::input::GetScriptedInput().SetKey(plat::input::kKeyEscape, false);
+            } else {
+                window->PostMessage({ WM_CLOSE, 0, 0 });
+            }
+            ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
+            if (c.road == QuitBy::EscapeAndQuitButton) {
+                ClickControl(g_pExitConfirmDialog, g_pExitConfirmDialog->quitButton);
+            } else {
+                window->PostMessage({ WM_CLOSE, 0, 0 }); // a second close answers the confirmation
+                Frame();
+            }
+        }
+        if (c.answer != kNoQuestion) {
+            EXPECT_EQ(EditorBox(), BoxOf(254, 256, Kind::KIND_QUIT_UNSAVED));
+            ASSERT_NO_FATAL_FAILURE(PressEditorBox(c.answer));
+            if (c.answer == 2) {
+                EXPECT_EQ(EditorBox(), BoxOf(235, 262, Kind::KIND_SAVED_ON_QUIT));
+                ASSERT_NO_FATAL_FAILURE(PressEditorBox(0));
+            }
+        }
+        if (c.ends) {
+            ASSERT_TRUE(RunUntilEnded()) << "the program did not end";
+        } else {
+            Frames(60);
+            ASSERT_EQ(g_pAreaEditorWindow, editor);
+            EXPECT_FALSE(Closing(editor));
+            EXPECT_EQ(editor->area->Worlds().size(), edited) << "the edit stays";
+        }
+        if (c.saved) {
+            EXPECT_EQ(SavedWorlds(), worlds - 1) << "the reload shows the edit";
+        } else {
+            EXPECT_EQ(ReadFile(GetAreaDataPath(0)), original) << "the slot is unchanged";
+        }
+    }
+}
+
+TEST_F(EditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)
+{
+    enum After { kKept, kDroppedForTheNewAreaDialog, kSavedForTheLoadDialog };
+    struct Case {
+        const char* name;
+        CMenuItem* CAreaEditorWindow::*item;
+        bool edited;
+        int32_t title, text, kind;
+        int32_t answer;
+        After after;
+    };
+    const Case cases[] = {
+        { "open, unchanged", &CAreaEditorWindow::openItem, false, 250, 251, Kind::KIND_OPEN, 3, kKept },
+        { "new, unchanged", &CAreaEditorWindow::newAreaItem, false, 244, 245, Kind::KIND_NEW_AREA, 3, kKept },
+        { "open, changed, cancel", &CAreaEditorWindow::openItem, true, 250, 256, Kind::KIND_OPEN_UNSAVED, 1, kKept },
+        { "new, changed, no", &CAreaEditorWindow::newAreaItem, true, 244, 256, Kind::KIND_NEW_UNSAVED, 3,
+          kDroppedForTheNewAreaDialog },
+        { "open, changed, yes", &CAreaEditorWindow::openItem, true, 250, 256, Kind::KIND_OPEN_UNSAVED, 2,
+          kSavedForTheLoadDialog },
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+    const size_t worlds = editor->area->Worlds().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (CWindowBase* dialog = editor->dialogChild) {
+            dialog->Close();
+            ASSERT_TRUE(Until([&] { return editor->dialogChild == nullptr; }));
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadSlotZero());
+        if (c.edited) {
+            ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+        }
+        const std::string before = ReadFile(GetAreaDataPath(0));
+
+        ClickMenuControl(editor, editor->fileTitle);
+        ClickMenuControl(editor, editor->*c.item);
+        EXPECT_EQ(EditorBox(), BoxOf(c.title, c.text, c.kind));
+        ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(c.answer));
+        if (c.answer == 2) {
+            EXPECT_EQ(EditorBox(), BoxOf(235, 262, Kind::KIND_SAVED_ON_OPEN));
+            ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(0));
+        }
+        Frames(20);
+        switch (c.after) {
+        case kKept:
+            ASSERT_NE(editor->area, nullptr);
+            EXPECT_EQ(editor->area->Worlds().size(), c.edited ? worlds - 1 : worlds);
+            EXPECT_EQ(editor->dialogChild, nullptr);
+            break;
+        case kDroppedForTheNewAreaDialog:
+            EXPECT_EQ(editor->area, nullptr);
+            EXPECT_NE(dynamic_cast<CNewAreaDialog*>(editor->dialogChild), nullptr);
+            break;
+        case kSavedForTheLoadDialog:
+            EXPECT_EQ(editor->area, nullptr);
+            EXPECT_NE(g_pAreaLoadDialog, nullptr);
+            EXPECT_EQ(SavedWorlds(), worlds - 1) << "saved before the area went";
+            break;
+        }
+        if (c.after != kSavedForTheLoadDialog) {
+            EXPECT_EQ(ReadFile(GetAreaDataPath(0)), before) << "the slot is unchanged";
+        }
+    }
+}
+
+} // namespace
+} // namespace operator_e2e
