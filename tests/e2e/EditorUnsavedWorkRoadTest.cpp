@@ -55,6 +55,21 @@ protected:
         box->OnControl(box->slots[n]);
     }
 
+    // The box that reports the save: text 262, or text 261 naming the world where the save's roll,
+    // a random draw, started an event.
+    ::testing::AssertionResult IsSavedBox(int32_t kind)
+    {
+        const std::string box = EditorBox();
+        if (box == BoxOf(235, 262, kind))
+            return ::testing::AssertionSuccess();
+        const std::string withEvent = GetText(261);
+        const std::string head = std::string(GetText(235)) + "|" + withEvent.substr(0, withEvent.find("%s"));
+        const std::string tail = "|" + std::to_string(kind);
+        if (box.starts_with(head) && box.ends_with(tail))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not the saved box of kind " << kind << ": " << box;
+    }
+
     static size_t SavedWorlds()
     {
         CAreaData area;
@@ -96,7 +111,7 @@ TEST_F(EditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
         const size_t edited = editor->area->Worlds().size();
 
         if (c.road == QuitBy::SessionEnd) {
-            CNullWindowSystem::RequestCloseFromSignal();
+            CNullWindowSystem::RequestSessionEnd();
         } else {
             if (c.road == QuitBy::EscapeAndQuitButton) {
                 plat::input::GetScriptedInput().SetKey(plat::input::kKeyEscape, true);
@@ -117,7 +132,7 @@ TEST_F(EditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
             EXPECT_EQ(EditorBox(), BoxOf(254, 256, Kind::KIND_QUIT_UNSAVED));
             ASSERT_NO_FATAL_FAILURE(PressEditorBox(c.answer));
             if (c.answer == 2) {
-                EXPECT_EQ(EditorBox(), BoxOf(235, 262, Kind::KIND_SAVED_ON_QUIT));
+                EXPECT_TRUE(IsSavedBox(Kind::KIND_SAVED_ON_QUIT));
                 ASSERT_NO_FATAL_FAILURE(PressEditorBox(0));
             }
         }
@@ -176,7 +191,7 @@ TEST_F(EditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)
         EXPECT_EQ(EditorBox(), BoxOf(c.title, c.text, c.kind));
         ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(c.answer));
         if (c.answer == 2) {
-            EXPECT_EQ(EditorBox(), BoxOf(235, 262, Kind::KIND_SAVED_ON_OPEN));
+            EXPECT_TRUE(IsSavedBox(Kind::KIND_SAVED_ON_OPEN));
             ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(0));
         }
         Frames(20);

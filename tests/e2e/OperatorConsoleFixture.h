@@ -211,7 +211,7 @@ protected:
     // starts on the same files. False when the loop did not end in time.
     bool RestartAfterSessionEnd(int realMs = 60000)
     {
-        CNullWindowSystem::RequestCloseFromSignal();
+        CNullWindowSystem::RequestSessionEnd();
         if (!RunUntilEnded(realMs))
             return false;
         Restart();

@@ -8,6 +8,7 @@
 #include "area/FieldLayout.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
+#include "area/WorldEvents.h"
 #include "data/TextTable.h"
 #include "editor/AreaEditorWindow.h"
 #include "editor/AreaSelectPanel.h"
@@ -41,6 +42,11 @@ protected:
         ASSERT_TRUE(services.AllocEditorScratch());
         viewerInGame = false;
         SetViewerInGameQuery([] { return viewerInGame; });
+        // A save rolls a world event at random, at most once in two minutes: the roll is held for
+        // that long from now, so that a save reports its plain result. The save tests roll on their
+        // own terms.
+        TheWorldEventState() = {};
+        TheWorldEventState().lastRoll = plat::timeGetTime();
     }
     void TearDown() override
     {
@@ -49,6 +55,7 @@ protected:
         SetViewerInGameQuery(nullptr);
         services.FreeEditorScratch();
         RemoveAreaEditor();
+        TheWorldEventState() = {};
         UiBench::TearDown();
     }
 

@@ -96,7 +96,7 @@ namespace {
 volatile std::sig_atomic_t g_closeRequested = 0;
 }
 
-void CNullWindowSystem::RequestCloseFromSignal()
+void CNullWindowSystem::RequestSessionEnd()
 {
     g_closeRequested = 1;
 }

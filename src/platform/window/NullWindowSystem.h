@@ -45,10 +45,9 @@ public:
 
     plat::gfx::NullBackend& Gfx() { return *m_gfx; }
 
-    // Async-signal-safe: the next pump turns it into the end of the session, WM_ENDSESSION (the
-    // operator program's SIGINT and SIGTERM on the null backend: without a window nobody could
-    // answer the exit confirmation that the close box opens).
-    static void RequestCloseFromSignal();
+    // Async-signal-safe: the next pump turns it into the end of the session, WM_ENDSESSION, as a
+    // logout would end it (a quit that nobody answers).
+    static void RequestSessionEnd();
 
     // The next boxes take these answers in order; once they are used up a box gets its negative
     // answer (IDNO, IDCANCEL, or IDOK for a box with one button).
