@@ -41,13 +41,8 @@ class XvfbOperatorConsole : public OperatorConsole {
 protected:
     std::unique_ptr<IWindowSystem> MakeWindowSystem() override
     {
-        const std::string path = FindProgram("Xvfb");
-        if (path.empty()) {
-            skipReason = "Xvfb is not installed (Debian package xvfb); the photograph is skipped";
-            return nullptr;
-        }
-        if (!xvfb.Start(path)) {
-            skipReason = "Xvfb did not start; the photograph is skipped";
+        if (const std::string why = xvfb.StartInstalled(); !why.empty()) {
+            skipReason = why + "; the photograph is skipped";
             return nullptr;
         }
         setenv("DISPLAY", xvfb.DisplayName().c_str(), 1);
@@ -172,11 +167,8 @@ protected:
     void SetUp() override
     {
         OperatorInChild::SetUp();
-        const std::string path = FindProgram("Xvfb");
-        if (path.empty())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-        if (!xvfb.Start(path))
-            GTEST_SKIP() << "Xvfb did not start";
+        if (const std::string why = xvfb.StartInstalled(); !why.empty())
+            GTEST_SKIP() << why;
         setenv("DISPLAY", xvfb.DisplayName().c_str(), 1);
     }
     void TearDown() override

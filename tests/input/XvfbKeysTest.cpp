@@ -51,11 +51,8 @@ class XvfbKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string path = FindProgram("Xvfb");
-        if (path.empty())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the real key event test is skipped";
-        if (!xvfb.Start(path))
-            GTEST_SKIP() << "Xvfb did not start; the real key event test is skipped";
+        if (const std::string why = xvfb.StartInstalled(); !why.empty())
+            GTEST_SKIP() << why << "; the real key event test is skipped";
         const std::string& name = xvfb.DisplayName();
         setenv("DISPLAY", name.c_str(), 1);
         display = XOpenDisplay(name.c_str());

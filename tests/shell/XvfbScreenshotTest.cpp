@@ -34,12 +34,9 @@ class XvfbShell : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string path = FindProgram("Xvfb");
-        if (path.empty())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test is skipped";
         // A white root, so the program's (black) frame stands out where its window is.
-        if (!xvfb.Start(path, { "-wr" }))
-            GTEST_SKIP() << "Xvfb did not start; the window test is skipped";
+        if (const std::string why = xvfb.StartInstalled({ "-wr" }); !why.empty())
+            GTEST_SKIP() << why << "; the window test is skipped";
         displayName = xvfb.DisplayName();
 
         std::filesystem::create_directories(dir.File("data"));

@@ -44,6 +44,14 @@ public:
         m_name = ":" + number;
         return true;
     }
+    // Starts the Xvfb installed on the PATH: empty when it runs, else why not, for the test's skip.
+    std::string StartInstalled(const std::vector<std::string>& extra = {})
+    {
+        const std::string program = FindProgram("Xvfb");
+        if (program.empty())
+            return "Xvfb is not installed (Debian package xvfb)";
+        return Start(program, extra) ? std::string() : "Xvfb did not start";
+    }
     // Ends the server: politely first, then for sure.
     void Stop()
     {

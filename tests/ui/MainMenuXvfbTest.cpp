@@ -38,11 +38,8 @@ class MainMenuXvfb : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string path = FindProgram("Xvfb");
-        if (path.empty())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test is skipped";
-        if (!xvfb.Start(path))
-            GTEST_SKIP() << "Xvfb did not start; the window test is skipped";
+        if (const std::string why = xvfb.StartInstalled(); !why.empty())
+            GTEST_SKIP() << why << "; the window test is skipped";
         fs::create_directories(dir.File("data"));
         for (const auto& entry : fs::directory_iterator(BinaryDir() + "/data"))
             if (entry.path().extension() == ".bin")

@@ -42,11 +42,8 @@ class XvfbBench : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string xvfbPath = FindProgram("Xvfb");
-        if (xvfbPath.empty())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the photograph is skipped";
-        if (!xvfb.Start(xvfbPath))
-            GTEST_SKIP() << "Xvfb did not start; the photograph is skipped";
+        if (const std::string why = xvfb.StartInstalled(); !why.empty())
+            GTEST_SKIP() << why << "; the photograph is skipped";
         setenv("DISPLAY", xvfb.DisplayName().c_str(), 1);
         std::string error;
         window = plat::sdl::CreateSdlWindowSystem(&error);

@@ -29,11 +29,8 @@ class XvfbClipboard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string path = FindProgram("Xvfb");
-        if (path.empty())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the clipboard test is skipped";
-        if (!xvfb.Start(path))
-            GTEST_SKIP() << "Xvfb did not start; the clipboard test is skipped";
+        if (const std::string why = xvfb.StartInstalled(); !why.empty())
+            GTEST_SKIP() << why << "; the clipboard test is skipped";
         setenv("DISPLAY", xvfb.DisplayName().c_str(), 1);
         std::string error;
         windows = plat::sdl::CreateSdlWindowSystem(&error);

@@ -122,7 +122,7 @@ void CControl::DrawTooltip()
     const float tw = g_pFontRenderer->MeasureWidth(tooltip);
     // A balloon that would leave what it is drawn into moves inside it, its text with it: the
     // viewport is the screen, or the client area of the container whose panel draws it.
-    Viewport area { 0, 0, static_cast<uint32_t>(ui::DisplayWidth()), static_cast<uint32_t>(ui::DisplayHeight()), 0.0f, 1.0f };
+    Viewport area {};
     device->GetViewport(&area);
     const float x0 = KeepInside(left + static_cast<float>(width / 2 - 4), 40.0f + tw, static_cast<float>(area.x),
                                 static_cast<float>(area.x + area.width));
