@@ -53,9 +53,7 @@ tsan_build() {
 }
 
 leg "build"
-# Line tables are all the debug information a test run reads (a failing test's backtrace).
-configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRAN_WERROR=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+configure_build build "${NORMAL_BUILD_OPTIONS[@]}"
 prepare_run_dir build
 leg "tests, with the sanitizer build starting beside them"
 beside "$ROOT/build/sanitizer-build.log" asan_build

@@ -7,6 +7,12 @@ JOBS=$(nproc)
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 
+# The options of build/, the one build folder that run.sh, test.sh and the scripts share: all of
+# them configure it alike, so that none of them rebuilds what another built. Warnings are errors
+# (the compiler is Debian 12's, as in CI); line tables are all the debug information a backtrace needs.
+NORMAL_BUILD_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRAN_WERROR=ON
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 # configure DIR [cmake options...]
 configure() {
   local dir=$1; shift

@@ -14,7 +14,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 "$ROOT/scripts/deps.sh"
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure build "${NORMAL_BUILD_OPTIONS[@]}"
 build build veldran veldran_data try_players
 PROGRAM=$ROOT/build/veldran
 PLAYERS=$ROOT/build/tools/peers/party/try_players

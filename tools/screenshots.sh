@@ -16,7 +16,7 @@ OUT=$(realpath -m "${1:-$ROOT/build/screenshots}")
 JOBS=${SCREENSHOT_JOBS:-4}
 command -v Xvfb >/dev/null || { echo "screenshots: Xvfb is missing (Debian package xvfb)" >&2; exit 1; }
 
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure build "${NORMAL_BUILD_OPTIONS[@]}"
 build build veldran veldran_data tests_ui_menu_xvfb tests_ui_console_xvfb tests_editor_xvfb
 
 mkdir -p "$OUT"
