@@ -125,8 +125,9 @@ protected:
         if (road == Road::kLeaveFamily)
             for (auto& m : members) {
                 const auto& got = m->game->ReceivedCodes();
-                EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](auto& r) { return r.family == peers::kLeaveAck; }))
-                    << m->name;
+                EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](auto& r) {
+                    return r.family == peers::kLeaveAck;
+                })) << m->name;
             }
         members.clear();
     }
@@ -147,7 +148,8 @@ protected:
             g_pGameTaskList->SetSleepFunction([](uint32_t ms) {
                 const uint32_t from = plat::timeGetTime();
                 const auto realFrom = Clock::now();
-                while (plat::Elapsed(plat::timeGetTime(), from) < ms && Clock::now() - realFrom < std::chrono::milliseconds(ms))
+                while (plat::Elapsed(plat::timeGetTime(), from) < ms
+                    && Clock::now() - realFrom < std::chrono::milliseconds(ms))
                     std::this_thread::sleep_for(std::chrono::microseconds(100));
             });
         }));

@@ -238,7 +238,8 @@ void CInfoHandler::OnAcknowledge(CClientPacket& packet, uint16_t clientId)
         if (g_pTradeHandler)
             g_pTradeHandler->OnTradeAcknowledged(static_cast<int16_t>(clientId));
     } else if (value == kAcknowledgePing) {
-        const int32_t elapsed = static_cast<int32_t>(std::min<uint32_t>(plat::timeGetTime() - m_lastProbe, INT32_MAX));
+        const int32_t elapsed
+            = static_cast<int32_t>(std::min<uint32_t>(plat::timeGetTime() - m_lastProbe, INT32_MAX));
         RecordRoundTrip(clientId, elapsed);
     } else if (value == kAcknowledgeJoin) {
         if (g_pMessageHub)

@@ -39,8 +39,8 @@ void DropViewerNotices(uint8_t key)
     if (!viewer)
         return;
     // Every notice this family queues is about the player of its key.
-    static const std::set<int32_t> kOwnCodes = { kPcKnockedDown, kPcPlayerStats, kPcEquip, kPcPauseBegin,
-                                                 kPcPauseEnd };
+    static const std::set<int32_t> kOwnCodes
+        = { kPcKnockedDown, kPcPlayerStats, kPcEquip, kPcPauseBegin, kPcPauseEnd };
     viewer->notices.remove_if([&](const std::unique_ptr<CBrowserNotice>& notice) {
         return notice->key == key && kOwnCodes.count(notice->code) != 0;
     });
