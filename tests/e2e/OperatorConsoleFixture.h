@@ -240,12 +240,16 @@ protected:
         identifier[1] = area.identifier[1];
     }
 
-    // One loop pass with the clock `stepMs` further, then each player takes what came.
+    // One loop pass with the clock `stepMs` further, then each player takes what came. With
+    // `loopEvery` above 1 only every so many frames run the loop (and draw the interface); the
+    // others move the clock alone, which the game's own thread follows.
     void Frame(uint32_t stepMs = kFrameMs)
     {
         clock.Advance(stepMs);
         int code = -1;
-        ASSERT_TRUE(app->RunOnce(&code)) << "the loop ended with " << code;
+        if (++framesStepped % loopEvery == 0) {
+            ASSERT_TRUE(app->RunOnce(&code)) << "the loop ended with " << code;
+        }
         for (auto& m : members)
             if (m->game)
                 m->game->Pump(0);
@@ -338,9 +342,12 @@ protected:
         members.push_back(std::make_unique<Member>());
         Member& m = *members.back();
         m.name = name;
+        m.client.SetPump(admissionPump);
         EXPECT_TRUE(m.client.Connect(clientPort, 5000)) << name;
         EXPECT_TRUE(m.client.Handshake(5000)) << name;
         const std::vector<uint16_t> admitted = m.admission.Admit(identifier[0], identifier[1]);
+        // From here on the member's own duties pump its link, within the frames.
+        m.client.SetPump({});
         EXPECT_FALSE(admitted.empty());
         if (!admitted.empty()) {
             EXPECT_EQ(admitted.back(), 0x7007) << name;
@@ -386,6 +393,13 @@ protected:
     uint16_t clientPort = 0;
     uint32_t identifier[2] = {};
     std::vector<std::unique_ptr<Member>> members;
+    // A test whose checks are all the game's and the links' may run the loop (whose drawing is
+    // most of a frame's cost) less often.
+    uint32_t loopEvery = 1;
+    uint32_t framesStepped = 0;
+    // What a new member's link runs while it waits for its handshake and admission (none: the
+    // game's frames go at their own pace meanwhile, and the other members wait).
+    peers::Pump admissionPump;
 
     std::unique_ptr<CProgramServices> services;
     std::unique_ptr<COperatorServices> operatorServices;

@@ -1,10 +1,15 @@
 // Leaves and new arrivals on the in-process road: three players who each leave with 377 are heard
 // going by the others (385, then the new leader 419), the lobby's client count falls with each, the
 // last one out takes the area back to its town, and three newcomers are let in; an area stopped
-// with its players and opened again lets three players in at once.
+// with its players and opened again lets three players in at once. Nothing meant for a client that
+// went reaches the next client given its id: connections that never ask for the handshake hear
+// nothing, and rounds of three joining and leaving at once, by each road, let every joiner in. A
+// viewer that leaves is let go and the next one is seated.
 #include "FieldRoad.h"
 
 #include <set>
+
+#include "client/ScriptedPlayer.h"
 
 #include "game/flow/GameServices.h"
 #include "lobby/LobbyCodec.h"
@@ -92,6 +97,73 @@ protected:
         OnGame([&] { count = GetClientManager().ActiveCount(); });
         return count;
     }
+    uint32_t GameFrame()
+    {
+        uint32_t frame = 0;
+        OnGame([&] { frame = g_pGameTaskList->GetFrameNumber(); });
+        return frame;
+    }
+
+    enum class Road { kClose, kRequest, kLeaveFamily };
+    // The members leave all at once by the road. The host closes the links of those that asked,
+    // after its answer (0x7010) to a leave; the members are then gone from the test.
+    void LeaveAtOnce(Road road)
+    {
+        for (auto& m : members) {
+            if (road == Road::kClose)
+                m->client.Close();
+            else if (road == Road::kRequest)
+                EXPECT_TRUE(m->client.Send(peers::kGameFamily, peers::CodeBody(377)));
+            else
+                EXPECT_TRUE(m->admission.Send(peers::kLeave));
+        }
+        if (road != Road::kClose) {
+            EXPECT_TRUE(Until([&] {
+                return std::all_of(members.begin(), members.end(), [](auto& m) { return m->game->Closed(); });
+            })) << "the host closed the links";
+        }
+        if (road == Road::kLeaveFamily)
+            for (auto& m : members) {
+                const auto& got = m->game->ReceivedCodes();
+                EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](auto& r) {
+                    return r.family == peers::kLeaveAck;
+                })) << m->name;
+            }
+        members.clear();
+    }
+    // Rounds of three players who join at once and then leave at once by the road, each followed
+    // by three who join at once: every join is let in (0x7001, then 303; AdmitAndReport and
+    // JoinAtOnce check them) and no handshake meets a frame other than its answer (53).
+    void Churn(Road road, int rounds)
+    {
+        // A newcomer's link waits a frame at each look, the others doing their duties meanwhile.
+        admissionPump = [this] { Frame(); };
+        OpenDemoArea();
+        ASSERT_FALSE(HasFatalFailure());
+        // The rounds check the game and the links only: the interface is drawn every tenth frame.
+        loopEvery = 10;
+        // The game's frames follow the test's clock, or real time where that is ahead: a frame
+        // waits for 33 ms of either, and the test steps the clock quicker than real time.
+        ASSERT_TRUE(OnGame([] {
+            g_pGameTaskList->SetSleepFunction([](uint32_t ms) {
+                const uint32_t from = plat::timeGetTime();
+                const auto realFrom = Clock::now();
+                while (plat::Elapsed(plat::timeGetTime(), from) < ms
+                    && Clock::now() - realFrom < std::chrono::milliseconds(ms))
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            });
+        }));
+        ASSERT_TRUE(Until([&] { return InTownAndIdle(); }));
+        for (int round = 0; round <= rounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const std::string n = std::to_string(round);
+            JoinAtOnce({ "A" + n, "B" + n, "C" + n });
+            ASSERT_FALSE(HasFailure());
+            LeaveAtOnce(round == rounds ? Road::kClose : road);
+            ASSERT_FALSE(HasFailure());
+        }
+        EXPECT_TRUE(LobbyCountBecomes(0));
+    }
 };
 
 TEST_F(PartyLeaveRoad, ThreePlayersLeaveByRequestOneByOneAndThreeNewOnesAreLetIn)
@@ -142,6 +214,65 @@ TEST_F(PartyLeaveRoad, AnAreaStoppedWithItsPlayersAndOpenedAgainLetsThreeInAtOnc
     ASSERT_TRUE(Until([&] { return InTownAndIdle(); }));
     JoinAtOnce({ "Dan", "Eve", "Fay" });
     EXPECT_EQ(ActiveCount(), 3);
+}
+
+// Three players join and all close their links at once; right after, five connections open that
+// never ask for the handshake (52). The greeting queued for the last joiner comes 30 frames after
+// its join, to its id, which one of them now holds: none of them may hear anything.
+TEST_F(PartyLeaveRoad, AfterThreeCloseAtOnceConnectionsThatNeverAskHearNothing)
+{
+    OpenDemoArea();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Until([&] { return InTownAndIdle(); }));
+    JoinAtOnce({ "Ann", "Ben", "Cid" });
+    ASSERT_FALSE(HasFailure());
+    LeaveAtOnce(Road::kClose);
+    std::vector<std::unique_ptr<peers::PeerSocket>> quiet;
+    for (int i = 0; i < 5; ++i) {
+        quiet.push_back(std::make_unique<peers::PeerSocket>());
+        ASSERT_TRUE(quiet.back()->Connect(clientPort, 5000));
+    }
+    const uint32_t from = GameFrame();
+    ASSERT_TRUE(Until([&] { return GameFrame() > from + 60; }));
+    for (size_t i = 0; i < quiet.size(); ++i) {
+        peers::Bytes frame;
+        EXPECT_EQ(quiet[i]->RecvFrame(frame, 0), peers::PeerSocket::kTimeout) << "connection " << i;
+    }
+}
+
+TEST_F(PartyLeaveRoad, RoundsOfThreeWhoCloseAtOnceLetEveryJoinerIn)
+{
+    Churn(Road::kClose, 100);
+}
+
+TEST_F(PartyLeaveRoad, RoundsOfThreeWhoLeaveByRequestAtOnceLetEveryJoinerIn)
+{
+    Churn(Road::kRequest, 100);
+}
+
+TEST_F(PartyLeaveRoad, RoundsOfThreeWhoSendTheLeaveAtOnceLetEveryJoinerIn)
+{
+    Churn(Road::kLeaveFamily, 100);
+}
+
+// A viewer that leaves (0x700F) hears the answer (0x7010) and the host closes its link, as a
+// player's; the next viewer is seated.
+TEST_F(PartyLeaveRoad, AViewerThatLeavesIsLetGoAndTheNextIsSeated)
+{
+    OpenDemoArea();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("viewer " + std::to_string(i));
+        peers::ScriptedClient link;
+        peers::ScriptedViewer viewer(link);
+        ASSERT_TRUE(Until([&] { return link.Connect(clientPort, 200); }));
+        ASSERT_TRUE(link.Handshake(5000));
+        ASSERT_EQ(viewer.RequestViewerSlot(5000), peers::kViewerAccepted);
+        ASSERT_TRUE(viewer.Send(peers::kLeave));
+        peers::ClientMessage answer;
+        ASSERT_EQ(link.ReceiveFamily(peers::kLeaveAck, answer, 5000), peers::LinkResult::kGot);
+        EXPECT_TRUE(Until([&] { return link.WaitClosed(0); })) << "the host left the viewer's link open";
+    }
 }
 
 } // namespace

@@ -88,6 +88,48 @@ TEST_F(HubTest, SendsSkipEmptySlotsAndUnknownIds)
     EXPECT_EQ(a.Session().lastReceived, b.Session().lastReceived);
 }
 
+// A client still in its handshake waits for the answer (53) alone: a message listed to its id (an
+// id that named an earlier client, say) reaches the established client and nobody there. The
+// handshake then completes and later messages reach the newcomer.
+TEST_F(HubTest, SendsPassOverAClientStillInItsHandshake)
+{
+    ASSERT_TRUE(Start());
+    uint16_t member = 0xFFFF;
+    peers::ScriptedClient& a = Establish(&member);
+    struct Case {
+        const char* name;
+        bool requestSent;
+        CNetHub::ClientState state;
+    };
+    const Case cases[] = {
+        { "before its request", false, CNetHub::ClientHandshakeWait },
+        { "between the answer and its confirmation", true, CNetHub::ClientConfirmWait },
+    };
+    uint16_t id = member;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id; // ids are handed out in order
+        peers::ScriptedClient& b = NewClient(false);
+        if (c.requestSent) {
+            ASSERT_TRUE(b.SendRequest());
+        }
+        ASSERT_TRUE(PollUntil([&] { return hub->GetClientState(id) == c.state; }));
+        SendToClients({ member, id }, 0x2000, { 7 });
+        ClientMessage m;
+        ASSERT_EQ(a.Receive(m), LinkResult::kGot);
+        EXPECT_EQ(m.family, 0x2000);
+        if (!c.requestSent) {
+            ASSERT_TRUE(b.SendRequest());
+        }
+        ASSERT_TRUE(b.AwaitAnswer()) << "the first frame was not the answer";
+        ASSERT_TRUE(b.SendConfirmation());
+        ASSERT_TRUE(PollUntil([&] { return hub->GetClientState(id) == CNetHub::ClientEnciphered; }));
+        SendToClients({ id }, 0x2001, {});
+        ASSERT_EQ(b.Receive(m), LinkResult::kGot);
+        EXPECT_EQ(m.family, 0x2001) << "the message of its handshake came after all";
+    }
+}
+
 TEST_F(HubTest, WithoutCipherFramesArePlain)
 {
     config.clientCipherOn = 0;

@@ -91,6 +91,24 @@ protected:
                 out.push_back(p);
         return out;
     }
+    // The client of the key goes, as on its close or its leave (377), and the next client given
+    // the same id becomes an active player in its place, with the fixture's record and unit id.
+    CPlayer& Newcomer(uint16_t key)
+    {
+        const size_t i = key - 1u;
+        game.OnClientGone(key);
+        tasks.RunFrame(); // the old player's task is deleted
+        CPlayer* p = clients.GetConnectedPlayerBySlot(clients.AddPlayer(-1, key));
+        EXPECT_NE(p, nullptr);
+        clients.ActivatePlayer(p);
+        std::snprintf(p->playerName, sizeof p->playerName, "N%u", key);
+        p->combatUnit.SetPlayerRecord(records[i]);
+        p->combatUnit.idByte = static_cast<uint8_t>(key);
+        p->unit = &p->combatUnit;
+        RegisterUnit(p->unit);
+        players[i] = p;
+        return *p;
+    }
     size_t RefusedLines() const
     {
         size_t n = 0;

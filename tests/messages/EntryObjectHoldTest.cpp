@@ -239,3 +239,25 @@ TEST_F(EntryObjectHoldTest, ATouchedChestIsNotTouchedAgainAfterTheNextFrames)
     EXPECT_TRUE(Sent(kEoObjectTouch).empty()) << "the chest gave its touch twice";
     EXPECT_EQ(Sent(kEoObjectGone).size(), 1u);
 }
+
+// What the family keeps for a holder goes with it: the player given the id of the holdable
+// object's last user is not taken for that user, and a holder that goes leaves no held byte.
+TEST_F(EntryObjectHoldTest, TheNextHolderOfALeaversIdInheritsNoHold)
+{
+    MakeHoldable();
+    Receive(1, kEoHoldRequest);
+    Receive(1, kEoHoldUsed);
+    Newcomer(1);
+    net.sent.clear();
+    logs.clear();
+    Receive(1, kEoHoldRelease);
+    EXPECT_TRUE(Sent(kEoHoldGone).empty()) << "answered as the object's last user";
+    EXPECT_EQ(RefusedLines(), 1u);
+
+    CActor& object = MakeHoldable();
+    Receive(2, kEoHoldRequest);
+    ASSERT_EQ(Handler().HeldByte(2), object.idByte);
+    Newcomer(2);
+    EXPECT_EQ(area.heldObject, nullptr) << "the object went with its holder";
+    EXPECT_EQ(Handler().HeldByte(2), CEntryObjectHandler::kNobody);
+}

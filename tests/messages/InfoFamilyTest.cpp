@@ -132,11 +132,11 @@ TEST_F(InfoFamilyTest, AcknowledgementsByValue)
     EXPECT_EQ(Sent(kInfoAcknowledge).size(), 1u);
     clock.Advance(40);
     Send(2, kInfoAcknowledge, { 0x02, 0x0E });
-    EXPECT_EQ(Info().PingMs(2), 40);
+    EXPECT_EQ(players[1]->roundTrip, 40);
 
     Send(2, kInfoAcknowledge, { 0x12, 0x34 }); // unlisted: nothing
     EXPECT_EQ(game.Family().FindEntry(2)->lastWord, 7);
-    EXPECT_EQ(Info().PingMs(2), 40);
+    EXPECT_EQ(players[1]->roundTrip, 40);
     Send(2, kInfoAcknowledge, { 0x70, 0x00 });
     EXPECT_EQ(game.Family().FindEntry(2)->lastWord, 0);
 }
@@ -150,7 +150,7 @@ TEST_F(InfoFamilyTest, TheUnitByteReachesTheOthersOrOneMember)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].ids, (Ids { 2, 3 }));
     EXPECT_EQ(Body(sent[0]), Concat(Address(1, 7), { 0x5A }));
-    EXPECT_EQ(Info().UnitByte(1), 0x5A);
+    EXPECT_EQ(players[0]->unitByte, 0x5A);
 
     net.sent.clear();
     peers::WireWriter one;
@@ -202,7 +202,7 @@ TEST_F(InfoFamilyTest, RefusedRequests)
         EXPECT_TRUE(net.sent.empty()) << c.code;
         EXPECT_EQ(Unit(2).noticeBits & (kNoticeStatusSent | kNoticeProfileSent), kNoticeStatusSent | kNoticeProfileSent);
         EXPECT_EQ(Unit(2).status.chances[0], 0) << c.code;
-        EXPECT_EQ(Info().UnitByte(1), 0) << c.code;
-        EXPECT_EQ(Info().UnitByte(2), 0) << c.code;
+        EXPECT_EQ(players[0]->unitByte, 0) << c.code;
+        EXPECT_EQ(players[1]->unitByte, 0) << c.code;
     }
 }

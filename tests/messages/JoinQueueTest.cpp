@@ -103,13 +103,37 @@ protected:
     {
         auto& j = joiners.emplace_back(std::make_unique<Joiner>());
         int16_t before = Hub().ConnectionCount();
+        std::vector<bool> accepted;
+        for (uint16_t id = 0; id < 5; ++id)
+            accepted.push_back(Hub().IsAccepted(id));
         j->client = std::make_unique<ScriptedClient>(Frame());
         EXPECT_TRUE(j->client->Connect(port));
         EXPECT_TRUE(j->client->Handshake());
         EXPECT_TRUE(peers::PumpUntil([&] { return Hub().ConnectionCount() > before; }, 2000, Frame()));
         j->player = std::make_unique<ScriptedPlayer>(*j->client);
-        j->id = static_cast<uint16_t>(joiners.size() - 1);
+        // The id the hub gave: the one accepted now.
+        for (uint16_t id = 0; id < 5; ++id)
+            if (!accepted[id] && Hub().IsAccepted(id))
+                j->id = id;
         return *j;
+    }
+    // A client given `id`, which an earlier client held: the ids handed out before it go to
+    // connections that only stay open.
+    Joiner& ConnectAs(uint16_t id)
+    {
+        for (int i = 0; i < 5; ++i) {
+            Joiner& j = Connect();
+            if (j.id == id)
+                return j;
+        }
+        ADD_FAILURE() << "no connection was given id " << id;
+        return *joiners.back();
+    }
+    // A connected client admitted that reported its character.
+    void AdmitAndReport(Joiner& j, const std::string& name)
+    {
+        EXPECT_EQ(j.player->Admit(kId1, kId2), (std::vector<uint16_t> { 0x7001, 0x8000, 0x8002, 0x7007 }));
+        EXPECT_TRUE(j.player->SendCode(0x1003, 301, CharacterReport(name)));
     }
     // Connected, admitted and the character reported.
     Joiner& Report(const std::string& name, const uint8_t* block = nullptr)
@@ -415,6 +439,71 @@ TEST_F(JoinQueueTest, AJoinerGoneAfterItsAnnouncementStillEndsWithThePartySkills
     ASSERT_GT(a.skillCodes.size(), skillsBefore);
     EXPECT_EQ(a.skillCodes.back(), 406);
     EXPECT_EQ(clients.ActiveCount(), 1);
+}
+
+// A joiner gone after its announcement keeps its request for the members' acknowledgements, but
+// the next client given its id is not taken for it: that one's report is taken, it hears no
+// acceptance meant for the one that went, keeps its place in the queue when the gone one's leave
+// completes, and joins after it.
+TEST_F(JoinQueueTest, TheNextHolderOfAGoneJoinersIdJoinsInItsOwnRight)
+{
+    Joiner& a = Report("Alice");
+    Join(a);
+    Joiner& b = Report("Bob");
+    ASSERT_TRUE(RunUntil(a, "1001:299"));
+    const uint16_t gone = b.id;
+    b.client->Close();
+    Run(3);
+    Take(a); // Alice acknowledges the departure (65), which frees the id
+    Joiner& c = ConnectAs(gone);
+    AdmitAndReport(c, "Cid");
+    EXPECT_TRUE(RunUntil(c, "1001:420")) << "its report was taken for the gone joiner's";
+    a.player->SendCode(0x1003, 520, { static_cast<uint8_t>(gone) }); // Alice acknowledges Bob
+    ASSERT_TRUE(RunUntil(a, "1001:521"));
+    Run(3);
+    Take(c);
+    EXPECT_FALSE(c.Has("1001:303")) << "the gone joiner's acceptance reached the newcomer";
+    // Its own join: Alice hears of it and acknowledges; it is ready once its roster is in.
+    ASSERT_TRUE(RunUntil(c, "1001:300"));
+    Take(a);
+    ASSERT_EQ(std::count(a.log.begin(), a.log.end(), "1001:299"), 2);
+    a.player->SendCode(0x1003, 520, { static_cast<uint8_t>(c.id) });
+    c.player->SendCode(0x1003, 302);
+    ASSERT_TRUE(RunUntil(c, "1001:303"));
+    EXPECT_EQ(std::count(c.log.begin(), c.log.end(), "1001:303"), 1);
+    EXPECT_EQ(clients.ActiveCount(), 2);
+    EXPECT_EQ(realGame.EntryCount(), 2) << "the newcomer lost its place with the gone one's leave";
+}
+
+// A member that acknowledged a joiner and then went is not told that the join completed: the
+// next client given its id hears nothing of it.
+TEST_F(JoinQueueTest, AJoinsCompletionSkipsAMemberThatWent)
+{
+    Joiner& a = Report("Alice");
+    Join(a);
+    Joiner& b = Report("Bob");
+    Join(b);
+    ASSERT_TRUE(RunUntil(a, "1001:521"));
+    Joiner& c = Report("Cid");
+    ASSERT_TRUE(RunUntil(b, "1001:299"));
+    b.player->SendCode(0x1003, 520, { static_cast<uint8_t>(c.id) }); // Bob acknowledges Cid
+    Run(2);
+    const uint16_t gone = b.id;
+    b.client->Close();
+    Run(3);
+    Take(a); // Alice and Cid acknowledge the departure, Alice not yet Cid's announcement
+    Take(c);
+    Joiner& d = ConnectAs(gone);
+    AdmitAndReport(d, "Dan");
+    a.player->SendCode(0x1003, 520, { static_cast<uint8_t>(c.id) });
+    ASSERT_TRUE(RunUntil(c, "1001:300"));
+    c.player->SendCode(0x1003, 302);
+    ASSERT_TRUE(RunUntil(c, "1001:303"));
+    Run(2);
+    Take(a);
+    Take(d);
+    EXPECT_EQ(std::count(a.log.begin(), a.log.end(), "1001:521"), 2) << "Bob's join, then Cid's";
+    EXPECT_FALSE(d.Has("1001:521")) << "the newcomer was told of a join the one before it acknowledged";
 }
 
 // The block of a member's record as the store keeps it, with the filler and the flag 0.

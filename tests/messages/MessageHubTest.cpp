@@ -260,6 +260,69 @@ TEST_F(MessageHubTest, LeaveIsAnsweredAtOnceAndClosedOnTheSecondFrame)
     EXPECT_TRUE(net.closed.empty());
 }
 
+// Whoever sends 0x700F is let go as a player is: the viewer in any state, a player still joining,
+// a client the wrong password left deaf, a client never admitted.
+TEST_F(MessageHubTest, EveryClientThatAsksToLeaveIsClosedOnTheSecondFrame)
+{
+    struct Case {
+        const char* name;
+        uint8_t viewerState; // the sender is the viewer in this slot state; 0: it is not
+        bool joiningPlayer;
+        bool deaf;
+    };
+    const Case cases[] = {
+        { "viewer joining", 1, false, false },
+        { "viewer watching", 2, false, false },
+        { "viewer in the game", 3, false, false },
+        { "player still joining", 0, true, false },
+        { "deaf after a wrong password", 0, false, true },
+        { "never admitted", 0, false, false },
+    };
+    OpenGameGate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.sent.clear();
+        net.closed.clear();
+        game.hasViewer = false;
+        game.isConnected[0] = false;
+        Accept(4);
+        if (c.viewerState != 0)
+            game.PlaceViewer(4, c.viewerState);
+        if (c.joiningPlayer)
+            game.Connect(0, 4, false);
+        if (c.deaf) {
+            GetAreaStore()->SetPassword("right");
+            Receive(4, MSG_AD_JOIN);
+            Receive(4, MSG_AD_AREA_ID, { 0x11, 0x22, 0x33, 0x44, 0x80, 0, 0, 1 });
+            Receive(4, MSG_AD_PASSWORD, { 'w', 'r', 'o', 'n', 'g', 0 });
+            ASSERT_FALSE(hub.IsEnabled(4));
+            net.sent.clear();
+        }
+        Receive(4, MSG_AD_LEAVE);
+        EXPECT_EQ(net.FamiliesTo(4), std::vector<uint16_t> { MSG_AD_LEAVE_ACK });
+        Frames(1);
+        EXPECT_TRUE(net.closed.empty());
+        Frames(1);
+        EXPECT_EQ(net.closed, std::vector<uint16_t> { 4 });
+        Frames(2);
+        EXPECT_EQ(net.closed.size(), 1u) << "closed once";
+        hub.OnClientClosed(4);
+        GetAreaStore()->SetPassword(nullptr);
+    }
+}
+
+// A client that asked to leave but closed first takes its leave along: the next client given its
+// id is not closed for it.
+TEST_F(MessageHubTest, ALeaveGoesWithItsClient)
+{
+    Accept(2);
+    Receive(2, MSG_AD_LEAVE);
+    hub.OnClientClosed(2);
+    Accept(2);
+    Frames(3);
+    EXPECT_TRUE(net.closed.empty());
+}
+
 // A family handler that records the vote hooks.
 class VoteRecorder : public CFamilyHandler {
 public:

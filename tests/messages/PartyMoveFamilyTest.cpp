@@ -7,7 +7,7 @@ using namespace peers;
 
 namespace {
 
-constexpr uint16_t kInfo = 0x7023;
+constexpr uint16_t kInfoFamily = 0x7023;
 
 } // namespace
 
@@ -44,7 +44,7 @@ TEST_F(PartyMoveTest, AgreeingVotesPassAndAnyDissentFailsForEachVoter)
 {
     Send(1, EncodeVote(2));
     Send(2, EncodeVote(2));
-    EXPECT_EQ(Receivers(537, kInfo), (Ids { 2, 3, 1, 3 }));
+    EXPECT_EQ(Receivers(537, kInfoFamily), (Ids { 2, 3, 1, 3 }));
     Send(3, EncodeVote(2));
     Frames();
     EXPECT_EQ(Receivers(kPmVotePassed), (Ids { 1, 2, 3 }));
@@ -58,7 +58,7 @@ TEST_F(PartyMoveTest, AgreeingVotesPassAndAnyDissentFailsForEachVoter)
     Frames();
     EXPECT_TRUE(Receivers(kPmVotePassed).empty());
     EXPECT_EQ(Receivers(kPmVoteFailed), (Ids { 1, 2, 3 }));
-    EXPECT_EQ(Bodies(kInfo, 538), (std::vector<std::vector<uint8_t>> { { 0xFF } }));
+    EXPECT_EQ(Bodies(kInfoFamily, 538), (std::vector<std::vector<uint8_t>> { { 0xFF } }));
     EXPECT_EQ(SyncCodes(), (std::vector<int32_t> { -1, -1, -1 }));
 }
 
@@ -83,7 +83,7 @@ TEST_F(PartyMoveTest, VoteInTheWrongStateCancelsThePendingVotes)
         c.set();
         Send(2, EncodeVote(2));
         EXPECT_EQ(Receivers(kPmVoteFailed), (Ids { 1 }));
-        EXPECT_EQ(Bodies(kInfo, 538), (std::vector<std::vector<uint8_t>> { { 0xFF } }));
+        EXPECT_EQ(Bodies(kInfoFamily, 538), (std::vector<std::vector<uint8_t>> { { 0xFF } }));
         EXPECT_EQ(SyncCodes(), c.after);
     }
 }
@@ -93,7 +93,7 @@ TEST_F(PartyMoveTest, WithdrawTellsTheOthersAndFreesTheSender)
     Send(1, EncodeVote(2));
     Send(1, EncodePartyMoveCode(kPmWithdraw));
     EXPECT_EQ(Receivers(kPmWithdrawn), (Ids { 1 }));
-    EXPECT_EQ(Bodies(kInfo, 538), (std::vector<std::vector<uint8_t>> { { 1 } }));
+    EXPECT_EQ(Bodies(kInfoFamily, 538), (std::vector<std::vector<uint8_t>> { { 1 } }));
     EXPECT_EQ(players[0]->member.syncCode, -1);
     EXPECT_EQ(players[0]->member.choice, -1);
 }

@@ -87,7 +87,7 @@ TEST_F(PlayerControlTest, MoveStoresTheReportAndDropsDuringAPartyStep)
     EXPECT_EQ(unit.sp, 20);
     EXPECT_EQ(unit.clientFlags, 0x00020001u);
     EXPECT_EQ(unit.clientFlags2, 0x80000000u);
-    EXPECT_EQ(Handler().Motion(1), 7);
+    EXPECT_EQ(players[0]->motion, 7);
     EXPECT_NE(players[0]->flagWord & 0x08, 0);
     // The relayed flag block is the stored words, little-endian as in memory.
     auto body = Body(Sent(kPcMove).at(0));
@@ -268,12 +268,12 @@ TEST_F(PlayerControlTest, PauseEndsAfterTheLastPlayersEnd)
     EXPECT_EQ(Body(Sent(kPcPauseAnswer)[1]), (peers::Bytes { 1 }));
     EXPECT_EQ(Sent(kPcPauseBegin).size(), 2u); // relayed
     EXPECT_EQ(clients.pauseFlag, 1);
-    EXPECT_EQ(Handler().PauseByte(2), 6);
+    EXPECT_EQ(players[1]->pauseByte, 6);
     EXPECT_EQ(modes.pauseBits & 1, 1);
 
     Receive(1, kPcPauseEnd, { 0 });
     EXPECT_EQ(Sent(kPcPauseState).size(), 1u);
-    EXPECT_EQ(Handler().PauseByte(1), 255);
+    EXPECT_EQ(players[0]->pauseByte, 255);
     Receive(2, kPcPauseEnd, { 0 });
     states = Sent(kPcPauseState);
     ASSERT_EQ(states.size(), 2u);

@@ -69,7 +69,7 @@ void CTaskGameCtrl::OnCreate()
 
 void CTaskGameCtrl::AddAnnouncement(const AnnouncementKey& key, const char* text)
 {
-    immediate.push_back({ key, text ? text : "", -1, 255 });
+    immediate.push_back({ key, text ? text : "", -1, kEverybody });
 }
 
 void CTaskGameCtrl::AddTimedAnnouncement(const AnnouncementKey& key, const char* text, int16_t delay, uint8_t target)
@@ -103,6 +103,13 @@ void CTaskGameCtrl::DeliverTexts()
         PostSendText(entry.text.c_str(), entry.target);
         return true;
     });
+}
+
+void CTaskGameCtrl::DropTimedTexts(uint8_t target)
+{
+    if (target == kEverybody)
+        return;
+    std::erase_if(timed, [&](const Entry& entry) { return entry.target == target; });
 }
 
 void CTaskGameCtrl::ClearAll()

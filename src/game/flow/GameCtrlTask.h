@@ -12,6 +12,8 @@
 
 class CTaskGameCtrl : public CTask {
 public:
+    static constexpr uint8_t kEverybody = 255;
+
     struct Entry {
         AnnouncementKey key;
         std::string text;
@@ -28,6 +30,9 @@ public:
     // A text for one client (255 everybody) after `delay` frames at the place; texts already
     // waiting for the same place and target go first, 30 frames apart.
     void AddTimedAnnouncement(const AnnouncementKey& key, const char* text, int16_t delay, uint8_t target);
+    // The timed texts waiting for one client go with it: the next holder of its id must not get
+    // them. Texts for everybody stay.
+    void DropTimedTexts(uint8_t target);
     void ClearAll();
     // Delivers the texts of the party's current place.
     void DeliverTexts();

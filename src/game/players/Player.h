@@ -87,6 +87,13 @@ public:
     int32_t eventFamily = -1;
     int32_t partySkillMark = 0;
     int32_t roundTrip = 0; // the client's last measured round trip in ms, 0 none
+    // What the client last told of itself; each goes with the player, so the next client given
+    // its id starts without them.
+    int32_t motion = 0; // the motion of its last move or action report
+    uint8_t pauseByte = 255; // the byte it paused the party with; 255 while not paused
+    uint8_t heldByte = 255; // the id of the holdable object it holds; 255 nothing
+    uint8_t unitByte = 0; // the byte its client set on its own unit
+    bool busy = false; // it marked itself busy: no newcomer joins meanwhile
     uint8_t modeBits = 3;
     int32_t itemCount = 0;
     // The character block and item slots as the client reported them (raw, little-endian), until

@@ -202,6 +202,9 @@ private:
     // Puts the serialised client message in an envelope when its family is not plain.
     bool SealClientMessage(uint16_t family, uint16_t clientId, uint32_t length, const uint8_t*& payload,
         uint32_t& payloadLength);
+    // The client finished its handshake (or runs without a cipher) and its connection is up: only
+    // such a client may be sent a message.
+    bool IsEstablished(uint16_t id) const;
     void ClientLeftNotice(uint16_t departed);
     void Acknowledge(uint16_t from, int16_t departed);
     void ClearOwedAcks(uint16_t closed);

@@ -96,6 +96,13 @@ bool CNetHub::RowEmpty(uint16_t departed) const
     return true;
 }
 
+bool CNetHub::IsEstablished(uint16_t id) const
+{
+    const ClientSlot& slot = m_slots[id];
+    return slot.connection && slot.connection->State() == mtConnection::kConnected
+        && (slot.state == ClientPlain || slot.state == ClientEnciphered);
+}
+
 void CNetHub::ClientLeftNotice(uint16_t departed)
 {
     auto* packet = static_cast<CClientPacket*>(m_clientPool.Get());
@@ -107,9 +114,7 @@ void CNetHub::ClientLeftNotice(uint16_t departed)
     packet->m_clientId = departed;
     bool told = false;
     for (uint16_t c = 0; c < m_capacity; ++c) {
-        const ClientSlot& slot = m_slots[c];
-        if (c == departed || !slot.connection || slot.connection->State() != mtConnection::kConnected
-            || (slot.state != ClientPlain && slot.state != ClientEnciphered))
+        if (c == departed || !IsEstablished(c))
             continue;
         SendToClients(&c, 1, *packet);
         Mark(departed, c) = 1;
@@ -609,8 +614,9 @@ void CNetHub::SendToClients(const uint16_t* ids, uint16_t count, CClientPacket& 
     }
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t id = ids[i];
-        if (id >= m_capacity || !m_slots[id].connection
-            || m_slots[id].connection->State() == mtConnection::kClosed)
+        // A client still in its handshake waits for the answer (53) alone: anything else would
+        // break it. An id listed for an earlier holder may already name such a client.
+        if (id >= m_capacity || !IsEstablished(id))
             continue;
         SendClientFrame(id, payload, length);
     }

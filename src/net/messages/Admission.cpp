@@ -185,4 +185,7 @@ void CMessageHub::OnLeave(uint16_t clientId)
     if (member)
         member->syncCode = MSG_AD_LEAVE;
     SendFamilyTo(MSG_AD_LEAVE_ACK, clientId);
+    // Whoever asked, player, viewer or a client never admitted, the host then lets it go.
+    if (clientId < m_leaving.size())
+        m_leaving[clientId] = kLeaveFrames;
 }

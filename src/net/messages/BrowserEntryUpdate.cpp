@@ -21,7 +21,6 @@
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
 #include "net/messages/PartyMoveFamily.h"
-#include "net/messages/PlayerControlFamily.h"
 #include "platform/ByteReader.h"
 
 namespace {
@@ -54,13 +53,6 @@ void WriteAreaTexts(CNetOutStream& out)
 }
 
 void WriteEventGroup(CNetOutStream& out, const EventGroupBytes& group) { out.WriteU8(group.kind).WriteU8(group.value); }
-
-// The byte the player paused with, kept by the player-control family; 255 while it is not paused.
-uint8_t PauseByteOf(const CPlayer& player)
-{
-    const CPlayerControlHandler* control = g_pPlayerControlHandler;
-    return control ? control->PauseByte(static_cast<uint8_t>(player.member.clientId)) : uint8_t { 255 };
-}
 
 uint16_t ViewerId() { return GetClientManager().ViewerSlot().viewer->member.clientId; }
 
@@ -186,7 +178,7 @@ void CBrowserEntryHandler::SendPlayers()
             WriteText(out, std::string(p->title, strnlen(p->title, sizeof p->title)), false);
             WriteCharacter(out, *p);
             WriteStats(out, unit);
-            out.WriteU8(PauseByteOf(*p));
+            out.WriteU8(p->pauseByte);
         }
     });
     clients.ViewerSlot().viewer->member.syncCode = kBePlayers;

@@ -311,14 +311,12 @@ void CEntryObjectHandler::RebuildReentryRecords()
 
 uint8_t CEntryObjectHandler::HeldByte(uint16_t clientId) const
 {
-    const auto it = m_heldBytes.find(clientId);
-    return it == m_heldBytes.end() ? kNobody : it->second;
+    const CPlayer* player = GetClientManager().FindConnectedPlayer(clientId);
+    return player ? player->heldByte : kNobody;
 }
 
 void CEntryObjectHandler::SetHeldByte(uint16_t clientId, uint8_t id)
 {
-    if (id == kNobody)
-        m_heldBytes.erase(clientId);
-    else
-        m_heldBytes[clientId] = id;
+    if (CPlayer* player = GetClientManager().FindConnectedPlayer(clientId))
+        player->heldByte = id;
 }

@@ -4,7 +4,6 @@
 // or use up the area's holdable object. The entry task's flush hands this family the objects placed,
 // the object states and the removal notices of each frame for the party.
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "area/ActorSpawnRecord.h"
@@ -95,12 +94,16 @@ public:
     // The holder of the holdable object leaves: the others hear 438 {its id} and the object goes,
     // so nobody holds it any more.
     void ReleaseHoldOfLeaver(uint16_t clientId);
+    // The client went: the next client given its key is not taken for the holdable object's last
+    // user.
+    void ForgetClient(uint16_t clientId);
 
     // The id of the holdable object last used up (548); -1 before any.
     int16_t LastRemovedId() const { return m_lastRemovedId; }
     // The records the viewer was last shown (449, or 391 in the preview).
     const std::vector<EntryObjectEntry>& ReentryRecords() const { return m_reentryRecords; }
-    // A player's held byte: the id of the holdable object it holds, 255 nothing.
+    // A player's held byte (kept by the player): the id of the holdable object it holds, 255
+    // nothing.
     uint8_t HeldByte(uint16_t clientId) const;
 
 private:
@@ -151,7 +154,6 @@ private:
     int16_t m_lastRemovedId = -1;
     // The key of the player that used the holdable object up; its release is answered with 438.
     int32_t m_lastUser = -1;
-    std::map<uint16_t, uint8_t> m_heldBytes;
     std::vector<EntryObjectEntry> m_reentryRecords;
 };
 

@@ -189,6 +189,12 @@ void CEntryObjectHandler::ReleaseHoldOfLeaver(uint16_t clientId)
     RemoveHoldable(*object);
 }
 
+void CEntryObjectHandler::ForgetClient(uint16_t clientId)
+{
+    if (m_lastUser == clientId)
+        m_lastUser = -1;
+}
+
 void CEntryObjectHandler::RemoveHoldable(CActor& object)
 {
     if (g_pTaskEntry)

@@ -376,7 +376,7 @@ void CGamePacketFamily::OnJoinAcknowledge(CClientPacket& packet, uint16_t client
     packet.BeginRead().ReadI8(joiner);
     packet.EndRead();
     CPlayer* sender = GetClientManager().FindConnectedOrViewer(clientId);
-    JoinRequestRecord* request = FindRequest(kRequestJoin, static_cast<uint8_t>(joiner));
+    JoinRequestRecord* request = FindAnnouncedJoin(static_cast<uint8_t>(joiner));
     if (!sender || !request || sender->member.partyIndex > 3)
         return;
     request->table[sender->member.partyIndex] = static_cast<uint8_t>(clientId);
@@ -425,6 +425,7 @@ void CGamePacketFamily::OnLeaveGame(uint16_t clientId)
     clients.leader = clients.GetPlayerByOrder(0);
     if (clients.leader && g_pPlayerControlHandler)
         g_pPlayerControlHandler->BroadcastCode419();
+    ForgetClient(clientId);
 }
 
 void CGamePacketFamily::LeaveTrade(uint16_t clientId)

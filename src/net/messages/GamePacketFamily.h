@@ -33,9 +33,12 @@ public:
     // The queue.
     void QueueRequest(uint8_t flag, uint16_t clientId);
     JoinRequestRecord* QueueLeaveRequest(uint8_t flag, uint16_t clientId);
+    // The client's own requests: a departed joiner's request is not the next holder's of its id.
     void RemoveRequests(int32_t kind, uint16_t clientId);
     JoinRequestRecord* FindFirstJoinRequest();
     JoinRequestRecord* FindRequest(int32_t kind, uint16_t clientId);
+    // The join the members were told of under the id, its joiner there or departed.
+    JoinRequestRecord* FindAnnouncedJoin(uint16_t clientId);
     int32_t CountRequests(int32_t kind, bool includeFlagged) const;
     void AddEntry(uint16_t clientId);
     JoinRequestRecord* FindEntry(uint16_t clientId);
@@ -48,7 +51,8 @@ public:
     void StepJoin();
     void StepLeaves();
     void StepWaitCounters();
-    // A client left the game (code 377, or its connection closed).
+    // A client left the game (code 377, or its connection closed); nothing meant for it or kept
+    // under its id stays for the next client given the id.
     void OnLeaveGame(uint16_t clientId);
 
     const std::list<JoinRequestRecord>& Requests() const { return m_requests; }
@@ -77,6 +81,10 @@ private:
     // Up to nine trade locks of the leaver go; a direct message it never answered is answered
     // "not delivered" to its sender.
     void LeaveTradeLocks(uint16_t clientId);
+    // What the game keeps under the id of a client that went: its timed texts, its announced join
+    // (kept for the members' acknowledgements, but marked departed), its acknowledgements in the
+    // requests, and what the families hold for it.
+    void ForgetClient(uint16_t clientId);
     void EndPartyStep();
     bool AnyMemberAwaited(const JoinRequestRecord& request) const;
 

@@ -143,7 +143,8 @@ JoinRequestRecord* CGamePacketFamily::QueueLeaveRequest(uint8_t flag, uint16_t c
 
 void CGamePacketFamily::RemoveRequests(int32_t kind, uint16_t clientId)
 {
-    m_requests.remove_if([&](const JoinRequestRecord& r) { return r.kind == kind && r.clientId == clientId; });
+    m_requests.remove_if(
+        [&](const JoinRequestRecord& r) { return r.kind == kind && r.clientId == clientId && !r.departed; });
 }
 
 JoinRequestRecord* CGamePacketFamily::FindFirstJoinRequest()
@@ -157,7 +158,16 @@ JoinRequestRecord* CGamePacketFamily::FindFirstJoinRequest()
 JoinRequestRecord* CGamePacketFamily::FindRequest(int32_t kind, uint16_t clientId)
 {
     for (JoinRequestRecord& r : m_requests)
-        if (r.kind == kind && r.clientId == clientId)
+        if (r.kind == kind && r.clientId == clientId && !r.departed)
+            return &r;
+    return nullptr;
+}
+
+JoinRequestRecord* CGamePacketFamily::FindAnnouncedJoin(uint16_t clientId)
+{
+    // Joins are served in order: the one announced under the id comes before any later one.
+    for (JoinRequestRecord& r : m_requests)
+        if (r.kind == kRequestJoin && r.clientId == clientId)
             return &r;
     return nullptr;
 }
@@ -226,7 +236,7 @@ void CGamePacketFamily::StepJoin()
     }
     if (&m_requests.front() != request)
         return;
-    CPlayer* joiner = GetClientManager().FindConnectedPlayer(request->clientId);
+    CPlayer* joiner = request->departed ? nullptr : GetClientManager().FindConnectedPlayer(request->clientId);
     if (!joiner) {
         bool announced = request->stepCode == 299 || request->stepCode == 300 || request->stepCode == kCodeJoinReady;
         if (announced && !AnyMemberAwaited(*request))
@@ -327,15 +337,17 @@ void CGamePacketFamily::CompleteJoin(JoinRequestRecord& request, CPlayer* joiner
         hub->SendBody(MSG_AD_KEEP_ALIVE, acknowledged, [&](CNetOutStream& out) {
             out.WriteI16(kCodeJoinComplete).WriteU8(static_cast<uint8_t>(joinerId));
         });
-        hub->SendCodeTo(MSG_AD_KEEP_ALIVE, kCodeJoinAccepted, joinerId);
+        // A joiner that went hears nothing: its id may already name another client.
+        if (joiner)
+            hub->SendCodeTo(MSG_AD_KEEP_ALIVE, kCodeJoinAccepted, joinerId);
     }
-    std::fill(std::begin(request.table), std::end(request.table), kNothing);
-    RemoveRequests(kRequestJoin, joinerId); // `request` is gone from here on
+    m_requests.remove_if([&](const JoinRequestRecord& r) { return &r == &request; }); // `request` is gone
     if (!joiner) {
         // The joiner went mid-way: the party that stays is told its skills as after any join.
         UpdateAndSendPartySkills();
         return;
     }
+    RemoveRequests(kRequestJoin, joinerId);
     GetClientManager().ActivatePlayer(joiner);
     if (JoinRequestRecord* entry = FindEntry(joinerId))
         entry->flag = 1;
@@ -353,6 +365,26 @@ void CGamePacketFamily::CompleteJoin(JoinRequestRecord& request, CPlayer* joiner
         store->kifDirty = 1;
     }
     QueueWelcomeText(static_cast<uint8_t>(joinerId));
+}
+
+void CGamePacketFamily::ForgetClient(uint16_t clientId)
+{
+    for (JoinRequestRecord& request : m_requests) {
+        if (request.kind == kRequestJoin && request.clientId == clientId)
+            request.departed = true;
+        // Its acknowledgement stood for itself: the joiner's completion (521) is not sent to the id.
+        for (uint8_t& acknowledged : request.table)
+            if (acknowledged == clientId)
+                acknowledged = kNothing;
+    }
+    if (g_pTaskGameCtrl)
+        g_pTaskGameCtrl->DropTimedTexts(static_cast<uint8_t>(clientId));
+    if (g_pPlayerControlHandler)
+        g_pPlayerControlHandler->ForgetClient(clientId);
+    if (g_pInfoHandler)
+        g_pInfoHandler->ForgetClient(clientId);
+    if (g_pEntryObjectHandler)
+        g_pEntryObjectHandler->ForgetClient(clientId);
 }
 
 void CGamePacketFamily::EndPartyStep()
@@ -421,7 +453,7 @@ void CGamePacketFamily::CompleteLeave(uint16_t clientId)
 {
     CClientManager& clients = GetClientManager();
     RemoveRequests(kRequestLeave, clientId);
-    RemoveEntries(clientId);
+    // The leaver's entries went with its connection or its 377: one under its id now is a newcomer's.
     if (clients.ConnectedCount() == 0) {
         ClearSkillParty();
         PostCloseWaitBox();

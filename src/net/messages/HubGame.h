@@ -17,6 +17,9 @@ struct JoinRequestRecord {
     uint8_t table[4] = { 255, 255, 255, 255 };
     int32_t stepCode = -1;
     int32_t lastWord = 0;
+    // A join request whose joiner went after the members were told of it: it stays until they
+    // have acknowledged, but its id may meanwhile name another client, which it never concerns.
+    bool departed = false;
 };
 
 enum : int32_t { kRequestJoin = 1, kRequestLeave = 2 };

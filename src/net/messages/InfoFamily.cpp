@@ -119,7 +119,8 @@ void CInfoHandler::Dispatch(CClientPacket& packet, uint16_t clientId)
         OnBusyBegin(clientId);
         break;
     case kInfoBusyEnd:
-        m_busy.erase(clientId);
+        if (CPlayer* player = GetClientManager().FindConnectedPlayer(clientId))
+            player->busy = false;
         break;
     case kInfoRefreshCommands:
     case kInfoRefreshViewerCommands:
@@ -237,8 +238,8 @@ void CInfoHandler::OnAcknowledge(CClientPacket& packet, uint16_t clientId)
         if (g_pTradeHandler)
             g_pTradeHandler->OnTradeAcknowledged(static_cast<int16_t>(clientId));
     } else if (value == kAcknowledgePing) {
-        const int32_t elapsed = static_cast<int32_t>(std::min<uint32_t>(plat::timeGetTime() - m_lastProbe, INT32_MAX));
-        m_ping[clientId] = elapsed;
+        const int32_t elapsed
+            = static_cast<int32_t>(std::min<uint32_t>(plat::timeGetTime() - m_lastProbe, INT32_MAX));
         RecordRoundTrip(clientId, elapsed);
     } else if (value == kAcknowledgeJoin) {
         if (g_pMessageHub)
@@ -263,26 +264,18 @@ void CInfoHandler::OnServerName(CClientPacket& packet, uint16_t clientId)
 void CInfoHandler::OnBusyBegin(uint16_t clientId)
 {
     CClientManager& clients = GetClientManager();
-    if (!IsPartySessionFamily(clients.partyFamily) && clients.FindActivePlayer(clientId))
-        m_busy.insert(clientId);
+    CPlayer* player = clients.FindActivePlayer(clientId);
+    if (!IsPartySessionFamily(clients.partyFamily) && player)
+        player->busy = true;
 }
 
 bool CInfoHandler::AnyActivePlayerBusy() const
 {
     CClientManager& clients = GetClientManager();
-    return std::any_of(m_busy.begin(), m_busy.end(), [&](uint16_t id) { return clients.FindActivePlayer(id); });
-}
-
-int32_t CInfoHandler::PingMs(uint16_t clientId) const
-{
-    auto it = m_ping.find(clientId);
-    return it == m_ping.end() ? -1 : it->second;
-}
-
-uint8_t CInfoHandler::UnitByte(uint8_t key) const
-{
-    auto it = m_unitBytes.find(key);
-    return it == m_unitBytes.end() ? 0 : it->second;
+    for (int32_t slot = 0; slot < CClientManager::kSlots; ++slot)
+        if (const CPlayer* player = clients.GetActivePlayerBySlot(slot); player && player->busy)
+            return true;
+    return false;
 }
 
 void CInfoHandler::OnUnitQuery(CClientPacket& packet, uint16_t clientId)
@@ -314,9 +307,19 @@ void CInfoHandler::OnUnitByte(CClientPacket& packet, uint16_t clientId)
     CUnit* unit = FindInfoUnit(static_cast<uint32_t>(a.kind), a.id);
     if (!unit || !g_pMessageHub)
         return;
-    m_unitBytes[unit->idByte] = value;
+    if (CPlayer* player = GetClientManager().FindActivePlayer(clientId))
+        player->unitByte = value;
     const auto ids = toOthers ? g_pMessageHub->PartyIds(clientId) : std::vector<uint16_t> { static_cast<uint16_t>(target) };
     SendInfoTo(ids, kInfoUnitByte, [&](CNetOutStream& out) { out.WriteI16(a.id).WriteI32(a.kind).WriteU8(value); });
+}
+
+void CInfoHandler::ForgetClient(uint16_t clientId)
+{
+    // A player's unit id is its client's key.
+    const auto key = static_cast<uint8_t>(clientId);
+    const auto names = [&](const Request& r) { return r.requester == key || r.unit == key; };
+    std::erase_if(m_statusRequests, names);
+    std::erase_if(m_profileRequests, names);
 }
 
 void CInfoHandler::ClearRequests()

@@ -2,10 +2,9 @@
 // The info family (0x7023): any client may ask for the status or profile of a unit; a player's own
 // client supplies it when the server's copy may be stale, and the answer then reaches everybody who
 // asked. It also carries the acknowledgements of the server's probes, a player's busy mark, the
-// viewer's small requests and a per-unit byte the clients set.
+// viewer's small requests and a per-unit byte the clients set. The busy mark, the ping and the byte
+// are the player's own (CPlayer), so they go with it.
 #include <cstdint>
-#include <map>
-#include <set>
 #include <vector>
 
 #include "game/units/UnitNotices.h"
@@ -75,13 +74,11 @@ public:
     void ClearRequests();
     const std::vector<Request>& StatusRequests() const { return m_statusRequests; }
     const std::vector<Request>& ProfileRequests() const { return m_profileRequests; }
-    // The busy mark of a player; no client joins while an active player has it.
-    bool IsBusy(uint16_t clientId) const { return m_busy.count(clientId) != 0; }
+    // No client joins while an active player is marked busy.
     bool AnyActivePlayerBusy() const;
-    // Milliseconds between the last probe and the client's acknowledgement; -1 before one.
-    int32_t PingMs(uint16_t clientId) const;
-    // The byte the player's client set on its own unit with 554; 0 before.
-    uint8_t UnitByte(uint8_t key) const;
+    // The client went: what it asked about a unit and what others asked about its own unit are
+    // answered to nobody, so that the next client given its key inherits none of it.
+    void ForgetClient(uint16_t clientId);
 
 private:
     void OnStatusRequest(CClientPacket& packet, uint16_t clientId, bool profile);
@@ -97,9 +94,6 @@ private:
 
     std::vector<Request> m_statusRequests;
     std::vector<Request> m_profileRequests;
-    std::set<uint16_t> m_busy;
-    std::map<uint16_t, int32_t> m_ping;
-    std::map<uint8_t, uint8_t> m_unitBytes;
     uint32_t m_lastProbe = 0;
 };
 

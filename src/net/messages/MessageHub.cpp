@@ -96,6 +96,7 @@ bool CMessageHub::Init(uint16_t capacity)
     m_capacity = capacity;
     m_accepted.assign(capacity, 0);
     m_admission.assign(capacity, Admission::kConnected);
+    m_leaving.assign(capacity, 0);
     m_ids.clear();
     m_ids.reserve(capacity);
     for (uint8_t& flag : m_enabled)
@@ -108,6 +109,7 @@ void CMessageHub::ReleaseClientTables()
 {
     m_accepted.clear();
     m_admission.clear();
+    m_leaving.clear();
     m_ids.clear();
     m_capacity = 0;
 }
@@ -303,6 +305,7 @@ bool CMessageHub::OnClientAccept(uint16_t clientId)
     m_accepted[clientId] = 1;
     m_enabled[clientId] = 1;
     m_admission[clientId] = Admission::kConnected;
+    m_leaving[clientId] = 0;
     return true;
 }
 
@@ -321,6 +324,7 @@ void CMessageHub::OnClientClosed(uint16_t clientId)
     if (clientId < m_accepted.size()) {
         m_accepted[clientId] = 0;
         m_admission[clientId] = Admission::kConnected;
+        m_leaving[clientId] = 0;
     }
     if (clientId < kEnabledFlags)
         m_enabled[clientId] = 0;

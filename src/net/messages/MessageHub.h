@@ -52,6 +52,8 @@ public:
     static constexpr int32_t kReplyProbe = 1200;
     static constexpr int32_t kReplyLimit = 1500;
     static constexpr uint32_t kKeepAliveMs = 10000;
+    // A client that asked to leave (0x700F) is closed on the second frame after the answer.
+    static constexpr uint8_t kLeaveFrames = 2;
     static constexpr uint16_t kTaskEntry = kTaskIdEntry;
     static constexpr uint16_t kTaskGameCtrl = kTaskIdGameCtrl;
     static constexpr uint16_t kTaskMother = kTaskIdMother;
@@ -204,6 +206,8 @@ private:
     uint16_t m_capacity = 0;
     std::vector<uint8_t> m_accepted;
     std::vector<Admission> m_admission;
+    // Per client id: frames until the connection of a client that asked to leave is closed; 0 none.
+    std::vector<uint8_t> m_leaving;
     std::vector<uint16_t> m_ids;
     int16_t m_connections = 0;
 };

@@ -76,8 +76,9 @@ void CMessageHub::VoteStep()
     }
 }
 
-// A leave is answered at once; the connection closes on the second frame after, unless the player
-// has gone meanwhile. A player's event confirmation goes to the event groups each frame.
+// A leave is answered at once; the connection closes on the second frame after, unless it closed
+// meanwhile. A leaving player's sync code tells the party's steps that it answered. A player's
+// event confirmation goes to the event groups each frame.
 void CMessageHub::LeaveStep()
 {
     for (int32_t slot = 0; slot < 3; ++slot) {
@@ -86,12 +87,13 @@ void CMessageHub::LeaveStep()
             continue;
         if (player->syncCode == MSG_AD_LEAVE)
             player->syncCode = MSG_AD_LEAVE_ACK;
-        else if (player->syncCode == MSG_AD_LEAVE_ACK && !(player->flags & kMemberLeft))
-            m_network.CloseClient(player->clientId);
         // A confirmed event keeps reaching the groups until one answers and the request is cleared.
         if (player->eventRequestCode == kEventConfirmCode)
             g_pEventGrpManager->Update(kEventConfirmed);
     }
+    for (uint16_t id = 0; id < m_leaving.size(); ++id)
+        if (m_leaving[id] != 0 && --m_leaving[id] == 0)
+            m_network.CloseClient(id);
 }
 
 void CMessageHub::KeepAliveStep()

@@ -81,7 +81,6 @@ void FlagBlock(const CUnit& unit, uint8_t* block)
 CPlayerControlHandler::CPlayerControlHandler()
     : CFamilyHandler(MSG_AD_PLAYER_CONTROL, "MSG_AD_PLAYER_CONTROL")
 {
-    std::fill(std::begin(m_pauseByte), std::end(m_pauseByte), uint8_t { 255 });
     g_pPlayerControlHandler = this;
     g_pPlayerControlSender = this;
     g_pChatSender = this;
@@ -154,7 +153,7 @@ void CPlayerControlHandler::OnMove(CClientPacket& packet, uint16_t clientId)
     player->flagWord |= kReportMoved;
     StoreWrappedPosition(player->combatUnit, point);
     player->combatUnit.heading = heading;
-    m_motion[KeyOf(clientId)] = motion;
+    player->motion = motion;
     player->SetHp(static_cast<int16_t>(hp));
     player->SetSp(static_cast<int16_t>(sp));
     if (!active)
@@ -187,7 +186,7 @@ void CPlayerControlHandler::OnAction(CClientPacket& packet, uint16_t clientId)
     CPlayerUnit& unit = player->combatUnit;
     StoreWrappedPosition(unit, point);
     unit.heading = heading;
-    m_motion[KeyOf(clientId)] = motion;
+    player->motion = motion;
     pctl::SendToOthers(clientId, kPcAction, [&](CNetOutStream& out) {
         out.WriteU8(KeyOf(clientId)).WriteI16(action);
         out.WriteF32(unit.position[0]).WriteF32(unit.position[1]).WriteF32(unit.position[2]).WriteF32(unit.heading);

@@ -54,14 +54,14 @@ public:
     // 468 {key, result} to the client of the key (0: the direct message was not delivered).
     void SendDirectMessageReply(uint8_t key, uint8_t result);
 
-    // A player paused (sync code 388) leaves: the others hear 389 {its key} and the pause ends
-    // unless another player holds it.
+    // A paused player (sync code 388, or a pause byte kept after a join's step end cleared the
+    // code) leaves: the others hear 389 {its key} and the pause ends unless another player holds it.
     void EndPauseOfLeaver(uint16_t clientId);
+    // The client went: the hits it made or took wait for no answer any more, and the viewer is not
+    // told later what it did, so that the next client given its key inherits none of it.
+    void ForgetClient(uint16_t clientId);
 
     const std::vector<HitPair>& HitPairs() const { return m_hitPairs; }
-    // The motion the player last reported and its pause byte (255 none).
-    int32_t Motion(uint8_t key) const { return m_motion[key]; }
-    uint8_t PauseByte(uint8_t key) const { return m_pauseByte[key]; }
 
 private:
     void OnMove(CClientPacket& packet, uint16_t clientId);
@@ -87,8 +87,6 @@ private:
     void OnDirectMessageReply(CClientPacket& packet, uint16_t clientId);
 
     std::vector<HitPair> m_hitPairs;
-    int32_t m_motion[256] = {};
-    uint8_t m_pauseByte[256];
 };
 
 extern CPlayerControlHandler* g_pPlayerControlHandler;

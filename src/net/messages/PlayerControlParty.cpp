@@ -83,7 +83,8 @@ void CPlayerControlHandler::OnPauseBegin(CClientPacket& packet, uint16_t clientI
     packet.BeginRead().ReadU8(first).ReadU8(pause);
     packet.EndRead();
     CClientManager& clients = GetClientManager();
-    if (!clients.FindActivePlayer(clientId))
+    CPlayer* player = clients.FindActivePlayer(clientId);
+    if (!player)
         return;
     CAreaModeCtrl& modes = GetAreaModeCtrl();
     if (clients.partyFamily != -1 || modes.battleState != 0 || PlacedObjectEventPending()) {
@@ -97,7 +98,7 @@ void CPlayerControlHandler::OnPauseBegin(CClientPacket& packet, uint16_t clientI
     }
     AnswerPause(clientId, 1);
     clients.SetPlayerSyncCode(kPauseSyncCode, clientId);
-    m_pauseByte[KeyOf(clientId)] = pause;
+    player->pauseByte = pause;
     // The enemies' timed reports start again once the pause is over.
     (g_pActorManager ? *g_pActorManager : TheActorManager()).SetAllEnemiesWord(0);
     modes.pauseBits |= kPauseBit;
@@ -119,7 +120,8 @@ void CPlayerControlHandler::EndPause(uint16_t clientId, uint8_t noticeByte)
 {
     CClientManager& clients = GetClientManager();
     clients.SetPlayerSyncCode(-1, clientId);
-    m_pauseByte[KeyOf(clientId)] = 255;
+    if (CPlayer* player = clients.FindActivePlayer(clientId))
+        player->pauseByte = 255;
     pctl::QueueViewerNotice(kPcPauseEnd, KeyOf(clientId), { noticeByte });
     if (clients.CountPlayersAtSyncCode(kPauseSyncCode) > 0)
         return;
@@ -131,12 +133,22 @@ void CPlayerControlHandler::EndPause(uint16_t clientId, uint8_t noticeByte)
 
 void CPlayerControlHandler::EndPauseOfLeaver(uint16_t clientId)
 {
-    if (GetClientManager().GetPlayerSyncCode(clientId) != kPauseSyncCode)
+    CClientManager& clients = GetClientManager();
+    const CPlayer* player = clients.FindActivePlayer(clientId);
+    const bool paused = player && player->pauseByte != 255;
+    if (clients.GetPlayerSyncCode(clientId) != kPauseSyncCode && !paused)
         return;
     const uint8_t key = KeyOf(clientId);
     if (CMessageHub* hub = g_pMessageHub)
         hub->SendCodeByteToOthers(MSG_AD_PLAYER_CONTROL, kPcPauseEnd, static_cast<int8_t>(key), clientId);
     EndPause(clientId, key);
+}
+
+void CPlayerControlHandler::ForgetClient(uint16_t clientId)
+{
+    const uint8_t key = KeyOf(clientId);
+    std::erase_if(m_hitPairs, [&](const HitPair& pair) { return pair.hit == key || pair.hitter == key; });
+    pctl::DropViewerNotices(key);
 }
 
 void CPlayerControlHandler::OnWarp(CClientPacket& packet, uint16_t clientId)

@@ -1,12 +1,14 @@
 #include "net/messages/PlayerControlWire.h"
 
 #include <memory>
+#include <set>
 
 #include "game/flow/ClientManager.h"
 #include "game/players/ViewPlayer.h"
 #include "net/link/Packet.h"
 #include "net/messages/MessageFamilies.h"
 #include "net/messages/MessageHub.h"
+#include "net/messages/PlayerControlFamily.h"
 
 namespace pctl {
 
@@ -29,6 +31,19 @@ void QueueViewerNotice(int16_t code, uint8_t key, std::vector<uint8_t> body)
     CViewerSlot& slot = GetClientManager().ViewerSlot();
     if (CViewPlayer* viewer = slot.state == 2 ? slot.ViewPlayer() : nullptr)
         viewer->QueueNotice(std::make_unique<CBrowserNotice>(code, key, std::move(body)));
+}
+
+void DropViewerNotices(uint8_t key)
+{
+    CViewPlayer* viewer = GetClientManager().ViewerSlot().ViewPlayer();
+    if (!viewer)
+        return;
+    // Every notice this family queues is about the player of its key.
+    static const std::set<int32_t> kOwnCodes
+        = { kPcKnockedDown, kPcPlayerStats, kPcEquip, kPcPauseBegin, kPcPauseEnd };
+    viewer->notices.remove_if([&](const std::unique_ptr<CBrowserNotice>& notice) {
+        return notice->key == key && kOwnCodes.count(notice->code) != 0;
+    });
 }
 
 void SendToParty(int16_t code, const BodyWriter& write)

@@ -29,6 +29,8 @@ void StoreReportedFlags(CUnit& unit, const uint8_t* block);
 // A notice of the code for the viewer still joining (slot state 2), replayed once it is in the
 // game; `key` decides which queued pause notices it replaces. Nothing without such a viewer.
 void QueueViewerNotice(int16_t code, uint8_t key, std::vector<uint8_t> body);
+// The viewer's queued notices of this family about the player of the key are dropped.
+void DropViewerNotices(uint8_t key);
 
 // `count` bytes as they come (a block keeps its own byte order).
 void ReadBlock(CNetInStream& in, uint8_t* out, size_t count);
