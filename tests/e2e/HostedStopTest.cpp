@@ -1,5 +1,6 @@
 // The built program hosting the demo area on the headless road, stopped by signals: a stop whose
-// save cannot be written (a file-size limit, a read-only save folder), the signals of one burst,
+// save cannot be written (a file-size limit, a read-only save folder, a write-protected visitor
+// file), the signals of one burst,
 // a second signal a second and a half after the first, and the host's log with each line once.
 #include <gtest/gtest.h>
 
@@ -148,6 +149,13 @@ TEST_F(HostedStop, AStopIntoAReadOnlySaveFolderKeepsTheOldSaveAndExitsNonZero)
             | fs::perms::others_read | fs::perms::others_exec);
     ExpectTheStopsSaveToFail(beforeExec, "Permission denied");
     fs::permissions(dir + "/save", fs::perms::owner_all);
+}
+
+TEST_F(HostedStop, AStopOverAWriteProtectedVisitorFileKeepsItAndExitsNonZero)
+{
+    fs::permissions(
+        dir + "/save/Areakif00.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ExpectTheStopsSaveToFail({}, "a save file of slot 0 is write-protected");
 }
 
 TEST_F(HostedStop, TheSignalsOfOneBurstAreOneStopWithItsSave)
