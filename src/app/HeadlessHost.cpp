@@ -89,6 +89,7 @@ int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const Op
         LogError(LockFailure(instance));
         return kExitFailed;
     }
+    // The exit status counts this host's own saves only.
     ForgetUnsavedFiles();
 
     IUiServices* previousUi = g_pUiServices;

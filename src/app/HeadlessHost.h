@@ -1,8 +1,8 @@
 #pragma once
 // The headless road: `veldran <slot>` hosts a save slot without a window or display device. The
 // calling thread stands in for the interface thread (it drains the frame and UI queues), the game
-// thread runs the game; SIGINT or SIGTERM stops through the normal stop path and a second signal
-// ends the process at once.
+// thread runs the game; SIGINT or SIGTERM stops through the normal stop path and a second signal a
+// second or more later ends the process at once (StopSignals.h).
 #include <cstdint>
 #include <functional>
 
