@@ -1,8 +1,9 @@
 // The Veldran area host. Without arguments it is the operator program; with an area number it
-// hosts that save slot headless.
+// hosts that save slot headless; --help prints the usage.
 #include "app/StopSignals.h"
 #include "platform/sdl/SdlWindowSystem.h"
 #include "platform/window/NullWindowSystem.h"
+#include "program/CommandLine.h"
 #include "program/Program.h"
 
 #include <cstdio>
@@ -36,5 +37,18 @@ int RunOperatorProgram()
 
 int main(int argc, char** argv)
 {
-    return argc > 1 ? RunHeadlessRoad(argv[1]) : RunOperatorProgram();
+    const CommandLine line = ParseCommandLine(argc, argv);
+    switch (line.road) {
+    case ProgramRoad::kUsage:
+        std::fputs(UsageText(), stdout);
+        return 0;
+    case ProgramRoad::kRefused:
+        std::fprintf(stderr, "veldran: unexpected argument \"%s\"\n\n%s", line.argument.c_str(), UsageText());
+        return 2;
+    case ProgramRoad::kHeadless:
+        return RunHeadlessRoad(line.argument.c_str());
+    case ProgramRoad::kOperator:
+        break;
+    }
+    return RunOperatorProgram();
 }

@@ -5,6 +5,7 @@
 #include "app/ServerCore.h"
 #include "app/StopSignals.h"
 #include "app/services/GameServices.h"
+#include "data/SaveFailures.h"
 
 #include "platform/Cp932.h"
 #include "platform/InstanceLock.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -39,6 +41,16 @@ void DrainInterfaceQueues()
         frame->Drain();
     if (CUiCallQueue* ui = g_pUiCallQueue.load(std::memory_order_acquire))
         ui->Drain();
+}
+
+// Why the single-instance lock was not taken: another copy only when the lock is really held.
+std::string LockFailure(const plat::InstanceLock& lock)
+{
+    if (lock.GetError() == 0)
+        return "veldran: another copy of the host is running";
+    return "veldran: the single-instance lock cannot be made in " + lock.GetDirectory() + ": "
+        + std::error_code(lock.GetError(), std::generic_category()).message()
+        + " (XDG_RUNTIME_DIR names that folder; it must be one this user may write)";
 }
 
 bool QuitRequested()
@@ -67,16 +79,18 @@ int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const Op
     int32_t slot = ParseSlotArgument(slotArgument);
     if (slot < 0) {
         LogError(std::string("veldran: the area number must be a save slot from 0 to 99, not \"")
-            + (slotArgument != nullptr ? slotArgument : "") + "\"");
-        return 2;
+            + (slotArgument != nullptr ? slotArgument : "") + "\" (veldran --help shows the usage)");
+        return kExitUsage;
     }
     InstallStopSignals();
 
     plat::InstanceLock instance;
     if (!instance.Acquire("VELDRAN")) {
-        LogError("veldran: another copy of the host is running");
-        return 1;
+        LogError(LockFailure(instance));
+        return kExitFailed;
     }
+    // The exit status counts this host's own saves only.
+    ForgetUnsavedFiles();
 
     IUiServices* previousUi = g_pUiServices;
     g_pUiServices = &console;
@@ -89,7 +103,7 @@ int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const Op
         LogError(core->GetErrorText());
         core->StopMainLoop();
         core->ShutDown();
-        return 1;
+        return kExitFailed;
     }
     Log("Veldran headless host started: save slot " + std::to_string(slot) + ", port "
         + std::to_string(core->GetPort()));
@@ -109,7 +123,7 @@ int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const Op
         console.Step();
         plat::Sleep(kIdlePollMs);
     }
-    int exitCode = console.SessionFailed() && !IsStopSignalled() ? 1 : 0;
+    int exitCode = console.SessionFailed() && !IsStopSignalled() ? kExitFailed : kExitStopped;
     Log("Stopping the host");
 
     // An open area runs its own stop sequence (with its save) before the game thread ends.
@@ -124,6 +138,12 @@ int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const Op
     DrainInterfaceQueues();
     core->ShutDown();
     core.reset();
+    // Each failed save has logged its file and reason; the exit status must not call it success.
+    const size_t unsaved = GetUnsavedFiles().size();
+    if (unsaved > 0) {
+        Log("Veldran headless host stopped with " + std::to_string(unsaved) + " file(s) not saved");
+        return kExitSaveFailed;
+    }
     Log("Veldran headless host stopped");
     return exitCode;
 }

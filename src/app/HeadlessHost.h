@@ -1,8 +1,8 @@
 #pragma once
 // The headless road: `veldran <slot>` hosts a save slot without a window or display device. The
 // calling thread stands in for the interface thread (it drains the frame and UI queues), the game
-// thread runs the game; SIGINT or SIGTERM stops through the normal stop path and a second signal
-// ends the process at once.
+// thread runs the game; SIGINT or SIGTERM stops through the normal stop path and a second signal a
+// second or more later ends the process at once (StopSignals.h).
 #include <cstdint>
 #include <functional>
 
@@ -29,9 +29,16 @@ int32_t ParseSlotArgument(const char* text);
 // Opens the save slot's area once the host is up (the game's start call).
 using OpenAreaFunction = std::function<void(int32_t slot)>;
 
+// The headless host's exit codes (a second stop signal ends it with 128 + the signal number).
+enum HeadlessExit : int {
+    kExitStopped = 0, // stopped by a signal or a quit, everything saved
+    kExitFailed = 1, // the start or the area session failed
+    kExitUsage = 2, // the command line was wrong
+    kExitSaveFailed = 3, // stopped, but a save failed (its file and reason are in the log)
+};
+
 // Runs the headless host for the save slot named by `slotArgument` (the program's first argument)
-// until a stop signal, a quit request or the end of the area session; returns the process exit
-// code: 0 after a signal or a quit, 1 when the start or the area session failed, 2 for a bad slot.
+// until a stop signal, a quit request or the end of the area session; returns its HeadlessExit code.
 // The first signal runs the console's stop sequence (the clients are warned and waited for).
 // The console is installed as the interface services for the host's lifetime.
 int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const OpenAreaFunction& openArea = {});

@@ -82,9 +82,12 @@ int32_t CServerCore::ReadDirectoryAndProfile()
     if (m_directory.empty() && getcwd(buffer, sizeof buffer) != nullptr)
         m_directory = buffer;
     CProfileSettings& profile = GetProfileSettings();
-    if (!profile.Read(m_directory))
+    if (!profile.Read(m_directory)) {
+        SetErrorText(profile.GetRefusal());
         return 0;
+    }
     m_port = profile.port;
+    m_portRead = profile.portRead;
     m_safeMode = profile.safeMode;
     return 1;
 }
@@ -287,6 +290,10 @@ int32_t CServerCore::StartUpHeadless()
 {
     StartUpMinimal();
     if (!StartTextsAndPort())
+        return 0;
+    // The operator program's boot screen checks the data files; the headless host has no boot
+    // screen, so it checks them here, before it reads the pack or writes anything.
+    if (!CheckHeadlessDataFiles())
         return 0;
     if (!StartPackAndLists())
         return 0;

@@ -84,6 +84,10 @@ public:
     // Checks the data files of `table` under <directory>/data: 1, or 0 with dataFileText set (text
     // 16 for a missing file, 17 for a changed one, with the path); later names are skipped.
     int32_t CheckDataFiles(const DataFileDigest* table, size_t count);
+    // The headless start's check: data/text.bin must load and match its own digest (the host's log
+    // is all its operator sees), then the installed table's files as CheckDataFiles checks them.
+    // 1, or 0 with the failure text (naming the file) as the error text.
+    int32_t CheckHeadlessDataFiles();
     int32_t LoadItemLists();
     int32_t LoadEnemyList();
 
@@ -171,6 +175,8 @@ private:
     int32_t m_commandLineAreaGiven = 0;
     int32_t m_commandLineArea = -1;
     uint16_t m_port = 20000;
+    // PORT of profile.ini was a whole number from 0 to 65535 (or absent).
+    bool m_portRead = true;
     int32_t m_safeMode = 0;
     uint32_t m_shutDownPauseMs = 2000;
 };

@@ -1,6 +1,7 @@
 // The core's data services: texts, the pack, the item and enemy lists, the NG words, the data-file
 // check and the server name.
 #include "app/ServerCore.h"
+#include "data/CheckedFile.h"
 #include "data/LevelTables.h"
 #include "data/NGWordList.h"
 #include "data/PackArchive.h"
@@ -132,7 +133,7 @@ int32_t CServerCore::StartTextsAndPort()
     // show their built-in explanations.
     m_textTable = std::make_unique<CTextTable>();
     m_textTable->Load(m_directory + "/data/text.bin");
-    if (m_port < 20000 || m_port > 20100) {
+    if (!m_portRead || m_port < 20000 || m_port > 20100) {
         SetErrorTextNumber(TEXT_BAD_PORT);
         return 0;
     }
@@ -202,6 +203,28 @@ int32_t CServerCore::CheckDataFiles(const DataFileDigest* table, size_t count)
         format = BuiltInReason(number);
     m_dataFileText = FormatWithPath(format, path);
     return 0;
+}
+
+int32_t CServerCore::CheckHeadlessDataFiles()
+{
+    // A damaged table's own texts cannot be trusted to say so: the built-in words name the file.
+    const std::string textPath = m_directory + "/data/text.bin";
+    CCheckedFile texts;
+    if (!texts.Open(textPath, 0)) {
+        SetErrorText(FormatWithPath(BuiltInReason(TEXT_DATA_FILE_MISSING), textPath));
+        return 0;
+    }
+    if (!texts.VerifyDigest() || m_textTable == nullptr || m_textTable->GetCount() == 0) {
+        SetErrorText(FormatWithPath(BuiltInReason(TEXT_DATA_FILE_CHANGED), textPath));
+        return 0;
+    }
+    size_t count = 0;
+    const DataFileDigest* table = GetDataFileDigests(&count);
+    if (!CheckDataFiles(table, count)) {
+        SetErrorText(m_dataFileText);
+        return 0;
+    }
+    return 1;
 }
 
 int32_t CServerCore::SetServerNameIfEmpty(const char* name)

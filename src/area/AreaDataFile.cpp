@@ -3,10 +3,11 @@
 // read whole and checked before a field of it is believed.
 #include "area/AreaData.h"
 
-#include "data/SystemSettings.h"
-#include "data/TextTable.h"
 #include "area/SaveFiles.h"
 #include "area/WorldData.h"
+#include "data/SaveFailures.h"
+#include "data/SystemSettings.h"
+#include "data/TextTable.h"
 
 #include <cstring>
 #include <string>
@@ -219,6 +220,7 @@ int32_t CAreaData::SaveAreaData(int32_t slot)
     ByteWriter out;
     if (!WriteAreaDataBody(out)) {
         m_failure = kBodyTooLarge;
+        ReportSaveFailure(GetAreaDataPath(slot), "the area does not fit its file format");
         return 0;
     }
     uint8_t digest[16];
@@ -241,6 +243,7 @@ int32_t CAreaData::SaveAreakif(int32_t slot)
     ByteWriter out;
     if (!WriteAreakifBody(out)) {
         m_failure = kBodyTooLarge;
+        ReportSaveFailure(GetAreakifPath(slot), "the visitor data does not fit its file format");
         return 0;
     }
     uint8_t digest[16];

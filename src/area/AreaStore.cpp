@@ -1,11 +1,13 @@
 #include "area/AreaStore.h"
 
-#include "data/NGWordList.h"
-#include "data/SystemSettings.h"
 #include "area/AreaData.h"
 #include "area/SaveFiles.h"
+#include "data/NGWordList.h"
+#include "data/SaveFailures.h"
+#include "data/SystemSettings.h"
 #include "platform/Cp932.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -20,6 +22,34 @@ void CopyFitted(char* field, size_t size, const char* text)
         return;
     size_t n = plat::FitOnCharBoundary(std::string_view(text), size - 1);
     std::memcpy(field, text, n);
+}
+
+// The save folder exists or is made now; otherwise the save of `path` is reported failed with the
+// folder's reason.
+bool EnsureSaveDir(const std::string& path)
+{
+    if (SaveDirExists() || CreateSaveDir())
+        return true;
+    ReportSaveError(path, errno);
+    return false;
+}
+
+// CheckAreaSlotWritable's refusal, reported as the failed save of `path`.
+bool SlotWritable(int32_t slot, const std::string& path)
+{
+    switch (CheckAreaSlotWritable(slot)) {
+    case 0:
+        return true;
+    case 2:
+        ReportSaveFailure(path, "system.dat is damaged, so the slot's digests cannot be recorded");
+        return false;
+    case 3:
+        ReportSaveFailure(path, "the save folder " + GetSaveDirectory() + " is missing or not a folder");
+        return false;
+    default:
+        ReportSaveFailure(path, "a save file of slot " + std::to_string(slot) + " is write-protected");
+        return false;
+    }
 }
 
 } // namespace
@@ -106,7 +136,14 @@ bool SaveDirExists()
 
 bool CreateSaveDir()
 {
-    return ::mkdir(GetSaveDirectory().c_str(), 0755) == 0 || SaveDirExists();
+    if (::mkdir(GetSaveDirectory().c_str(), 0755) == 0)
+        return true;
+    // The reason of the mkdir stays for the caller's report unless the folder is there after all.
+    const int error = errno;
+    if (SaveDirExists())
+        return true;
+    errno = error;
+    return false;
 }
 
 int32_t CAreaStore::SaveAreaData()
@@ -114,12 +151,13 @@ int32_t CAreaStore::SaveAreaData()
     const int32_t slot = m_slot;
     if (slot < 0 || !areaDirty)
         return 1;
-    if (!m_area || (!SaveDirExists() && !CreateSaveDir()))
+    const std::string path = GetAreaDataPath(slot);
+    if (!m_area || !EnsureSaveDir(path) || !SlotWritable(slot, path))
         return 0;
-    if (CheckAreaSlotWritable(slot) != 0)
+    if (!m_area->VerifyDigests()) {
+        ReportSaveFailure(path, "the area in memory fails its own digests, so it is not saved");
         return 0;
-    if (!m_area->VerifyDigests())
-        return 0;
+    }
     if (!m_area->SaveAreaData(slot))
         return 0;
     // The AreaData save wrote the visitor file too.
@@ -133,9 +171,8 @@ int32_t CAreaStore::SaveAreakif()
     const int32_t slot = m_slot;
     if (slot < 0 || !kifDirty)
         return 1;
-    if (!m_area || (!SaveDirExists() && !CreateSaveDir()))
-        return 0;
-    if (CheckAreaSlotWritable(slot) != 0)
+    const std::string path = GetAreakifPath(slot);
+    if (!m_area || !EnsureSaveDir(path) || !SlotWritable(slot, path))
         return 0;
     CSystemSettings& settings = GetSystemSettings();
     plat::LockGuard guard(settings.lock);

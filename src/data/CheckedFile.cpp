@@ -84,11 +84,14 @@ int CCheckedFile::Open(const std::string& path, int write)
     m_position = 0;
     m_mode = write ? 1 : 0;
     m_failed = false;
+    m_error = 0;
     std::memset(m_header, 0, sizeof m_header);
     if (m_mode) {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (m_fd < 0)
+        if (m_fd < 0) {
+            NoteError(errno);
             return 0;
+        }
         Init();
         // The digest field is not known yet: a placeholder keeps the body at offset 16.
         if (!WriteAll(0, m_header, kHeaderSize)) {
@@ -97,11 +100,13 @@ int CCheckedFile::Open(const std::string& path, int write)
         }
         return 1;
     }
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a named pipe would wait for a writer that never comes; a
+    // regular file ignores the flag, and anything else is refused below.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0) {
         std::string resolved = plat::ResolvePath(path);
         if (!resolved.empty() && resolved != path)
-            m_fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+            m_fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     }
     if (m_fd < 0)
         return 0;
@@ -128,13 +133,22 @@ bool CCheckedFile::WriteAll(uint64_t offset, const void* data, size_t n)
         if (r < 0) {
             if (errno == EINTR)
                 continue;
+            NoteError(errno);
             return false;
         }
-        if (r == 0)
+        if (r == 0) {
+            NoteError(EIO);
             return false;
+        }
         done += static_cast<size_t>(r);
     }
     return true;
+}
+
+void CCheckedFile::NoteError(int error)
+{
+    if (m_error == 0)
+        m_error = error;
 }
 
 int32_t CCheckedFile::Write(const void* data, int32_t n)
@@ -144,6 +158,7 @@ int32_t CCheckedFile::Write(const void* data, int32_t n)
         return -1;
     }
     if (static_cast<int64_t>(m_position) + n > INT32_MAX) {
+        NoteError(EFBIG);
         m_failed = true;
         return -1;
     }
@@ -216,6 +231,7 @@ int CCheckedFile::Close()
     while (ok) {
         ssize_t got = ReadFull(m_fd, piece, kPiece, kHeaderSize + k);
         if (got < 0) {
+            NoteError(errno);
             ok = false;
             break;
         }
@@ -226,8 +242,10 @@ int CCheckedFile::Close()
         ok = WriteAll(kHeaderSize + k, piece, static_cast<size_t>(got));
         k += static_cast<uint64_t>(got);
     }
-    if (::close(m_fd) != 0)
+    if (::close(m_fd) != 0) {
+        NoteError(errno);
         ok = false;
+    }
     m_fd = -1;
     m_failed = !ok;
     return ok ? 1 : 0;

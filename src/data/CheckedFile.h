@@ -58,6 +58,9 @@ public:
     int64_t GetBodySize() const;
 
     bool IsOpen() const { return m_fd >= 0; }
+    // Writing: the system's error number of the first failed call (0 when none failed), so that a
+    // failed save can say why.
+    int GetError() const { return m_error; }
     int32_t GetPosition() const { return m_position; }
     const uint8_t* GetHeader() const { return m_header; }
 
@@ -68,19 +71,22 @@ public:
 
 private:
     bool WriteAll(uint64_t offset, const void* data, size_t n);
+    void NoteError(int error);
     void CloseHandle();
 
     int m_fd = -1;
     uint8_t m_mode = 0; // 1 writing, 0 reading
     int32_t m_position = 0;
     bool m_failed = false;
+    int m_error = 0;
     uint8_t m_header[16] = {};
 };
 
 // Writes `body` as a checked file at `path` through a temporary file in the same folder: every write
 // checked, flushed and synced, then renamed over `path` and the folder synced. On success the
 // file's digest goes to `digest` (when given) and the result is 1; on any failure the temporary file
-// is removed, the file at `path` is untouched and the result is 0.
+// is removed, the file at `path` is untouched, the failure is reported with the system's reason
+// (ReportSaveFailure) and the result is 0.
 int32_t WriteCheckedFileAtomic(const std::string& path, const std::vector<uint8_t>& body,
                                uint8_t digest[16] = nullptr);
 

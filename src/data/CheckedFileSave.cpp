@@ -1,7 +1,9 @@
 // Saving a checked file without ever overwriting the old one in place.
 #include "data/CheckedFile.h"
+#include "data/SaveFailures.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -48,6 +50,12 @@ void RemoveLeftovers(const std::string& path)
     }
 }
 
+// A failure always has a reason to report, even when the call left none.
+int ErrorOr(int error)
+{
+    return error != 0 ? error : EIO;
+}
+
 } // namespace
 
 void SetSaveFaultHook(SaveFaultHook hook)
@@ -57,38 +65,50 @@ void SetSaveFaultHook(SaveFaultHook hook)
 
 int32_t WriteCheckedFileAtomic(const std::string& path, const std::vector<uint8_t>& body, uint8_t digest[16])
 {
-    if (body.size() > static_cast<size_t>(INT32_MAX))
+    if (body.size() > static_cast<size_t>(INT32_MAX)) {
+        ReportSaveError(path, EFBIG);
         return 0;
+    }
     RemoveLeftovers(path);
     std::string temp = path + ".tmp-XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());
     pattern.push_back('\0');
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    if (fd < 0) {
+        ReportSaveError(path, errno);
         return 0;
+    }
     temp.assign(pattern.data());
+    // The first failing call names the reason; every later step is skipped.
+    int error = 0;
     // mkstemp makes the file private; a save file is as readable as one made in the usual way.
-    bool ok = ::fchmod(fd, 0644) == 0;
+    if (::fchmod(fd, 0644) != 0)
+        error = errno;
     ::close(fd);
 
     CCheckedFile file;
-    ok = ok && file.Open(temp, 1) == 1;
-    if (ok && !body.empty())
-        ok = file.Write(body.data(), static_cast<int32_t>(body.size())) >= 0;
-    if (file.IsOpen())
-        ok = file.Close() == 1 && ok;
-    ok = ok && SyncPath(temp, O_RDONLY);
+    if (!error && file.Open(temp, 1) != 1)
+        error = ErrorOr(file.GetError());
+    if (!error && !body.empty() && file.Write(body.data(), static_cast<int32_t>(body.size())) < 0)
+        error = ErrorOr(file.GetError());
+    if (file.IsOpen() && file.Close() != 1 && !error)
+        error = ErrorOr(file.GetError());
+    if (!error && !SyncPath(temp, O_RDONLY))
+        error = ErrorOr(errno);
     SaveFaultHook hook = g_faultHook.load(std::memory_order_acquire);
-    ok = ok && (!hook || hook(temp));
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (!error && hook && !hook(temp))
+        error = EIO;
+    if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error) {
         ::unlink(temp.c_str());
+        ReportSaveError(path, error);
         return 0;
     }
     // The rename itself must reach the disk before the digest is recorded anywhere.
     SyncPath(DirectoryOf(path), O_RDONLY | O_DIRECTORY);
     if (digest)
         std::memcpy(digest, file.GetHeader(), 16);
+    ReportSaveSuccess(path);
     return 1;
 }
-

@@ -18,7 +18,9 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
-std::optional<std::string> FindValue(const char* section, const char* key, const std::string& path)
+} // namespace
+
+std::optional<std::string> FindProfileValue(const char* section, const char* key, const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -48,8 +50,6 @@ std::optional<std::string> FindValue(const char* section, const char* key, const
     return std::nullopt;
 }
 
-} // namespace
-
 uint32_t ParseProfileInt(const std::string& text)
 {
     size_t i = 0;
@@ -68,7 +68,7 @@ uint32_t ParseProfileInt(const std::string& text)
 
 uint32_t GetProfileInt(const char* section, const char* key, int32_t defaultValue, const std::string& path)
 {
-    std::optional<std::string> value = FindValue(section, key, path);
+    std::optional<std::string> value = FindProfileValue(section, key, path);
     if (!value)
         return static_cast<uint32_t>(defaultValue);
     return ParseProfileInt(*value);
@@ -77,7 +77,7 @@ uint32_t GetProfileInt(const char* section, const char* key, int32_t defaultValu
 std::string GetProfileString(const char* section, const char* key, const std::string& defaultValue,
                              const std::string& path)
 {
-    std::optional<std::string> value = FindValue(section, key, path);
+    std::optional<std::string> value = FindProfileValue(section, key, path);
     if (!value)
         return defaultValue;
     std::string v = *value;

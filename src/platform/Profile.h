@@ -3,6 +3,7 @@
 // or key gives the default; section and key names are compared without case; the first matching
 // key wins.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace plat {
@@ -18,5 +19,9 @@ std::string GetProfileString(const char* section, const char* key, const std::st
 
 // The integer rule on its own, for callers that hold the text already.
 uint32_t ParseProfileInt(const std::string& text);
+
+// The text of a key with surrounding white space removed, or nothing when the file, section or key
+// is missing (an empty value is text, and differs from a missing key).
+std::optional<std::string> FindProfileValue(const char* section, const char* key, const std::string& path);
 
 } // namespace plat

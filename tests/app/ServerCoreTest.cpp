@@ -174,11 +174,12 @@ TEST_F(CoreFixture, MissingEnemyListAndNgWords)
 
 TEST_F(CoreFixture, MissingTextTableStillGivesAClearMessage)
 {
+    // The headless host's log is all its operator sees: without its texts it does not start, and
+    // the built-in words name the file.
     std::filesystem::remove(dir.File("data/text.bin"));
     EXPECT_EQ(StartHeadless(), 0);
     const std::string& text = core->GetErrorText();
-    EXPECT_NE(text.find("data/pack.bin cannot be opened"), std::string::npos) << text;
-    EXPECT_NE(text.find("message 4"), std::string::npos) << text;
+    EXPECT_EQ(text, "a data file is missing: " + dir.File("data/text.bin"));
 }
 
 TEST_F(CoreFixture, HeadlessStartRunsTheGameThreadAndStops)

@@ -2,11 +2,13 @@
 
 #include "support/TempDir.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,6 +169,9 @@ TEST(CheckedFile, OpenFailuresAndCaseFallback)
     EXPECT_EQ(f.Open(dir.File("missing.bin"), 0), 0);
     EXPECT_EQ(f.Open(dir.File("no/such/folder.bin"), 1), 0);
     EXPECT_EQ(f.Open(dir.Path(), 0), 0); // a folder is not a file
+    // Nor is a named pipe, which is refused at once instead of waiting for a writer.
+    ASSERT_EQ(mkfifo(dir.File("pipe.bin").c_str(), 0644), 0);
+    EXPECT_EQ(f.Open(dir.File("pipe.bin"), 0), 0);
 
     WriteChecked(dir.File("Mixed.BIN"), { 'x' });
     EXPECT_EQ(f.Open(dir.File("mixed.bin"), 0), 1);
@@ -206,7 +211,7 @@ TEST(CheckedFile, WriteFailureIsReported)
         int32_t w = f.Write(body.data(), 4000);
         int32_t again = f.Write(body.data(), 1);
         int closed = f.Close();
-        _exit(w == -1 && again == -1 && closed == 0 ? 0 : 11);
+        _exit(w == -1 && again == -1 && closed == 0 && f.GetError() == EFBIG ? 0 : 11);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -41,26 +41,57 @@ TEST(ProfileSettings, DefaultsWithoutAFile)
     EXPECT_EQ(s.linkKey, "");
 }
 
-TEST(ProfileSettings, ReadsAndNarrowsValues)
+TEST(ProfileSettings, ReadsTheOtherKeysAndPortsAsWholeNumbers)
 {
     TempDir dir;
+    // A port is a whole number from 0 to 65535, never wrapped and never cut at trailing text.
     struct Case {
-        const char* port;
-        uint16_t expected;
-    } cases[]
-        = { { "20050", 20050 }, { "85536", 20000 }, { "20100 ; top", 20100 }, { "-1", 65535 }, { "abc", 0 } };
+        const char* value;
+        bool read;
+        uint16_t port; // the value read, or the default when refused
+    } cases[] = {
+        { "20050", true, 20050 },
+        { " 0 ", true, 0 },
+        { "65535", true, 65535 },
+        { "020050", true, 20050 },
+        { "-1", false, 0 },
+        { "+20050", false, 0 },
+        { "65536", false, 0 },
+        { "85536", false, 0 },
+        { "114536", false, 0 },
+        { "99999999999", false, 0 },
+        { "20050abc", false, 0 },
+        { "20100 ; top", false, 0 },
+        { "2.5e4", false, 0 },
+        { "", false, 0 },
+    };
     for (const Case& c : cases) {
+        // PORT: the start-up's PORT check refuses what was not read (portRead), with its usual text.
         WriteProfile(dir,
-            std::string("[general]\r\nvram_only=0\r\nSAFE_MODE=1\r\n[VELDRAN]\r\nPORT=") + c.port
+            std::string("[general]\r\nvram_only=0\r\nSAFE_MODE=1\r\n[VELDRAN]\r\nPORT=") + c.value
                 + "\r\nLOBBY_HOST=lobby.example\r\nLOBBY_PORT=49001\r\nLINK_KEY=secret key\r\n");
         CProfileSettings s;
-        s.Read(dir.Path());
-        EXPECT_EQ(s.port, c.expected) << c.port;
+        EXPECT_EQ(s.Read(dir.Path()), 1) << c.value;
+        EXPECT_EQ(s.portRead, c.read) << c.value;
+        EXPECT_EQ(s.port, c.read ? c.port : 20000) << c.value;
         EXPECT_EQ(s.vramOnly, 0);
         EXPECT_EQ(s.safeMode, 1);
         EXPECT_EQ(s.lobbyHost, "lobby.example");
         EXPECT_EQ(s.lobbyPort, 49001);
         EXPECT_EQ(s.linkKey, "secret key");
+
+        // LOBBY_PORT: the read itself refuses, naming the key and the value.
+        WriteProfile(dir, std::string("[VELDRAN]\nLOBBY_PORT=") + c.value + "\n");
+        CProfileSettings lobby;
+        EXPECT_EQ(lobby.Read(dir.Path()), c.read ? 1 : 0) << c.value;
+        if (c.read) {
+            EXPECT_EQ(lobby.lobbyPort, c.port) << c.value;
+            EXPECT_EQ(lobby.GetRefusal(), "");
+        } else {
+            EXPECT_NE(lobby.GetRefusal().find("LOBBY_PORT"), std::string::npos) << lobby.GetRefusal();
+            EXPECT_NE(lobby.GetRefusal().find(std::string("\"") + c.value + "\""), std::string::npos)
+                << lobby.GetRefusal();
+        }
     }
     EXPECT_EQ(&GetProfileSettings(), &GetProfileSettings());
 }

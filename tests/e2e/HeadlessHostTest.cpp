@@ -1,153 +1,280 @@
-// Starts the built program on the headless road in a prepared run folder and stops it by signal.
-#include "data/PackArchive.h"
+// The built program on the headless road in a run folder made from the data set, without a lobby
+// (one that is not there at all where a test needs it): the command line, damaged data files,
+// profile.ini ports, the single-instance lock, save slots that cannot be read and an unreachable
+// lobby. Each start that must fail leaves the run folder as it was.
 #include "data/TextTable.h"
+#include "platform/Cp932.h"
+#include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
+#include <arpa/inet.h>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
+#include <netinet/in.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
-#include "support/ReadFile.h"
+
 #include "support/BuildPaths.h"
+#include "support/ChildProgram.h"
+#include "support/ClientPort.h"
+#include "support/ReadFile.h"
+#include "support/TempDir.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
-std::vector<uint8_t> Ints(size_t count)
+// A loopback port nobody listens on: bound once and let go.
+uint16_t ClosedPort()
 {
-    std::vector<uint8_t> out(count * 4, 0);
-    for (size_t i = 0; i < count; ++i)
-        out[i * 4] = static_cast<uint8_t>(i);
-    return out;
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    uint16_t port = 0;
+    if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    if (s >= 0)
+        close(s);
+    return port;
 }
 
-// A run folder with profile.ini, data/text.bin and data/pack.bin, and the program started in it.
+size_t CountOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// Every file and folder below `root` with its size and time of last change.
+using Snapshot = std::map<std::string, std::pair<uintmax_t, fs::file_time_type>>;
+
+Snapshot TakeSnapshot(const std::string& root)
+{
+    Snapshot shot;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::error_code ec;
+        const uintmax_t size = entry.is_regular_file(ec) ? entry.file_size(ec) : 0;
+        shot[entry.path().string()] = { size, entry.last_write_time(ec) };
+    }
+    return shot;
+}
+
+// A run folder made from the build's run template and data set, the program's output and its
+// runtime folder (the single-instance lock) beside it.
 class HeadlessHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veldran_e2e_XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        dir = mkdtemp(buf.data());
-        std::filesystem::create_directories(dir + "/data");
-        std::ofstream(dir + "/profile.ini") << "[VELDRAN]\nPORT=20042\n";
-        ASSERT_EQ(WriteTextTable(dir + "/data/text.bin", { "text 0", "text 1" }), 1);
-        std::vector<PackSource> entries = {
-            { "ItemBreakObject.lst", Ints(3900) },
-            { "ItemIdolSub.lst", Ints(650) },
-            { "ItemIdol.lst", Ints(3900) },
-            { "ItemSpecial.lst", Ints(3900) },
-            { "Enemy.lst", Ints(3900) },
-            { "NGWordList.txt", std::vector<uint8_t> { '1', '\n', 'x', '\n' } },
-        };
-        ASSERT_EQ(WritePackArchive(dir + "/data/pack.bin", entries), 1);
+        const std::string build = BinaryDir();
+        fs::copy(build + "/run-template", run.Path(), fs::copy_options::recursive);
+        fs::copy(build + "/data", run.File("data"), fs::copy_options::recursive);
+        fs::create_directories(outside.File("runtime"));
+        WriteProfile("PORT=20042\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" + std::to_string(ClosedPort()) + "\n");
+        ASSERT_EQ(texts.Load(run.File("data/text.bin")), 1);
     }
 
-    void TearDown() override
+    void WriteProfile(const std::string& veldranKeys)
     {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        std::ofstream(run.File("profile.ini")) << "[VELDRAN]\n" << veldranKeys;
     }
 
-    void Start(const char* slot)
+    // Runs the program to its end (at most 20 s) and returns its exit status.
+    int Run(const std::vector<std::string>& args, const std::string& runtime = "")
     {
-        std::string program = std::string(BinaryDir()) + "/veldran";
-        pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(90);
-            // The single-instance lock lives in the run folder's own runtime directory, so parallel
-            // test runs do not see each other.
-            setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-            FILE* out = freopen((dir + "/stdout.txt").c_str(), "w", stdout);
-            FILE* err = freopen((dir + "/stderr.txt").c_str(), "w", stderr);
-            if (out == nullptr || err == nullptr)
-                _exit(91);
-            execl(program.c_str(), "veldran", slot, static_cast<char*>(nullptr));
-            _exit(92);
-        }
+        ChildProgram child;
+        child.setup.folder = run.Path();
+        child.setup.environment
+            = { { "XDG_RUNTIME_DIR", runtime.empty() ? outside.File("runtime") : runtime } };
+        child.setup.stdoutPath = outside.File("stdout.txt");
+        child.setup.stderrPath = outside.File("stderr.txt");
+        if (!child.Start(std::string(BinaryDir()) + "/veldran", args))
+            return -2;
+        const int status = child.WaitExit(20000);
+        child.Kill();
+        return status;
     }
 
-    bool WaitForOutput(const std::string& what, int ms = 10000)
-    {
-        for (auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end;) {
-            if (ReadFile(dir + "/stdout.txt").find(what) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    std::string Out() const { return ReadFile(outside.File("stdout.txt")); }
+    std::string Err() const { return ReadFile(outside.File("stderr.txt")); }
+    // A text of the data set's table, in UTF-8 as the program prints it.
+    std::string Text(int32_t n) const { return plat::ToUtf8(texts.Get(n)); }
 
-    // Waits for the program's end; returns its wait status and the time it took.
-    int WaitForExit(std::chrono::milliseconds* took, int ms = 10000)
-    {
-        auto start = Clock::now();
-        int status = 0;
-        while (Clock::now() - start < std::chrono::milliseconds(ms)) {
-            pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid) {
-                pid = -1;
-                *took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-                return status;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        *took = std::chrono::milliseconds(ms);
-        return -1;
-    }
-
-    std::string dir;
-    pid_t pid = -1;
+    TempDir run;
+    TempDir outside;
+    CTextTable texts;
 };
 
-TEST_F(HeadlessHost, ASlotThatDoesNotLoadEndsTheHost)
+TEST_F(HeadlessHost, TheCommandLineGivesTheUsageOrRefusesWhatItDoesNotTake)
 {
-    // The run folder holds no save slot 5: the start shows text 66 and the ended area session
-    // stops the host with 1 (the signal stop of an open area is in HostedAreaTest).
-    Start("5");
-    ASSERT_TRUE(WaitForOutput("started")) << ReadFile(dir + "/stderr.txt");
-    EXPECT_NE(ReadFile(dir + "/stdout.txt").find("save slot 5, port 20042"), std::string::npos);
-    std::chrono::milliseconds took {};
-    int status = WaitForExit(&took);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_LT(took.count(), 2000);
-    std::string out = ReadFile(dir + "/stdout.txt");
-    EXPECT_NE(out.find("(message 66)"), std::string::npos) << out;
-    EXPECT_NE(out.find("stopped"), std::string::npos);
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        bool usageOnStdout; // else on standard error
+        const char* said; // besides the usage, or null
+    };
+    const Row rows[] = {
+        { { "--help" }, 0, true, nullptr },
+        { { "-h" }, 0, true, nullptr },
+        { { "0", "extra" }, 2, false, "\"extra\"" },
+        { { "--bogus" }, 2, false, "\"--bogus\"" },
+        { { "abc" }, 2, false, "a save slot from 0 to 99, not \"abc\"" },
+        { { "100" }, 2, false, "a save slot from 0 to 99, not \"100\"" },
+    };
+    const Snapshot before = TakeSnapshot(run.Path());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.front());
+        EXPECT_EQ(Run(row.args), row.status) << Err();
+        const std::string usage = row.usageOnStdout ? Out() : Err();
+        const bool slotOnly
+            = row.said != nullptr && std::string(row.said).find("save slot") != std::string::npos;
+        if (!slotOnly) {
+            EXPECT_NE(usage.find("Usage: veldran [SLOT]"), std::string::npos) << usage;
+            for (const char* part :
+                { "VELDRAN_VIDEO=null", "profile.ini", "[VELDRAN]", "LOBBY_PORT", "0 to 99" })
+                EXPECT_NE(usage.find(part), std::string::npos) << part;
+        }
+        if (row.said != nullptr) {
+            EXPECT_NE(Err().find(row.said), std::string::npos) << Err();
+        }
+        if (row.usageOnStdout) {
+            EXPECT_EQ(Err(), "");
+        }
+    }
+    EXPECT_EQ(TakeSnapshot(run.Path()), before) << "a refused command line writes nothing";
 }
 
-TEST_F(HeadlessHost, RefusesABadSlotAndReportsStartUpFailures)
+TEST_F(HeadlessHost, AMissingOrChangedDataFileEndsTheStartNamingItAndWritesNothing)
 {
-    Start("abc");
-    std::chrono::milliseconds took {};
-    int status = WaitForExit(&took);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(ReadFile(dir + "/stderr.txt").find("save slot from 0 to 99"), std::string::npos);
+    // text.bin and pack.bin check their own digests, the model packs the program's built-in ones.
+    const char* names[]
+        = { "text.bin", "pack.bin", "enemy.bin", "field.bin", "demo.bin", "town.bin", "boss.bin" };
+    for (const char* name : names) {
+        const std::string path = run.File(std::string("data/") + name);
+        const std::vector<uint8_t> good = ReadWholeFile(path);
+        for (const bool missing : { true, false }) {
+            SCOPED_TRACE(std::string(name) + (missing ? " missing" : " changed"));
+            std::vector<uint8_t> changed = good;
+            changed.push_back(0x5A);
+            if (missing)
+                fs::remove(path);
+            else
+                WriteWholeFile(path, changed);
+            const Snapshot before = TakeSnapshot(run.Path());
+            EXPECT_EQ(Run({ "0" }), 1);
+            EXPECT_NE(Err().find(std::string("data/") + name), std::string::npos) << Err();
+            EXPECT_EQ(Out().find("started"), std::string::npos) << Out();
+            EXPECT_EQ(TakeSnapshot(run.Path()), before) << "nothing is written";
+            WriteWholeFile(path, good);
+        }
+    }
+}
 
-    std::filesystem::remove(dir + "/data/pack.bin");
-    Start("7");
-    status = WaitForExit(&took);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    // The text table holds no entry 4, so the built-in explanation stands in.
-    EXPECT_NE(ReadFile(dir + "/stderr.txt").find("data/pack.bin cannot be opened"), std::string::npos);
+TEST_F(HeadlessHost, ProfilePortsAreReadAsWholeNumbersNeverWrapped)
+{
+    const std::string lobby = "LOBBY_HOST=127.0.0.1\nLOBBY_PORT=" + std::to_string(ClosedPort()) + "\n";
+    struct Row {
+        std::string keys;
+        const char* refusal; // null: the host starts
+    };
+    const std::string portText = Text(0); // the start-up's own PORT message
+    const Row rows[] = {
+        { "PORT=" + std::to_string(e2e_ports::FreeClientPort()) + "\n" + lobby, nullptr },
+        { "PORT=19999\n" + lobby, portText.c_str() },
+        { "PORT=85536\n" + lobby, portText.c_str() }, // 20000 once wrapped
+        { "PORT=20050abc\n" + lobby, portText.c_str() },
+        { "PORT=\n" + lobby, portText.c_str() },
+        { "PORT=20042\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=114536\n", "LOBBY_PORT in the [VELDRAN] section" },
+        { "PORT=20042\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=49000x\n", "LOBBY_PORT in the [VELDRAN] section" },
+        { "PORT=20042\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=\n", "LOBBY_PORT in the [VELDRAN] section" },
+    };
+    ASSERT_FALSE(portText.empty());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keys);
+        WriteProfile(row.keys);
+        // The host that starts ends on its own: the lobby is not there.
+        EXPECT_EQ(Run({ "0" }), 1);
+        if (row.refusal == nullptr) {
+            EXPECT_NE(Out().find("started: save slot 0"), std::string::npos) << Out() << Err();
+        } else {
+            EXPECT_NE(Err().find(row.refusal), std::string::npos) << Err();
+            EXPECT_EQ(Out().find("started"), std::string::npos) << Out();
+        }
+    }
+}
+
+TEST_F(HeadlessHost, TheLockMessageSaysWhetherAnotherCopyRunsOrTheFolderCannotTakeTheLock)
+{
+    const std::string file = outside.Write("a-file", "x");
+    struct Row {
+        std::string runtime;
+        const char* said;
+    };
+    std::vector<Row> rows = {
+        { outside.File("missing"), "cannot be made in " },
+        { file, "cannot be made in " },
+    };
+    // The superuser writes into a read-only folder, so that row needs another user.
+    if (geteuid() != 0) {
+        fs::create_directories(outside.File("read-only"));
+        fs::permissions(outside.File("read-only"), fs::perms::owner_read | fs::perms::owner_exec);
+        rows.push_back({ outside.File("read-only"), "cannot be made in " });
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.runtime);
+        EXPECT_EQ(Run({ "0" }, row.runtime), 1);
+        EXPECT_NE(Err().find(row.said + row.runtime + ": "), std::string::npos) << Err();
+        EXPECT_EQ(Err().find("another copy"), std::string::npos) << Err();
+    }
+    // Held for real: the message about the other copy.
+    plat::InstanceLock held;
+    ASSERT_TRUE(held.Acquire("VELDRAN", outside.File("runtime")));
+    EXPECT_EQ(Run({ "0" }), 1);
+    EXPECT_NE(Err().find("another copy of the host is running"), std::string::npos) << Err();
+}
+
+TEST_F(HeadlessHost, ASlotThatCannotBeReadEndsTheHostWithoutWaitingOnIt)
+{
+    // Slot 5 has no file; slot 0's file is a named pipe nobody writes, which must not be opened
+    // and waited on.
+    ASSERT_EQ(fs::remove(run.File("save/AreaData00.dat")), true);
+    ASSERT_EQ(mkfifo(run.File("save/AreaData00.dat").c_str(), 0644), 0);
+    for (const char* slot : { "5", "0" }) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(Run({ slot }), 1);
+        const std::string out = Out();
+        EXPECT_NE(out.find(std::string("started: save slot ") + slot), std::string::npos) << out << Err();
+        EXPECT_NE(out.find(Text(66)), std::string::npos) << "the area data could not be read\n" << out;
+        EXPECT_NE(out.find("Veldran headless host stopped"), std::string::npos) << out;
+    }
+}
+
+TEST_F(HeadlessHost, AnUnreachableLobbyIsNamedWithItsHostAndPortAndEachLineComesOnce)
+{
+    const uint16_t closed = ClosedPort();
+    WriteProfile("PORT=" + std::to_string(e2e_ports::FreeClientPort())
+        + "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" + std::to_string(closed) + "\n");
+    EXPECT_EQ(Run({ "0" }), 1) << "the first login's failure ends the area";
+    const std::string out = Out();
+    const std::string named = "host 127.0.0.1, port " + std::to_string(closed)
+        + " (profile.ini, section [VELDRAN], LOBBY_HOST and LOBBY_PORT)";
+    EXPECT_EQ(CountOf(out, named), 1u) << out;
+    // Text 42 (connecting) is logged and shown: once. Text 41 (not reached) is logged, and text 57
+    // (the failure the wait box closes with) shown: once each.
+    for (int32_t n : { 42, 41, 57 })
+        EXPECT_EQ(CountOf(out, Text(n)), 1u) << n << "\n" << out;
+    EXPECT_EQ(out.find("wait: "), std::string::npos) << out;
 }
 
 } // namespace

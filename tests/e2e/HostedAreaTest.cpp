@@ -252,31 +252,25 @@ TEST_F(HostedArea, TheSavedEntryPasswordGuardsTheArea)
     EXPECT_TRUE(WIFEXITED(WaitForExit(&took)));
 }
 
-TEST_F(HostedArea, SecondSignalDuringShutDownEndsAtOnceAndASecondCopyIsRefused)
+TEST_F(HostedArea, ASecondCopyIsRefused)
 {
     ServeLobby();
     Start();
     ASSERT_TRUE(WaitServed()) << Out();
-    // A second copy finds the single-instance lock taken.
+    // A second copy finds the single-instance lock taken. (A second stop signal is in
+    // HostedStopTest: it ends the host at once only a second after the first.)
     pid_t first = pid;
     Start();
     std::chrono::milliseconds took {};
     int status = WaitForExit(&took);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadFile(dir + "/stderr.txt").find("another copy of the host is running"), std::string::npos);
     pid = first;
-    // The second signal lands while the stop path runs (six stop frames and the shut-down); a
-    // machine too busy to send it in time lets the normal stop finish, which exits 0.
     kill(pid, SIGTERM);
-    auto end = Clock::now() + std::chrono::seconds(5);
-    while (Out().find("Stopping the host") == std::string::npos && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    kill(pid, SIGINT);
     status = WaitForExit(&took);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_LT(took.count(), 2000);
-    int code = WEXITSTATUS(status);
-    EXPECT_TRUE(code == 128 + SIGINT || code == 0) << code;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Out();
 }
 
 TEST_F(HostedArea, ARefusedRegistrationEndsTheHost)

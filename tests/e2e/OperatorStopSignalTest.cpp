@@ -1,6 +1,6 @@
 // The operator program on the null window system ends on a signal as the headless host does: the
 // first SIGTERM while it hosts stops the area with its save, the lobby is told and the program
-// exits 0, asking nothing; a second signal while the stop runs ends it at once.
+// exits 0, asking nothing; the signals of one burst are one stop.
 #include "OperatorInChild.h"
 
 #include "area/AreaData.h"
@@ -37,15 +37,18 @@ TEST_F(NullOperatorInChild, SigtermWhileHostingStopsTheAreaWithItsSaveTellsTheLo
     EXPECT_EQ(saved.VisitorLog1().RecordVisitNow(VisitorInfo {}), 2u) << "the stop saved the visitor";
 }
 
-TEST_F(NullOperatorInChild, ASecondSignalWhileTheStopRunsEndsTheProgramAtOnce)
+TEST_F(NullOperatorInChild, TheSignalsOfOneBurstAreOneStop)
 {
+    // `timeout` signals the program and then its process group a few milliseconds later: the
+    // second signal of the burst does not end the program at once (a second that comes a second
+    // later does; the headless host's test shows it, whose stop lasts long enough).
     ServeLobby();
     StartChild([&] { HostSlotZero(); });
     ASSERT_NO_FATAL_FAILURE(AwaitChildReady());
     kill(child, SIGTERM);
-    ASSERT_TRUE(AwaitChild(kChildStopping));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(child, SIGTERM);
-    EXPECT_EQ(AwaitChildExit(2000), 128 + SIGTERM);
+    EXPECT_EQ(AwaitChildExit(60000), 0);
 }
 
 } // namespace

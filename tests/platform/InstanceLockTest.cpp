@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,12 +51,18 @@ TEST(InstanceLock, ReleaseLetsTheNextHolderIn)
     ASSERT_TRUE(first.Acquire("veldran", dir.Path()));
     EXPECT_TRUE(first.Acquire("veldran", dir.Path())); // taking it again is a no-op
     EXPECT_FALSE(second.Acquire("veldran", dir.Path()));
+    EXPECT_EQ(second.GetError(), 0) << "held by another is no error";
     EXPECT_TRUE(second.Acquire("other", dir.Path()));  // names are independent
     second.Release();
     first.Release();
     EXPECT_FALSE(first.IsHeld());
     EXPECT_TRUE(second.Acquire("veldran", dir.Path()));
-    // A directory that does not exist is a failure, not a crash.
+    // A folder that does not exist, or a file in its place, is a failure with its reason, not a crash.
     plat::InstanceLock third;
     EXPECT_FALSE(third.Acquire("veldran", dir / "missing"));
+    EXPECT_EQ(third.GetError(), ENOENT);
+    EXPECT_EQ(third.GetDirectory(), dir / "missing");
+    const std::string file = dir.Write("a-file", "x");
+    EXPECT_FALSE(third.Acquire("veldran", file));
+    EXPECT_EQ(third.GetError(), ENOTDIR);
 }

@@ -2,6 +2,7 @@
 // report that chooses the text, the restart and the operator's close.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/TaskList.h"
 #include "app/UiCalls.h"
@@ -65,15 +66,34 @@ void Fail(CTaskLobbyLogin& task, int32_t text, int32_t next = CTaskLobbyLogin::k
     task.step = next;
 }
 
+std::string LobbyHostName()
+{
+    ILobbyTaskHost* host = g_pLobbyTaskHost;
+    return host ? host->LobbyHost() : std::string("127.0.0.1");
+}
+
+uint16_t LobbyPortNumber()
+{
+    ILobbyTaskHost* host = g_pLobbyTaskHost;
+    return host ? host->LobbyPort() : 49000;
+}
+
+// Text 41 says that the lobby cannot be reached but not where it was looked for: the line after it
+// names the host and port tried and where the operator sets them.
+void FailUnreachable(CTaskLobbyLogin& task)
+{
+    Fail(task, 41);
+    const std::string line = "The lobby server was looked for at host " + LobbyHostName() + ", port "
+        + std::to_string(LobbyPortNumber()) + " (profile.ini, section [VELDRAN], LOBBY_HOST and LOBBY_PORT)";
+    LobbyLogText(line.c_str());
+}
+
 void Connect(CTaskLobbyLogin& task, CLobbyClient& client)
 {
     client.ResetState();
     task.failureKind = 0;
-    ILobbyTaskHost* host = g_pLobbyTaskHost;
-    std::string name = host ? host->LobbyHost() : std::string("127.0.0.1");
-    uint16_t port = host ? host->LobbyPort() : 49000;
-    if (!client.Connect(name.c_str(), port)) {
-        Fail(task, 41);
+    if (!client.Connect(LobbyHostName().c_str(), LobbyPortNumber())) {
+        FailUnreachable(task);
         return;
     }
     task.stepFrames = 0;
@@ -84,13 +104,13 @@ void Connect(CTaskLobbyLogin& task, CLobbyClient& client)
 void ConnectWait(CTaskLobbyLogin& task, CLobbyClient& client)
 {
     if (client.connectFailed) {
-        Fail(task, 41);
+        FailUnreachable(task);
     } else if (client.IsConnected()) {
         task.step = CTaskLobbyLogin::kVersion;
     } else if (task.stepFrames >= CTaskLobbyLogin::kStepFrames) {
         task.stepFrames = 0;
         task.failureKind = 1;
-        Fail(task, 41);
+        FailUnreachable(task);
     } else {
         ++task.stepFrames;
     }

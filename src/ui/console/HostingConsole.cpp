@@ -38,6 +38,7 @@ int32_t ClientsInUse(bool mark)
 
 void CHostingConsole::Print(const char* prefix, const char* cp932)
 {
+    m_lastSource = kFromOther;
     if (cp932 == nullptr || *cp932 == '\0')
         return;
     std::string utf8 = plat::ToUtf8(cp932);
@@ -45,11 +46,22 @@ void CHostingConsole::Print(const char* prefix, const char* cp932)
     std::fflush(stdout);
 }
 
+void CHostingConsole::PrintOnce(LineSource source, const char* prefix, const char* cp932)
+{
+    const std::string text = cp932 != nullptr ? cp932 : "";
+    if (m_lastSource != kFromOther && m_lastSource != source && text == m_lastText) {
+        m_lastSource = kFromOther;
+        return;
+    }
+    Print(prefix, cp932);
+    m_lastSource = source;
+    m_lastText = text;
+}
+
 void CHostingConsole::ShowMessageBox(CWindowBase*, const char* title, const char* text, uint8_t)
 {
-    std::string line = plat::ToUtf8(title ? title : "") + ": " + plat::ToUtf8(text ? text : "");
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    std::string line = (title ? title : "") + std::string(": ") + (text ? text : "");
+    Print("", line.c_str());
 }
 
 void CHostingConsole::PushNotice(const char* areaName, const char* line1, const char* line2)
@@ -109,6 +121,7 @@ void CHostingConsole::ShowLobbyFailureInfo()
     m_retryStart = plat::timeGetTime();
     const int32_t seconds = plat::rand() % kRetrySpreadSeconds + kRetryBaseSeconds;
     m_retryDelayMs = static_cast<uint32_t>(seconds) * 1000u;
+    m_lastSource = kFromOther;
     std::printf("The lobby cannot be reached; the login is retried in %d seconds.\n", seconds);
     std::fflush(stdout);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The headless host's stand-in for the server control window. It answers that the window is open
 // (so clients are admitted as under the operator's window), prints captions, notices, messages and
-// log lines to standard output in UTF-8, and plays the window's part in the session: an ended
+// log lines to standard output in UTF-8 (each once: the wait box and the publication status show only
+// what the lobby login logs, so they print nothing), and plays the window's part in the session: an ended
 // session stops the area; a stop request warns the clients, waits up to 5000 ms for them to leave
 // and then stops; a lobby failure schedules one retry of the login 300-599 s later instead of the
 // countdown window. It runs on the host's thread, which drains the interface queues.
@@ -37,15 +38,16 @@ public:
     void InfoPanelShowField(int32_t, int32_t, int32_t) override { }
     void InfoPanelShowDungeon(int32_t, int32_t, int32_t, int32_t) override { }
     void InfoPanelSetMode(int32_t) override { }
-    void AppendLogLine(const char* text) override { Print("", text); }
+    void AppendLogLine(const char* text) override { PrintOnce(kFromLog, "", text); }
     void ShowMessageBox(CWindowBase*, const char* title, const char* text, uint8_t) override;
-    void ShowServerWaitBox(const char* caption) override { Print("wait: ", caption); }
+    // The lobby login logs every progress text it shows: printed again it would come twice.
+    void ShowServerWaitBox(const char*) override { }
     void CloseServerWaitBox() override { }
     void CloseServerWaitBoxWithMessage(const char* text) override { Print("", text); }
     void CloseEditorWaitBox() override { }
-    void ShowGameStatus(const char* text) override { Print("status: ", text); }
+    void ShowGameStatus(const char* text) override { PrintOnce(kFromStatus, "status: ", text); }
     void CloseGameStatus() override { }
-    void ShowPublishStatus(const char* text) override { Print("lobby: ", text); }
+    void ShowPublishStatus(const char*) override { }
     void ClosePublishStatus() override { }
     void ClosePublishStatusWithResult(const char* text) override { Print("lobby: ", text); }
     void SetBrowserStatus(int32_t) override { }
@@ -91,11 +93,17 @@ public:
     bool IsViewerInfoPending() override { return false; }
 
 private:
+    enum LineSource { kFromOther, kFromLog, kFromStatus };
     // One line of code page 932 text, printed in UTF-8.
-    static void Print(const char* prefix, const char* cp932);
+    void Print(const char* prefix, const char* cp932);
+    // A status the game also logs (a player entering) comes once: a line equal to the one printed
+    // just before it from the other source is left out, whichever queue brought it first.
+    void PrintOnce(LineSource source, const char* prefix, const char* cp932);
     void StopArea();
 
     std::atomic<const void*> m_mapSubject { nullptr };
+    LineSource m_lastSource = kFromOther;
+    std::string m_lastText;
     std::atomic<bool> m_failed { false };
     std::atomic<bool> m_stopped { false };
     bool m_stopRequested = false;
