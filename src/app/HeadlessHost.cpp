@@ -2,6 +2,7 @@
 
 #include "app/CallQueue.h"
 #include "app/GameCalls.h"
+#include "app/ProgramExit.h"
 #include "app/ServerCore.h"
 #include "app/StopSignals.h"
 #include "app/services/GameServices.h"
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -41,16 +41,6 @@ void DrainInterfaceQueues()
         frame->Drain();
     if (CUiCallQueue* ui = g_pUiCallQueue.load(std::memory_order_acquire))
         ui->Drain();
-}
-
-// Why the single-instance lock was not taken: another copy only when the lock is really held.
-std::string LockFailure(const plat::InstanceLock& lock)
-{
-    if (lock.GetError() == 0)
-        return "veldran: another copy of the host is running";
-    return "veldran: the single-instance lock cannot be made in " + lock.GetDirectory() + ": "
-        + std::error_code(lock.GetError(), std::generic_category()).message()
-        + " (XDG_RUNTIME_DIR names that folder; it must be one this user may write)";
 }
 
 bool QuitRequested()
@@ -86,7 +76,7 @@ int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const Op
 
     plat::InstanceLock instance;
     if (!instance.Acquire("VELDRAN")) {
-        LogError(LockFailure(instance));
+        LogError(LockFailureText(instance));
         return kExitFailed;
     }
     // The exit status counts this host's own saves only.
@@ -139,11 +129,8 @@ int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const Op
     core->ShutDown();
     core.reset();
     // Each failed save has logged its file and reason; the exit status must not call it success.
-    const size_t unsaved = GetUnsavedFiles().size();
-    if (unsaved > 0) {
-        Log("Veldran headless host stopped with " + std::to_string(unsaved) + " file(s) not saved");
+    if (ReportUnsavedFiles("Veldran headless host"))
         return kExitSaveFailed;
-    }
     Log("Veldran headless host stopped");
     return exitCode;
 }

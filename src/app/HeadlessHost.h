@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/ProgramExit.h"
 #include "app/services/UiServices.h"
 
 // What stands in for the server control window on the headless road: the interface's hosting
@@ -29,16 +30,9 @@ int32_t ParseSlotArgument(const char* text);
 // Opens the save slot's area once the host is up (the game's start call).
 using OpenAreaFunction = std::function<void(int32_t slot)>;
 
-// The headless host's exit codes (a second stop signal ends it with 128 + the signal number).
-enum HeadlessExit : int {
-    kExitStopped = 0, // stopped by a signal or a quit, everything saved
-    kExitFailed = 1, // the start or the area session failed
-    kExitUsage = 2, // the command line was wrong
-    kExitSaveFailed = 3, // stopped, but a save failed (its file and reason are in the log)
-};
-
 // Runs the headless host for the save slot named by `slotArgument` (the program's first argument)
-// until a stop signal, a quit request or the end of the area session; returns its HeadlessExit code.
+// until a stop signal, a quit request or the end of the area session; returns its ProgramExit status.
 // The first signal runs the console's stop sequence (the clients are warned and waited for).
 // The console is installed as the interface services for the host's lifetime.
-int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const OpenAreaFunction& openArea = {});
+int RunHeadlessHost(
+    const char* slotArgument, IHostingConsole& console, const OpenAreaFunction& openArea = {});

@@ -6,14 +6,18 @@
 #include "app/GameCalls.h"
 #include "app/GameCore.h"
 #include "app/MainFrame.h"
+#include "app/ProgramExit.h"
 #include "app/ServerCore.h"
 #include "app/SplashWindow.h"
 #include "app/StopSignals.h"
 #include "app/TaskList.h"
+#include "data/SaveFailures.h"
 #include "data/SystemSettings.h"
 #include "platform/window/WindowSystem.h"
 
 #include "platform/Time.h"
+
+#include <cstdio>
 
 using namespace plat::gfx;
 
@@ -49,9 +53,13 @@ CTarnServerApp::~CTarnServerApp()
 
 bool CTarnServerApp::InitInstance()
 {
-    // One copy at a time: a second one ends here, before any window or box.
-    if (!m_instance.Acquire("VELDRAN", m_lockDirectory))
+    // One copy at a time: a second one ends here, before any window or box, saying why.
+    if (!m_instance.Acquire("VELDRAN", m_lockDirectory)) {
+        std::fprintf(stderr, "%s\n", LockFailureText(m_instance).c_str());
         return false;
+    }
+    // The exit status counts this run's own saves only.
+    ForgetUnsavedFiles();
     g_pWindowSystem = m_window;
     if (m_window == nullptr)
         return false;
@@ -155,6 +163,9 @@ int CTarnServerApp::ExitInstance()
     CloseSplashWindow();
     m_frame.reset();
     m_instance.Release();
+    // A quit whose save failed (each failure logged its file and reason) is no clean end.
+    if (ReportUnsavedFiles("Veldran") && exitStatus == kExitStopped)
+        exitStatus = kExitSaveFailed;
     return exitStatus;
 }
 

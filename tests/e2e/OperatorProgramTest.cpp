@@ -1,9 +1,12 @@
 // The operator program on the null video backend: the same start-up as with a window, the
-// single-instance guard, and a copy killed with SIGKILL leaving no lock behind.
+// single-instance guard (a second copy says why it ends), and a copy killed with SIGKILL leaving no
+// lock behind.
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
 
+#include "support/BuildPaths.h"
+#include "support/ReadFile.h"
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -17,8 +20,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include "support/ReadFile.h"
-#include "support/BuildPaths.h"
 
 namespace {
 
@@ -111,10 +112,10 @@ TEST_F(OperatorProgram, SecondCopyEndsAtOnceAndAKilledCopyLeavesNoLock)
     pid_t a = Start(first);
     ASSERT_TRUE(WaitShown(first, a)) << ReadFile(first);
     pid_t b = Start(second);
-    EXPECT_NE(WaitFor(b, 5000), -1);
+    EXPECT_EQ(WaitFor(b, 5000), 1);
     Forget(b);
-    // No window and no box: the second copy said nothing at all.
-    EXPECT_EQ(ReadFile(second), "");
+    // No window and no box: the second copy only said why it ended.
+    EXPECT_EQ(ReadFile(second), "veldran: another copy of the host is running\n");
 
     kill(a, SIGKILL);
     WaitFor(a, 5000);

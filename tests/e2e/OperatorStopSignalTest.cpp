@@ -1,19 +1,23 @@
 // The operator program on the null window system ends on a signal as the headless host does: the
 // first SIGTERM while it hosts stops the area with its save, the lobby is told and the program
-// exits 0, asking nothing; the signals of one burst are one stop.
+// exits 0, asking nothing, or 3 when that save failed; the signals of one burst are one stop.
 #include "OperatorInChild.h"
 
 #include "area/AreaData.h"
 #include "platform/window/NullWindowSystem.h"
 
 #include <algorithm>
+#include <sys/resource.h>
 
 namespace operator_e2e {
 namespace {
 
 class NullOperatorInChild : public OperatorInChild {
 protected:
-    std::unique_ptr<IWindowSystem> MakeWindowSystem() override { return std::make_unique<CNullWindowSystem>(); }
+    std::unique_ptr<IWindowSystem> MakeWindowSystem() override
+    {
+        return std::make_unique<CNullWindowSystem>();
+    }
 };
 
 TEST_F(NullOperatorInChild, SigtermWhileHostingStopsTheAreaWithItsSaveTellsTheLobbyAndExitsZero)
@@ -35,6 +39,25 @@ TEST_F(NullOperatorInChild, SigtermWhileHostingStopsTheAreaWithItsSaveTellsTheLo
     CAreaData saved;
     ASSERT_EQ(saved.LoadAreaData(0), 1) << saved.GetLoadFailure();
     EXPECT_EQ(saved.VisitorLog1().RecordVisitNow(VisitorInfo {}), 2u) << "the stop saved the visitor";
+}
+
+TEST_F(NullOperatorInChild, AStopWhoseSaveFailsKeepsTheOldSaveAndExitsThree)
+{
+    const std::vector<uint8_t> oldVisitors = ReadWholeFile(dir.File("save/Areakif00.dat"));
+    ASSERT_FALSE(oldVisitors.empty());
+    ServeLobby();
+    StartChild([&] {
+        ASSERT_NO_FATAL_FAILURE(HostSlotZero());
+        Join("Ann");
+        // The visitor file's new copy passes its header and fails in its body.
+        const rlimit limit { 64, 64 };
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    });
+    ASSERT_NO_FATAL_FAILURE(AwaitChildReady());
+    kill(child, SIGTERM);
+    EXPECT_EQ(AwaitChildExit(60000), 3) << "a stop whose save failed is no clean end";
+    lobbyThread.join();
+    EXPECT_EQ(ReadWholeFile(dir.File("save/Areakif00.dat")), oldVisitors);
 }
 
 TEST_F(NullOperatorInChild, TheSignalsOfOneBurstAreOneStop)
