@@ -39,7 +39,7 @@ const char* UsageText()
            "read from the [VELDRAN] section (PORT, LOBBY_HOST, LOBBY_PORT, LINK_KEY) and the\n"
            "[GENERAL] section (SAFE_MODE, VRAM_ONLY); keys outside their section are ignored.\n"
            "\n"
-           "Exit status of the host: 0 stopped with everything saved; 1 the start or the area\n"
-           "session failed; 2 a wrong command line; 3 stopped, but a save failed (the log names\n"
-           "the file); 128+N ended at once by a second signal N.\n";
+           "Exit status: 0 stopped with everything saved; 1 the start or the area session\n"
+           "failed; 2 a wrong command line; 3 stopped, but a save failed (the log names the\n"
+           "file); 128+N ended at once by a second signal N.\n";
 }
