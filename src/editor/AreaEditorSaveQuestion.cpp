@@ -69,11 +69,20 @@ void CAreaEditorWindow::OnCloseBox()
             MESSAGE_BOX_YES_NO_CANCEL, kCancelButton);
 }
 
+bool CAreaEditorWindow::QuitQuestionStands() const
+{
+    if (runningPhase == AwaitSavePhase)
+        return m_savedKindAfterDialog == KIND_SAVED_ON_QUIT;
+    // An answered box has left the window already, so the road's next step may ask again.
+    const auto* box = dynamic_cast<const CMessageBox*>(messageBoxChild);
+    return box != nullptr
+        && (box->resultValue == KIND_QUIT_UNSAVED || box->resultValue == KIND_SAVED_ON_QUIT);
+}
+
 bool CAreaEditorWindow::AskSaveBeforeQuit()
 {
     // A quit asked again while its question stands waits for that answer.
-    const auto* standing = dynamic_cast<const CMessageBox*>(messageBoxChild);
-    if (standing != nullptr && standing->resultValue == KIND_QUIT_UNSAVED)
+    if (QuitQuestionStands())
         return true;
     const int32_t text = UnsavedWorkText();
     if (text == 0)

@@ -90,6 +90,8 @@ public:
     // The program's quit asks the save question while the area holds unsaved work (true); the
     // answer goes on with the quit.
     bool AskSaveBeforeQuit();
+    // The quit's save question stands, or the save dialog or the report of the save it led to.
+    bool QuitQuestionStands() const;
     // The controls of the panels that edit the selected world follow the selection.
     void EnableWorldPanels(bool on);
 

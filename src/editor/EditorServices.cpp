@@ -308,6 +308,10 @@ void InstallAreaEditor(CEditorServices& services)
         }
         RefreshEditorCommands();
     };
+    ui.quitQuestionStands = [] {
+        const CAreaEditorWindow* editor = g_pAreaEditorWindow;
+        return editor != nullptr && editor->QuitQuestionStands();
+    };
     SetEditorUiHooks(ui);
     EditorDialogHooks dialogs = GetEditorDialogHooks();
     dialogs.openNewArea = OpenNewAreaDialog;

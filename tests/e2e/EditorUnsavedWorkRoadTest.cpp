@@ -46,6 +46,24 @@ protected:
         ASSERT_EQ(editor->area->Worlds().size(), before - 1);
     }
 
+    // Escape pressed for a frame, let go for the next.
+    void PressEscape()
+    {
+        plat::input::GetScriptedInput().SetKey(plat::input::kKeyEscape, true);
+        Frame();
+        plat::input::GetScriptedInput().SetKey(plat::input::kKeyEscape, false);
+        Frame();
+    }
+    // The quit through the exit confirmation, opened by Escape and answered with its quit button;
+    // the confirmation gone.
+    void QuitByEscape()
+    {
+        PressEscape();
+        ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
+        ClickControl(g_pExitConfirmDialog, g_pExitConfirmDialog->quitButton);
+        ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
+    }
+
     // Presses button slot n of the editor's open box and runs no frame: the answer may end the
     // program.
     void PressEditorBox(int32_t n)
@@ -114,9 +132,7 @@ TEST_F(EditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
             CNullWindowSystem::RequestSessionEnd();
         } else {
             if (c.road == QuitBy::EscapeAndQuitButton) {
-                plat::input::GetScriptedInput().SetKey(plat::input::kKeyEscape, true);
-                Frame();
-                plat::input::GetScriptedInput().SetKey(plat::input::kKeyEscape, false);
+                PressEscape();
             } else {
                 window->PostMessage({ WM_CLOSE, 0, 0 });
             }
@@ -150,6 +166,48 @@ TEST_F(EditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
             EXPECT_EQ(ReadFile(GetAreaDataPath(0)), original) << "the slot is unchanged";
         }
     }
+}
+
+// While the save question of a quit stands, and the box reporting the save its yes made, another
+// Escape or close of the program window opens no exit window over it; once the question is
+// cancelled, Escape asks again.
+TEST_F(EditorUnsavedWork, NothingOpensOverTheSaveQuestionOfAQuit)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+    ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+    auto nothingOpensOver = [&](const std::string& box) {
+        for (bool escape : { true, false }) {
+            SCOPED_TRACE(escape ? "Escape" : "close");
+            if (escape)
+                PressEscape();
+            else
+                window->PostMessage({ WM_CLOSE, 0, 0 });
+            Frames(30);
+            EXPECT_EQ(g_pExitConfirmDialog, nullptr);
+            EXPECT_EQ(g_pExitNotice, nullptr);
+            EXPECT_EQ(EditorBox(), box);
+            // A confirmation that opened all the same goes, so that each road is judged alone.
+            if (CExitConfirmDialog* opened = g_pExitConfirmDialog) {
+                ClickControl(opened, opened->stayButton);
+                Until([] { return g_pExitConfirmDialog == nullptr; });
+            }
+        }
+    };
+
+    ASSERT_NO_FATAL_FAILURE(QuitByEscape());
+    const std::string question = BoxOf(254, 256, Kind::KIND_QUIT_UNSAVED);
+    ASSERT_EQ(EditorBox(), question);
+    nothingOpensOver(question);
+    ASSERT_NO_FATAL_FAILURE(PressEditorBox(1)); // cancel
+    Frames(30);
+    ASSERT_NO_FATAL_FAILURE(QuitByEscape()) << "asked again after the cancel";
+
+    ASSERT_EQ(EditorBox(), question);
+    ASSERT_NO_FATAL_FAILURE(PressEditorBox(2)); // yes: saved, and the report stands
+    ASSERT_TRUE(IsSavedBox(Kind::KIND_SAVED_ON_QUIT));
+    nothingOpensOver(EditorBox());
+    ASSERT_NO_FATAL_FAILURE(PressEditorBox(0));
+    EXPECT_TRUE(RunUntilEnded()) << "the quit goes on after the report";
 }
 
 TEST_F(EditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)

@@ -6,15 +6,16 @@
 #include "app/CallQueue.h"
 #include "app/Task.h"
 #include "app/TaskList.h"
-#include "ui/controls/Button.h"
-#include "ui/controls/ComboBox.h"
-#include "ui/controls/MenuBar.h"
 #include "area/AreaStore.h"
 #include "area/DungeonFloor.h"
 #include "area/DungeonLayout.h"
 #include "area/FieldLayout.h"
 #include "area/FieldObject.h"
 #include "platform/window/WindowMessages.h"
+#include "ui/console/ExitDialogs.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/MenuBar.h"
 
 #include <atomic>
 #include <chrono>
@@ -452,6 +453,8 @@ TEST_F(EditorBench, RoadsThroughTheSaveDialogWaitForARealSave)
         Answer(2);
         EXPECT_EQ(SaveDialogStandIn::opened, 1);
         EXPECT_FALSE(road.wentOn()) << "waits while the dialog is open";
+        // The quit is under way while its save dialog stands: no exit window opens over it.
+        EXPECT_EQ(EditorQuitQuestionStands(), road.kind == Kind::KIND_QUIT_UNSAVED);
         SaveDialogStandIn::open = false;
         EXPECT_FALSE(road.wentOn()) << "nothing was saved";
         EXPECT_NE(editor->area, nullptr);

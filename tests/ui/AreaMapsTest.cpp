@@ -7,9 +7,11 @@
 #include "area/AreaStore.h"
 #include "area/AreaTownNames.h"
 #include "data/TextTable.h"
+#include "platform/Cp932.h"
 #include "ui/console/AreaViewContainer.h"
 #include "ui/console/InfoPanel.h"
 #include "ui/console/TownMapPanel.h"
+#include "ui/controls/Label.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,44 @@ TEST_F(AreaMaps, InfoPanelCountLine)
     panel.UpdateCount();
     EXPECT_STREQ(panel.countText, "2/4");
     store->snapshots.Clear();
+}
+
+// As drawn: every shown line's value starts in one column, at least the gap after its caption that
+// the panel's layout (captions at x 5, values at x 64) leaves after its three-character captions;
+// the count line's four-character caption too ("ポータル4/4" ran together).
+TEST_F(AreaMaps, InfoPanelCountLineKeepsTheGapOfTheOtherLines)
+{
+    OpenedInfoPanel panel;
+    panel.ShowDungeon(0, 5, 1);
+    panel.ShowAreaName("a", "b", "c");
+    std::snprintf(panel.countText, sizeof panel.countText, GetText(132), 4, 4);
+    env.font.ResetQueues();
+    for (CLabel* label : panel.captions)
+        label->Draw();
+    for (CLabel* label : panel.values)
+        label->Draw();
+    const float laidOutGap = 64 - 5 - env.font.MeasureWidth(GetText(122));
+    const auto column = static_cast<int32_t>(panel.clientX + panel.values[0]->x);
+    for (int32_t line : { 1, 3, 5, 6, 7 }) {
+        SCOPED_TRACE(line);
+        const CLabel* caption = panel.captions[line - 1];
+        // The line's glyphs left to right (the shadow lies a row lower).
+        std::vector<FontGlyph> glyphs;
+        for (int page = 0; page < 12; ++page)
+            for (uint32_t i = 0; i < env.font.GetPageCount(page); ++i)
+                if (env.font.GetPageQueue(page)[i].y == static_cast<int16_t>(panel.clientY + caption->y))
+                    glyphs.push_back(env.font.GetPageQueue(page)[i]);
+        std::sort(
+            glyphs.begin(), glyphs.end(), [](const FontGlyph& a, const FontGlyph& b) { return a.x < b.x; });
+        size_t characters = 0;
+        for (const char* p = caption->text; *p != '\0'; p = plat::NextChar(p))
+            ++characters;
+        ASSERT_GT(glyphs.size(), characters) << "the caption and its value";
+        const float captionEnd = glyphs.front().x + env.font.MeasureWidth(caption->text);
+        const int32_t valueStart = glyphs[characters].x;
+        EXPECT_GE(static_cast<float>(valueStart) - captionEnd, laidOutGap - 1.0f);
+        EXPECT_EQ(valueStart, column) << "the values stand in one column";
+    }
 }
 
 TEST_F(AreaMaps, KindNamesAndTheirRanges)

@@ -46,7 +46,9 @@ protected:
     void TearDown() override
     {
         g_pAreaCtrl = nullptr;
+        // The store goes back to a fresh area, as the tests that follow find it.
         GetAreaStore()->ReleaseAreas();
+        GetAreaStore()->Reset();
         CAreaModeCtrl::integrityCheck = previousCheck;
         g_pAreaModeCtrl = nullptr;
         g_pClientManager = nullptr;

@@ -10,9 +10,12 @@
 #include "platform/gfx/ImageIo.h"
 #include "platform/input/KeyCodes.h"
 #include "ui/controls/Label.h"
+#include "ui/window/TooltipBalloon.h"
 
-#include <cstdlib>
 #include "support/seams/PlainTextField.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -89,6 +92,46 @@ protected:
         RunFrames(25);
         return w;
     }
+    // A tooltip balloon as the presented frame shows it: with the mouse resting at (mx, my) on the
+    // control, the pixels of the region x0..x1, y0..y1 that differ from the frame drawn without
+    // the control's tooltip, once the balloon has faded in.
+    struct Balloon {
+        int32_t left = INT32_MAX, right = -1; // the leftmost and rightmost column changed
+        int32_t lowest = -1; // the lowest row changed: the tip of the tail
+        int32_t tipLeft = INT32_MAX, tipRight = -1; // the columns changed in that row
+    };
+    Balloon TraceBalloon(
+        CControl* control, int32_t mx, int32_t my, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        const char* tip = control->tooltip;
+        const auto w = static_cast<uint32_t>(x1 - x0), h = static_cast<uint32_t>(y1 - y0);
+        MouseTo(mx, my);
+        control->tooltip = nullptr;
+        RunFrames(2);
+        const std::vector<uint32_t> plain = Crop(x0, y0, w, h);
+        control->tooltip = tip;
+        RunFrames(12);
+        EXPECT_EQ(control->tooltipFade, 1.0f) << "the balloon faded in";
+        const std::vector<uint32_t> shown = Crop(x0, y0, w, h);
+        Balloon b;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) {
+                const size_t at = static_cast<size_t>(y - y0) * w + static_cast<size_t>(x - x0);
+                if (shown[at] == plain[at])
+                    continue;
+                if (y != b.lowest) {
+                    b.lowest = y;
+                    b.tipLeft = INT32_MAX;
+                    b.tipRight = -1;
+                }
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.tipLeft = std::min(b.tipLeft, x);
+                b.tipRight = std::max(b.tipRight, x);
+            }
+        return b;
+    }
+
     // The brightest pixel (by its sum of channels) in a rectangle of the last frame.
     uint32_t Brightest(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
     {
@@ -288,6 +331,43 @@ TEST_F(Bench, TheTooltipFadesInOnlyWhileTheApplicationIsActive)
     MouseTo(left - 30, top + 5);
     RunFrames(1);
     EXPECT_EQ(w->spots[0]->tooltipFade, 0.0f);
+}
+
+// A balloon that would leave the screen moves inside it while its tail stays on the control: the
+// balloon's lowest row, the tail's tip, lies just above the control and within its columns, and the
+// body shows whole.
+TEST_F(Bench, ATooltipsTailStaysOnItsControlAtTheScreensEdges)
+{
+    BenchWindow* w = OpenBench(100, 100);
+    Spot* spot = w->spots[0];
+    const auto balloonWidth
+        = static_cast<int32_t>(TooltipBalloonWidth(g_pFontRenderer->MeasureWidth(spot->tooltip)));
+    const struct {
+        const char* what;
+        float windowX, windowY; // the spot sits at (102, 121) from the window's corner
+        bool moved;
+    } cases[] = {
+        { "room all round", 100, 100, false },
+        { "right edge", 800 - 142, 100, true },
+        { "left edge", -20 - 102, 100, true },
+        { "bottom and right edges", 800 - 142, 600 - 20 - 121, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->MoveTo(c.windowX, c.windowY);
+        const auto left = static_cast<int32_t>(w->clientX + spot->x),
+                   top = static_cast<int32_t>(w->clientY + spot->y);
+        const int32_t right = left + spot->width;
+        // The region the balloon may take: above the control, as far to each side as it may move.
+        const Balloon b
+            = TraceBalloon(spot, std::clamp(left + 20, 5, 794), top + 10, std::max(0, left - balloonWidth),
+                top - 40, std::min(800, right + balloonWidth), top + spot->height);
+        EXPECT_EQ(b.lowest, top - 1) << "the tail's tip touches the control";
+        EXPECT_GE(b.tipLeft, left) << "the tip over the control";
+        EXPECT_LT(b.tipRight, right) << "the tip over the control";
+        EXPECT_GE(b.right - b.left + 1, balloonWidth - 1) << "the body shows whole";
+        EXPECT_EQ(b.left == 0 || b.right == 799, c.moved) << b.left << ".." << b.right;
+    }
 }
 
 TEST_F(Bench, TexturesComeBackAfterADeviceReset)

@@ -5,6 +5,7 @@
 #include "app/services/EditorServices.h"
 #include "app/services/GameServices.h"
 #include "data/TextTable.h"
+#include "ui/EditorUiHooks.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Label.h"
@@ -109,6 +110,12 @@ T* OpenWithFocus(T* window)
 
 } // namespace
 
+bool EditorQuitQuestionStands()
+{
+    const EditorUiHooks& editor = GetEditorUiHooks();
+    return editor.quitQuestionStands != nullptr && editor.quitQuestionStands();
+}
+
 CExitConfirmDialog::CExitConfirmDialog()
 {
     g_pExitConfirmDialog = this;
@@ -206,14 +213,14 @@ void QuitUnlessClientsConnected()
 
 CExitConfirmDialog* CreateExitConfirmDialog()
 {
-    if (g_pWindowManager == nullptr || g_pExitConfirmDialog != nullptr)
+    if (g_pWindowManager == nullptr || g_pExitConfirmDialog != nullptr || EditorQuitQuestionStands())
         return nullptr;
     return OpenWithFocus(new CExitConfirmDialog());
 }
 
 CExitNotice* CreateExitNotice()
 {
-    if (g_pWindowManager == nullptr || g_pExitNotice != nullptr)
+    if (g_pWindowManager == nullptr || g_pExitNotice != nullptr || EditorQuitQuestionStands())
         return nullptr;
     return OpenWithFocus(new CExitNotice());
 }

@@ -39,7 +39,11 @@ public:
 extern CExitConfirmDialog* g_pExitConfirmDialog;
 extern CExitNotice* g_pExitNotice;
 
-// Each opens its window with the focus; null without a window manager or while one exists.
+// The editor's save question of a quit stands (or the save it led to): that quit is under way.
+bool EditorQuitQuestionStands();
+
+// Each opens its window with the focus; null without a window manager, while one exists or while
+// the editor's save question of a quit stands, so that nothing opens over the question.
 CExitConfirmDialog* CreateExitConfirmDialog();
 CExitNotice* CreateExitNotice();
 

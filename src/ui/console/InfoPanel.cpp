@@ -6,9 +6,12 @@
 #include "area/AreaWord.h"
 #include "data/NGWordList.h"
 #include "data/TextTable.h"
+#include "draw/FontRenderer.h"
 #include "platform/Cp932.h"
 #include "ui/controls/Label.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +23,10 @@ namespace {
 constexpr int32_t kTextCaption = 126, kTextTown = 127, kTextSpecialField = 128, kTextField = 129,
                   kTextEventField = 130, kTextDungeon = 131, kTextCount = 132, kTextNoTotal = 133;
 constexpr int32_t kDungeonKindWithoutFloors[] = { 8, 9 };
+// Captions stand at x 5 and values in one column from x 64, which leaves some 11 pixels after the
+// three-character captions; a wider caption (the count line's has four characters) moves the
+// column right, so that it keeps that gap as well.
+constexpr float kCaptionX = 5.0f, kValueX = 64.0f, kValueGap = 11.0f;
 
 void CopyText(char* out, size_t size, const char* text)
 {
@@ -27,6 +34,15 @@ void CopyText(char* out, size_t size, const char* text)
     const size_t n = plat::FitOnCharBoundary(view, size - 1);
     std::memcpy(out, view.data(), n);
     out[n] = '\0';
+}
+
+float ValueColumn(const char* const (&captions)[CInfoPanel::kLines])
+{
+    float widest = 0.0f;
+    if (const CFontRenderer* font = g_pFontRenderer)
+        for (const char* caption : captions)
+            widest = std::max(widest, font->MeasureWidth(caption));
+    return std::max(kValueX, std::ceil(kCaptionX + widest + kValueGap));
 }
 
 std::string MaskedWord(const char* word)
@@ -80,10 +96,14 @@ void CInfoPanel::Open()
         { 85, 125, floorText, 3, -1 },
     };
     if (captions[0] == nullptr) {
+        const char* captionTexts[kLines] = {};
+        for (int32_t i = 0; i < kLines; ++i)
+            captionTexts[i] = GetText(lines[i].caption);
+        const float valueX = ValueColumn(captionTexts);
         for (int32_t i = 0; i < kLines; ++i) {
             const Line& line = lines[i];
-            captions[i] = CreateLabel(this, 5, line.y, GetText(line.caption), 0xFFFFFFFF, 1);
-            values[i] = CreateLabel(this, 64, line.y, line.value, 0xFFFFFFFF, 1);
+            captions[i] = CreateLabel(this, kCaptionX, line.y, captionTexts[i], 0xFFFFFFFF, 1);
+            values[i] = CreateLabel(this, valueX, line.y, line.value, 0xFFFFFFFF, 1);
             for (int8_t g : { line.groupA, line.groupB }) {
                 if (g < 0)
                     continue;

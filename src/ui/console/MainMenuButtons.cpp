@@ -13,9 +13,10 @@ namespace {
 
 constexpr int32_t kExitIcon = 3;
 
-bool ExitWindowExists()
+// An exit window is open, or the quit is under way in the editor's save question.
+bool QuitAsked()
 {
-    return g_pExitConfirmDialog != nullptr || g_pExitNotice != nullptr;
+    return g_pExitConfirmDialog != nullptr || g_pExitNotice != nullptr || EditorQuitQuestionStands();
 }
 
 // The viewport's size, which the mouse's client pixels map onto.
@@ -43,7 +44,7 @@ bool Focused(const CWindowBase* w)
 
 void OpenExitWindowForClients()
 {
-    if (ExitWindowExists())
+    if (QuitAsked())
         return;
     const bool connected = g_pGameServices != nullptr && g_pGameServices->AnyClientSlotInUse();
     if (connected)
@@ -80,7 +81,7 @@ void CMainMenuScreen::UpdateButtons()
         }
         SetLabelLook(k, true);
     }
-    if (ExitWindowExists() || !Inside(sprites[kFirstIcon + kExitIcon], x, y)) {
+    if (QuitAsked() || !Inside(sprites[kFirstIcon + kExitIcon], x, y)) {
         SetLabelLook(kExitIcon, false);
         return;
     }

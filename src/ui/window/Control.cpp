@@ -3,6 +3,7 @@
 #include "app/DisplayDevice.h"
 #include "draw/FontRenderer.h"
 #include "draw/PrimitiveBatcher.h"
+#include "ui/window/TooltipBalloon.h"
 #include "ui/window/UiFrame.h"
 #include "ui/window/WindowBase.h"
 
@@ -14,17 +15,6 @@ using ui::Trunc;
 namespace {
 
 constexpr uint32_t kFocusGreen = 0x44FF44;
-
-// The tooltip balloon in the atlas: a left cap, one stretched middle column and a right cap.
-constexpr float kBalloonU0 = 0.8125f, kBalloonU1 = 0.85546875f, kBalloonU2 = 0.8984375f;
-constexpr float kBalloonV0 = 0.5f, kBalloonV1 = 0.5625f;
-constexpr uint16_t kBalloonIndices[18] = { 0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 9, 10, 10, 9, 11 };
-
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
 
 // The start of a span of `size` moved so that it lies within low..high where it fits.
 float KeepInside(float at, float size, float low, float high)
@@ -120,29 +110,21 @@ void CControl::DrawTooltip()
         return;
     }
     const float tw = g_pFontRenderer->MeasureWidth(tooltip);
-    // A balloon that would leave what it is drawn into moves inside it, its text with it: the
-    // viewport is the screen, or the client area of the container whose panel draws it.
+    // A balloon that would leave what it is drawn into moves inside it, its text with it, while its
+    // tail stays over the control: the viewport is the screen, or the client area of the container
+    // whose panel draws it.
     Viewport area {};
     device->GetViewport(&area);
-    const float x0 = KeepInside(left + static_cast<float>(width / 2 - 4), 40.0f + tw, static_cast<float>(area.x),
-                                static_cast<float>(area.x + area.width));
-    const float y0 = KeepInside(top - 32.0f, 32.0f, static_cast<float>(area.y), static_cast<float>(area.y + area.height));
+    const float balloonWidth = TooltipBalloonWidth(tw);
+    const float anchor = left + static_cast<float>(width / 2 - 4);
+    const float x0 = KeepInside(
+        anchor, balloonWidth, static_cast<float>(area.x), static_cast<float>(area.x + area.width));
+    const float y0 = KeepInside(
+        top - 32.0f, 32.0f, static_cast<float>(area.y), static_cast<float>(area.y + area.height));
     const auto a = static_cast<uint32_t>(Trunc(static_cast<float>(owner->alphaByte) * tooltipFade));
-    const uint32_t white = ui::WithAlpha(0xFFFFFF, a);
-    const float xs[4] = { x0, x0 + 20, x0 + 20 + tw, x0 + 40 + tw };
-    const float us[4] = { kBalloonU0, kBalloonU1, kBalloonU1, kBalloonU2 };
-    ScreenVertex v[12];
-    for (int piece = 0; piece < 3; ++piece)
-        for (int corner = 0; corner < 4; ++corner) {
-            const int side = corner >> 1; // 0 left edge, 1 right edge
-            const bool bottom = (corner & 1) != 0;
-            v[piece * 4 + corner] = { xs[piece + side], bottom ? y0 + 32 : y0, 0, 1, white, 0, us[piece + side],
-                                      bottom ? kBalloonV1 : kBalloonV0 };
-        }
     ui::BindAtlas();
     device->SetFVF(kFvfScreenVertex);
-    device->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 12, 6, kBalloonIndices, Format::Index16, v,
-                                   sizeof(ScreenVertex));
+    DrawTooltipBalloon(device, x0, y0, tw, anchor, ui::WithAlpha(0xFFFFFF, a));
     g_pFontRenderer->DrawTextNow(x0 + 18, y0 + 8, tooltip, ui::WithAlpha(0x000000, a));
     tooltipFade += static_cast<float>(ui::FrameStep()) * 0.1f;
     if (tooltipFade > 1.0f)
