@@ -258,6 +258,12 @@ bool CEditorServices::AskSaveBeforeQuit()
     return editor->AskSaveBeforeQuit();
 }
 
+bool CEditorServices::QuitQuestionStands()
+{
+    const CAreaEditorWindow* editor = g_pAreaEditorWindow;
+    return editor != nullptr && editor->QuitQuestionStands();
+}
+
 void CEditorServices::MarkMapViewsForRedraw()
 {
     RequestFloorMapRedraw();
@@ -307,10 +313,6 @@ void InstallAreaEditor(CEditorServices& services)
             properties->ApplyViewerState();
         }
         RefreshEditorCommands();
-    };
-    ui.quitQuestionStands = [] {
-        const CAreaEditorWindow* editor = g_pAreaEditorWindow;
-        return editor != nullptr && editor->QuitQuestionStands();
     };
     SetEditorUiHooks(ui);
     EditorDialogHooks dialogs = GetEditorDialogHooks();

@@ -93,6 +93,9 @@ public:
     // and its answer goes on with the quit (or stays): true while that question stands, false when
     // there is nothing to ask.
     virtual bool AskSaveBeforeQuit() = 0;
+    // That question stands, or the save a yes to it led to is under way: the quit is in the
+    // editor's hands, so no exit window may open over it.
+    virtual bool QuitQuestionStands() = 0;
 
     // The editor's area select panel exists: the window manager then holds the interface lock for
     // its whole frame step.

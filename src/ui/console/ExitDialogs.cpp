@@ -5,7 +5,6 @@
 #include "app/services/EditorServices.h"
 #include "app/services/GameServices.h"
 #include "data/TextTable.h"
-#include "ui/EditorUiHooks.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Label.h"
@@ -112,8 +111,8 @@ T* OpenWithFocus(T* window)
 
 bool EditorQuitQuestionStands()
 {
-    const EditorUiHooks& editor = GetEditorUiHooks();
-    return editor.quitQuestionStands != nullptr && editor.quitQuestionStands();
+    IEditorServices* editor = g_pEditorServices;
+    return editor != nullptr && editor->QuitQuestionStands();
 }
 
 CExitConfirmDialog::CExitConfirmDialog()
