@@ -369,6 +369,40 @@ TEST_F(JoinQueueTest, ALeaveIsAnnouncedAcknowledgedAndHeldDuringAPartyStep)
     EXPECT_EQ(clients.ActiveCount(), 1);
 }
 
+// A member's leave held by a party move stays its own: the next client given its id, which comes
+// and goes as the viewer meanwhile, neither replaces it nor takes it along when its own leave
+// completes, so the members still hear the member go.
+TEST_F(JoinQueueTest, AHeldLeaveIsNotTakenByTheNextHolderOfItsId)
+{
+    Joiner& a = Report("Alice");
+    Join(a);
+    Joiner& b = Report("Bob");
+    Join(b);
+    ASSERT_TRUE(RunUntil(a, "1001:521"));
+    clients.partyFamily = 0x7018; // a party move runs
+    const uint16_t gone = b.id;
+    b.client->Close();
+    Run(20);
+    Take(a);
+    ASSERT_EQ(realGame.Family().Requests().size(), 1u);
+
+    GetSystemSettings().SetServerName("Host");
+    Joiner& v = ConnectAs(gone);
+    peers::ScriptedViewer viewer(*v.client);
+    ASSERT_EQ(viewer.RequestViewerSlot(), peers::kViewerAccepted);
+    v.client->Close();
+    Run(20);
+    clients.partyFamily = -1;
+    Run(110);
+    Take(a);
+    EXPECT_TRUE(a.Has("1001:385")) << "the members never heard the member go";
+    a.player->SendCode(0x1003, 539, { static_cast<uint8_t>(gone) });
+    Run(2);
+    EXPECT_TRUE(Logged(557)) << "left as a member";
+    EXPECT_TRUE(realGame.Family().Requests().empty());
+    EXPECT_EQ(clients.ActiveCount(), 1);
+}
+
 // A member that asks to leave (377) goes as one whose connection closed: the others hear 385, its
 // place in the queue is given back, and the host closes its link. Three such leaves once left the
 // host refusing every newcomer.

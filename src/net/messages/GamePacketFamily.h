@@ -72,7 +72,7 @@ private:
     // 385 to the party; the viewer asks for a refresh when the last player went or it was told
     // of a joiner only by its flag.
     void AnnounceLeaver(uint16_t clientId);
-    void CompleteLeave(uint16_t clientId);
+    void CompleteLeave(const JoinRequestRecord& leave);
     // The leaver's partner hears 356 {leaver, 1} and its trade closes.
     void LeaveTrade(uint16_t clientId);
     // The leaver held the world selection: the others hear 349 and, while others stay, the lobby

@@ -132,7 +132,8 @@ void CGamePacketFamily::QueueRequest(uint8_t flag, uint16_t clientId)
 
 JoinRequestRecord* CGamePacketFamily::QueueLeaveRequest(uint8_t flag, uint16_t clientId)
 {
-    RemoveRequests(kRequestLeave, clientId);
+    // A client queues its leave once (the hub's member mark): a leave already queued under the id
+    // is an earlier holder's, whose going the members must still hear.
     JoinRequestRecord request;
     request.kind = kRequestLeave;
     request.flag = flag;
@@ -413,7 +414,7 @@ void CGamePacketFamily::StepLeaves()
         if (request.countdown < 0) {
             if (request.flag == 1 || !AnyMemberAwaited(request)) {
                 uint8_t flag = request.flag;
-                CompleteLeave(request.clientId); // removes the request
+                CompleteLeave(request); // removes the request
                 HubLogEntry(flag == 1 ? (g_pTaskAreaMain ? kTextLeftUnjoinedInArea : kTextLeftUnjoined) : kTextLeft);
                 it = m_requests.begin();
             }
@@ -449,10 +450,11 @@ void CGamePacketFamily::AnnounceLeaver(uint16_t clientId)
     }
 }
 
-void CGamePacketFamily::CompleteLeave(uint16_t clientId)
+void CGamePacketFamily::CompleteLeave(const JoinRequestRecord& leave)
 {
     CClientManager& clients = GetClientManager();
-    RemoveRequests(kRequestLeave, clientId);
+    // This leave alone: another under the same id is a later holder's.
+    m_requests.remove_if([&](const JoinRequestRecord& r) { return &r == &leave; });
     // The leaver's entries went with its connection or its 377: one under its id now is a newcomer's.
     if (clients.ConnectedCount() == 0) {
         ClearSkillParty();

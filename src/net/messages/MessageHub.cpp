@@ -368,6 +368,9 @@ void CMessageHub::ReleaseQueueEntries(const HubMember& leaver, uint16_t clientId
 // acknowledge its going.
 void CMessageHub::QueueLeave(HubMember& leaver, uint16_t clientId, bool viewer)
 {
+    // A 377 queued the leave already; the close that follows it leaves it as it is.
+    if (leaver.flags & kMemberLeft)
+        return;
     leaver.flags |= kMemberLeft;
     bool member = viewer ? m_game.ViewerSlotState() == 3 : FindActivePlayer(clientId) != nullptr;
     JoinRequestRecord* request = m_game.QueueLeaveRequest(member ? 0 : 1, clientId);
