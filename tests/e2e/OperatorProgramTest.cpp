@@ -49,14 +49,20 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    // Starts the operator program with the null video backend; its output goes to `out`.
-    pid_t Start(const std::string& out)
+    // Starts the operator program with the null video backend, or with SDL where there is no
+    // display; its output goes to `out`.
+    pid_t Start(const std::string& out, bool nullVideo = true)
     {
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0)
                 _exit(90);
-            setenv("VELDRAN_VIDEO", "null", 1);
+            if (nullVideo)
+                setenv("VELDRAN_VIDEO", "null", 1);
+            else
+                unsetenv("VELDRAN_VIDEO");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
             // The lock lives in this test's own runtime folder, so parallel tests never meet.
             setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
             unsetenv("DISPLAY");
@@ -104,6 +110,19 @@ TEST_F(OperatorProgram, NullVideoRunsTheStartUpAndStopsOnSignal)
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitFor(pid, 15000), 0);
     Forget(pid);
+}
+
+// Without a display the windowed program ends at once and says so, instead of running unseen in a
+// window that SDL would draw nowhere.
+TEST_F(OperatorProgram, WithoutADisplayTheWindowedProgramEndsSayingSo)
+{
+    std::string out = dir + "/first.txt";
+    pid_t pid = Start(out, false);
+    EXPECT_EQ(WaitFor(pid, 15000), 1);
+    Forget(pid);
+    const std::string said = ReadFile(out);
+    EXPECT_NE(said.find("no display was found"), std::string::npos) << said;
+    EXPECT_NE(said.find("VELDRAN_VIDEO=null"), std::string::npos) << said;
 }
 
 TEST_F(OperatorProgram, SecondCopyEndsAtOnceAndAKilledCopyLeavesNoLock)

@@ -11,9 +11,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -146,6 +148,16 @@ bool SdlWindowSystem::Init(std::string* error)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr)
             *error = std::string("cannot start the video system: ") + SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to a driver that shows nothing, and the program would run
+    // where nobody sees it; only an operator who names such a driver gets it.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || *asked == '\0')) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error != nullptr)
+            *error = "no display was found (neither DISPLAY nor WAYLAND_DISPLAY names one)";
         return false;
     }
     m_gfx = std::make_shared<SdlGfxBackend>(*this);
