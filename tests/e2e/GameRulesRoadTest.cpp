@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace operator_e2e {
@@ -57,6 +58,9 @@ protected:
     {
         plat::SetLogSink({});
         FieldRoad::TearDown();
+        // The actor manager outlives the program; the next enemy id a test set goes back.
+        if (keptNextEnemyId)
+            TheActorManager().SetNextEnemyId(*keptNextEnemyId);
     }
 
     // Every log line from the area's opening on is kept.
@@ -174,6 +178,7 @@ protected:
     std::vector<size_t> marks;
     std::mutex logLock;
     std::vector<std::string> logLines;
+    std::optional<uint8_t> keptNextEnemyId;
 };
 
 TEST_F(GameRulesRoad, TheWorldsFieldHasEveryObjectItsStartAskedForAndTheyCanBeTouched)
@@ -289,11 +294,17 @@ TEST_F(GameRulesRoad, TheAreaClearComesOnceAfterTheLastEnemyFalls)
 }
 
 // The party on the boss's field: a player's effect on the boss (affect message) takes HP, and the
-// boss's entry in the status list (527) that reaches the party carries its HP.
+// boss's entry in the status list (527) that reaches the party carries its HP. The boss's id is past
+// 127, as enemy ids stand once enough enemies have come and gone in one run of the host.
 TEST_F(GameRulesRoad, TheBossesHpReachesThePartyInTheStatusList)
 {
+    constexpr uint8_t kHighEnemyId = 200;
     OpenDemoArea();
     ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(OnGame([&] {
+        keptNextEnemyId = TheActorManager().NextEnemyId();
+        TheActorManager().SetNextEnemyId(kHighEnemyId);
+    }));
     std::vector<uint8_t> keys;
     for (const char* name : { "Ann", "Bob", "Cid" })
         keys.push_back(static_cast<uint8_t>(Join(name).game->Join().clientId));
@@ -316,6 +327,7 @@ TEST_F(GameRulesRoad, TheBossesHpReachesThePartyInTheStatusList)
         bossId = boss()->idByte;
         hpBefore = boss()->hp;
     }));
+    ASSERT_EQ(bossId, kHighEnemyId);
     peers::AffectWireEntry hit;
     hit.sourceId = keys[0];
     hit.sourceType = kTargetTypePlayer;

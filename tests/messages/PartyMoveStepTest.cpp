@@ -2,6 +2,8 @@
 #include "game/actors/ActorManager.h"
 #include "game/objects/Actor.h"
 #include "game/objects/ObjectTypes.h"
+#include "game/records/GameRecords.h"
+#include "game/units/UnitKind.h"
 #include "game/units/UnitRegistry.h"
 #include "messages/PartyMoveFixture.h"
 
@@ -195,6 +197,27 @@ TEST_F(PartyMoveTest, AffectAppliesAndRelaysEachEntryToTheActivePlayers)
     clients.ViewerSlot().state = 0;
     for (CPlayer* p : players)
         UnregisterUnit(&p->combatUnit);
+}
+
+// Enemy and boss ids run through the whole byte: an effect reaches an enemy whose id is past 127.
+TEST_F(PartyMoveTest, AffectReachesAnEnemyWithAnIdPast127)
+{
+    players[0]->unit = &players[0]->combatUnit;
+    EnemyRecord record {};
+    record.unitKind = kUnitKindEnemy;
+    record.maxHp = 10;
+    StatBlock block;
+    CUnit enemy;
+    enemy.SetEnemyRecord(record, block);
+    enemy.idByte = 200;
+    RegisterUnit(&enemy);
+    const AffectWireEntry mark { 1, 1, 200, 2, 5, { 0, 0, 0 } };
+    Send(1, EncodeAffect({ mark }), kAffectFamily);
+    EXPECT_EQ(enemy.status.mark, 1);
+    const auto got = Received(kAfRelay, kAffectFamily);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].m.affect, mark);
+    UnregisterUnit(&enemy);
 }
 
 // A viewer still arriving in the dungeon holds the exit back until it stands in the game.

@@ -58,7 +58,7 @@ void CAffectHandler::OnAffect(CClientPacket& packet, uint16_t clientId)
         throw mtStreamInputException(kStreamI8, in.Position());
     std::vector<AffectEntry> entries(static_cast<size_t>(count));
     for (AffectEntry& e : entries) {
-        in.ReadI8(e.sourceId).ReadI8(e.sourceType).ReadI8(e.targetId).ReadI8(e.targetType);
+        in.ReadU8(e.sourceId).ReadI8(e.sourceType).ReadU8(e.targetId).ReadI8(e.targetType);
         in.ReadU16(e.kind).ReadU16(e.values[0]).ReadU16(e.values[1]).ReadU16(e.values[2]);
     }
     packet.EndRead();
@@ -71,7 +71,7 @@ void CAffectHandler::OnAffect(CClientPacket& packet, uint16_t clientId)
         CUnit* target = FindUnitByTargetType(e.targetId, e.targetType);
         // A client speaks only for its own player; an effect without both ends has nobody to reach.
         const bool othersPlayer
-            = e.sourceType == kTargetPlayer && e.sourceId != static_cast<int8_t>(clientId);
+            = e.sourceType == kTargetPlayer && e.sourceId != static_cast<uint8_t>(clientId);
         if (!source || !target || othersPlayer) {
             LogRefusedRequest(MSG_AD_AFFECT, code, clientId);
             continue;
@@ -94,7 +94,7 @@ void CAffectHandler::Relay(const AffectEntry& e)
             ids.push_back(player->member.clientId);
     g_pMessageHub->SendBody(MSG_AD_AFFECT, ids, [&](CNetOutStream& out) {
         out.WriteI16(kAffectRelay).WriteI8(1);
-        out.WriteI8(e.sourceId).WriteI8(e.sourceType).WriteI8(e.targetId).WriteI8(e.targetType);
+        out.WriteU8(e.sourceId).WriteI8(e.sourceType).WriteU8(e.targetId).WriteI8(e.targetType);
         out.WriteU16(e.kind).WriteU16(e.values[0]).WriteU16(e.values[1]).WriteU16(e.values[2]);
     });
 }

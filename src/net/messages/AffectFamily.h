@@ -12,10 +12,11 @@ inline constexpr int16_t kAffectRelay = 341;
 // source id, source type, target id, target type (one byte each), kind and three values (u16 each).
 inline constexpr uint32_t kAffectEntryBytes = 12;
 
+// The ids are id bytes, unsigned: enemy and boss ids run through the whole byte.
 struct AffectEntry {
-    int8_t sourceId = 0;
+    uint8_t sourceId = 0;
     int8_t sourceType = 0;
-    int8_t targetId = 0;
+    uint8_t targetId = 0;
     int8_t targetType = 0;
     uint16_t kind = 0;
     uint16_t values[3] = {};
