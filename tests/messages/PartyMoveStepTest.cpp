@@ -165,20 +165,23 @@ TEST_F(PartyMoveTest, AffectAppliesAndRelaysEachEntryToTheActivePlayers)
     const AffectWireEntry missing { 1, 1, 44, 2, 7, { 1, 1, 1 } }; // no such target
     const AffectWireEntry second { 1, 1, 3, 1, 5, { 4, 5, 6 } };
     Send(1, EncodeAffect({ own, others, missing, second }), kAffectFamily);
+    // Each entry but the one that speaks for another client reaches the three players; the one
+    // on a missing target is relayed, not applied.
     auto got = Received(kAfRelay, kAffectFamily);
-    ASSERT_EQ(got.size(), 6u);
+    ASSERT_EQ(got.size(), 9u);
     EXPECT_EQ(got[0].to, 1);
     EXPECT_EQ(got[2].to, 3);
     EXPECT_EQ(got[0].m.affect, own);
-    EXPECT_EQ(got[3].m.affect, second);
+    EXPECT_EQ(got[3].m.affect, missing);
+    EXPECT_EQ(got[6].m.affect, second);
     // Event 5 marks its target.
     EXPECT_EQ(players[0]->combatUnit.status.mark, 0);
     EXPECT_EQ(players[1]->combatUnit.status.mark, 1);
     EXPECT_EQ(players[2]->combatUnit.status.mark, 1);
-    // Two refused entries and the count line.
-    ASSERT_EQ(logs.size(), 3u);
+    // The refused entry and the count line.
+    ASSERT_EQ(logs.size(), 2u);
     EXPECT_NE(logs[0].find("0x701A code 340 (cid=1)"), std::string::npos);
-    EXPECT_EQ(logs[2],
+    EXPECT_EQ(logs[1],
         "\x83\x41\x83\x74\x83\x46\x83\x4e\x83\x67\x83\x70\x83\x50\x83\x62\x83\x67\x8e\xf3\x90\x4d(4)");
 
     // From the viewer, an undefined code, a list longer than its body.

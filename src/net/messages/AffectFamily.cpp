@@ -67,17 +67,21 @@ void CAffectHandler::OnAffect(CClientPacket& packet, uint16_t clientId)
         return;
     }
     for (const AffectEntry& e : entries) {
-        CUnit* source = FindUnitByTargetType(e.sourceId, e.sourceType);
-        CUnit* target = FindUnitByTargetType(e.targetId, e.targetType);
-        // A client speaks only for its own player; an effect without both ends has nobody to reach.
+        // A client speaks only for its own player.
         const bool othersPlayer
             = e.sourceType == kTargetPlayer && e.sourceId != static_cast<uint8_t>(clientId);
-        if (!source || !target || othersPlayer) {
+        if (othersPlayer) {
             LogRefusedRequest(MSG_AD_AFFECT, code, clientId);
             continue;
         }
-        target->ApplyEvent(source, static_cast<int16_t>(e.kind), static_cast<int16_t>(e.values[0]),
-            static_cast<int16_t>(e.values[1]), static_cast<int16_t>(e.values[2]));
+        // A unit the host no longer has (or never had) takes nothing here, but the players' own
+        // copies of it still hear of the effect. Without its source an effect has nothing to act
+        // from: the event handlers read the source.
+        CUnit* source = FindUnitByTargetType(e.sourceId, e.sourceType);
+        CUnit* target = FindUnitByTargetType(e.targetId, e.targetType);
+        if (source && target)
+            target->ApplyEvent(source, static_cast<int16_t>(e.kind), static_cast<int16_t>(e.values[0]),
+                static_cast<int16_t>(e.values[1]), static_cast<int16_t>(e.values[2]));
         Relay(e);
     }
     HubLogPrintf(kAffectReceivedLine, static_cast<int>(count));
