@@ -26,12 +26,6 @@ constexpr int32_t kIconPixels = 30;
 // How far, in pixels, a room's outer edge lies beyond the outer pixel centres of its icon.
 constexpr float kEdgeMargin = 0.25f;
 
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-
 bool Near(float a, float b)
 {
     return std::fabs(a - b) < 1e-4f;

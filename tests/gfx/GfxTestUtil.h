@@ -1,5 +1,5 @@
 #pragma once
-// A device on the null backend and the two vertex layouts, for the graphics tests.
+// A device on the null backend and quads of screen vertices, for the graphics tests.
 #include "platform/gfx/Adapter.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/ImageIo.h"
@@ -14,18 +14,6 @@
 namespace gfxtest {
 
 using namespace plat::gfx;
-
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-struct WorldVertex {
-    float x, y, z;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-static_assert(sizeof(ScreenVertex) == 32 && sizeof(WorldVertex) == 28);
 
 // The corner order of the program's quads: top-left, bottom-left, top-right, bottom-right.
 inline void Quad(ScreenVertex* v, float x0, float y0, float x1, float y1, uint32_t color, float u0 = 0, float v0 = 0,

@@ -67,6 +67,20 @@ constexpr uint32_t kFvfTex1 = 0x100;
 constexpr uint32_t kFvfScreenVertex = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1; // 0x1C4
 constexpr uint32_t kFvfWorldVertex = kFvfXyz | kFvfDiffuse | kFvfSpecular | kFvfTex1;     // 0x1C2
 
+// One vertex of each layout, field by field as the device reads it.
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+static_assert(sizeof(ScreenVertex) == 32);
+struct WorldVertex {
+    float x, y, z;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+static_assert(sizeof(WorldVertex) == 28);
+
 // Bytes of one vertex of the format, 0 when the format has no position.
 uint32_t FvfStride(uint32_t fvf);
 

@@ -2,6 +2,8 @@
 // What the console's field and dungeon maps share: their vertex layouts, the moving noise, the
 // off-screen target's 320 x 320 corner laid over a rectangle, and the smear of the event world,
 // which copies the target before sampling it (a draw must not read the surface it writes).
+#include "platform/gfx/GfxTypes.h"
+
 #include <cstdint>
 
 namespace plat::gfx {
@@ -10,19 +12,8 @@ class Texture;
 
 namespace mapview {
 
-// XYZ | DIFFUSE | SPECULAR | TEX1.
-struct WorldVertex {
-    float x, y, z;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-
-// XYZRHW | DIFFUSE | SPECULAR | TEX1.
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
+using plat::gfx::ScreenVertex;
+using plat::gfx::WorldVertex;
 
 struct ScreenRect {
     float x0, y0, x1, y1;

@@ -25,18 +25,6 @@ constexpr float kMapU = 0.54509807f;
 constexpr float kTargetSize = 320.0f;
 constexpr float kTargetUv = 0.625f; // 320 of the 512 texels
 
-struct WorldVertex {
-    float x, y, z;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-
 Texture* TextureOf(CTexture* t)
 {
     return t != nullptr ? t->texture : nullptr;

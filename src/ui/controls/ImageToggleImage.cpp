@@ -13,12 +13,6 @@ using ui::WithAlpha;
 
 namespace {
 
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-static_assert(sizeof(ScreenVertex) == 32);
 
 ScreenVertex Vertex(float x, float y, uint32_t colour, float u = 0.0f, float v = 0.0f)
 {

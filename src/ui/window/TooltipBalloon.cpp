@@ -17,12 +17,6 @@ constexpr float kCapScale = kCapWidth / 22.0f;
 constexpr float kOutlineRow = 24.0f, kBalloonRows = 32.0f;
 constexpr float kTailLeft = 2.0f, kTailJoin = 5.0f, kTailRight = 13.0f;
 
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-
 // A horizontal run of the balloon and the texture columns stretched over it.
 struct Piece {
     float x0, x1, u0, u1;

@@ -42,12 +42,6 @@ void FlushFont()
         g_pFontRenderer->Flush();
 }
 
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-static_assert(sizeof(ScreenVertex) == 32);
 
 } // namespace
 
