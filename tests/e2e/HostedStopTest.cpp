@@ -9,7 +9,6 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -23,30 +22,13 @@
 #include "platform/Cp932.h"
 #include "support/ChildProgram.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
 constexpr int kSaveFailedStatus = 3;
-
-bool DropToNobody()
-{
-    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
-}
-
-// A child that drops to the unprivileged user can still start `program` in `folder`.
-bool CanRunAsNobody(const std::string& program, const std::string& folder)
-{
-    const pid_t probe = fork();
-    if (probe == 0) {
-        const bool runs
-            = DropToNobody() && access(program.c_str(), X_OK) == 0 && access(folder.c_str(), W_OK) == 0;
-        _exit(runs ? 0 : 1);
-    }
-    return probe > 0 && WaitFor(probe, 10000) == 0;
-}
 
 class HostedStop : public hosted_road::HostedRoad {
 protected:
@@ -137,12 +119,11 @@ TEST_F(HostedStop, AStopIntoAReadOnlySaveFolderKeepsTheOldSaveAndExitsNonZero)
     if (geteuid() == 0) {
         // The superuser writes into a read-only folder: the host runs as an unprivileged user that
         // owns the run folder.
-        for (const auto& entry : fs::recursive_directory_iterator(dir))
-            ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
-        ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
-        if (!CanRunAsNobody(Program(), dir))
+        if (!unprivileged::HandToNobody(dir))
+            GTEST_SKIP() << "the run folder cannot be given to an unprivileged user here";
+        if (!unprivileged::CanRunAsNobody(Program(), dir))
             GTEST_SKIP() << "the program cannot run as an unprivileged user here";
-        beforeExec = DropToNobody;
+        beforeExec = unprivileged::DropToNobody;
     }
     fs::permissions(dir + "/save",
         fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec
