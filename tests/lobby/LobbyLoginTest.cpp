@@ -298,3 +298,58 @@ TEST_F(LoginTest, RestartAfterARefusalClosesTheOpenLinkFirst)
     EXPECT_EQ(client.failureCount, 0);
     EXPECT_TRUE(Saw("ShowPublishStatus('T42')"));
 }
+
+// A first login that fails before the link is up logs one text and one line naming the settings
+// behind it: the lobby's address when nothing answered there, the link key when the lobby took
+// the connection and then refused or ignored the handshake.
+TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
+{
+    struct Case {
+        const char* what;
+        const char* text; // the logged text-table entry
+        const char* said; // in the line after it
+        const char* setting; // named in that line
+        const char* notSetting; // not named there
+    };
+    const Case cases[] = {
+        { "nobody listens", "T41", "looked for at host 127.0.0.1", "LOBBY_HOST and LOBBY_PORT", "LINK_KEY" },
+        { "closed at once", "T52", "was reached but refused the link", "LINK_KEY", "LOBBY_" },
+        { "another link key", "T52", "was reached but refused the link", "LINK_KEY", "LOBBY_" },
+        { "silent handshake", "T43", "was reached but did not answer the link's handshake", "LINK_KEY",
+            "LOBBY_" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        const std::string what = c.what;
+        peers::LoginLobby other([this] { Step(); }, "notTheLinkKey");
+        ASSERT_TRUE(other.Listen(0));
+        host.port = what == "another link key" || what == "nobody listens" ? other.Port() : lobby.Port();
+        if (what == "nobody listens")
+            other.StopListening();
+        ASSERT_NE(CreateLobbyLoginTask(), nullptr);
+        if (what == "closed at once") {
+            ASSERT_TRUE(lobby.Refuse());
+        } else if (what == "another link key") {
+            EXPECT_FALSE(other.ServeLogin({}));
+            other.Drop();
+        } else if (what == "silent handshake") {
+            ASSERT_TRUE(lobby.Accept());
+            Frames(CTaskLobbyLogin::kStepFrames + 10);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return g_pLobbyLoginTask == nullptr; }, 15000));
+        std::vector<std::string> logged;
+        for (const std::string& call : Calls())
+            if (call.rfind("AppendLogLine('", 0) == 0)
+                logged.push_back(call.substr(15, call.size() - 17));
+        // Text 42 (connecting) came first.
+        ASSERT_EQ(logged.size(), 3u) << ::testing::PrintToString(logged);
+        EXPECT_EQ(logged[1], c.text);
+        const std::string& line = logged[2];
+        EXPECT_NE(line.find(c.said), std::string::npos) << line;
+        EXPECT_NE(line.find(c.setting), std::string::npos) << line;
+        EXPECT_EQ(line.find(c.notSetting), std::string::npos) << line;
+        EXPECT_NE(line.find("port " + std::to_string(host.port)), std::string::npos) << line;
+        lobby.Drop();
+    }
+}

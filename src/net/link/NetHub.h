@@ -96,6 +96,9 @@ public:
         return clientId < m_capacity ? m_slots[clientId].state : ClientIdle;
     }
     LobbyState GetLobbyState() const { return m_lobby.state; }
+    // The last lobby connect reached the lobby (its connection was made), so a failure after it is
+    // the lobby's refusal of the handshake, not an address nobody answers at.
+    bool LobbyWasReached() const { return m_lobby.reached != 0; }
     uint16_t Capacity() const { return m_capacity; }
     // Frames taken from a client's stream since it was accepted (keep-alives included).
     uint32_t FramesTaken(uint16_t clientId) const
@@ -160,6 +163,7 @@ private:
         uint32_t openedCapacity = 0;
         uint8_t closing = 0;
         uint8_t inCommit = 0;
+        uint8_t reached = 0;
         // Counts connection resets, so that a report that closed the link is noticed.
         uint32_t generation = 0;
     };

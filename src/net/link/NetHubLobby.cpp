@@ -55,6 +55,7 @@ bool CNetHub::ConnectLobby(const char* hostName, uint16_t port)
     if (m_lobby.connection.State() != mtConnection::kClosed)
         return false;
     m_lobby.closing = 0;
+    m_lobby.reached = 0;
     ++m_lobby.generation;
     if (!m_lobby.connection.Connect(hostName, port)) {
         m_lobby.connection.Reset();
@@ -267,6 +268,7 @@ void CNetHub::LobbyConnectingStep()
         m_sink->OnLobbyConnectFailed();
         return;
     }
+    m_lobby.reached = 1;
     if (m_lobby.manager)
         m_lobby.state = LobbyRequest;
     else

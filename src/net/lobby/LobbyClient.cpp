@@ -87,6 +87,12 @@ bool CLobbyClient::Connect(const char* hostName, uint16_t port)
     return hub && hub->ConnectLobby(hostName, port);
 }
 
+bool CLobbyClient::LobbyWasReached() const
+{
+    CNetHub* hub = Hub();
+    return hub != nullptr && hub->LobbyWasReached();
+}
+
 void CLobbyClient::Disconnect()
 {
     std::string none;

@@ -47,6 +47,8 @@ public:
     bool Connect(const char* hostName, uint16_t port);
     void Disconnect();
     bool IsConnected() const { return (replyFlags & kConnected) != 0; }
+    // The last connect reached the lobby: a failure after it happened in the link's handshake.
+    bool LobbyWasReached() const;
 
     bool SendVersion();
     bool SendHello();

@@ -78,14 +78,38 @@ uint16_t LobbyPortNumber()
     return host ? host->LobbyPort() : 49000;
 }
 
+std::string LobbyPlace()
+{
+    return "host " + LobbyHostName() + ", port " + std::to_string(LobbyPortNumber());
+}
+
 // Text 41 says that the lobby cannot be reached but not where it was looked for: the line after it
 // names the host and port tried and where the operator sets them.
 void FailUnreachable(CTaskLobbyLogin& task)
 {
     Fail(task, 41);
-    const std::string line = "The lobby server was looked for at host " + LobbyHostName() + ", port "
-        + std::to_string(LobbyPortNumber()) + " (profile.ini, section [VELDRAN], LOBBY_HOST and LOBBY_PORT)";
+    const std::string line = "The lobby server was looked for at " + LobbyPlace()
+        + " (profile.ini, section [VELDRAN], LOBBY_HOST and LOBBY_PORT)";
     LobbyLogText(line.c_str());
+}
+
+// A lobby that took the connection and then closed it, or never answered, did so in the link's
+// handshake: its address is right, and the fixed link key is what the operator can change.
+void FailHandshake(CTaskLobbyLogin& task, bool closed)
+{
+    Fail(task, closed ? 52 : 43);
+    const std::string line = "The lobby server at " + LobbyPlace() + " was reached but "
+        + (closed ? "refused the link" : "did not answer the link's handshake")
+        + ": LINK_KEY (profile.ini, section [VELDRAN]) must be the lobby's link key";
+    LobbyLogText(line.c_str());
+}
+
+void FailConnect(CTaskLobbyLogin& task, const CLobbyClient& client, bool closed)
+{
+    if (client.LobbyWasReached())
+        FailHandshake(task, closed);
+    else
+        FailUnreachable(task);
 }
 
 void Connect(CTaskLobbyLogin& task, CLobbyClient& client)
@@ -104,13 +128,13 @@ void Connect(CTaskLobbyLogin& task, CLobbyClient& client)
 void ConnectWait(CTaskLobbyLogin& task, CLobbyClient& client)
 {
     if (client.connectFailed) {
-        FailUnreachable(task);
+        FailConnect(task, client, true);
     } else if (client.IsConnected()) {
         task.step = CTaskLobbyLogin::kVersion;
     } else if (task.stepFrames >= CTaskLobbyLogin::kStepFrames) {
         task.stepFrames = 0;
         task.failureKind = 1;
-        FailUnreachable(task);
+        FailConnect(task, client, false);
     } else {
         ++task.stepFrames;
     }

@@ -36,6 +36,23 @@ uint32_t Modifiers(uint32_t sdlMods)
         ((sdlMods & KMOD_ALT) != 0 ? kModAlt : 0);
 }
 
+// Why no display could be used: none is named, or those named could not be opened (a DISPLAY
+// left over from an ssh session that has ended, say), each named with its variable.
+std::string NoDisplayText()
+{
+    std::string named;
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 != nullptr && *x11 != '\0')
+        named = std::string("display \"") + x11 + "\", named by DISPLAY";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0')
+        named += (named.empty() ? "" : ", or ") + std::string("Wayland display \"") + wayland
+            + "\", named by WAYLAND_DISPLAY";
+    if (named.empty())
+        return "no display was found (neither DISPLAY nor WAYLAND_DISPLAY names one)";
+    return "could not open " + named;
+}
+
 // The graphics side: display modes from SDL, presents through the frame window's presenter.
 class SdlGfxBackend : public plat::gfx::Backend {
 public:
@@ -145,19 +162,21 @@ bool SdlWindowSystem::Init(std::string* error)
     // Window surfaces (the splash, and the frame where the renderer would only run a GL rasteriser
     // on the processor) go to the X server as they are, not through a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool driverAsked = asked != nullptr && *asked != '\0';
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr)
-            *error = std::string("cannot start the video system: ") + SDL_GetError();
+            *error = (driverAsked ? std::string("cannot start the video system") : NoDisplayText()) + ": "
+                + SDL_GetError();
         return false;
     }
     // Without a display SDL falls back to a driver that shows nothing, and the program would run
     // where nobody sees it; only an operator who names such a driver gets it.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || *asked == '\0')) {
+    if ((driver == "offscreen" || driver == "dummy") && !driverAsked) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (error != nullptr)
-            *error = "no display was found (neither DISPLAY nor WAYLAND_DISPLAY names one)";
+            *error = NoDisplayText();
         return false;
     }
     m_gfx = std::make_shared<SdlGfxBackend>(*this);

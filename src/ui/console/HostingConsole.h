@@ -86,9 +86,11 @@ public:
     bool IsMainMenuOpen() override { return false; }
     void ControlWindowQuerySuspend() override { }
     void CreateMainMenuScreen() override { }
-    // Notices and the viewer's greeting go to standard output; nobody acknowledges them.
+    // Notices go to standard output; nobody acknowledges them.
     void PushNotice(const char* areaName, const char* line1, const char* line2) override;
-    void ShowViewerInfo() override { Print("", "Connected with the Browser"); }
+    // The viewer's arrival is already in the log (text 553, when it is let in); the operator
+    // program's notice window for it has nothing to add here.
+    void ShowViewerInfo() override { }
     void CloseViewerInfo() override { }
     bool IsViewerInfoPending() override { return false; }
 
