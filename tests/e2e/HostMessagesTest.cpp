@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,13 +19,13 @@
 #include "platform/Cp932.h"
 #include "support/ChildProgram.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace host_messages {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobodyUid = 65534;
 constexpr const char* kWrongLinkKey = "notTheLobbysKey";
 
 size_t Occurrences(const std::string& text, const std::string& what)
@@ -47,24 +46,6 @@ std::string UnservedDisplay()
         || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
         ++n;
     return ":" + std::to_string(n);
-}
-
-bool BecomeNobody()
-{
-    return setgroups(0, nullptr) == 0 && setgid(kNobodyUid) == 0 && setuid(kNobodyUid) == 0;
-}
-
-// A child dropped to the unprivileged user can still start the program from `folder` (not so
-// inside a user namespace, where that user does not exist, or under a build folder it cannot enter).
-bool NobodyCanRun(const std::string& folder)
-{
-    const pid_t probe = fork();
-    if (probe == 0) {
-        const bool runs
-            = BecomeNobody() && access(Program().c_str(), X_OK) == 0 && chdir(folder.c_str()) == 0;
-        _exit(runs ? 0 : 1);
-    }
-    return probe > 0 && WaitFor(probe, 10000) == 0;
 }
 
 class HostMessagesRoad : public hosted_road::HostedRoad {
@@ -180,7 +161,7 @@ TEST(HostMessagesLock, ALockFileOfAnotherUserIsNamedWithItsOwner)
         fs::permissions(folder, open);
     const std::string lockFile = outside.Write("runtime/VELDRAN.lock", "");
     fs::permissions(lockFile, fs::perms::owner_read | fs::perms::owner_write);
-    if (!NobodyCanRun(run))
+    if (!unprivileged::CanRunAsNobody(Program(), run))
         GTEST_SKIP() << "the program cannot run as an unprivileged user here (a user namespace, say)";
 
     ChildProgram child;
@@ -188,7 +169,7 @@ TEST(HostMessagesLock, ALockFileOfAnotherUserIsNamedWithItsOwner)
     child.setup.environment = { { "XDG_RUNTIME_DIR", runtime } };
     child.setup.stdoutPath = outside.File("stdout.txt");
     child.setup.stderrPath = outside.File("stderr.txt");
-    child.setup.beforeExec = BecomeNobody;
+    child.setup.beforeExec = unprivileged::DropToNobody;
     ASSERT_TRUE(child.Start(Program(), { "0" }));
     EXPECT_EQ(child.WaitExit(20000), 1);
     const std::string err = ReadFile(outside.File("stderr.txt"));

@@ -22,13 +22,14 @@ inline bool DropToNobody()
     return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
-// A child that drops to the unprivileged user can still start `program` in `folder`.
+// A child that drops to the unprivileged user can still start `program` from `folder` (not so
+// inside a user namespace, where that user does not exist, or under a folder it cannot enter).
 inline bool CanRunAsNobody(const std::string& program, const std::string& folder)
 {
     const pid_t probe = fork();
     if (probe == 0) {
         const bool runs
-            = DropToNobody() && access(program.c_str(), X_OK) == 0 && access(folder.c_str(), W_OK) == 0;
+            = DropToNobody() && access(program.c_str(), X_OK) == 0 && chdir(folder.c_str()) == 0;
         _exit(runs ? 0 : 1);
     }
     return probe > 0 && WaitFor(probe, 10000) == 0;
