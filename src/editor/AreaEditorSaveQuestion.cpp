@@ -48,6 +48,13 @@ bool IsSavedKind(int32_t kind)
     return false;
 }
 
+// The boxes that ask about a save or report the save a question led to. The save command's own
+// report is left out: after it nothing is unsaved, so a quit over it asks nothing.
+bool IsSaveBox(int32_t kind)
+{
+    return kind == Kind::KIND_SAVE || RoadAskedBy(kind) != nullptr || IsSavedKind(kind);
+}
+
 } // namespace
 
 int32_t CAreaEditorWindow::UnsavedWorkText()
@@ -69,20 +76,21 @@ void CAreaEditorWindow::OnCloseBox()
             MESSAGE_BOX_YES_NO_CANCEL, kCancelButton);
 }
 
-bool CAreaEditorWindow::QuitQuestionStands() const
+bool CAreaEditorWindow::SaveQuestionStands() const
 {
-    if (runningPhase == AwaitSavePhase)
-        return m_savedKindAfterDialog == KIND_SAVED_ON_QUIT;
+    const EditorDialogHooks& dialogs = GetEditorDialogHooks();
+    if (runningPhase == AwaitSavePhase || (dialogs.saveDialogExists != nullptr && dialogs.saveDialogExists()))
+        return true;
     // An answered box has left the window already, so the road's next step may ask again.
     const auto* box = dynamic_cast<const CMessageBox*>(messageBoxChild);
-    return box != nullptr
-        && (box->resultValue == KIND_QUIT_UNSAVED || box->resultValue == KIND_SAVED_ON_QUIT);
+    return box != nullptr && IsSaveBox(box->resultValue);
 }
 
 bool CAreaEditorWindow::AskSaveBeforeQuit()
 {
-    // A quit asked again while its question stands waits for that answer.
-    if (QuitQuestionStands())
+    // A quit asked while a save question stands (its own, or one asked while the exit confirmation
+    // was already open) waits for that answer rather than stacking a second question on it.
+    if (SaveQuestionStands())
         return true;
     const int32_t text = UnsavedWorkText();
     if (text == 0)

@@ -88,10 +88,12 @@ public:
     // 0 when closing loses nothing.
     int32_t UnsavedWorkText();
     // The program's quit asks the save question while the area holds unsaved work (true); the
-    // answer goes on with the quit.
+    // answer goes on with the quit. While another save question stands the quit asks nothing and
+    // waits for that answer (true).
     bool AskSaveBeforeQuit();
-    // The quit's save question stands, or the save dialog or the report of the save it led to.
-    bool QuitQuestionStands() const;
+    // A save question stands (of the close, the quit, a new area, another area opened or the save
+    // command), or the save dialog, or the report of the save a question led to.
+    bool SaveQuestionStands() const;
     // The controls of the panels that edit the selected world follow the selection.
     void EnableWorldPanels(bool on);
 

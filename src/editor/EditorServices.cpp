@@ -258,10 +258,10 @@ bool CEditorServices::AskSaveBeforeQuit()
     return editor->AskSaveBeforeQuit();
 }
 
-bool CEditorServices::QuitQuestionStands()
+bool CEditorServices::SaveQuestionStands()
 {
     const CAreaEditorWindow* editor = g_pAreaEditorWindow;
-    return editor != nullptr && editor->QuitQuestionStands();
+    return editor != nullptr && editor->SaveQuestionStands();
 }
 
 void CEditorServices::MarkMapViewsForRedraw()

@@ -18,7 +18,7 @@ public:
     void ClearViewerRequestMark() override;
     void EditorQuerySuspend() override;
     bool AskSaveBeforeQuit() override;
-    bool QuitQuestionStands() override;
+    bool SaveQuestionStands() override;
     bool IsAreaSelectPanelOpen() override;
     bool ReadSelectedArea(EditedAreaView& out) override;
     // The floor-map views take their redraw bit at their next frame.

@@ -2,7 +2,8 @@
 // the exit confirmation, reached by Escape or by closing the program window, asks the editor's save
 // question, whose answer saves and quits, quits or stays; the session's end asks nothing. The
 // editor's Open and New take the same question while the area holds changes, and keep their own
-// question while it holds none.
+// question while it holds none. While any of these questions stands, or the box reporting the save
+// it made, no road to the exit windows opens one over it.
 #include "EditorViewerRoad.h"
 
 #include "area/SaveFiles.h"
@@ -18,6 +19,24 @@ namespace operator_e2e {
 namespace {
 
 using Kind = CAreaEditorWindow::Kind;
+
+// The roads to the exit windows: Escape, a close of the program window, the main menu's exit icon.
+enum class ExitBy { Escape, WindowClose, ExitIcon };
+// The exit icon comes after the icons of the three windows.
+constexpr int32_t kExitIcon = MENU_ICON_WINDOW_COUNT;
+
+const char* NameOf(ExitBy road)
+{
+    switch (road) {
+    case ExitBy::Escape:
+        return "Escape";
+    case ExitBy::WindowClose:
+        return "window close";
+    case ExitBy::ExitIcon:
+        return "exit icon";
+    }
+    return "?";
+}
 
 class EditorUnsavedWork : public EditorViewerRoad {
 protected:
@@ -61,6 +80,61 @@ protected:
         PressEscape();
         ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
         ClickControl(g_pExitConfirmDialog, g_pExitConfirmDialog->quitButton);
+        ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
+    }
+
+    // The editor dragged by its title bar to the right, off the main menu's exit icon: a window
+    // over the icon takes its clicks.
+    void DragEditorAside()
+    {
+        auto& input = plat::input::GetScriptedInput();
+        const int32_t x = ::ui::Trunc(editor->x) + 300, y = ::ui::Trunc(editor->y) + 10;
+        MouseTo(x, y);
+        input.SetButton(0, true);
+        Frame();
+        MouseTo(x + 150, y);
+        Frame();
+        input.SetButton(0, false);
+        Frame();
+        ASSERT_EQ(editor->x, 150.0f) << "the editor was not dragged";
+    }
+    void TakeExitRoad(ExitBy road)
+    {
+        switch (road) {
+        case ExitBy::Escape:
+            PressEscape();
+            break;
+        case ExitBy::WindowClose:
+            window->PostMessage({ WM_CLOSE, 0, 0 });
+            break;
+        case ExitBy::ExitIcon:
+            ClickIcon(g_pMainMenuScreen, kExitIcon);
+            break;
+        }
+    }
+    // The road, and frames enough for its request to act, open no exit window over the editor's
+    // box, which stays. A confirmation that opened all the same goes, so that each road is judged
+    // alone.
+    void NothingOpensOver(ExitBy road, const std::string& box)
+    {
+        SCOPED_TRACE(NameOf(road));
+        TakeExitRoad(road);
+        Frames(30);
+        EXPECT_EQ(g_pExitConfirmDialog, nullptr);
+        EXPECT_EQ(g_pExitNotice, nullptr);
+        EXPECT_EQ(EditorBox(), box);
+        if (CExitConfirmDialog* opened = g_pExitConfirmDialog) {
+            ClickControl(opened, opened->stayButton);
+            Until([] { return g_pExitConfirmDialog == nullptr; });
+        }
+    }
+    // With nothing in its way the road opens the exit confirmation, which is answered with stay.
+    void ConfirmationOpensAndStays(ExitBy road)
+    {
+        SCOPED_TRACE(NameOf(road));
+        TakeExitRoad(road);
+        ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); })) << "no exit confirmation";
+        ClickControl(g_pExitConfirmDialog, g_pExitConfirmDialog->stayButton);
         ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
     }
 
@@ -169,29 +243,16 @@ TEST_F(EditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
 }
 
 // While the save question of a quit stands, and the box reporting the save its yes made, another
-// Escape or close of the program window opens no exit window over it; once the question is
-// cancelled, Escape asks again.
+// Escape, close of the program window or click on the exit icon opens no exit window over it; once
+// the question is cancelled, Escape asks again.
 TEST_F(EditorUnsavedWork, NothingOpensOverTheSaveQuestionOfAQuit)
 {
     ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+    ASSERT_NO_FATAL_FAILURE(DragEditorAside());
     ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
     auto nothingOpensOver = [&](const std::string& box) {
-        for (bool escape : { true, false }) {
-            SCOPED_TRACE(escape ? "Escape" : "close");
-            if (escape)
-                PressEscape();
-            else
-                window->PostMessage({ WM_CLOSE, 0, 0 });
-            Frames(30);
-            EXPECT_EQ(g_pExitConfirmDialog, nullptr);
-            EXPECT_EQ(g_pExitNotice, nullptr);
-            EXPECT_EQ(EditorBox(), box);
-            // A confirmation that opened all the same goes, so that each road is judged alone.
-            if (CExitConfirmDialog* opened = g_pExitConfirmDialog) {
-                ClickControl(opened, opened->stayButton);
-                Until([] { return g_pExitConfirmDialog == nullptr; });
-            }
-        }
+        for (ExitBy road : { ExitBy::Escape, ExitBy::WindowClose, ExitBy::ExitIcon })
+            NothingOpensOver(road, box);
     };
 
     ASSERT_NO_FATAL_FAILURE(QuitByEscape());
@@ -208,6 +269,103 @@ TEST_F(EditorUnsavedWork, NothingOpensOverTheSaveQuestionOfAQuit)
     nothingOpensOver(EditorBox());
     ASSERT_NO_FATAL_FAILURE(PressEditorBox(0));
     EXPECT_TRUE(RunUntilEnded()) << "the quit goes on after the report";
+}
+
+// The same for the save questions of Open and New: no road opens an exit window over the question
+// or over the box reporting the save its yes made; the answer goes on as it would without the try,
+// and afterwards the road opens the exit confirmation again.
+TEST_F(EditorUnsavedWork, NothingOpensOverTheSaveQuestionsOfOpenAndNew)
+{
+    enum Answer : int32_t { kCancel = 1, kYes = 2, kNo = 3 };
+    struct Case {
+        const char* name;
+        CMenuItem* CAreaEditorWindow::*item;
+        int32_t title;
+        int32_t question, saved;
+        ExitBy road;
+        Answer answer;
+    };
+    constexpr auto kOpen = &CAreaEditorWindow::openItem;
+    constexpr auto kNew = &CAreaEditorWindow::newAreaItem;
+    const Case cases[] = {
+        { "open, yes", kOpen, 250, Kind::KIND_OPEN_UNSAVED, Kind::KIND_SAVED_ON_OPEN, ExitBy::Escape, kYes },
+        { "open, cancel", kOpen, 250, Kind::KIND_OPEN_UNSAVED, Kind::KIND_SAVED_ON_OPEN, ExitBy::WindowClose, kCancel },
+        { "open, no", kOpen, 250, Kind::KIND_OPEN_UNSAVED, Kind::KIND_SAVED_ON_OPEN, ExitBy::ExitIcon, kNo },
+        { "new, no", kNew, 244, Kind::KIND_NEW_UNSAVED, Kind::KIND_SAVED_ON_NEW, ExitBy::Escape, kNo },
+        { "new, yes", kNew, 244, Kind::KIND_NEW_UNSAVED, Kind::KIND_SAVED_ON_NEW, ExitBy::WindowClose, kYes },
+        { "new, cancel", kNew, 244, Kind::KIND_NEW_UNSAVED, Kind::KIND_SAVED_ON_NEW, ExitBy::ExitIcon, kCancel },
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+    ASSERT_NO_FATAL_FAILURE(DragEditorAside());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (CWindowBase* dialog = editor->dialogChild) {
+            dialog->Close();
+            ASSERT_TRUE(Until([&] { return editor->dialogChild == nullptr; }));
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadSlotZero());
+        ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+        const size_t edited = editor->area->Worlds().size();
+        const std::string before = ReadFile(GetAreaDataPath(0));
+
+        ClickMenuControl(editor, editor->fileTitle);
+        ClickMenuControl(editor, editor->*c.item);
+        const std::string question = BoxOf(c.title, 256, c.question);
+        ASSERT_EQ(EditorBox(), question);
+        ASSERT_NO_FATAL_FAILURE(NothingOpensOver(c.road, question));
+        ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(c.answer));
+        if (c.answer == kYes) {
+            ASSERT_TRUE(IsSavedBox(c.saved));
+            ASSERT_NO_FATAL_FAILURE(NothingOpensOver(c.road, EditorBox()));
+            ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(0));
+        }
+        Frames(20);
+        if (c.answer == kCancel) {
+            ASSERT_NE(editor->area, nullptr);
+            EXPECT_EQ(editor->area->Worlds().size(), edited) << "the edit stays";
+            EXPECT_EQ(editor->dialogChild, nullptr);
+        } else {
+            EXPECT_EQ(editor->area, nullptr);
+            if (c.item == kOpen) {
+                EXPECT_NE(g_pAreaLoadDialog, nullptr);
+            } else {
+                EXPECT_NE(dynamic_cast<CNewAreaDialog*>(editor->dialogChild), nullptr);
+            }
+        }
+        if (c.answer == kYes) {
+            EXPECT_EQ(SavedWorlds(), edited) << "saved before the area went";
+        } else {
+            EXPECT_EQ(ReadFile(GetAreaDataPath(0)), before) << "the slot is unchanged";
+        }
+        ASSERT_NO_FATAL_FAILURE(ConfirmationOpensAndStays(c.road)) << "the road stays shut after the answer";
+    }
+}
+
+// The other order: an exit confirmation already open when the save question of Open comes, and
+// answered with quit by a second close of the program window while the question stands, asks
+// nothing over it. The quit waits for that answer, and the program runs on.
+TEST_F(EditorUnsavedWork, AQuitAnsweredWhileTheSaveQuestionOfOpenStandsAsksNothingOverIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+    ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+    const size_t edited = editor->area->Worlds().size();
+    window->PostMessage({ WM_CLOSE, 0, 0 });
+    ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
+    ClickMenuControl(editor, editor->fileTitle);
+    ClickMenuControl(editor, editor->openItem);
+    const std::string question = BoxOf(250, 256, Kind::KIND_OPEN_UNSAVED);
+    ASSERT_EQ(EditorBox(), question);
+    ASSERT_NE(g_pExitConfirmDialog, nullptr);
+
+    window->PostMessage({ WM_CLOSE, 0, 0 }); // answers the confirmation with quit
+    ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
+    Frames(30);
+    EXPECT_EQ(EditorBox(), question) << "a second question stands over Open's";
+    ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(1)); // cancel
+    Frames(30);
+    EXPECT_EQ(EditorBox(), "none");
+    ASSERT_NE(editor->area, nullptr);
+    EXPECT_EQ(editor->area->Worlds().size(), edited) << "the edit stays";
 }
 
 TEST_F(EditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)

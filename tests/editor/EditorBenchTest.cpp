@@ -390,8 +390,9 @@ TEST_F(EditorBench, CommandAndButtonStatesFollowAreaWorldsAndViewer)
     EXPECT_EQ(panel->worldList->enabled, 0);
 }
 
-// Without a slot, yes sends the operator to the save dialog: the road that asked (the close, the
-// program's quit) goes on only after a real save.
+// Without a slot, yes sends the operator to the save dialog: the road that asked (the close, Open,
+// New, the program's quit) goes on only after a real save. While the dialog stands it bars the exit
+// windows.
 struct SaveDialogStandIn {
     static inline bool open = false;
     static inline int opened = 0;
@@ -413,16 +414,24 @@ TEST_F(EditorBench, RoadsThroughTheSaveDialogWaitForARealSave)
         }
         return false;
     };
+    // Without the dialogs' makers the area only goes.
+    auto areaGone = [&] {
+        RunFrames(3);
+        return g_pAreaEditorWindow != nullptr && g_pAreaEditorWindow->area == nullptr;
+    };
     struct Road {
         const char* name;
+        int32_t title;
         int32_t kind;
         void (*ask)(CAreaEditorWindow* editor);
         std::function<bool()> wentOn;
     };
     const Road roads[] = {
-        { "close", Kind::KIND_CLOSE_NEVER_SAVED, [](CAreaEditorWindow* e) { e->OnCloseBox(); }, closing },
+        { "close", 254, Kind::KIND_CLOSE_NEVER_SAVED, [](CAreaEditorWindow* e) { e->OnCloseBox(); }, closing },
+        { "open", 250, Kind::KIND_OPEN_UNSAVED, [](CAreaEditorWindow* e) { e->CommandOpen(250, 251); }, areaGone },
+        { "new", 244, Kind::KIND_NEW_UNSAVED, [](CAreaEditorWindow* e) { e->CommandNewArea(); }, areaGone },
         // Last: the program ends.
-        { "quit", Kind::KIND_QUIT_UNSAVED,
+        { "quit", 254, Kind::KIND_QUIT_UNSAVED,
           [](CAreaEditorWindow* e) {
               EXPECT_TRUE(e->AskSaveBeforeQuit());
               const CWindowBase* box = e->messageBoxChild;
@@ -440,7 +449,8 @@ TEST_F(EditorBench, RoadsThroughTheSaveDialogWaitForARealSave)
     SetEditorDialogHooks(hooks);
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
-        for (int n = 0; n < 60 && g_pAreaEditorWindow != nullptr; ++n)
+        // A closed editor goes before the next road opens one; Open and New keep theirs.
+        for (int n = 0; n < 60 && g_pAreaEditorWindow != nullptr && EditorClosing(); ++n)
             RunFrames(1);
         CAreaEditorWindow* editor = OpenEditor();
         ASSERT_NE(editor, nullptr);
@@ -449,15 +459,16 @@ TEST_F(EditorBench, RoadsThroughTheSaveDialogWaitForARealSave)
 
         // Cancelled: back to running with the area.
         road.ask(editor);
-        EXPECT_EQ(Describe(), Expect(254, 248, road.kind));
+        EXPECT_EQ(Describe(), Expect(road.title, 248, road.kind));
+        EXPECT_TRUE(EditorSaveQuestionStands()) << "the question bars the exit windows";
         Answer(2);
         EXPECT_EQ(SaveDialogStandIn::opened, 1);
         EXPECT_FALSE(road.wentOn()) << "waits while the dialog is open";
-        // The quit is under way while its save dialog stands: no exit window opens over it.
-        EXPECT_EQ(EditorQuitQuestionStands(), road.kind == Kind::KIND_QUIT_UNSAVED);
+        EXPECT_TRUE(EditorSaveQuestionStands()) << "the save dialog bars the exit windows";
         SaveDialogStandIn::open = false;
         EXPECT_FALSE(road.wentOn()) << "nothing was saved";
         EXPECT_NE(editor->area, nullptr);
+        EXPECT_FALSE(EditorSaveQuestionStands()) << "the bar went with the dialog";
 
         // Saved into slot 1 by the dialog: the road goes on once it is gone.
         road.ask(editor);

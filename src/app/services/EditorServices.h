@@ -90,12 +90,13 @@ public:
     // The editor window's answer to a suspend query (only while the editor is open).
     virtual void EditorQuerySuspend() = 0;
     // The operator chose to quit. While the editor holds unsaved work it asks whether to save it,
-    // and its answer goes on with the quit (or stays): true while that question stands, false when
-    // there is nothing to ask.
+    // and its answer goes on with the quit (or stays): true while that question, or another save
+    // question of the editor, stands; false when there is nothing to ask.
     virtual bool AskSaveBeforeQuit() = 0;
-    // That question stands, or the save a yes to it led to is under way: the quit is in the
-    // editor's hands, so no exit window may open over it.
-    virtual bool QuitQuestionStands() = 0;
+    // One of the editor's save questions stands (the quit's, the close's, Open's, New's or the save
+    // command's), or its save dialog, or the box reporting the save a question led to: the operator
+    // answers that first, so no exit window may open over it.
+    virtual bool SaveQuestionStands() = 0;
 
     // The editor's area select panel exists: the window manager then holds the interface lock for
     // its whole frame step.

@@ -109,10 +109,10 @@ T* OpenWithFocus(T* window)
 
 } // namespace
 
-bool EditorQuitQuestionStands()
+bool EditorSaveQuestionStands()
 {
     IEditorServices* editor = g_pEditorServices;
-    return editor != nullptr && editor->QuitQuestionStands();
+    return editor != nullptr && editor->SaveQuestionStands();
 }
 
 CExitConfirmDialog::CExitConfirmDialog()
@@ -212,14 +212,14 @@ void QuitUnlessClientsConnected()
 
 CExitConfirmDialog* CreateExitConfirmDialog()
 {
-    if (g_pWindowManager == nullptr || g_pExitConfirmDialog != nullptr || EditorQuitQuestionStands())
+    if (g_pWindowManager == nullptr || g_pExitConfirmDialog != nullptr || EditorSaveQuestionStands())
         return nullptr;
     return OpenWithFocus(new CExitConfirmDialog());
 }
 
 CExitNotice* CreateExitNotice()
 {
-    if (g_pWindowManager == nullptr || g_pExitNotice != nullptr || EditorQuitQuestionStands())
+    if (g_pWindowManager == nullptr || g_pExitNotice != nullptr || EditorSaveQuestionStands())
         return nullptr;
     return OpenWithFocus(new CExitNotice());
 }

@@ -39,11 +39,12 @@ public:
 extern CExitConfirmDialog* g_pExitConfirmDialog;
 extern CExitNotice* g_pExitNotice;
 
-// The editor's save question of a quit stands (or the save it led to): that quit is under way.
-bool EditorQuitQuestionStands();
+// One of the editor's save questions stands, or its save dialog, or the report of the save it led
+// to: the operator answers that first.
+bool EditorSaveQuestionStands();
 
 // Each opens its window with the focus; null without a window manager, while one exists or while
-// the editor's save question of a quit stands, so that nothing opens over the question.
+// one of the editor's save questions stands, so that nothing opens over the question.
 CExitConfirmDialog* CreateExitConfirmDialog();
 CExitNotice* CreateExitNotice();
 

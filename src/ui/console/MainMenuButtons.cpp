@@ -13,10 +13,10 @@ namespace {
 
 constexpr int32_t kExitIcon = 3;
 
-// An exit window is open, or the quit is under way in the editor's save question.
-bool QuitAsked()
+// An exit window is open, or the editor's save question stands and is answered first.
+bool ExitWindowBarred()
 {
-    return g_pExitConfirmDialog != nullptr || g_pExitNotice != nullptr || EditorQuitQuestionStands();
+    return g_pExitConfirmDialog != nullptr || g_pExitNotice != nullptr || EditorSaveQuestionStands();
 }
 
 // The viewport's size, which the mouse's client pixels map onto.
@@ -44,7 +44,7 @@ bool Focused(const CWindowBase* w)
 
 void OpenExitWindowForClients()
 {
-    if (QuitAsked())
+    if (ExitWindowBarred())
         return;
     const bool connected = g_pGameServices != nullptr && g_pGameServices->AnyClientSlotInUse();
     if (connected)
@@ -81,7 +81,7 @@ void CMainMenuScreen::UpdateButtons()
         }
         SetLabelLook(k, true);
     }
-    if (QuitAsked() || !Inside(sprites[kFirstIcon + kExitIcon], x, y)) {
+    if (ExitWindowBarred() || !Inside(sprites[kFirstIcon + kExitIcon], x, y)) {
         SetLabelLook(kExitIcon, false);
         return;
     }

@@ -12,7 +12,7 @@ public:
     void ClearViewerRequestMark() override { }
     void EditorQuerySuspend() override { }
     bool AskSaveBeforeQuit() override { return false; }
-    bool QuitQuestionStands() override { return false; }
+    bool SaveQuestionStands() override { return false; }
     bool IsAreaSelectPanelOpen() override { return false; }
     bool ReadSelectedArea(EditedAreaView&) override { return false; }
     void MarkMapViewsForRedraw() override { }
