@@ -41,6 +41,8 @@ enum StartUpText : int32_t {
     TEXT_INDEX_BUFFER = 12,
     TEXT_DATA_FILE_MISSING = 16,
     TEXT_DATA_FILE_CHANGED = 17,
+    TEXT_SETTINGS_DAMAGED = 18,
+    TEXT_SETTINGS_NOT_MADE = 19,
 };
 
 class CServerCore : public CGameCore {

@@ -49,6 +49,10 @@ const char* BuiltInReason(int32_t number)
         return "a data file is missing: %s";
     case TEXT_DATA_FILE_CHANGED:
         return "a data file has been changed: %s";
+    case TEXT_SETTINGS_DAMAGED:
+        return "system.dat is damaged (its digest does not match)";
+    case TEXT_SETTINGS_NOT_MADE:
+        return "system.dat cannot be made";
     case 66:
         return "the save slot cannot be loaded";
     case 67:
