@@ -10,6 +10,7 @@
 #include "app/services/GameServices.h"
 #include "app/services/UiServices.h"
 #include "app/startup/BootScreen.h"
+#include "app/startup/BootSteps.h"
 #include "app/startup/CreditLine.h"
 #include "app/startup/DebugTask.h"
 #include "app/startup/LogoTask.h"
@@ -289,28 +290,50 @@ int32_t CServerCore::StartUpMinimal()
 int32_t CServerCore::StartUpHeadless()
 {
     StartUpMinimal();
-    if (!StartTextsAndPort())
-        return 0;
-    // The operator program's boot screen checks the data files; the headless host has no boot
-    // screen, so it checks them here, before it reads the pack or writes anything.
-    if (!CheckHeadlessDataFiles())
-        return 0;
-    if (!StartPackAndLists())
-        return 0;
-    LoadStoredSettings();
-    MakeQueues();
-    return StartGameThread();
+    // The operator program's steps that need no display, then the boot screen's work without the
+    // screen; the first step that fails ends the start, having set its own failure text.
+    using Step = int32_t (CServerCore::*)();
+    static constexpr Step kSteps[] = {
+        &CServerCore::StartTextsAndPort,  // texts, PORT (text 0)
+        &CServerCore::CheckHeadlessTexts, // data/text.bin sound, as every later failure is told by it
+        &CServerCore::StartPackAndLists,  // pack (4, 5, 6), item and enemy lists (7, 8), NG words (9)
+        &CServerCore::RunHeadlessBoot,    // settings (18, 19), save digests, data files (16, 17), slots
+        &CServerCore::MakeQueues,
+        &CServerCore::StartGameThread,
+    };
+    for (Step step : kSteps)
+        if (!(this->*step)())
+            return 0;
+    return 1;
 }
 
-void CServerCore::LoadStoredSettings()
+int32_t CServerCore::RunHeadlessBoot()
 {
-    // The area's visitor file (with its greeting) is read only once gamekif.dat says it was
-    // written, and the save rewrites both files from these settings: unread, it would lose the
-    // visitors and the other slots' digests.
+    // The stop saves system.dat and gamekif.dat from these settings and the area's visitor file is
+    // read only once gamekif.dat says it was written: unread or damaged, they would cost the visits
+    // and the other slots' digests, so a damaged system.dat ends the start before anything is written.
     CSystemSettings& settings = GetSystemSettings();
-    plat::LockGuard lock(settings.lock);
-    settings.SetDirectory(m_directory);
-    settings.Load();
+    {
+        plat::LockGuard lock(settings.lock);
+        settings.SetDirectory(m_directory);
+    }
+    std::string failure;
+    const BootMessageSink keep = [&failure](const std::string& text) {
+        if (failure.empty())
+            failure = text;
+    };
+    if (!CheckSettingsFile(keep)) {
+        SetErrorText(failure + " (" + settings.GetPath("system.dat") + ")");
+        return 0;
+    }
+    saveDigestFailed.store(CheckSaveFileDigests(), std::memory_order_release);
+    if (!CheckInstalledDataFiles(this, keep)) {
+        SetErrorText(failure);
+        return 0;
+    }
+    // Before the game thread starts nothing else touches the save slots.
+    RunSaveSlotPasses(g_pGameServices);
+    return 1;
 }
 
 int32_t CServerCore::MakeQueues()

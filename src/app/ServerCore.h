@@ -41,6 +41,8 @@ enum StartUpText : int32_t {
     TEXT_INDEX_BUFFER = 12,
     TEXT_DATA_FILE_MISSING = 16,
     TEXT_DATA_FILE_CHANGED = 17,
+    TEXT_SETTINGS_DAMAGED = 18,
+    TEXT_SETTINGS_NOT_MADE = 19,
 };
 
 class CServerCore : public CGameCore {
@@ -62,11 +64,11 @@ public:
     int32_t StartUp();
     // The least a start needs: the render list, the game list (initialised here) and the UI queue.
     int32_t StartUpMinimal();
-    // The headless host: the minimal start-up, then what hosting needs (text table, PORT, pack, item
-    // and enemy lists, NG words, the stored settings, the call queues and the game thread).
+    // The headless host: the minimal start-up, then what hosting needs (text table, PORT, a sound
+    // text.bin, pack, item and enemy lists, NG words), the boot's work without its screen (settings
+    // file, save digests, data files, save-slot passes, hall of fame), the call queues and the game
+    // thread.
     int32_t StartUpHeadless();
-    // system.dat and gamekif.dat of the run folder, when they read; otherwise the settings stay.
-    void LoadStoredSettings();
 
     // The start-up's drawing step on the drawing device: the font and its pages (never fails), the
     // primitive batcher and the quad batch (text 11), the quad index buffer (text 12).
@@ -84,10 +86,9 @@ public:
     // Checks the data files of `table` under <directory>/data: 1, or 0 with dataFileText set (text
     // 16 for a missing file, 17 for a changed one, with the path); later names are skipped.
     int32_t CheckDataFiles(const DataFileDigest* table, size_t count);
-    // The headless start's check: data/text.bin must load and match its own digest (the host's log
-    // is all its operator sees), then the installed table's files as CheckDataFiles checks them.
-    // 1, or 0 with the failure text (naming the file) as the error text.
-    int32_t CheckHeadlessDataFiles();
+    // The headless start's check of data/text.bin: it must load and match its own digest (the host's
+    // log is all its operator sees). 1, or 0 with the failure text (naming the file) as the error text.
+    int32_t CheckHeadlessTexts();
     int32_t LoadItemLists();
     int32_t LoadEnemyList();
 
@@ -149,6 +150,9 @@ private:
     int32_t RestoreBatchBuffers();
     // The shut-down's release of the pack, then the texts.
     void ReleaseData();
+    // The boot's steps on the headless road, stopping at the first failure (its text, naming the
+    // file, as the error text).
+    int32_t RunHeadlessBoot();
     int32_t StartGameThread();
     uint32_t GameThreadMain();
 

@@ -49,6 +49,10 @@ const char* BuiltInReason(int32_t number)
         return "a data file is missing: %s";
     case TEXT_DATA_FILE_CHANGED:
         return "a data file has been changed: %s";
+    case TEXT_SETTINGS_DAMAGED:
+        return "system.dat is damaged (its digest does not match)";
+    case TEXT_SETTINGS_NOT_MADE:
+        return "system.dat cannot be made";
     case 66:
         return "the save slot cannot be loaded";
     case 67:
@@ -205,7 +209,7 @@ int32_t CServerCore::CheckDataFiles(const DataFileDigest* table, size_t count)
     return 0;
 }
 
-int32_t CServerCore::CheckHeadlessDataFiles()
+int32_t CServerCore::CheckHeadlessTexts()
 {
     // A damaged table's own texts cannot be trusted to say so: the built-in words name the file.
     const std::string textPath = m_directory + "/data/text.bin";
@@ -216,12 +220,6 @@ int32_t CServerCore::CheckHeadlessDataFiles()
     }
     if (!texts.VerifyDigest() || m_textTable == nullptr || m_textTable->GetCount() == 0) {
         SetErrorText(FormatWithPath(BuiltInReason(TEXT_DATA_FILE_CHANGED), textPath));
-        return 0;
-    }
-    size_t count = 0;
-    const DataFileDigest* table = GetDataFileDigests(&count);
-    if (!CheckDataFiles(table, count)) {
-        SetErrorText(m_dataFileText);
         return 0;
     }
     return 1;

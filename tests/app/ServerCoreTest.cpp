@@ -3,6 +3,7 @@
 #include "data/LevelTables.h"
 #include "data/Md5.h"
 #include "data/PackArchive.h"
+#include "data/SystemSettings.h"
 #include "data/TextTable.h"
 
 #include "FakeServices.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -298,6 +301,126 @@ TEST_F(CoreFixture, DataFileCheck)
     WriteWholeFile(dir.File("data/town.bin"), Bytes("town data"));
     EXPECT_EQ(core->CheckDataFiles(table, 3), 1);
     EXPECT_EQ(core->IsErrorSet(), 0) << "the data-file check never touches the start-up error";
+}
+
+// Counts the boot's save-slot passes and notes how many migrations came before the hall of fame.
+class SlotPassCounter : public FakeGame {
+public:
+    using FakeGame::FakeGame;
+    BootSlotResult ApplyBootSlotPass(int32_t, BootSlotPass pass) override
+    {
+        ++(pass == BootSlotPass::kMigrateType11Events ? migrations : moves);
+        return BootSlotResult::kAbsent;
+    }
+    void RebuildHallOfFame() override { migrationsBeforeHall.push_back(migrations); }
+    int migrations = 0;
+    int moves = 0;
+    std::vector<int> migrationsBeforeHall;
+};
+
+// Every file below `root` with its bytes.
+std::map<std::string, std::vector<uint8_t>> FolderBytes(const std::string& root)
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = ReadWholeFile(entry.path().string());
+    return files;
+}
+
+// The headless start runs the boot's checks in its order (settings file, save digests, data files)
+// and stops at the first failure before the slot passes; when all pass, every slot is migrated and
+// then the hall of fame is rebuilt.
+TEST_F(CoreFixture, HeadlessStartRunsTheBootsChecksInItsOrder)
+{
+    WritePack();
+    // The save slots' paths are relative, as in the program's run folder; the working folder, the
+    // digest table and the settings are put back however the test ends.
+    struct Restore {
+        std::filesystem::path folder = std::filesystem::current_path();
+        size_t count = 0;
+        const DataFileDigest* table = GetDataFileDigests(&count);
+        ~Restore()
+        {
+            std::filesystem::current_path(folder);
+            InstallDataFileDigests(table, count);
+            GetSystemSettings().Reset();
+            GetSystemSettings().SetDirectory("");
+        }
+    } restore;
+    static const DataFileDigest kTable[] = { DigestOf("one.bin", "one data") };
+    InstallDataFileDigests(kTable, 1);
+    std::filesystem::current_path(dir.Path());
+
+    auto soundSettings = [this] {
+        CSystemSettings& settings = GetSystemSettings();
+        settings.Reset();
+        settings.SetDirectory(dir.Path());
+        ASSERT_EQ(settings.Save(), 1);
+    };
+    auto damageSettings = [this, soundSettings] {
+        soundSettings();
+        std::vector<uint8_t> bytes = ReadWholeFile(dir.File("system.dat"));
+        bytes[40] ^= 0x20;
+        WriteWholeFile(dir.File("system.dat"), bytes);
+    };
+    auto removeDataFile = [this] { std::filesystem::remove(dir.File("data/one.bin")); };
+    auto changeSave = [this] {
+        CCheckedFile file;
+        ASSERT_EQ(file.Open(dir.File("save/AreaData07.dat"), 1), 1);
+        file.Write("AREA-and-more", 13);
+        ASSERT_EQ(file.Close(), 1);
+        std::vector<uint8_t> bytes = ReadWholeFile(dir.File("save/AreaData07.dat"));
+        bytes[20] ^= 4;
+        WriteWholeFile(dir.File("save/AreaData07.dat"), bytes);
+    };
+    const std::string settingsLine = "T18 (" + dir.File("system.dat") + ")";
+    const std::string dataLine = "missing " + dir.File("data/one.bin") + "!";
+    struct Case {
+        const char* what;
+        std::vector<std::function<void()>> prepare;
+        const std::string* error; // null: the host starts
+        int32_t saveDigestFailed;
+    };
+    const Case cases[] = {
+        { "no system.dat: it is made with gamekif.dat", {}, nullptr, 0 },
+        { "a save changed outside the program", { changeSave }, nullptr, 1 },
+        { "a damaged system.dat", { damageSettings }, &settingsLine, 0 },
+        { "a damaged system.dat before a missing data file", { damageSettings, removeDataFile }, &settingsLine, 0 },
+        { "a missing data file", { soundSettings, removeDataFile }, &dataLine, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : { "system.dat", "gamekif.dat", "save" })
+            std::filesystem::remove_all(dir.File(name));
+        std::filesystem::create_directories(dir.File("save"));
+        WriteWholeFile(dir.File("data/one.bin"), Bytes("one data"));
+        for (const auto& step : c.prepare)
+            step();
+        GetSystemSettings().Reset();
+        const auto before = FolderBytes(dir.Path());
+        InstalledFakes fakes;
+        SlotPassCounter game(&fakes.journal);
+        g_pGameServices = &game;
+        const int32_t started = StartHeadless();
+        EXPECT_EQ(core->saveDigestFailed.load(), c.saveDigestFailed);
+        const std::string error = core->GetErrorText();
+        TearDown();
+        g_pGameServices = &fakes.game;
+        if (c.error != nullptr) {
+            EXPECT_EQ(started, 0);
+            EXPECT_EQ(error, *c.error);
+            EXPECT_EQ(FolderBytes(dir.Path()), before) << "a refused start writes nothing";
+            EXPECT_EQ(game.migrations + game.moves, 0);
+            EXPECT_TRUE(game.migrationsBeforeHall.empty());
+        } else {
+            EXPECT_EQ(started, 1);
+            EXPECT_EQ(IsSystemDataValid(), 1);
+            EXPECT_TRUE(std::filesystem::exists(dir.File("gamekif.dat")));
+            EXPECT_EQ(game.migrations, 100);
+            EXPECT_EQ(game.migrationsBeforeHall, std::vector<int> { 100 });
+        }
+    }
 }
 
 TEST(DescribeText, FallsBackToABuiltInLine)

@@ -1,147 +1,19 @@
 // The boot screen's loader thread: it runs beside the rendering thread while the bar pulses, and
-// what it finds decides whether the main menu opens or the program quits.
+// what it finds decides whether the main menu opens or the program quits. Every step runs, so the
+// screen can show the first failure once the loader is done.
 #include "app/ServerCore.h"
 #include "app/services/GameServices.h"
 #include "app/startup/BootScreen.h"
-#include "data/CheckedFile.h"
-#include "data/DataFileTables.h"
-#include "data/SystemSettings.h"
-#include "data/TextTable.h"
-#include "platform/CRand.h"
-#include "platform/Time.h"
-
-#include <cctype>
-#include <cstdio>
-#include <string>
-
-namespace {
-
-constexpr int32_t kSettingsDamagedText = 18;
-constexpr int32_t kSettingsNotCreatedText = 19;
-constexpr int32_t kSavePathText = 23;
-constexpr int32_t kSlotCount = 100;
-constexpr const char* kBuiltInSavePath = "save/AreaData%02d.dat";
-
-// True when `format` holds exactly one integer conversion ("%d" with flags and width) and otherwise
-// only "%%": a text from the data set must never make the formatting read what is not there.
-bool IsSlotFormat(const char* format)
-{
-    int conversions = 0;
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p != '%')
-            continue;
-        if (p[1] == '%') {
-            ++p;
-            continue;
-        }
-        ++p;
-        while (*p == '0' || *p == '-' || *p == ' ' || *p == '+')
-            ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p)))
-            ++p;
-        if (*p != 'd')
-            return false;
-        ++conversions;
-    }
-    return conversions == 1;
-}
-
-std::string SavePath(int32_t slot)
-{
-    const char* format = GetText(kSavePathText);
-    if (format == nullptr || !IsSlotFormat(format))
-        format = kBuiltInSavePath;
-    char path[512];
-    std::snprintf(path, sizeof path, format, slot);
-    return path;
-}
-
-// Checks system.dat, or makes it (with gamekif.dat) when there is none; 1 when the settings are
-// usable. The settings lock keeps the display-mode and server-name handlers out meanwhile.
-int32_t CheckSettings(CTaskBootScreen* task)
-{
-    CSystemSettings& settings = GetSystemSettings();
-    plat::LockGuard guard(settings.lock);
-    if (settings.Exists()) {
-        if (IsSystemDataValid()) {
-            settings.Load();
-            return 1;
-        }
-        task->SetMessage(DescribeText(kSettingsDamagedText));
-        return 0;
-    }
-    settings.Reset();
-    if (settings.Save())
-        return 1;
-    task->SetMessage(DescribeText(kSettingsNotCreatedText));
-    return 0;
-}
-
-// 1 when any save file that opens fails its digest.
-int32_t CheckSaveDigests()
-{
-    int32_t failed = 0;
-    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
-        CCheckedFile file;
-        if (file.Open(SavePath(slot), 0) && !file.VerifyDigest())
-            ++failed;
-    }
-    return failed != 0 ? 1 : 0;
-}
-
-int32_t CheckDataFiles(CTaskBootScreen* task)
-{
-    CServerCore* core = g_pServerCore;
-    if (core == nullptr) {
-        task->SetMessage("the data files cannot be checked without the server core");
-        return 0;
-    }
-    size_t count = 0;
-    const DataFileDigest* table = GetDataFileDigests(&count);
-    if (core->CheckDataFiles(table, count))
-        return 1;
-    task->SetMessage(core->GetDataFileText());
-    return 0;
-}
-
-// The migration of every slot; true when any slot changed (saved or not).
-bool MigrateSlots(IGameServices* game)
-{
-    bool changed = false;
-    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
-        const BootSlotResult result = game->ApplyBootSlotPass(slot, BootSlotPass::kMigrateType11Events);
-        if (result == BootSlotResult::kChanged || result == BootSlotResult::kSaved)
-            changed = true;
-    }
-    return changed;
-}
-
-// Moves one event in the first slot where a move happens and can be saved.
-void MoveOneEvent(IGameServices* game)
-{
-    for (int32_t slot = 0; slot < kSlotCount; ++slot)
-        if (game->ApplyBootSlotPass(slot, BootSlotPass::kMoveRandomWorldEvent) == BootSlotResult::kSaved)
-            return;
-}
-
-} // namespace
+#include "app/startup/BootSteps.h"
 
 void BootLoaderThread(CTaskBootScreen* task)
 {
-    task->settingsOk.store(CheckSettings(task), std::memory_order_release);
+    const BootMessageSink report = [task](const std::string& text) { task->SetMessage(text); };
+    task->settingsOk.store(CheckSettingsFile(report), std::memory_order_release);
     if (g_pServerCore != nullptr)
-        g_pServerCore->saveDigestFailed.store(CheckSaveDigests(), std::memory_order_release);
+        g_pServerCore->saveDigestFailed.store(CheckSaveFileDigests(), std::memory_order_release);
     task->started.store(1, std::memory_order_release);
-    task->dataFilesOk.store(CheckDataFiles(task), std::memory_order_release);
-    plat::srand(plat::timeGetTime());
-    IGameServices* game = g_pGameServices;
-    if (game != nullptr) {
-        const bool changed = MigrateSlots(game);
-        // One start in a hundred moves an event, unless the migration already changed a slot.
-        const int r = plat::rand();
-        if (!changed && r % 10000 < 100)
-            MoveOneEvent(game);
-        game->RebuildHallOfFame();
-    }
+    task->dataFilesOk.store(CheckInstalledDataFiles(g_pServerCore, report), std::memory_order_release);
+    RunSaveSlotPasses(g_pGameServices);
     task->loaderDone.store(1, std::memory_order_release);
 }
