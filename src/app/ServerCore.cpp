@@ -296,8 +296,9 @@ int32_t CServerCore::StartUpHeadless()
     static constexpr Step kSteps[] = {
         &CServerCore::StartTextsAndPort,  // texts, PORT (text 0)
         &CServerCore::CheckHeadlessTexts, // data/text.bin sound, as every later failure is told by it
+        &CServerCore::RunHeadlessChecks,  // settings (18, 19), save digests, data files (16, 17)
         &CServerCore::StartPackAndLists,  // pack (4, 5, 6), item and enemy lists (7, 8), NG words (9)
-        &CServerCore::RunHeadlessBoot,    // settings (18, 19), save digests, data files (16, 17), slots
+        &CServerCore::RunHeadlessSlotPasses, // migration and the hall of fame, which read the pack
         &CServerCore::MakeQueues,
         &CServerCore::StartGameThread,
     };
@@ -307,7 +308,7 @@ int32_t CServerCore::StartUpHeadless()
     return 1;
 }
 
-int32_t CServerCore::RunHeadlessBoot()
+int32_t CServerCore::RunHeadlessChecks()
 {
     // The stop saves system.dat and gamekif.dat from these settings and the area's visitor file is
     // read only once gamekif.dat says it was written: unread or damaged, they would cost the visits
@@ -327,10 +328,16 @@ int32_t CServerCore::RunHeadlessBoot()
         return 0;
     }
     saveDigestFailed.store(CheckSaveFileDigests(), std::memory_order_release);
+    // The data files are checked before the pack is read, so a changed pack is refused by name.
     if (!CheckInstalledDataFiles(this, keep)) {
         SetErrorText(failure);
         return 0;
     }
+    return 1;
+}
+
+int32_t CServerCore::RunHeadlessSlotPasses()
+{
     // Before the game thread starts nothing else touches the save slots.
     RunSaveSlotPasses(g_pGameServices);
     return 1;

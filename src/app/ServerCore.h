@@ -64,10 +64,10 @@ public:
     int32_t StartUp();
     // The least a start needs: the render list, the game list (initialised here) and the UI queue.
     int32_t StartUpMinimal();
-    // The headless host: the minimal start-up, then what hosting needs (text table, PORT, a sound
-    // text.bin, pack, item and enemy lists, NG words), the boot's work without its screen (settings
-    // file, save digests, data files, save-slot passes, hall of fame), the call queues and the game
-    // thread.
+    // The headless host: the minimal start-up, then the text table and PORT, a sound text.bin, the
+    // boot's checks without its screen (settings file, save digests, data files), the pack, item and
+    // enemy lists and NG words, the boot's save-slot passes and hall of fame, the call queues and the
+    // game thread.
     int32_t StartUpHeadless();
 
     // The start-up's drawing step on the drawing device: the font and its pages (never fails), the
@@ -150,9 +150,11 @@ private:
     int32_t RestoreBatchBuffers();
     // The shut-down's release of the pack, then the texts.
     void ReleaseData();
-    // The boot's steps on the headless road, stopping at the first failure (its text, naming the
-    // file, as the error text).
-    int32_t RunHeadlessBoot();
+    // The boot's checks on the headless road (settings file, save digests, data files), stopping at
+    // the first failure (its text, naming the file, as the error text); then, once the pack is read,
+    // the boot's save-slot passes and hall of fame.
+    int32_t RunHeadlessChecks();
+    int32_t RunHeadlessSlotPasses();
     int32_t StartGameThread();
     uint32_t GameThreadMain();
 
