@@ -129,14 +129,50 @@ TEST_F(ClientGoneTest, HitsAndStatusRequestsOfTheClientAreForgotten)
 }
 
 // The viewer, still joining, holds notices about what players did; those about the client that
-// went are dropped with it, the others stay.
+// went are dropped with it, but for the end of its pause, which its leave brought. The others stay.
 TEST_F(ClientGoneTest, TheViewersNoticesAboutTheClientAreDropped)
 {
     Control(2, kPcKnockedDown, { 2 });
     Control(2, kPcPauseBegin, { 0, 6 });
     Control(1, kPcKnockedDown, { 1 });
+    Control(3, kPcKnockedDown, { 3 });
+    Control(3, kPcPauseBegin, { 0, 7 });
+    Control(3, kPcPauseEnd, { 0 });
     ASSERT_EQ(NoticesAbout(2), 2u);
     Newcomer(2);
-    EXPECT_EQ(NoticesAbout(2), 0u);
-    EXPECT_EQ(NoticesAbout(1), 1u);
+    Newcomer(3);
+    std::vector<std::pair<int32_t, peers::Bytes>> held;
+    for (const auto& n : viewer.notices)
+        held.emplace_back(n->code, n->body);
+    const std::vector<std::pair<int32_t, peers::Bytes>> want
+        = { { kPcKnockedDown, { 1 } }, { kPcPauseEnd, { 0 } }, { kPcPauseEnd, { 2 } } };
+    EXPECT_EQ(held, want) << "3's pause ended before the leaves, 2's with its own";
+}
+
+// The joining viewer is listed player 2 as paused (446); player 2 leaves, which ends the pause. In
+// the game the viewer hears that end (389 {2}), though nothing else it was to hear of player 2.
+TEST_F(ClientGoneTest, AViewerToldOfAPauseHearsItEndWhenThePauserLeaves)
+{
+    Control(2, kPcPauseBegin, { 0, 6 });
+    Control(2, kPcKnockedDown, { 2 });
+    WatchUpTo445();
+    const auto listed = SentIn(MSG_AD_BROWSER_ENTRY, peers::kBePlayers);
+    ASSERT_EQ(listed.size(), 1u);
+    std::vector<peers::WatchedPlayer> list;
+    ASSERT_TRUE(peers::DecodeWatchedPlayers(listed[0].body, list));
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(list[1].pause, 6) << "the viewer was told of the pause";
+
+    game.OnClientGone(2);
+    EXPECT_EQ(clients.pauseFlag, 0);
+    net.sent.clear();
+    Entry(peers::kBeEnterGame);
+    ASSERT_EQ(clients.ViewerSlot().state, 3);
+    Frames(2);
+    std::vector<std::pair<int16_t, peers::Bytes>> heard;
+    for (const SentPacket& p : net.sent)
+        if (p.ids == Ids { kViewer } && p.family == MSG_AD_PLAYER_CONTROL)
+            heard.emplace_back(CodeOf(p), Body(p));
+    const std::vector<std::pair<int16_t, peers::Bytes>> want = { { kPcPauseEnd, { 2 } } };
+    EXPECT_EQ(heard, want);
 }

@@ -3,6 +3,8 @@
 // of the messages the game's rules send.
 #include "messages/PlayerControlFixture.h"
 
+#include <algorithm>
+
 #include "app/CallQueue.h"
 #include "app/UiCalls.h"
 #include "app/FakeServices.h"
@@ -294,6 +296,77 @@ TEST_F(PlayerControlTest, PauseIsRefusedDuringAPartyStep)
     EXPECT_TRUE(Sent(kPcPauseState).empty());
     EXPECT_EQ(players[0]->member.syncCode, -1);
 }
+
+// Player 2 (alone, or after player 1) pauses the party, a join's step end may come, and player 2
+// ends its own pause by 389 or by leaving. The party's pause ends only when no other player holds
+// it: player 1 still does while its pause byte stands, also once the step end cleared its sync code.
+struct PauseEndCase {
+    const char* name;
+    bool twoPause; // player 1 pauses first (byte 6)
+    bool joinStepEnd; // a join's step end between the pauses and player 2's end
+    bool leaves; // player 2 leaves instead of sending 389
+    friend void PrintTo(const PauseEndCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PauseEndTest : public PlayerControlTest, public ::testing::WithParamInterface<PauseEndCase> {
+protected:
+    // The bodies of the pause states (518) sent since the mark; each went to player 1 too.
+    std::vector<peers::Bytes> StatesSince(size_t mark) const
+    {
+        std::vector<peers::Bytes> out;
+        for (size_t i = mark; i < net.sent.size(); ++i) {
+            const SentPacket& p = net.sent[i];
+            if (p.family != MSG_AD_PLAYER_CONTROL || CodeOf(p) != kPcPauseState)
+                continue;
+            EXPECT_NE(std::find(p.ids.begin(), p.ids.end(), 1), p.ids.end());
+            out.push_back(Body(p));
+        }
+        return out;
+    }
+};
+
+TEST_P(PauseEndTest, ThePauseEndsOnlyWhenNoOtherPlayerHoldsIt)
+{
+    const PauseEndCase& c = GetParam();
+    if (c.twoPause)
+        Receive(1, kPcPauseBegin, { 0, 6 });
+    Receive(2, kPcPauseBegin, { 0, 7 });
+    ASSERT_EQ(StatesSince(0), std::vector<peers::Bytes> { { 0 } });
+    if (c.joinStepEnd) {
+        // The join's step ends as the queue ends it once no join is left.
+        clients.partyFamily = MSG_AD_CLIENT_PACKET_GAME;
+        game.Family().StepJoin();
+        ASSERT_EQ(clients.partyFamily, -1);
+        ASSERT_EQ(clients.CountPlayersAtSyncCode(388), 0) << "the step end cleared the sync codes";
+    }
+    const size_t mark = net.sent.size();
+    if (c.leaves)
+        game.OnClientGone(2);
+    else
+        Receive(2, kPcPauseEnd, { 0 });
+    ASSERT_EQ(Sent(kPcPauseEnd).size(), 1u) << "the others hear player 2's end";
+
+    if (c.twoPause) {
+        EXPECT_TRUE(StatesSince(mark).empty()) << "player 1 still holds the pause";
+        EXPECT_EQ(clients.pauseFlag, 1);
+        EXPECT_EQ(modes.pauseBits & 1, 1);
+        EXPECT_EQ(players[0]->pauseByte, 6);
+        Receive(1, kPcPauseEnd, { 0 });
+    }
+    EXPECT_EQ(StatesSince(mark), std::vector<peers::Bytes> { { 1 } });
+    EXPECT_EQ(clients.pauseFlag, 0);
+    EXPECT_EQ(modes.pauseBits & 1, 0);
+    EXPECT_EQ(players[0]->pauseByte, 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, PauseEndTest,
+    ::testing::Values(PauseEndCase { "ALonePauserLeaves", false, false, true },
+        PauseEndCase { "ALonePauserLeavesAfterAJoin", false, true, true },
+        PauseEndCase { "OneOfTwoLeaves", true, false, true },
+        PauseEndCase { "OneOfTwoLeavesAfterAJoin", true, true, true },
+        PauseEndCase { "OneOfTwoSends389", true, false, false },
+        PauseEndCase { "OneOfTwoSends389AfterAJoin", true, true, false }),
+    [](const ::testing::TestParamInfo<PauseEndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerControlTest, EquipRefusesAForeignKeyABadItemAndAPartyStep)
 {

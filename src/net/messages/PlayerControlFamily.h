@@ -55,10 +55,12 @@ public:
     void SendDirectMessageReply(uint8_t key, uint8_t result);
 
     // A paused player (sync code 388, or a pause byte kept after a join's step end cleared the
-    // code) leaves: the others hear 389 {its key} and the pause ends unless another player holds it.
+    // code) leaves: the others and the joining viewer hear 389 {its key}, and the pause ends unless
+    // another player holds it.
     void EndPauseOfLeaver(uint16_t clientId);
     // The client went: the hits it made or took wait for no answer any more, and the viewer is not
-    // told later what it did, so that the next client given its key inherits none of it.
+    // told later what it did, so that the next client given its key inherits none of it; only the
+    // end of its pause still reaches the viewer.
     void ForgetClient(uint16_t clientId);
 
     const std::vector<HitPair>& HitPairs() const { return m_hitPairs; }
@@ -80,8 +82,8 @@ private:
     void OnStatusReport(CClientPacket& packet, uint16_t clientId);
     void OnAttackTarget(CClientPacket& packet, uint16_t clientId);
     // The client's pause is over: its sync code and pause byte cleared, the joining viewer's
-    // notice {389, byte} queued, and, when no player keeps a pause, the pause bit cleared and 518
-    // {1} to the party.
+    // notice {389, byte} queued, and, when no other player holds the pause (its pause byte or its
+    // sync code 388), the pause bit cleared and 518 {1} to the party.
     void EndPause(uint16_t clientId, uint8_t noticeByte);
     void OnDirectMessage(CClientPacket& packet, uint16_t clientId);
     void OnDirectMessageReply(CClientPacket& packet, uint16_t clientId);

@@ -116,14 +116,17 @@ void CPlayerControlHandler::OnPauseEnd(CClientPacket& packet, uint16_t clientId)
     EndPause(clientId, unused);
 }
 
+// The party's pause outlives the player's own while another player still holds it, also one
+// whose sync code a join's step end cleared while it stayed paused.
 void CPlayerControlHandler::EndPause(uint16_t clientId, uint8_t noticeByte)
 {
     CClientManager& clients = GetClientManager();
     clients.SetPlayerSyncCode(-1, clientId);
-    if (CPlayer* player = clients.FindActivePlayer(clientId))
+    CPlayer* player = clients.FindActivePlayer(clientId);
+    if (player)
         player->pauseByte = 255;
     pctl::QueueViewerNotice(kPcPauseEnd, KeyOf(clientId), { noticeByte });
-    if (clients.CountPlayersAtSyncCode(kPauseSyncCode) > 0)
+    if (clients.AnyPlayerHoldsPause(player))
         return;
     CAreaModeCtrl& modes = GetAreaModeCtrl();
     modes.pauseBits &= static_cast<uint8_t>(~kPauseBit);
@@ -133,10 +136,8 @@ void CPlayerControlHandler::EndPause(uint16_t clientId, uint8_t noticeByte)
 
 void CPlayerControlHandler::EndPauseOfLeaver(uint16_t clientId)
 {
-    CClientManager& clients = GetClientManager();
-    const CPlayer* player = clients.FindActivePlayer(clientId);
-    const bool paused = player && player->pauseByte != 255;
-    if (clients.GetPlayerSyncCode(clientId) != kPauseSyncCode && !paused)
+    const CPlayer* player = GetClientManager().FindActivePlayer(clientId);
+    if (!player || !CClientManager::HoldsPause(*player))
         return;
     const uint8_t key = KeyOf(clientId);
     if (CMessageHub* hub = g_pMessageHub)

@@ -38,9 +38,10 @@ void DropViewerNotices(uint8_t key)
     CViewPlayer* viewer = GetClientManager().ViewerSlot().ViewPlayer();
     if (!viewer)
         return;
-    // Every notice this family queues is about the player of its key.
-    static const std::set<int32_t> kOwnCodes
-        = { kPcKnockedDown, kPcPlayerStats, kPcEquip, kPcPauseBegin, kPcPauseEnd };
+    // Every notice this family queues is about the player of its key. A pause end stays: the
+    // viewer may have been listed the player as paused, and a leave that ended the pause queued it
+    // just before (replacing the key's older pause notices).
+    static const std::set<int32_t> kOwnCodes = { kPcKnockedDown, kPcPlayerStats, kPcEquip, kPcPauseBegin };
     viewer->notices.remove_if([&](const std::unique_ptr<CBrowserNotice>& notice) {
         return notice->key == key && kOwnCodes.count(notice->code) != 0;
     });

@@ -29,7 +29,8 @@ void StoreReportedFlags(CUnit& unit, const uint8_t* block);
 // A notice of the code for the viewer still joining (slot state 2), replayed once it is in the
 // game; `key` decides which queued pause notices it replaces. Nothing without such a viewer.
 void QueueViewerNotice(int16_t code, uint8_t key, std::vector<uint8_t> body);
-// The viewer's queued notices of this family about the player of the key are dropped.
+// The viewer's queued notices of this family about the player of the key are dropped, but for
+// the end of its pause, which the viewer still has to hear.
 void DropViewerNotices(uint8_t key);
 
 // `count` bytes as they come (a block keeps its own byte order).

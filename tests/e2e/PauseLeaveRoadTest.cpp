@@ -1,0 +1,95 @@
+// A pause given up by a leave on the in-process road: a viewer still joining was listed the pausing
+// player as paused; the player leaves, and once in the game the viewer hears the pause end (389
+// {its key}) that the leave brought, while the player that stays hears the pause end for the party.
+#include "FieldRoad.h"
+
+#include "app/GameCalls.h"
+#include "client/ScriptedViewer.h"
+
+namespace operator_e2e {
+namespace {
+
+class PauseLeaveRoad : public FieldRoad {
+protected:
+    // The viewer admitted over its own link; false when the host refused it.
+    bool AdmitViewer()
+    {
+        if (!Until([&] { return viewerLink.Connect(clientPort, 200); }) || !viewerLink.Handshake(5000))
+            return false;
+        return viewerAdmission.RequestViewerSlot(5000) == peers::kViewerAccepted;
+    }
+    // The viewer slot's state byte and the viewer's sync code, read on the game thread.
+    std::pair<int, int> ViewerState()
+    {
+        std::pair<int, int> state { -1, -1 };
+        OnGame([&] {
+            const CViewerSlot& slot = GetClientManager().ViewerSlot();
+            state = { slot.state, slot.viewer ? slot.viewer->member.syncCode : -2 };
+        });
+        return state;
+    }
+    // Frames, the viewer taking what came, until `done` holds.
+    bool Watch(const std::function<bool()>& done)
+    {
+        return Until([&] {
+            watcher.Pump(0);
+            return done();
+        });
+    }
+    bool ViewerHeard(int16_t code, uint8_t key) const
+    {
+        for (const peers::PlayerNotice& n : watcher.PlayerNotices())
+            if (n.code == code && n.key == key)
+                return true;
+        return false;
+    }
+
+    peers::ScriptedClient viewerLink;
+    peers::ScriptedViewer viewerAdmission { viewerLink };
+    peers::ScriptedWatcher watcher { viewerLink };
+};
+
+TEST_F(PauseLeaveRoad, AJoiningViewerListedAPauseHearsItEndWhenThePauserLeaves)
+{
+    OpenDemoArea();
+    ASSERT_FALSE(HasFatalFailure());
+    Member& ann = Join("Ann");
+    Member& bob = Join("Bob");
+    const uint8_t bobKey = static_cast<uint8_t>(bob.game->Join().clientId);
+    ASSERT_TRUE(bob.game->SendControl(peers::EncodePause(true, 1)));
+    ASSERT_TRUE(Until([&] { return !ann.game->PauseStates().empty(); }));
+    ASSERT_EQ(ann.game->PauseStates().back(), 0) << "the pause began";
+
+    // The viewer is returned to the area and described it; the host then lists it the players.
+    // The list waits unread on its link, so the viewer stays joining while Bob leaves.
+    ASSERT_TRUE(AdmitViewer());
+    ASSERT_TRUE(PostViewerReturn());
+    ASSERT_TRUE(Watch([&] { return !watcher.Descriptions().empty(); }));
+    ASSERT_TRUE(
+        Until([&] { return ViewerState() == std::make_pair(2, static_cast<int>(peers::kBePlayers)); }));
+
+    bob.client.Close();
+    // The leave gives up the pause at once; its announcement (385) waits for the joining viewer.
+    ASSERT_TRUE(Until([&] { return ann.game->PauseStates().size() == 2; })) << "Ann heard the pause end";
+    EXPECT_EQ(ann.game->PauseStates().back(), 1) << "the pause ended with its only holder";
+    ASSERT_EQ(ViewerState().first, 2) << "the viewer was still joining";
+
+    // The viewer reads the list, which shows Bob paused, asks to enter and is let in; then Bob's
+    // leave is announced.
+    ASSERT_TRUE(Watch([&] {
+        return watcher.Entries() == 1 && ViewerHeard(peers::kPcCodePauseEnd, bobKey)
+            && !ann.game->Leavers().empty();
+    })) << "entries "
+        << watcher.Entries() << ", notices heard " << watcher.PlayerNotices().size() << ", leavers "
+        << ann.game->Leavers().size();
+    bool listedPaused = false;
+    for (const peers::WatchedPlayer& p : watcher.Players())
+        listedPaused = listedPaused || (p.key == bobKey && p.pause == 1);
+    EXPECT_TRUE(listedPaused) << "the viewer was told of the pause";
+    EXPECT_EQ(watcher.BadBodies(), 0);
+    EXPECT_EQ(ann.game->BadBodies(), 0);
+    viewerLink.Close();
+}
+
+} // namespace
+} // namespace operator_e2e
