@@ -1,6 +1,7 @@
 // A pause given up by a leave on the in-process road: a viewer still joining was listed the pausing
 // player as paused; the player leaves, and once in the game the viewer hears the pause end (389
 // {its key}) that the leave brought, while the player that stays hears the pause end for the party.
+// Two players paused keep the party's pause through a join and the leave of one of them.
 #include "FieldRoad.h"
 
 #include "app/GameCalls.h"
@@ -42,6 +43,17 @@ protected:
             if (n.code == code && n.key == key)
                 return true;
         return false;
+    }
+
+    // The player's sync code and pause byte, read on the game thread.
+    std::pair<int, int> PauseHold(uint16_t clientId)
+    {
+        std::pair<int, int> hold { -2, -2 };
+        OnGame([&] {
+            if (const CPlayer* p = GetClientManager().FindActivePlayer(clientId))
+                hold = { p->member.syncCode, p->pauseByte };
+        });
+        return hold;
     }
 
     peers::ScriptedClient viewerLink;
@@ -89,6 +101,34 @@ TEST_F(PauseLeaveRoad, AJoiningViewerListedAPauseHearsItEndWhenThePauserLeaves)
     EXPECT_EQ(watcher.BadBodies(), 0);
     EXPECT_EQ(ann.game->BadBodies(), 0);
     viewerLink.Close();
+}
+
+TEST_F(PauseLeaveRoad, TwoPausersKeepThePauseThroughAJoinAndTheLeaveOfOne)
+{
+    OpenDemoArea();
+    ASSERT_FALSE(HasFatalFailure());
+    Member& ann = Join("Ann");
+    Member& bob = Join("Bob");
+    const uint16_t annId = ann.game->Join().clientId;
+    ASSERT_TRUE(ann.game->SendControl(peers::EncodePause(true, 6)));
+    ASSERT_TRUE(bob.game->SendControl(peers::EncodePause(true, 7)));
+    ASSERT_TRUE(Until([&] {
+        return PauseHold(bob.game->Join().clientId) == std::make_pair(388, 7) && !ann.game->PauseStates().empty();
+    }));
+    ASSERT_EQ(ann.game->PauseStates(), std::vector<uint8_t> { 0 }) << "one pause began";
+
+    // Cid's join ends with every sync code cleared; Ann and Bob stay paused by their pause bytes.
+    Join("Cid");
+    ASSERT_TRUE(Until([&] { return PauseHold(annId) == std::make_pair(-1, 6); }));
+    bob.client.Close();
+    ASSERT_TRUE(Until([&] { return !ann.game->Leavers().empty(); })) << "Ann heard Bob go";
+    EXPECT_EQ(ann.game->PauseStates(), std::vector<uint8_t> { 0 }) << "the pause stayed on";
+    EXPECT_EQ(PauseHold(annId), std::make_pair(-1, 6));
+
+    // Ann, the last holder, ends it.
+    ASSERT_TRUE(ann.game->SendControl(peers::EncodePause(false)));
+    ASSERT_TRUE(Until([&] { return ann.game->PauseStates().size() == 2; }));
+    EXPECT_EQ(ann.game->PauseStates(), (std::vector<uint8_t> { 0, 1 }));
 }
 
 } // namespace

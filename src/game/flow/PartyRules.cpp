@@ -132,7 +132,9 @@ void StepPartySkillTimeout(CClientManager& clients)
 void StepPauseEnd(CClientManager& clients)
 {
     CAreaModeCtrl& modes = GetAreaModeCtrl();
-    if ((modes.pauseBits & kPauseBit) == 0 || clients.CountPlayersAtSyncCode(kPauseSyncCode) > 0)
+    // A join's step end clears the paused players' sync codes but not their pause bytes: the
+    // pause lasts while any of them still holds it, as on the roads of 389 and a leave.
+    if ((modes.pauseBits & kPauseBit) == 0 || clients.AnyPlayerHoldsPause())
         return;
     if (g_pTaskEntry != nullptr)
         g_pTaskEntry->state = TASK_RUN;

@@ -92,7 +92,7 @@ void CPlayerControlHandler::OnPauseBegin(CClientPacket& packet, uint16_t clientI
         return;
     }
     pctl::RelayToOthers(packet, clientId);
-    if (clients.CountPlayersAtSyncCode(kPauseSyncCode) == 0) {
+    if (!clients.AnyPlayerHoldsPause()) {
         BroadcastPauseState(0);
         clients.pauseFlag = 1;
     }
