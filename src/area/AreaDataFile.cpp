@@ -8,6 +8,7 @@
 #include "data/SaveFailures.h"
 #include "data/SystemSettings.h"
 #include "data/TextTable.h"
+#include "platform/File.h"
 
 #include <cstring>
 #include <string>
@@ -63,13 +64,11 @@ bool GetShortText(ByteReader& in, std::string& text)
     return in.Ok() && in.GetString(text, n);
 }
 
-// 0 when the file may be written (missing, or its owner may write it), 1 when it is write-protected.
+// 0 when the file may be replaced by a save (the rule every save follows), 1 when it is
+// write-protected or not a regular file.
 int32_t CheckFileWritable(const std::string& path)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return 0;
-    return (st.st_mode & S_IWUSR) ? 0 : 1;
+    return plat::WhyNotReplaceable(path).empty() ? 0 : 1;
 }
 
 } // namespace
