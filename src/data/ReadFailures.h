@@ -3,6 +3,12 @@
 // the operator learns which file to look at and what is wrong with it.
 #include <string>
 
+// A file that could not be read and why, in words; an empty path when nothing failed.
+struct FileReadFailure {
+    std::string path;
+    std::string reason;
+};
+
 // "Could not read PATH: REASON".
 std::string DescribeReadFailure(const std::string& path, const std::string& reason);
 // Logs that line.

@@ -1,11 +1,12 @@
 // The built program on the headless road facing files that are not what they should be: every file
 // the start reads replaced by a named pipe (the start ends at once, naming it, and writes nothing),
-// and gamekif.dat made write-protected before a stop that must save it (kept byte for byte, named,
-// exit 3).
+// gamekif.dat made write-protected before a stop that must save it (kept byte for byte, named, exit
+// 3), and a save slot that cannot be read (the file and the reason, once).
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "RunFolderChecks.h"
 #include "app/ProgramExit.h"
 #include "data/DataFileTables.h"
+#include "data/TextTable.h"
+#include "platform/Cp932.h"
 #include "support/ChildProgram.h"
 #include "support/TempDir.h"
 
@@ -60,6 +63,13 @@ protected:
     }
 
     std::string Said() const { return ReadFile(outside.File("stdout.txt")) + ReadFile(outside.File("stderr.txt")); }
+
+    std::string Text(int32_t n) const
+    {
+        CTextTable texts;
+        EXPECT_EQ(texts.Load(dir + "/data/text.bin"), 1);
+        return plat::ToUtf8(texts.Get(n));
+    }
 
     // `name` (below the run folder) made write-protected for everyone.
     void WriteProtect(const std::string& name)
@@ -116,6 +126,62 @@ TEST_F(HostileFiles, AStopOverAWriteProtectedVisitorDigestFileKeepsItAndExitsThr
     ASSERT_NO_FATAL_FAILURE(StartRegisteredChild());
     ASSERT_NO_FATAL_FAILURE(JoinMember("Ann"));
     ExpectTheStopToKeep("gamekif.dat", old);
+}
+
+TEST_F(HostileFiles, ASlotThatCannotBeReadIsNamedWithItsReasonOnce)
+{
+    const std::string data = dir + "/save/AreaData00.dat";
+    const std::string visitors = dir + "/save/Areakif00.dat";
+    const std::vector<uint8_t> good = ReadWholeFile(data);
+    const std::vector<uint8_t> goodVisitors = ReadWholeFile(visitors);
+    struct Row {
+        const char* what;
+        std::function<void()> spoil;
+        const char* line;
+    };
+    const Row rows[] = {
+        { "missing", [&] { fs::remove(data); }, "save/AreaData00.dat: No such file or directory" },
+        { "a folder",
+            [&] {
+                fs::remove(data);
+                fs::create_directory(data);
+            },
+            "save/AreaData00.dat: a folder, not a regular file" },
+        { "a named pipe",
+            [&] {
+                fs::remove(data);
+                ASSERT_EQ(mkfifo(data.c_str(), 0644), 0);
+            },
+            "save/AreaData00.dat: a named pipe, not a regular file" },
+        { "damaged",
+            [&] {
+                std::vector<uint8_t> bytes = good;
+                bytes[40] ^= 1;
+                WriteWholeFile(data, bytes);
+            },
+            "save/AreaData00.dat: the file is damaged (its digest does not match)" },
+        { "damaged visitor file",
+            [&] {
+                std::vector<uint8_t> bytes = goodVisitors;
+                bytes[30] ^= 1;
+                WriteWholeFile(visitors, bytes);
+            },
+            "save/Areakif00.dat: the file is damaged (its digest does not match)" },
+    };
+    const std::string notRead = Text(66);
+    ASSERT_FALSE(notRead.empty());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.spoil();
+        EXPECT_EQ(RunToEnd(), kExitFailed) << Said();
+        const std::string said = Said();
+        EXPECT_EQ(run_folder::CountOf(said, std::string("Could not read ") + row.line), 1u) << said;
+        EXPECT_EQ(run_folder::CountOf(said, "Could not read "), 1u) << said;
+        EXPECT_EQ(run_folder::CountOf(said, notRead), 1u) << said;
+        fs::remove_all(data);
+        WriteWholeFile(data, good);
+        WriteWholeFile(visitors, goodVisitors);
+    }
 }
 
 } // namespace
