@@ -19,9 +19,9 @@ std::string SystemReason(int error)
 // What stands at a path instead of a regular file, for a message.
 std::string NotRegularReason(mode_t mode)
 {
-    const char* kind = S_ISDIR(mode) ? "a folder"
-        : S_ISFIFO(mode)             ? "a named pipe"
-        : S_ISSOCK(mode)             ? "a socket"
+    const char* kind = S_ISDIR(mode)     ? "a folder"
+        : S_ISFIFO(mode)                 ? "a named pipe"
+        : S_ISSOCK(mode)                 ? "a socket"
         : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
                                          : "something else";
     return std::string(kind) + ", not a regular file";

@@ -12,9 +12,9 @@ std::string ResolvePath(const std::string& path);
 
 // Why a file was not opened for reading.
 struct FileRefusal {
-    bool missing = false;    // nothing stands at the path
+    bool missing = false; // nothing stands at the path
     bool notRegular = false; // a named pipe, a device, a folder or a socket stands there
-    std::string reason;      // in words for a message: the system's reason, or what stands there
+    std::string reason; // in words for a message: the system's reason, or what stands there
 };
 
 // Opens the regular file at `path` for reading without ever waiting: the open does not block (a

@@ -62,7 +62,10 @@ protected:
         ASSERT_TRUE(WaitServed()) << Said();
     }
 
-    std::string Said() const { return ReadFile(outside.File("stdout.txt")) + ReadFile(outside.File("stderr.txt")); }
+    std::string Said() const
+    {
+        return ReadFile(outside.File("stdout.txt")) + ReadFile(outside.File("stderr.txt"));
+    }
 
     std::string Text(int32_t n) const
     {
@@ -74,7 +77,8 @@ protected:
     // `name` (below the run folder) made write-protected for everyone.
     void WriteProtect(const std::string& name)
     {
-        fs::permissions(dir + "/" + name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(
+            dir + "/" + name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
 
     // SIGTERM stops the host with a save that must fail on `name`: the exit status says so, the file
@@ -85,7 +89,9 @@ protected:
         party.clear();
         EXPECT_EQ(child.WaitExit(20000), kExitSaveFailed) << Said();
         const std::string said = Said();
-        EXPECT_EQ(run_folder::CountOf(said, "Could not save " + dir + "/" + name + ": the file is write-protected"), 1u)
+        EXPECT_EQ(
+            run_folder::CountOf(said, "Could not save " + dir + "/" + name + ": the file is write-protected"),
+            1u)
             << said;
         EXPECT_NE(said.find("not saved"), std::string::npos) << said;
         EXPECT_EQ(ReadWholeFile(dir + "/" + name), old);
@@ -98,8 +104,8 @@ protected:
 
 TEST_F(HostileFiles, AStartFileThatIsANamedPipeEndsTheStartAtOnceNamingItAndWritesNothing)
 {
-    std::vector<std::string> names = { "profile.ini", "system.dat", "gamekif.dat", "data/text.bin",
-        "data/pack.bin" };
+    std::vector<std::string> names
+        = { "profile.ini", "system.dat", "gamekif.dat", "data/text.bin", "data/pack.bin" };
     for (const char* pack : kCheckedDataFileNames)
         names.push_back(std::string("data/") + pack);
     for (const std::string& name : names) {
