@@ -194,6 +194,11 @@ int32_t CServerCore::LoadEnemyList()
 
 int32_t CServerCore::CheckDataFiles(const DataFileDigest* table, size_t count)
 {
+    // The settings files are read before the data files are needed: one that stands there but
+    // cannot be read is refused here, before anything is written over it.
+    m_dataFileText = FindUnreadableSettingsFile(m_directory);
+    if (!m_dataFileText.empty())
+        return 0;
     std::string path;
     DataFileCheck check = CheckDataFileDigests(m_directory + "/data", table, count, &path);
     if (check == DataFileCheck::kOk)
@@ -215,7 +220,9 @@ int32_t CServerCore::CheckHeadlessTexts()
     const std::string textPath = m_directory + "/data/text.bin";
     CCheckedFile texts;
     if (!texts.Open(textPath, 0)) {
-        SetErrorText(FormatWithPath(BuiltInReason(TEXT_DATA_FILE_MISSING), textPath));
+        // Something that is not a regular file has taken the table's place: it is not missing.
+        const int32_t number = texts.GetOpenRefusal().notRegular ? TEXT_DATA_FILE_CHANGED : TEXT_DATA_FILE_MISSING;
+        SetErrorText(FormatWithPath(BuiltInReason(number), textPath));
         return 0;
     }
     if (!texts.VerifyDigest() || m_textTable == nullptr || m_textTable->GetCount() == 0) {

@@ -13,6 +13,7 @@
 #include "area/WorldLevels.h"
 #include "area/WorldSettings.h"
 #include "area/WorldSource.h"
+#include "data/ReadFailures.h"
 
 class CWorldData;
 class CFieldLayout;
@@ -99,6 +100,9 @@ public:
     int32_t LoadAreaData(int32_t slot);
     int32_t LoadAreakif(int32_t slot);
     const std::string& GetLoadFailure() const { return m_failure; }
+    // The file and the reason of the last load's failure in words for the log; an empty path when
+    // the last LoadAreaData succeeded.
+    const FileReadFailure& GetReadFailure() const { return m_readFailure; }
 
     // The file bodies, for the save code, the tools and the fuzz harnesses. Writing sets flag bit 1
     // from AreAllWorldsPlayable. The readers fail (0) on anything the body cannot hold.
@@ -136,6 +140,7 @@ protected:
     bool ReadWorld(ByteReader& in);
 
     std::string m_failure;
+    FileReadFailure m_readFailure;
 
 private:
     std::string m_name;

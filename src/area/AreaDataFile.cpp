@@ -8,6 +8,7 @@
 #include "data/SaveFailures.h"
 #include "data/SystemSettings.h"
 #include "data/TextTable.h"
+#include "platform/File.h"
 
 #include <cstring>
 #include <string>
@@ -63,13 +64,11 @@ bool GetShortText(ByteReader& in, std::string& text)
     return in.Ok() && in.GetString(text, n);
 }
 
-// 0 when the file may be written (missing, or its owner may write it), 1 when it is write-protected.
+// 0 when the file may be replaced by a save (the rule every save follows), 1 when it is
+// write-protected or not a regular file.
 int32_t CheckFileWritable(const std::string& path)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return 0;
-    return (st.st_mode & S_IWUSR) ? 0 : 1;
+    return plat::WhyNotReplaceable(path).empty() ? 0 : 1;
 }
 
 } // namespace
@@ -258,27 +257,34 @@ int32_t CAreaData::SaveAreakif(int32_t slot)
 int32_t CAreaData::LoadAreaData(int32_t slot)
 {
     Clear();
+    m_readFailure = {};
     if (!ValidSlot(slot)) {
         m_failure = kOpenFailed;
         return 0;
     }
     CSystemSettings& settings = GetSystemSettings();
     plat::LockGuard guard(settings.lock);
+    const std::string path = GetAreaDataPath(slot);
     std::vector<uint8_t> body;
     uint8_t digest[16];
-    switch (ReadCheckedFileBody(GetAreaDataPath(slot), body, digest)) {
+    plat::FileRefusal why;
+    switch (ReadCheckedFileBody(path, body, digest, &why)) {
     case CheckedReadResult::OpenFailed:
         m_failure = kOpenFailed;
+        m_readFailure = { path, why.reason };
         return 0;
     case CheckedReadResult::Damaged:
         m_failure = kDamaged;
+        m_readFailure = { path, why.reason };
         return 0;
     case CheckedReadResult::Ok:
         break;
     }
     ByteReader in(body);
-    if (!ReadAreaDataBody(in))
+    if (!ReadAreaDataBody(in)) {
+        m_readFailure = { path, "its contents cannot be read as an area" };
         return 0;
+    }
     StoreContentDigest();
     return LoadAreakif(slot);
 }
@@ -292,19 +298,31 @@ int32_t CAreaData::LoadAreakif(int32_t slot)
         return 1;
     if (!ValidSlot(slot))
         return 0;
+    const std::string path = GetAreakifPath(slot);
     std::vector<uint8_t> body;
     uint8_t digest[16];
-    switch (ReadCheckedFileBody(GetAreakifPath(slot), body, digest)) {
+    plat::FileRefusal why;
+    switch (ReadCheckedFileBody(path, body, digest, &why)) {
     case CheckedReadResult::OpenFailed:
-        return 1; // no visitor data yet
+        if (why.missing)
+            return 1; // no visitor data yet
+        // One that stands there but cannot be read is not "none": the next save would lose it.
+        m_failure = kOpenFailed;
+        m_readFailure = { path, why.reason };
+        return 0;
     case CheckedReadResult::Damaged:
         m_failure = TextOrNumber(kKifDamagedText);
+        m_readFailure = { path, why.reason };
         return 0;
     case CheckedReadResult::Ok:
         break;
     }
     ByteReader in(body);
-    return ReadAreakifBody(in);
+    if (!ReadAreakifBody(in)) {
+        m_readFailure = { path, "its contents cannot be read as this area's visitor data" };
+        return 0;
+    }
+    return 1;
 }
 
 void COnlineEventArea::Reset()

@@ -18,6 +18,7 @@ std::string GetAreaDataPath(int32_t slot);
 std::string GetAreakifPath(int32_t slot);
 
 enum class CheckedReadResult { Ok, OpenFailed, Damaged };
-// Reads the whole plain body of a checked file and tests its digest.
+// Reads the whole plain body of a checked file and tests its digest. On failure *why (when given)
+// says whether the file is missing and the reason in words.
 CheckedReadResult ReadCheckedFileBody(
-    const std::string& path, std::vector<uint8_t>& body, uint8_t digest[16]);
+    const std::string& path, std::vector<uint8_t>& body, uint8_t digest[16], plat::FileRefusal* why = nullptr);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +86,7 @@ int CCheckedFile::Open(const std::string& path, int write)
     m_mode = write ? 1 : 0;
     m_failed = false;
     m_error = 0;
+    m_refusal = {};
     std::memset(m_header, 0, sizeof m_header);
     if (m_mode) {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -100,23 +102,12 @@ int CCheckedFile::Open(const std::string& path, int write)
         }
         return 1;
     }
-    // Without O_NONBLOCK the open of a named pipe would wait for a writer that never comes; a
-    // regular file ignores the flag, and anything else is refused below.
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (m_fd < 0) {
-        std::string resolved = plat::ResolvePath(path);
-        if (!resolved.empty() && resolved != path)
-            m_fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    }
+    m_fd = plat::OpenRegularFileAnyCase(path, &m_refusal);
     if (m_fd < 0)
         return 0;
-    struct stat st;
-    if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        CloseHandle();
-        return 0;
-    }
     // A file shorter than its header keeps the missing header bytes zero; its digest check fails.
     if (ReadFull(m_fd, m_header, kHeaderSize, 0) < 0) {
+        m_refusal.reason = std::error_code(errno, std::generic_category()).message();
         CloseHandle();
         return 0;
     }

@@ -8,6 +8,7 @@
 // where k is the index of the byte in the body. Every file access goes through positional reads
 // and writes, so ReadAt may be called from several threads at once on a file opened for reading.
 #include "data/Md5.h"
+#include "platform/File.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,8 @@ public:
     CCheckedFile& operator=(const CCheckedFile&) = delete;
 
     // Opens for reading (write 0; the header digest is read) or creates an empty file for writing
-    // (write 1; a placeholder header is written). Returns 1, or 0 when it cannot be opened.
+    // (write 1; a placeholder header is written). Returns 1, or 0 when it cannot be opened. Reading
+    // never waits: only a regular file is opened (plat::OpenRegularFileAnyCase).
     int Open(const std::string& path, int write);
 
     // Writing: adds the plain bytes to the running digest and the file. Returns the count of body
@@ -61,6 +63,8 @@ public:
     // Writing: the system's error number of the first failed call (0 when none failed), so that a
     // failed save can say why.
     int GetError() const { return m_error; }
+    // Reading: why the last Open failed (missing, or the reason in words).
+    const plat::FileRefusal& GetOpenRefusal() const { return m_refusal; }
     int32_t GetPosition() const { return m_position; }
     const uint8_t* GetHeader() const { return m_header; }
 
@@ -80,13 +84,15 @@ private:
     bool m_failed = false;
     int m_error = 0;
     uint8_t m_header[16] = {};
+    plat::FileRefusal m_refusal;
 };
 
 // Writes `body` as a checked file at `path` through a temporary file in the same folder: every write
-// checked, flushed and synced, then renamed over `path` and the folder synced. On success the
-// file's digest goes to `digest` (when given) and the result is 1; on any failure the temporary file
-// is removed, the file at `path` is untouched, the failure is reported with the system's reason
-// (ReportSaveFailure) and the result is 0.
+// checked, flushed and synced, then renamed over `path` and the folder synced. What stands at `path`
+// is never replaced when it is write-protected or not a regular file (plat::WhyNotReplaceable). On
+// success the file's digest goes to `digest` (when given) and the result is 1; on any failure the
+// temporary file is removed, the file at `path` is untouched, the failure is reported with its
+// reason (ReportSaveFailure) and the result is 0.
 int32_t WriteCheckedFileAtomic(const std::string& path, const std::vector<uint8_t>& body,
                                uint8_t digest[16] = nullptr);
 

@@ -1,6 +1,7 @@
 // Saving a checked file without ever overwriting the old one in place.
 #include "data/CheckedFile.h"
 #include "data/SaveFailures.h"
+#include "platform/File.h"
 
 #include <atomic>
 #include <cerrno>
@@ -67,6 +68,12 @@ int32_t WriteCheckedFileAtomic(const std::string& path, const std::vector<uint8_
 {
     if (body.size() > static_cast<size_t>(INT32_MAX)) {
         ReportSaveError(path, EFBIG);
+        return 0;
+    }
+    // A rename would replace a write-protected file (and leave the new one writable) or a named pipe
+    // without a word; such a file is kept and the save fails, as any failed save does.
+    if (const std::string refusal = plat::WhyNotReplaceable(path); !refusal.empty()) {
+        ReportSaveFailure(path, refusal);
         return 0;
     }
     RemoveLeftovers(path);

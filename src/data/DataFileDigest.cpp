@@ -3,24 +3,35 @@
 
 #include "platform/File.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
-// 0 when the file cannot be opened; otherwise 1 with its MD5 in *md5.
-int32_t DigestOfFile(const std::string& path, CMd5* md5)
+// The file's MD5 in *md5 and kOk; kMissing when it cannot be opened; kChanged when what stands there
+// is not a regular file (it has been replaced) or a read fails.
+DataFileCheck DigestOfFile(const std::string& path, CMd5* md5)
 {
-    FILE* file = plat::OpenFile(path, "rb");
-    if (file == nullptr)
-        return 0;
+    plat::FileRefusal refusal;
+    const int fd = plat::OpenRegularFileAnyCase(path, &refusal);
+    if (fd < 0)
+        return refusal.notRegular ? DataFileCheck::kChanged : DataFileCheck::kMissing;
     uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        md5->Update(buffer, n);
-    std::fclose(file);
+    DataFileCheck result = DataFileCheck::kOk;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = DataFileCheck::kChanged;
+        if (n <= 0)
+            break;
+        md5->Update(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
     md5->Final();
-    return 1;
+    return result;
 }
 
 } // namespace
@@ -31,10 +42,8 @@ DataFileCheck CheckDataFileDigests(const std::string& dataDirectory, const DataF
     for (size_t i = 0; i < count; ++i) {
         std::string path = dataDirectory + "/" + table[i].name;
         CMd5 md5;
-        DataFileCheck failure = DataFileCheck::kOk;
-        if (!DigestOfFile(path, &md5))
-            failure = DataFileCheck::kMissing;
-        else if (std::memcmp(md5.GetDigest(), table[i].digest, 16) != 0)
+        DataFileCheck failure = DigestOfFile(path, &md5);
+        if (failure == DataFileCheck::kOk && std::memcmp(md5.GetDigest(), table[i].digest, 16) != 0)
             failure = DataFileCheck::kChanged;
         if (failure != DataFileCheck::kOk) {
             if (failedPath != nullptr)

@@ -41,7 +41,7 @@ const DataFileDigest* GetDataFileDigests(size_t* count);
 enum class DataFileCheck : int32_t {
     kOk,
     kMissing,  // the file cannot be opened
-    kChanged,  // its MD5 differs from the table's
+    kChanged,  // its MD5 differs from the table's, or what stands there is not a regular file
 };
 
 // Checks the files of `table` under `dataDirectory` in table order and stops at the first failure,

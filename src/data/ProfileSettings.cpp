@@ -1,5 +1,6 @@
 #include "data/ProfileSettings.h"
 
+#include "data/ReadFailures.h"
 #include "platform/Profile.h"
 
 #include <optional>
@@ -47,6 +48,12 @@ int CProfileSettings::Read(const std::string& directory)
 {
     const std::string path = directory + "/profile.ini";
     m_refusal.clear();
+    // A missing profile gives the defaults; one that stands there but cannot be read is not passed
+    // over, or the operator's settings would be silently replaced by them.
+    if (const std::string why = plat::ProfileRefusal(path); !why.empty()) {
+        m_refusal = DescribeReadFailure(path, why);
+        return 0;
+    }
     vramOnly = static_cast<int32_t>(plat::GetProfileInt("GENERAL", "VRAM_ONLY", 1, path));
     safeMode = static_cast<int32_t>(plat::GetProfileInt("GENERAL", "SAFE_MODE", 0, path));
     std::string value;

@@ -12,7 +12,8 @@ public:
     // Reads `directory`/profile.ini; a missing file, section or key keeps the default. The ports
     // must be whole numbers from 0 to 65535, never wrapped: a PORT that is not clears portRead (the
     // start-up's PORT check refuses it), a LOBBY_PORT that is not makes the result 0 with
-    // GetRefusal() naming the key. Otherwise 1.
+    // GetRefusal() naming the key. A profile.ini that stands there but is not a regular file that
+    // can be read makes it 0 too, GetRefusal() naming the file and the reason. Otherwise 1.
     int Read(const std::string& directory);
     const std::string& GetRefusal() const { return m_refusal; }
 

@@ -1,6 +1,7 @@
 #include "data/SystemSettings.h"
 
 #include "data/CheckedFile.h"
+#include "data/ReadFailures.h"
 #include "platform/ByteReader.h"
 #include "platform/Cp932.h"
 #include "platform/File.h"
@@ -57,8 +58,7 @@ void CSystemSettings::Reset()
 
 int CSystemSettings::Exists() const
 {
-    CCheckedFile file;
-    return file.Open(GetPath("system.dat"), 0);
+    return plat::ResolvePath(GetPath("system.dat")).empty() ? 0 : 1;
 }
 
 int CSystemSettings::Load()
@@ -178,4 +178,15 @@ int IsSystemDataValid()
     struct stat st;
     const std::string onDisk = plat::ResolvePath(path);
     return !onDisk.empty() && stat(onDisk.c_str(), &st) == 0 ? 1 : 0;
+}
+
+std::string FindUnreadableSettingsFile(const std::string& directory)
+{
+    for (const char* name : { "system.dat", "gamekif.dat" }) {
+        const std::string path = directory.empty() ? std::string(name) : directory + "/" + name;
+        CCheckedFile file;
+        if (file.Open(path, 0) != 1 && !file.GetOpenRefusal().missing)
+            return DescribeReadFailure(path, file.GetOpenRefusal().reason);
+    }
+    return {};
 }

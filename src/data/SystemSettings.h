@@ -25,7 +25,8 @@ public:
     std::string GetPath(const char* fileName) const;
 
     void Reset();
-    // 1 when system.dat can be opened for reading.
+    // 1 when anything stands at system.dat's path: a file there that cannot be read is not missing,
+    // and must never be replaced by a new one with the defaults.
     int Exists() const;
     // Loads system.dat (and gamekif.dat when it opens). 0 when system.dat cannot be opened, lacks
     // "SYSD" or is shorter than its layout; nothing changes then. The digest is not tested.
@@ -64,3 +65,9 @@ CSystemSettings& GetSystemSettings();
 
 // 1 when system.dat opens, its digest matches, its body begins with "SYSD" and its status can be read.
 int IsSystemDataValid();
+
+// The start-up's look at the settings files in `directory`: empty when system.dat and gamekif.dat
+// are each missing or a regular file that opens for reading; otherwise "Could not read PATH: REASON"
+// for the first that is not. Loading passes over a gamekif.dat it cannot open, and the next save
+// would then write the visitor digests afresh.
+std::string FindUnreadableSettingsFile(const std::string& directory);

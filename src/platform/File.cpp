@@ -1,10 +1,49 @@
 #include "platform/File.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace plat {
+namespace {
+
+std::string SystemReason(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// What stands at a path instead of a regular file, for a message.
+std::string NotRegularReason(mode_t mode)
+{
+    const char* kind = S_ISDIR(mode)     ? "a folder"
+        : S_ISFIFO(mode)                 ? "a named pipe"
+        : S_ISSOCK(mode)                 ? "a socket"
+        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                         : "something else";
+    return std::string(kind) + ", not a regular file";
+}
+
+int Refuse(FileRefusal* refusal, bool missing, bool notRegular, const std::string& reason)
+{
+    if (refusal != nullptr)
+        *refusal = { missing, notRegular, reason };
+    return -1;
+}
+
+// An open that failed: a socket, for one, refuses to be opened at all, and is named for what it is.
+int RefuseFailedOpen(FileRefusal* refusal, const std::string& path, int error)
+{
+    struct stat st;
+    if (error != ENOENT && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return Refuse(refusal, false, true, NotRegularReason(st.st_mode));
+    return Refuse(refusal, error == ENOENT, false, SystemReason(error));
+}
+
+} // namespace
 
 std::string ResolvePath(const std::string& path)
 {
@@ -40,14 +79,77 @@ std::string ResolvePath(const std::string& path)
     return result;
 }
 
+int OpenRegularFile(const std::string& path, FileRefusal* refusal)
+{
+    // O_NONBLOCK only matters to the open of a pipe or device; reads of a regular file ignore it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return RefuseFailedOpen(refusal, path, errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Refuse(refusal, false, false, SystemReason(error));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Refuse(refusal, false, true, NotRegularReason(st.st_mode));
+    }
+    return fd;
+}
+
+int OpenRegularFileAnyCase(const std::string& path, FileRefusal* refusal)
+{
+    FileRefusal first;
+    const int fd = OpenRegularFile(path, &first);
+    if (fd >= 0 || !first.missing) {
+        if (fd < 0 && refusal != nullptr)
+            *refusal = first;
+        return fd;
+    }
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty() || resolved == path) {
+        if (refusal != nullptr)
+            *refusal = first;
+        return -1;
+    }
+    return OpenRegularFile(resolved, refusal);
+}
+
 FILE* OpenFile(const std::string& path, const char* mode)
 {
+    const std::string m = mode;
+    if (m.rfind('r', 0) == 0 && m.find('+') == std::string::npos) {
+        const int fd = OpenRegularFileAnyCase(path);
+        if (fd < 0)
+            return nullptr;
+        FILE* f = ::fdopen(fd, mode);
+        if (f == nullptr)
+            ::close(fd);
+        return f;
+    }
     if (FILE* f = std::fopen(path.c_str(), mode))
         return f;
     std::string resolved = ResolvePath(path);
     if (resolved.empty() || resolved == path)
         return nullptr;
     return std::fopen(resolved.c_str(), mode);
+}
+
+std::string WhyNotReplaceable(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    if (!S_ISREG(st.st_mode))
+        return NotRegularReason(st.st_mode);
+    // The mode bits first: access() grants everything to the superuser. Then access() for the
+    // user who may not write a file another user owns.
+    if ((st.st_mode & S_IWUSR) == 0)
+        return "the file is write-protected";
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        return "the file is write-protected";
+    return {};
 }
 
 } // namespace plat

@@ -10,8 +10,29 @@ namespace plat {
 // directory level whose name matches without case; empty when nothing matches.
 std::string ResolvePath(const std::string& path);
 
-// fopen with the case-insensitive fallback (for reading; writes use the path as given when it does
-// not exist yet).
+// Why a file was not opened for reading.
+struct FileRefusal {
+    bool missing = false; // nothing stands at the path
+    bool notRegular = false; // a named pipe, a device, a folder or a socket stands there
+    std::string reason; // in words for a message: the system's reason, or what stands there
+};
+
+// Opens the regular file at `path` for reading without ever waiting: the open does not block (a
+// named pipe would wait for a writer that never comes), and whatever is not a regular file (a named
+// pipe, a device, a folder, a socket) is refused. Returns the descriptor (close-on-exec), or -1
+// with *refusal (when given) saying why.
+int OpenRegularFile(const std::string& path, FileRefusal* refusal = nullptr);
+// The same with the case-insensitive fallback when nothing stands at `path` as given.
+int OpenRegularFileAnyCase(const std::string& path, FileRefusal* refusal = nullptr);
+
+// fopen with the case-insensitive fallback. Reading goes through OpenRegularFileAnyCase, so it never
+// waits on a named pipe; writes use the path as given when it does not exist yet.
 FILE* OpenFile(const std::string& path, const char* mode);
+
+// Why a save must not replace what stands at `path` with a new file: empty when nothing stands there
+// or it is a regular file that may be written; otherwise the reason in words for a message. A file
+// whose owner may not write it is write-protected for everyone, the superuser included, whom the
+// system would let write anything: a file the user protected is kept on every account.
+std::string WhyNotReplaceable(const std::string& path);
 
 } // namespace plat

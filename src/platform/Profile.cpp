@@ -1,9 +1,12 @@
 #include "platform/Profile.h"
 
+#include "platform/File.h"
+
 #include <cctype>
-#include <fstream>
+#include <cstdio>
 #include <optional>
 #include <strings.h>
+#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -18,16 +21,53 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
+// The profile opened for reading, or null (missing or refused: the defaults apply).
+FILE* OpenProfile(const std::string& path)
+{
+    const int fd = OpenRegularFile(path);
+    if (fd < 0)
+        return nullptr;
+    FILE* in = fdopen(fd, "rb");
+    if (in == nullptr)
+        close(fd);
+    return in;
+}
+
+// One line without its line break; false at the end of the file.
+bool ReadLine(FILE* in, std::string& line)
+{
+    line.clear();
+    int c;
+    while ((c = std::fgetc(in)) != EOF) {
+        if (c == '\n')
+            return true;
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
+}
+
 } // namespace
+
+std::string ProfileRefusal(const std::string& path)
+{
+    FileRefusal refusal;
+    const int fd = OpenRegularFile(path, &refusal);
+    if (fd >= 0) {
+        close(fd);
+        return {};
+    }
+    return refusal.missing ? std::string() : refusal.reason;
+}
 
 std::optional<std::string> FindProfileValue(const char* section, const char* key, const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    FILE* in = OpenProfile(path);
+    if (in == nullptr)
         return std::nullopt;
+    std::optional<std::string> found;
     std::string line;
     bool inSection = false;
-    while (std::getline(in, line)) {
+    while (!found && ReadLine(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         std::string t = Trim(line);
@@ -45,9 +85,10 @@ std::optional<std::string> FindProfileValue(const char* section, const char* key
         if (eq == std::string::npos)
             continue;
         if (strcasecmp(Trim(t.substr(0, eq)).c_str(), key) == 0)
-            return Trim(t.substr(eq + 1));
+            found = Trim(t.substr(eq + 1));
     }
-    return std::nullopt;
+    std::fclose(in);
+    return found;
 }
 
 uint32_t ParseProfileInt(const std::string& text)

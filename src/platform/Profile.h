@@ -21,7 +21,13 @@ std::string GetProfileString(const char* section, const char* key, const std::st
 uint32_t ParseProfileInt(const std::string& text);
 
 // The text of a key with surrounding white space removed, or nothing when the file, section or key
-// is missing (an empty value is text, and differs from a missing key).
+// is missing (an empty value is text, and differs from a missing key). A file that cannot be read
+// counts as missing here; reading never waits (only a regular file is opened).
 std::optional<std::string> FindProfileValue(const char* section, const char* key, const std::string& path);
+
+// Why the profile at `path` cannot be read: empty when it is a regular file that opens or when
+// nothing stands there (the defaults apply); otherwise the reason in words (a named pipe, a folder,
+// a file the user may not read).
+std::string ProfileRefusal(const std::string& path);
 
 } // namespace plat

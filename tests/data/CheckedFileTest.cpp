@@ -167,11 +167,15 @@ TEST(CheckedFile, OpenFailuresAndCaseFallback)
     TempDir dir;
     CCheckedFile f;
     EXPECT_EQ(f.Open(dir.File("missing.bin"), 0), 0);
+    EXPECT_TRUE(f.GetOpenRefusal().missing);
     EXPECT_EQ(f.Open(dir.File("no/such/folder.bin"), 1), 0);
     EXPECT_EQ(f.Open(dir.Path(), 0), 0); // a folder is not a file
+    EXPECT_EQ(f.GetOpenRefusal().reason, "a folder, not a regular file");
     // Nor is a named pipe, which is refused at once instead of waiting for a writer.
     ASSERT_EQ(mkfifo(dir.File("pipe.bin").c_str(), 0644), 0);
     EXPECT_EQ(f.Open(dir.File("pipe.bin"), 0), 0);
+    EXPECT_EQ(f.GetOpenRefusal().reason, "a named pipe, not a regular file");
+    EXPECT_FALSE(f.GetOpenRefusal().missing);
 
     WriteChecked(dir.File("Mixed.BIN"), { 'x' });
     EXPECT_EQ(f.Open(dir.File("mixed.bin"), 0), 1);

@@ -1,5 +1,5 @@
 // A failed save says which file and why, once, and the file counts as unsaved until a save of it
-// succeeds.
+// succeeds. A write-protected file, or one that is not a regular file, is never replaced.
 #include "data/SaveFailures.h"
 #include "data/CheckedFile.h"
 #include "platform/Log.h"
@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(SaveFailures, EachFailedSaveNamesItsFileAndReasonAndStaysListedUntilItSav
         const char* reason;
     };
     const Row rows[] = {
-        { inFolder, nullptr, "Is a directory" },
+        { inFolder, nullptr, "a folder, not a regular file" },
         { noFolder, nullptr, "No such file or directory" },
         { dir.File("system.dat"), RefuseHere, "Input/output error" },
     };
@@ -74,6 +75,43 @@ TEST_F(SaveFailures, EachFailedSaveNamesItsFileAndReasonAndStaysListedUntilItSav
     // A second failure of a listed file lists it once.
     EXPECT_EQ(WriteCheckedFileAtomic(noFolder, body), 0);
     EXPECT_EQ(GetUnsavedFiles(), std::vector<std::string> { noFolder });
+}
+
+TEST_F(SaveFailures, AWriteProtectedFileOrANamedPipeIsKeptAndTheSaveFails)
+{
+    namespace fs = std::filesystem;
+    const std::vector<uint8_t> body { 'n', 'e', 'w' };
+    const std::string kept = dir.Write("gamekif.dat", "old bytes");
+    const std::string pipe = dir.File("system.dat");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(kept, readOnly);
+    struct Row {
+        std::string path;
+        const char* reason;
+    };
+    // The superuser would be let write the read-only file: the rule reads its mode bits.
+    const Row rows[] = {
+        { kept, "the file is write-protected" },
+        { pipe, "a named pipe, not a regular file" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        lines.clear();
+        EXPECT_EQ(WriteCheckedFileAtomic(row.path, body), 0);
+        EXPECT_EQ(lines, std::vector<std::string> { "Could not save " + row.path + ": " + row.reason });
+    }
+    EXPECT_EQ(GetUnsavedFiles(), (std::vector<std::string> { kept, pipe }));
+    const std::vector<uint8_t> oldBytes { 'o', 'l', 'd', ' ', 'b', 'y', 't', 'e', 's' };
+    EXPECT_EQ(ReadWholeFile(kept), oldBytes);
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, readOnly) << "still write-protected";
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    EXPECT_EQ(CountFiles(dir.Path()), 1u) << "no temporary file is left";
+
+    // Once the user allows it, the file is saved.
+    fs::permissions(kept, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(WriteCheckedFileAtomic(kept, body), 1);
+    EXPECT_EQ(GetUnsavedFiles(), std::vector<std::string> { pipe });
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "data/CheckedFile.h"
 #include "data/ProfileSettings.h"
+#include "data/SaveFailures.h"
 #include "data/SystemSettings.h"
 #include "platform/ByteOrder.h"
+#include "platform/Log.h"
 
 #include "support/TempDir.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -255,6 +259,80 @@ TEST(SystemSettings, SlotDigestsAndName)
     CSystemSettings nowhere;
     nowhere.SetDirectory(dir.File("missing/folder"));
     EXPECT_EQ(nowhere.Save(), 0);
+}
+
+// A profile.ini that stands there but cannot be read stops the start with the file and the reason,
+// instead of starting on the defaults; a named pipe is not waited on.
+TEST(ProfileSettings, AProfileThatIsNotARegularFileIsRefusedByName)
+{
+    TempDir dir;
+    const std::string path = dir.File("profile.ini");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    CProfileSettings s;
+    EXPECT_EQ(s.Read(dir.Path()), 0);
+    EXPECT_EQ(s.GetRefusal(), "Could not read " + path + ": a named pipe, not a regular file");
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path);
+    EXPECT_EQ(s.Read(dir.Path()), 0);
+    EXPECT_EQ(s.GetRefusal(), "Could not read " + path + ": a folder, not a regular file");
+}
+
+// A write-protected settings file is kept as it is, and its save is reported and counted like any
+// failed save, the superuser's included.
+TEST(SystemSettings, AWriteProtectedSettingsFileIsKeptAndItsSaveCounted)
+{
+    namespace fs = std::filesystem;
+    for (const char* name : { "system.dat", "gamekif.dat" }) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        CSystemSettings s;
+        s.SetDirectory(dir.Path());
+        ASSERT_EQ(s.Save(), 1);
+        const std::string path = dir.File(name);
+        const std::vector<uint8_t> old = ReadWholeFile(path);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        std::vector<std::string> lines;
+        ForgetUnsavedFiles();
+        plat::SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
+        s.SetServerName("renamed");
+        s.Save();
+        s.SaveKif();
+        plat::SetLogSink({});
+        EXPECT_EQ(ReadWholeFile(path), old);
+        EXPECT_EQ(GetUnsavedFiles(), std::vector<std::string> { path });
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "Could not save " + path + ": the file is write-protected");
+        ForgetUnsavedFiles();
+    }
+}
+
+// What stands at a settings file's place but is not a regular file that can be read is named at the
+// start, and never taken for a missing file the defaults may replace.
+TEST(SystemSettings, ASettingsFileThatCannotBeReadIsNamedAndNotMissing)
+{
+    TempDir dir;
+    CSystemSettings s;
+    s.SetDirectory(dir.Path());
+    EXPECT_EQ(FindUnreadableSettingsFile(dir.Path()), "") << "missing files are made at the start";
+    ASSERT_EQ(s.Save(), 1);
+    EXPECT_EQ(FindUnreadableSettingsFile(dir.Path()), "");
+    for (const char* name : { "system.dat", "gamekif.dat" }) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File(name);
+        const std::string kept = path + ".kept";
+        std::filesystem::rename(path, kept);
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        EXPECT_EQ(FindUnreadableSettingsFile(dir.Path()),
+            "Could not read " + path + ": a named pipe, not a regular file");
+        EXPECT_EQ(s.Exists(), 1);
+        std::filesystem::remove(path);
+        std::filesystem::rename(kept, path);
+    }
+    std::filesystem::rename(dir.File("system.dat"), dir.File("elsewhere"));
+    std::filesystem::create_directories(dir.File("system.dat"));
+    EXPECT_EQ(s.Exists(), 1);
+    EXPECT_EQ(FindUnreadableSettingsFile(dir.Path()),
+        "Could not read " + dir.File("system.dat") + ": a folder, not a regular file");
 }
 
 } // namespace

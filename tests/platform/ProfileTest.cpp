@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <sys/stat.h>
 
 TEST(Profile, ReaderRules)
 {
@@ -70,4 +72,30 @@ TEST(Profile, IntegerRule)
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::ParseProfileInt(c.text), c.expected) << "'" << c.text << "'";
+}
+
+// A profile that stands there but cannot be read is named with the reason, and reading it never
+// waits: a named pipe nobody writes is not opened. A missing one gives the defaults quietly.
+TEST(Profile, AProfileThatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    const std::string pipe = dir / "pipe.ini";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    std::filesystem::create_directories(dir / "folder.ini");
+    const std::string good = dir.Write("good.ini", "[VELDRAN]\nPORT=20001\n");
+    const struct {
+        std::string path;
+        const char* refusal;
+        const char* port;
+    } cases[] = {
+        { good, "", "20001" },
+        { dir / "absent.ini", "", "d" },
+        { pipe, "a named pipe, not a regular file", "d" },
+        { dir / "folder.ini", "a folder, not a regular file", "d" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(plat::ProfileRefusal(c.path), c.refusal);
+        EXPECT_EQ(plat::GetProfileString("VELDRAN", "PORT", "d", c.path), c.port);
+    }
 }

@@ -5,6 +5,7 @@
 #include "app/services/EditorServices.h"
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
+#include "data/ReadFailures.h"
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/AreaModeCtrl.h"
 #include "game/flow/ClientManager.h"
@@ -51,8 +52,13 @@ int32_t CGameServices::LoadAndValidateArea(int32_t slot)
     store->ReleaseAreas();
     store->Reset();
     store->SetPassword(given);
-    if (slot < 0 || slot > 99 || !store->LoadSlot(slot))
+    if (slot < 0 || slot > 99 || !store->LoadSlot(slot)) {
+        // Text 66 does not say which file or why; this line does, as a failed save's does.
+        const CAreaData* area = store->GetArea();
+        if (area != nullptr && !area->GetReadFailure().path.empty())
+            ReportReadFailure(area->GetReadFailure().path, area->GetReadFailure().reason);
         return kTextSlotNotLoadable;
+    }
     if (!store->LoadOnlineEvent())
         return kTextNoOnlineEvent;
     CAreaData* area = store->GetArea();
