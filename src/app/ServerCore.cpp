@@ -319,12 +319,12 @@ int32_t CServerCore::RunHeadlessChecks()
         settings.SetDirectory(m_directory);
     }
     std::string failure;
-    const BootMessageSink keep = [&failure](const std::string& text) {
+    const BootMessageSink keep = [&failure](const std::string& text, const std::string& file) {
         if (failure.empty())
-            failure = text;
+            failure = file.empty() ? text : text + " (" + file + ")";
     };
     if (!CheckSettingsFile(keep)) {
-        SetErrorText(failure + " (" + settings.GetPath("system.dat") + ")");
+        SetErrorText(failure);
         return 0;
     }
     saveDigestFailed.store(CheckSaveFileDigests(), std::memory_order_release);

@@ -83,9 +83,9 @@ public:
     // The failure text of that number; a built-in explanation when the text table lacks it.
     void SetErrorTextNumber(int32_t number);
 
-    // Checks that the settings files can be read (FindUnreadableSettingsFile), then the data files of
-    // `table` under <directory>/data: 1, or 0 with dataFileText set (text 16 for a missing file, 17
-    // for a changed one or one that is not a regular file, with the path); later names are skipped.
+    // Checks the data files of `table` under <directory>/data: 1, or 0 with dataFileText set (text
+    // 16 for a missing file, 17 for a changed one or one that is not a regular file, with the path);
+    // later names are skipped.
     int32_t CheckDataFiles(const DataFileDigest* table, size_t count);
     // The headless start's check of data/text.bin: it must load and match its own digest (the host's
     // log is all its operator sees). 1, or 0 with the failure text (naming the file) as the error text.

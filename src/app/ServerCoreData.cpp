@@ -194,11 +194,6 @@ int32_t CServerCore::LoadEnemyList()
 
 int32_t CServerCore::CheckDataFiles(const DataFileDigest* table, size_t count)
 {
-    // The settings files are read before the data files are needed: one that stands there but
-    // cannot be read is refused here, before anything is written over it.
-    m_dataFileText = FindUnreadableSettingsFile(m_directory);
-    if (!m_dataFileText.empty())
-        return 0;
     std::string path;
     DataFileCheck check = CheckDataFileDigests(m_directory + "/data", table, count, &path);
     if (check == DataFileCheck::kOk)

@@ -22,6 +22,7 @@ public:
 
     // The folder that holds system.dat and gamekif.dat; empty means the working directory.
     void SetDirectory(const std::string& directory) { m_directory = directory; }
+    const std::string& GetDirectory() const { return m_directory; }
     std::string GetPath(const char* fileName) const;
 
     void Reset();

@@ -35,12 +35,14 @@ int Refuse(FileRefusal* refusal, bool missing, bool notRegular, const std::strin
 }
 
 // An open that failed: a socket, for one, refuses to be opened at all, and is named for what it is.
+// A path through a file that is not a folder names nothing, as a path to nothing does.
 int RefuseFailedOpen(FileRefusal* refusal, const std::string& path, int error)
 {
+    const bool missing = error == ENOENT || error == ENOTDIR;
     struct stat st;
-    if (error != ENOENT && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (!missing && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return Refuse(refusal, false, true, NotRegularReason(st.st_mode));
-    return Refuse(refusal, error == ENOENT, false, SystemReason(error));
+    return Refuse(refusal, missing, false, SystemReason(error));
 }
 
 } // namespace

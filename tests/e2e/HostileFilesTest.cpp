@@ -117,6 +117,12 @@ TEST_F(HostileFiles, AStartFileThatIsANamedPipeEndsTheStartAtOnceNamingItAndWrit
         EXPECT_EQ(RunToEnd(), kExitFailed) << "a start that waits on the pipe is killed\n" << Said();
         const std::string said = Said();
         EXPECT_NE(said.find(name), std::string::npos) << said;
+        // The settings files are named with what stands in their place, once; a data file in the
+        // data-file check's words (changed).
+        if (name.find('/') == std::string::npos) {
+            const std::string line = "Could not read " + path + ": a named pipe, not a regular file";
+            EXPECT_EQ(run_folder::CountOf(said, line), 1u) << said;
+        }
         EXPECT_EQ(said.find("started"), std::string::npos) << said;
         EXPECT_EQ(run_folder::TakeSnapshot(dir), before) << "nothing is written";
         fs::remove(path);

@@ -8,7 +8,9 @@
 
 void BootLoaderThread(CTaskBootScreen* task)
 {
-    const BootMessageSink report = [task](const std::string& text) { task->SetMessage(text); };
+    const BootMessageSink report = [task](const std::string& text, const std::string&) {
+        task->SetMessage(text);
+    };
     task->settingsOk.store(CheckSettingsFile(report), std::memory_order_release);
     if (g_pServerCore != nullptr)
         g_pServerCore->saveDigestFailed.store(CheckSaveFileDigests(), std::memory_order_release);

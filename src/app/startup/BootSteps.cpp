@@ -78,18 +78,24 @@ int32_t CheckSettingsFile(const BootMessageSink& report)
 {
     CSystemSettings& settings = GetSystemSettings();
     plat::LockGuard guard(settings.lock);
+    // A settings file that stands there but cannot be read (a named pipe, say) is neither damaged
+    // nor missing: it is named with its reason, and nothing is written over it.
+    if (const std::string unreadable = FindUnreadableSettingsFile(settings.GetDirectory()); !unreadable.empty()) {
+        report(unreadable, "");
+        return 0;
+    }
     if (settings.Exists()) {
         if (IsSystemDataValid()) {
             settings.Load();
             return 1;
         }
-        report(DescribeText(TEXT_SETTINGS_DAMAGED));
+        report(DescribeText(TEXT_SETTINGS_DAMAGED), settings.GetPath("system.dat"));
         return 0;
     }
     settings.Reset();
     if (settings.Save())
         return 1;
-    report(DescribeText(TEXT_SETTINGS_NOT_MADE));
+    report(DescribeText(TEXT_SETTINGS_NOT_MADE), settings.GetPath("system.dat"));
     return 0;
 }
 
@@ -107,14 +113,14 @@ int32_t CheckSaveFileDigests()
 int32_t CheckInstalledDataFiles(CServerCore* core, const BootMessageSink& report)
 {
     if (core == nullptr) {
-        report("the data files cannot be checked without the server core");
+        report("the data files cannot be checked without the server core", "");
         return 0;
     }
     size_t count = 0;
     const DataFileDigest* table = GetDataFileDigests(&count);
     if (core->CheckDataFiles(table, count))
         return 1;
-    report(core->GetDataFileText());
+    report(core->GetDataFileText(), "");
     return 0;
 }
 

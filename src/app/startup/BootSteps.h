@@ -10,11 +10,14 @@
 class CServerCore;
 class IGameServices;
 
-// Takes the failure text of a step.
-using BootMessageSink = std::function<void(const std::string& text)>;
+// Takes the failure text of a step and the file it speaks of without naming it (empty when the text
+// names its file, or speaks of none): the boot screen shows the text alone, the headless host's
+// log names the file too.
+using BootMessageSink = std::function<void(const std::string& text, const std::string& file)>;
 
-// system.dat of the settings' folder (the caller sets it): loaded when it is sound (1); a damaged
-// one is refused with text 18 and left as it is (0); a missing one is made with gamekif.dat from the
+// system.dat of the settings' folder (the caller sets it): loaded when it is sound (1); system.dat
+// or gamekif.dat standing there but not readable is refused, named with its reason (0); a damaged
+// system.dat is refused with text 18 and left as it is (0); a missing one is made with gamekif.dat from the
 // defaults (1), or text 19 when that fails (0). Takes the settings lock.
 int32_t CheckSettingsFile(const BootMessageSink& report);
 
