@@ -46,7 +46,7 @@ protected:
     // The average levels of the area statuses (0x780C) the lobby received so far.
     std::vector<uint16_t> AnnouncedLevels()
     {
-        lobby.Collect(5);
+        lobby.CollectArrived();
         std::vector<uint16_t> levels;
         for (const peers::Bytes& body : lobby.Bodies(peers::kLobbyAreaStatus)) {
             peers::LobbyAreaStatus status;
@@ -113,7 +113,6 @@ TEST_F(AreaLevelRoad, ExperienceGatheredInAFieldRaisesTheAreaLevelBackInTown)
     const uint32_t gain = static_cast<uint32_t>(fought.gathered);
 
     // Back to town: the record books what was gathered.
-    const size_t announced = AnnouncedLevels().size();
     mark = ann.game->Mark();
     ASSERT_TRUE(ann.game->SendFieldLeave());
     ASSERT_TRUE(Until([&] { return ann.game->Received(peers::kTownFamily, peers::kTnStepEnd, mark); }));
@@ -137,13 +136,14 @@ TEST_F(AreaLevelRoad, ExperienceGatheredInAFieldRaisesTheAreaLevelBackInTown)
     EXPECT_EQ(reread.experience[type], after.experience[type]);
     EXPECT_EQ(reread.playCount, after.plays);
 
+    // The levels set above averaged 1: a status with the new average can only follow the booking.
+    ASSERT_GT(sum / kWorldTypes, 1u) << "the average passed its next step";
     std::vector<uint16_t> levels;
-    ASSERT_TRUE(Until([&] {
+    EXPECT_TRUE(Until([&] {
         levels = AnnouncedLevels();
-        return levels.size() > announced;
-    })) << "the lobby heard no area status after the return";
-    EXPECT_EQ(levels.back(), sum / kWorldTypes);
-    EXPECT_GT(levels.back(), 1) << "the average passed its next step";
+        return !levels.empty() && levels.back() == sum / kWorldTypes;
+    })) << "the lobby heard no area status with the new average; the last said "
+        << (levels.empty() ? -1 : levels.back());
     EXPECT_EQ(ann.game->BadBodies(), 0);
 }
 

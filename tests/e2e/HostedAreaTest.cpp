@@ -144,7 +144,7 @@ TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
     EXPECT_LT(took.count(), 10000);
     for (auto& p : players)
         EXPECT_TRUE(p->client.WaitClosed(2000)) << "the stop closes the players";
-    lobby.Collect(200);
+    EXPECT_TRUE(lobby.CollectUntilClosed()) << "the host's end closes its lobby link";
     Families families = lobby.Families();
     EXPECT_NE(std::find(families.begin(), families.end(), 0x7019), families.end()) << "the lobby is told";
     // The visitor file counts only with the digest the program wrote to gamekif.dat; the save kept

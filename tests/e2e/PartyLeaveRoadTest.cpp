@@ -22,7 +22,7 @@ protected:
     // The client counts the lobby was told (0x741D), in order.
     std::vector<uint16_t> LobbyCounts()
     {
-        lobby.Collect(5);
+        lobby.CollectArrived();
         std::vector<uint16_t> counts;
         for (const peers::Bytes& body : lobby.Bodies(peers::kLobbyClientCount)) {
             uint16_t count = 0;
