@@ -53,8 +53,9 @@ public:
 
     // The next message; envelopes are opened, a 49 from the program is applied and returned.
     LinkResult Receive(LobbyMessage& message, int timeoutMs = 2000);
-    // True when nothing arrives for the whole time (the link may stay open).
-    bool ExpectNothing(int timeoutMs);
+    // Runs the pump `pumps` times, then true when no frame has come and the link is still open: a
+    // window counted in the program's own steps, which a slow machine cannot shorten.
+    bool NothingAfter(int pumps);
     bool WaitClosed(int timeoutMs = 2000);
 
     LinkSession& Session() { return m_session; }
