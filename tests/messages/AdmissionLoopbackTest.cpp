@@ -106,10 +106,9 @@ TEST_F(AdmissionLoopbackTest, PasswordIgnoresLetterCaseOnly)
     EXPECT_EQ(game.CountRequests(kRequestJoin, 1), 0u);
     EXPECT_EQ(game.Count("RemovePlayer 1"), 1u);
     EXPECT_EQ(game.Count("SendStatusPair"), 3u);
-    // Deaf from now on, except for leaving.
+    // Deaf from now on, except for leaving: the leave's answer is the first thing it hears.
     ASSERT_TRUE(wrong.Send(peers::kEcho));
     ASSERT_TRUE(wrong.Send(peers::kJoin));
-    EXPECT_TRUE(wrong.ReceivesNothing());
     ASSERT_TRUE(wrong.Send(peers::kLeave));
     EXPECT_EQ(wrong.ReceiveFamilies(1), Families { 0x7010 });
 }
@@ -122,9 +121,9 @@ TEST_F(AdmissionLoopbackTest, WrongIdentifierReleasesTheJoin)
     EXPECT_EQ(game.CountRequests(kRequestJoin, 0), 0u);
     EXPECT_EQ(game.Count("RemovePlayer 0"), 1u);
     EXPECT_EQ(game.Count("SendStatusPair"), 2u);
-    // The identifier cannot be tried again without a new join request.
+    // The identifier cannot be tried again without a new join request: the new join's answers are
+    // the next thing the client hears.
     ASSERT_TRUE(player.SendAreaId(kId1, kId2));
-    EXPECT_TRUE(player.ReceivesNothing());
     EXPECT_EQ(player.Admit(kId1, kId2), (Families { 0x7001, 0x8000, 0x8002, 0x7007 }));
 }
 
@@ -268,7 +267,9 @@ TEST_F(AdmissionLoopbackTest, RelayReachesTheOtherMembersOnly)
         EXPECT_EQ(m.family, 0x1000);
         EXPECT_EQ(m.body, payload);
     }
-    EXPECT_TRUE(b.ReceivesNothing());
+    // The sender's next message is the answer to its echo: its relay did not come back to it.
+    ASSERT_TRUE(b.Send(peers::kEcho));
+    EXPECT_EQ(b.ReceiveFamilies(1), Families { 0x700D });
 }
 
 TEST_F(AdmissionLoopbackTest, ShortBodyClosesOnlyItsSender)

@@ -52,12 +52,6 @@ std::vector<uint16_t> ScriptedPlayer::ReceiveFamilies(size_t count, int timeoutM
     return families;
 }
 
-bool ScriptedPlayer::ReceivesNothing(int timeoutMs)
-{
-    ClientMessage message;
-    return !ReceiveMessage(message, timeoutMs);
-}
-
 std::vector<uint16_t> ScriptedPlayer::Admit(uint32_t first, uint32_t second, const std::string& password)
 {
     std::vector<uint16_t> got;

@@ -65,8 +65,6 @@ public:
     // The next message that is neither a keep-alive nor a client-left notice; false when none
     // arrives in time.
     bool ReceiveMessage(ClientMessage& message, int timeoutMs = 2000);
-    // True when nothing but keep-alives arrives within the time.
-    bool ReceivesNothing(int timeoutMs = 300);
 
     // Join request, area identifier and, when asked, the password: the families received on the way.
     std::vector<uint16_t> Admit(uint32_t first, uint32_t second, const std::string& password = "");
