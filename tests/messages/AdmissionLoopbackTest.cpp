@@ -179,8 +179,10 @@ TEST_F(AdmissionLoopbackTest, SixJoinRefusalsAndASecondJoin)
         GetAreaStore()->mode = 0;
         c.set(game);
         size_t entries = game.entries.size();
+        // The echo's answer follows the refusal alone.
         ASSERT_TRUE(player.Send(peers::kJoin)) << c.name;
-        EXPECT_EQ(player.ReceiveFamilies(2, 500), Families { 0x7002 }) << c.name;
+        ASSERT_TRUE(player.Send(peers::kEcho)) << c.name;
+        EXPECT_EQ(player.ReceiveFamilies(2), (Families { 0x7002, 0x700D })) << c.name;
         EXPECT_EQ(game.entries.size(), entries) << c.name;
         EXPECT_EQ(game.CountRequests(kRequestJoin, 0), 0u) << c.name;
         EXPECT_EQ(game.Count("SendStatusPair"), 0u) << c.name;
@@ -192,7 +194,8 @@ TEST_F(AdmissionLoopbackTest, SixJoinRefusalsAndASecondJoin)
     GetAreaStore()->mode = 0;
     EXPECT_EQ(player.Admit(kId1, kId2), (Families { 0x7001, 0x8000, 0x8002, 0x7007 }));
     ASSERT_TRUE(player.Send(peers::kJoin));
-    EXPECT_EQ(player.ReceiveFamilies(2, 500), Families { 0x7002 });
+    ASSERT_TRUE(player.Send(peers::kEcho));
+    EXPECT_EQ(player.ReceiveFamilies(2), (Families { 0x7002, 0x700D }));
     EXPECT_EQ(game.Count("AddPlayer 0"), 1u);
 }
 

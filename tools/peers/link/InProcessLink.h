@@ -3,6 +3,8 @@
 // its own thread): whether everything that end has written so far has reached this end. The
 // kernel's byte counts of both ends answer it, so a test can take "all that was sent by now"
 // without waiting for a quiet gap, however slowly the machine runs.
+#include "link/PeerSocket.h"
+
 namespace peers {
 
 enum class Arrival {
@@ -12,6 +14,6 @@ enum class Arrival {
 };
 
 // Waits until what the other end of `fd` wrote has all reached `fd`.
-Arrival AwaitPeerWrites(int fd, int timeoutMs = 30000);
+Arrival AwaitPeerWrites(int fd, int timeoutMs = kExpectMs);
 
 } // namespace peers

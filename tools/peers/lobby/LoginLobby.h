@@ -30,12 +30,12 @@ public:
 
     // Accepts the program, answers the handshake, then its requests, until the join is answered
     // (true) or the script's step ended the login (false).
-    bool ServeLogin(const LoginScript& script, int timeoutMs = 3000);
+    bool ServeLogin(const LoginScript& script, int timeoutMs = kExpectMs);
     // Records what arrives until `done` holds (true); false when the link ends or the time runs
     // out first. The deadline only bounds a failing test: a passing one returns once it holds.
-    bool CollectUntil(const std::function<bool()>& done, int timeoutMs = 30000);
+    bool CollectUntil(const std::function<bool()>& done, int timeoutMs = kExpectMs);
     // Records what arrives until the program closes the link (true), or the time runs out.
-    bool CollectUntilClosed(int timeoutMs = 30000);
+    bool CollectUntilClosed(int timeoutMs = kExpectMs);
     // Records what has arrived by now, without waiting: for a test whose own loop does the waiting.
     void CollectArrived();
     // Whether a message of the family was recorded.
