@@ -60,7 +60,8 @@ public:
     bool SendCharacterReport();
     bool SendJoinReady();
 
-    // Takes every message that arrives within `timeoutMs` (at least one look) and does the duties.
+    // Takes every message that has arrived or arrives within `timeoutMs` and does the duties, as a
+    // client does once a frame.
     void Pump(int timeoutMs = 0);
     // Pumps until `code` of `family` is among the messages taken from position `since` on; true
     // when it came in time.
