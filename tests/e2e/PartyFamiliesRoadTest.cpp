@@ -117,7 +117,7 @@ TEST_F(PartyFamiliesRoad, AViewerEnteringDuringABossBattleIsLetInAtTheEndOfTheNe
     // The battle opens; the viewer still waits, and waits for nothing of its own.
     ASSERT_TRUE(ann.game->EnterBossStage());
     ASSERT_TRUE(Watch(watcher, [&] { return !ann.game->BossEnds().empty(); }));
-    Frames(10);
+    ASSERT_TRUE(GameFrames(10));
     watcher.Pump(0);
     EXPECT_EQ(watcher.Entries(), 0);
     EXPECT_EQ(ViewerState(), std::make_pair(2, static_cast<int>(peers::kBeEnterGame)));

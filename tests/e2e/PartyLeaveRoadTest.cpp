@@ -98,13 +98,6 @@ protected:
         return count;
     }
 
-    uint32_t GameFrame()
-    {
-        uint32_t frame = 0;
-        OnGame([&] { frame = g_pGameTaskList->GetFrameNumber(); });
-        return frame;
-    }
-
     enum class Road { kClose, kRequest, kLeaveFamily };
     // The members leave all at once by the road. The host closes the links of those that asked,
     // after its answer (0x7010) to a leave; the members are then gone from the test.
@@ -245,8 +238,7 @@ TEST_F(PartyLeaveRoad, AfterThreeCloseAtOnceConnectionsThatNeverAskHearNothing)
         quiet.push_back(std::make_unique<peers::PeerSocket>());
         ASSERT_TRUE(quiet.back()->Connect(clientPort, 5000));
     }
-    const uint32_t from = GameFrame();
-    ASSERT_TRUE(Until([&] { return GameFrame() > from + 60; }));
+    ASSERT_TRUE(GameFrames(61));
     for (size_t i = 0; i < quiet.size(); ++i) {
         peers::Bytes frame;
         EXPECT_EQ(quiet[i]->RecvFrame(frame, 0), peers::PeerSocket::kTimeout) << "connection " << i;

@@ -155,7 +155,8 @@ TEST_F(LobbyTest, KeepAliveBeforeTheAnswerIsTolerated)
     ASSERT_TRUE(lobby.Accept());
     ASSERT_TRUE(lobby.ReceiveRequest());
     ASSERT_TRUE(lobby.SendPlain(2, {}));
-    PollUntil([&] { return false; }, 30);
+    for (int poll = 0; poll < 20; ++poll)
+        hub->Poll();
     EXPECT_EQ(hub->GetLobbyState(), CNetHub::LobbyAnswerWait);
     ASSERT_TRUE(lobby.SendAnswer());
     ASSERT_TRUE(lobby.ReceiveConfirmation());
