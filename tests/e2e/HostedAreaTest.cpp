@@ -349,7 +349,7 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
     };
     EXPECT_TRUE(PumpAll([&] {
         return std::all_of(party.begin(), party.end(), [&](auto& m) { return greetings(m->game) > 0; });
-    }, 8000)) << Out();
+    })) << Out();
 
     // The host may still move the party for the last joiner; a move sent meanwhile is dropped.
     EXPECT_TRUE(PumpAll([&] {
@@ -357,7 +357,7 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
         for (auto& member : party)
             member->game.Pump(20);
         return has(b.MovedKeys(), keyA) && has(c.MovedKeys(), keyA);
-    }, 8000)) << Out();
+    })) << Out();
     EXPECT_FALSE(has(a.MovedKeys(), keyA)) << "the mover does not hear itself";
 
     ASSERT_TRUE(a.SendControl(peers::EncodeChat("Hello")));

@@ -233,7 +233,7 @@ TEST_F(LoginTest, LostLinkRestartsTheLoginUntilTheRetryWindow)
     // Now nobody listens: three failed restarts open the retry window.
     second.StopListening();
     second.Drop();
-    ASSERT_TRUE(PumpUntil([&] { return Saw("ShowLobbyFailureInfo()"); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Saw("ShowLobbyFailureInfo()"); }));
     EXPECT_EQ(client.failureCount, 0);
     EXPECT_EQ(GetAreaStore()->mode, 2);
     ASSERT_NE(g_pLobbyLoginTask, nullptr);
