@@ -54,7 +54,7 @@ protected:
     // The average levels of the area statuses (0x780C) the lobby received so far.
     std::vector<uint16_t> AnnouncedLevels()
     {
-        lobby.Collect(5);
+        lobby.CollectArrived();
         std::vector<uint16_t> levels;
         for (const peers::Bytes& body : lobby.Bodies(peers::kLobbyAreaStatus)) {
             peers::LobbyAreaStatus status;
@@ -68,7 +68,6 @@ protected:
     struct Trip {
         int32_t type = -1;
         AreaGrowth before, fought, after;
-        size_t announced = 0;
     };
     // Ann chooses the first world, the party goes to its field by its own steps, an enemy beside
     // her falls to her defeat report (she is the whole party) and she leaves for town, where the
@@ -118,7 +117,6 @@ protected:
         })) << "the defeat gave the area nothing";
         EXPECT_EQ(trip.fought.flags & kAreaFlagExperienceToBook, kAreaFlagExperienceToBook);
 
-        trip.announced = AnnouncedLevels().size();
         mark = ann.game->Mark();
         ASSERT_TRUE(ann.game->SendFieldLeave());
         ASSERT_TRUE(Until([&] { return ann.game->Received(peers::kTownFamily, peers::kTnStepEnd, mark); }));
@@ -156,13 +154,14 @@ TEST_F(AreaLevelRoad, ExperienceGatheredInAFieldRaisesTheAreaLevelBackInTown)
     EXPECT_EQ(reread.experience[type], after.experience[type]);
     EXPECT_EQ(reread.playCount, after.plays);
 
+    // The levels set above averaged 1: a status with the new average can only follow the booking.
+    ASSERT_GT(sum / kWorldTypes, 1u) << "the average passed its next step";
     std::vector<uint16_t> levels;
-    ASSERT_TRUE(Until([&] {
+    EXPECT_TRUE(Until([&] {
         levels = AnnouncedLevels();
-        return levels.size() > trip.announced;
-    })) << "the lobby heard no area status after the return";
-    EXPECT_EQ(levels.back(), sum / kWorldTypes);
-    EXPECT_GT(levels.back(), 1) << "the average passed its next step";
+        return !levels.empty() && levels.back() == sum / kWorldTypes;
+    })) << "the lobby heard no area status with the new average; the last said "
+        << (levels.empty() ? -1 : levels.back());
     EXPECT_EQ(ann.game->BadBodies(), 0);
 }
 

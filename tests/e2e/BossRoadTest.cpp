@@ -377,7 +377,7 @@ TEST_F(BossRoad, DefeatReportsFromThePartyTakeTheBossesHpAndSp)
     ASSERT_TRUE(standing);
     for (size_t i = 0; i + 1 < members.size(); ++i)
         ASSERT_TRUE(members[i]->game->SendBossDefeatReport());
-    Frames(10);
+    ASSERT_TRUE(GameFrames(10));
     OnGame([&] { standing = TheBoss() != nullptr && TheBoss()->hp > 0; });
     EXPECT_TRUE(standing) << "two of three reports must not finish the boss";
     ASSERT_TRUE(members.back()->game->SendBossDefeatReport());

@@ -143,7 +143,7 @@ protected:
         auto* box = editor != nullptr ? dynamic_cast<CMessageBox*>(editor->messageBoxChild) : nullptr;
         if (box == nullptr)
             return "none";
-        Until([box] { return box->currentPhase == box->runningPhase; }, 5000);
+        Until([box] { return box->currentPhase == box->runningPhase; });
         return std::string(box->caption != nullptr ? box->caption : "") + "|" + box->Text() + "|"
             + std::to_string(box->resultValue);
     }

@@ -207,7 +207,7 @@ TEST_F(EnemyRoad, PlacedEnemiesTargetChaseAndAttackAPlayerAndLetHerGoOutOfSight)
     // Both players hear every action, in the same order. One drain can find a message already in
     // Bob's link and not yet in Ann's, so Ann's side is awaited up to what Bob heard.
     const std::vector<peers::EnemyAction> heardByBob = Actions(1);
-    Heed([&] { return Actions(0).size() >= heardByBob.size(); }, 5000);
+    Heed([&] { return Actions(0).size() >= heardByBob.size(); });
     const std::vector<peers::EnemyAction> heardByAnn = Actions(0);
     ASSERT_GE(heardByAnn.size(), heardByBob.size()) << "Ann missed actions Bob heard";
     EXPECT_TRUE(std::equal(heardByBob.begin(), heardByBob.end(), heardByAnn.begin()))

@@ -79,7 +79,7 @@ TEST_F(EntryEnemyRoad, EveryPlayerSeesAnEnemyAndTheDefeatReportsOfAllThreeRemove
     // Two of three reports only mark it: it stays, with its HP.
     for (size_t i = 0; i < 2; ++i)
         ASSERT_TRUE(members[i]->game->SendEnemyControl(peers::EncodeEnemyIdReport(peers::kEcCodeDefeated, { id })));
-    Frames(60);
+    ASSERT_TRUE(GameFrames(60));
     bool stillStanding = false;
     ASSERT_TRUE(OnGame([&] {
         const CActor* enemy = TheActorManager().FindEnemyById(id);
@@ -263,7 +263,7 @@ TEST_F(EntryEnemyRoad, AChestTouchGivesItsItemsToThePartyOnce)
     Frames(10);
     ASSERT_TRUE(ann.SendEntryObject(peers::EncodeTouch(keys[0], id)));
     EXPECT_TRUE(Until([&] { return !ann.GoneObjects().empty(); })) << "the second touch was not answered as gone";
-    Frames(10);
+    ASSERT_TRUE(GameFrames(10));
     for (const auto& m : members) {
         EXPECT_EQ(m->game->Touches().size(), 1u) << m->name << " heard the touch more than once";
         EXPECT_EQ(m->game->BadBodies(), 0) << m->name;

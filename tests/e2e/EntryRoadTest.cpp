@@ -53,7 +53,14 @@ TEST_F(EntryRoad, PlayersEnterTheFieldsObjectsAndAskForEachOthersStatus)
     };
     const auto before = aboutBob();
     ASSERT_TRUE(ann.game.SendInfo(peers::EncodeUnitRequest(peers::kInfoCodeStatusRequest, { bobKey, kPlayerKinds })));
-    PumpAll([] { return false; }, 500);
+    // Her echo, sent after the request, is answered once the host has taken the request.
+    const size_t mark = ann.game.Mark();
+    ASSERT_TRUE(ann.client.Send(peers::kEcho, {}));
+    ASSERT_TRUE(PumpAll([&] {
+        const auto& codes = ann.game.ReceivedCodes();
+        return std::any_of(codes.begin() + static_cast<std::ptrdiff_t>(mark), codes.end(),
+            [](const peers::ReceivedCode& c) { return c.family == peers::kEchoAnswer; });
+    })) << Out();
     EXPECT_EQ(aboutBob(), before);
     ASSERT_TRUE(bob.game.AnswerOwnStatus());
     EXPECT_TRUE(PumpAll([&] { return aboutBob() > before; })) << Out();

@@ -122,6 +122,22 @@ protected:
         return true;
     }
 
+    // The number of frames the game's own thread has run.
+    uint32_t GameFrame()
+    {
+        uint32_t frame = 0;
+        OnGame([&] { frame = g_pGameTaskList->GetFrameNumber(); });
+        return frame;
+    }
+    // Test frames until the game's thread has run `n` more frames of its own: the window in which
+    // something must not happen is counted in the frames that would do it, which the test's quick
+    // steps of the clock do not shorten.
+    bool GameFrames(uint32_t n)
+    {
+        const uint32_t from = GameFrame();
+        return Until([&] { return GameFrame() >= from + n; });
+    }
+
     // The demo area opened from the control window's slot list, as the operator does it.
     void OpenDemoArea()
     {

@@ -273,7 +273,7 @@ TEST_F(GameRulesRoad, TheAreaClearComesOnceAfterTheLastEnemyFalls)
         g_pEventGrpManager->AddGroup(counter);
     }));
     ASSERT_EQ(enemies.size(), 2u);
-    Frames(30);
+    ASSERT_TRUE(GameFrames(30));
     EXPECT_EQ(counter->clears.load(), 0) << "cleared with two enemies standing";
 
     for (const auto& m : members)
@@ -288,7 +288,7 @@ TEST_F(GameRulesRoad, TheAreaClearComesOnceAfterTheLastEnemyFalls)
     for (const auto& m : members)
         ASSERT_TRUE(m->game->SendEnemyControl(peers::EncodeEnemyIdReport(peers::kEcCodeDefeated, { enemies[1] })));
     EXPECT_TRUE(Until([&] { return counter->clears.load() > 0; })) << "no clear after the last enemy fell";
-    Frames(60);
+    ASSERT_TRUE(GameFrames(60));
     EXPECT_EQ(counter->clears.load(), 1);
     OnGame([] { g_pEventGrpManager->Clear(); });
 }

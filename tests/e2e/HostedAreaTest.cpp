@@ -52,30 +52,44 @@ struct Player {
     std::vector<std::string> codes; // "0x1001" codes received, keep-alives skipped
     std::vector<ClientMessage> messages;
 
-    // Receives until the code arrives or the time is up.
-    bool WaitFor(int16_t code, int timeoutMs = 5000)
+    // Receives until a message of the code has come (now or before) or the time is up; the others
+    // take what reaches them meanwhile and answer it, as the members of a party do.
+    bool WaitFor(int16_t code, const std::vector<Player*>& others = {}, int timeoutMs = 30000)
     {
         auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        ClientMessage m;
-        while (Clock::now() < end) {
-            if (client.Receive(m, 50) != peers::LinkResult::kGot)
-                continue;
-            if (m.family != 0x1001)
-                continue;
-            int16_t got = peers::BodyCode(m.body);
-            if (got == 513)
-                continue;
-            messages.push_back(m);
-            if (got == 299)
-                player.SendCode(0x1003, 520, { m.body.size() > 2 ? m.body[2] : uint8_t(0) });
-            if (got == 385)
-                player.SendCode(0x1003, 539, { m.body.size() > 2 ? m.body[2] : uint8_t(0) });
-            if (got == 300)
-                player.SendCode(0x1003, 302);
-            if (got == code)
-                return true;
+        while (Find(code) == nullptr) {
+            if (Clock::now() >= end)
+                return false;
+            ClientMessage m;
+            if (client.Receive(m, 5) == peers::LinkResult::kGot)
+                Take(m);
+            for (Player* other : others)
+                other->TakeArrived();
         }
-        return false;
+        return true;
+    }
+    void TakeArrived()
+    {
+        ClientMessage m;
+        while (client.Receive(m, 0) == peers::LinkResult::kGot)
+            Take(m);
+    }
+    // Records a game message and does the player's part: acknowledging a joiner (299) or a leaver
+    // (385), and declaring itself ready once its roster (300) is in.
+    void Take(const ClientMessage& m)
+    {
+        if (m.family != 0x1001)
+            return;
+        int16_t got = peers::BodyCode(m.body);
+        if (got == 513)
+            return;
+        messages.push_back(m);
+        if (got == 299)
+            player.SendCode(0x1003, 520, { m.body.size() > 2 ? m.body[2] : uint8_t(0) });
+        if (got == 385)
+            player.SendCode(0x1003, 539, { m.body.size() > 2 ? m.body[2] : uint8_t(0) });
+        if (got == 300)
+            player.SendCode(0x1003, 302);
     }
     const ClientMessage* Find(int16_t code) const
     {
@@ -120,12 +134,12 @@ TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
     ASSERT_TRUE(WaitServed()) << Out();
     std::vector<std::unique_ptr<Player>> players;
     for (const char* name : { "Ann", "Ben", "Cid" }) {
-        players.push_back(Join(name));
         // Everyone present keeps answering while the newcomer completes its join.
-        for (int round = 0; round < 2; ++round)
-            for (size_t i = 0; i + 1 < players.size(); ++i)
-                players[i]->WaitFor(521, 300);
-        ASSERT_TRUE(players.back()->WaitFor(303)) << name << "\n" << Out();
+        std::vector<Player*> present;
+        for (auto& p : players)
+            present.push_back(p.get());
+        players.push_back(Join(name));
+        ASSERT_TRUE(players.back()->WaitFor(303, present)) << name << "\n" << Out();
         const ClientMessage* roster = players.back()->Find(300);
         ASSERT_NE(roster, nullptr);
         EXPECT_EQ(roster->body[2], players.size() - 1) << "the roster lists those who joined before";
@@ -144,7 +158,7 @@ TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
     EXPECT_LT(took.count(), 10000);
     for (auto& p : players)
         EXPECT_TRUE(p->client.WaitClosed(2000)) << "the stop closes the players";
-    lobby.Collect(200);
+    EXPECT_TRUE(lobby.CollectUntilClosed()) << "the host's end closes its lobby link";
     Families families = lobby.Families();
     EXPECT_NE(std::find(families.begin(), families.end(), 0x7019), families.end()) << "the lobby is told";
     // The visitor file counts only with the digest the program wrote to gamekif.dat; the save kept
@@ -170,10 +184,8 @@ TEST_F(HostedArea, AJoinersOutOfRangeCharacterReachesTheOthersClamped)
     for (auto [at, value] : fields)
         wild[at] = static_cast<uint8_t>(value), wild[at + 1] = static_cast<uint8_t>(value >> 8);
     std::unique_ptr<Player> ben = Join("Ben", "", wild);
-    for (int round = 0; round < 2; ++round)
-        ann->WaitFor(521, 300);
-    ASSERT_TRUE(ben->WaitFor(303)) << Out();
-    ann->WaitFor(521, 300);
+    ASSERT_TRUE(ben->WaitFor(303, { ann.get() })) << Out();
+    ASSERT_TRUE(ann->WaitFor(299)) << "Ann heard of Ben";
 
     const ClientMessage* announce = ann->Find(299);
     ASSERT_NE(announce, nullptr);
@@ -233,8 +245,10 @@ TEST_F(HostedArea, TheSavedEntryPasswordGuardsTheArea)
     std::unique_ptr<Player> wrong = Connect();
     EXPECT_EQ(wrong->player.Admit(identifier[0], identifier[1], "nope"),
               (Families { 0x7001, 0x8000, 0x8002, 0x7003, 0x7006, 0x7008 }));
+    // The client is deaf: the answer to its leave is the first thing it hears after its echo.
     wrong->player.Send(peers::kEcho);
-    EXPECT_TRUE(wrong->player.ReceivesNothing(500)) << "the client is deaf";
+    wrong->player.Send(peers::kLeave);
+    EXPECT_EQ(wrong->player.ReceiveFamilies(1), Families { 0x7010 }) << "the client is deaf";
 
     std::unique_ptr<Player> right = Join("Dee", "sECRET");
     EXPECT_TRUE(right->WaitFor(303)) << Out();
@@ -243,8 +257,19 @@ TEST_F(HostedArea, TheSavedEntryPasswordGuardsTheArea)
     EXPECT_EQ(skipping->player.ReceiveFamilies(2), (Families { 0x7001, 0x8000 }));
     skipping->player.SendAreaId(identifier[0], identifier[1]);
     EXPECT_EQ(skipping->player.ReceiveFamilies(2), (Families { 0x8002, 0x7003 }));
-    skipping->player.SendCode(0x1003, 301, CharacterReport("Skip"));
-    EXPECT_FALSE(skipping->WaitFor(420, 800)) << "without the password no join";
+    skipping->player.SendCode(0x1003, 301, CharacterReport("Sly"));
+    // Without the password no join: once the client gives it and reports again, the one join the
+    // party hears of is the second report's (a join taken from the first would come before it).
+    skipping->player.SendPassword("secret");
+    EXPECT_EQ(skipping->player.ReceiveFamilies(2), (Families { 0x7005, 0x7007 }));
+    skipping->player.SendCode(0x1003, 301, CharacterReport("Kai"));
+    ASSERT_TRUE(skipping->WaitFor(303, { right.get() })) << Out();
+    std::vector<std::string> announced;
+    for (const ClientMessage& m : right->messages)
+        if (peers::BodyCode(m.body) == 299)
+            announced.emplace_back(m.body.begin(), m.body.end());
+    ASSERT_EQ(announced.size(), 1u) << "without the password no join";
+    EXPECT_NE(announced[0].find("Kai"), std::string::npos);
 
     EXPECT_EQ(Out().find("Secret"), std::string::npos) << "the password is never printed";
     kill(pid, SIGTERM);
@@ -324,7 +349,7 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
     };
     EXPECT_TRUE(PumpAll([&] {
         return std::all_of(party.begin(), party.end(), [&](auto& m) { return greetings(m->game) > 0; });
-    }, 8000)) << Out();
+    })) << Out();
 
     // The host may still move the party for the last joiner; a move sent meanwhile is dropped.
     EXPECT_TRUE(PumpAll([&] {
@@ -332,7 +357,7 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
         for (auto& member : party)
             member->game.Pump(20);
         return has(b.MovedKeys(), keyA) && has(c.MovedKeys(), keyA);
-    }, 8000)) << Out();
+    })) << Out();
     EXPECT_FALSE(has(a.MovedKeys(), keyA)) << "the mover does not hear itself";
 
     ASSERT_TRUE(a.SendControl(peers::EncodeChat("Hello")));
@@ -355,7 +380,12 @@ TEST_F(HostedArea, ThePartyHearsEachPlayersControlMessages)
     EXPECT_EQ(CountCode(c, peers::kPcCodePauseState), 1u) << "one pause starts";
     ASSERT_TRUE(a.SendControl(peers::EncodePause(false)));
     EXPECT_TRUE(PumpAll([&] { return CountCode(c, peers::kPcCodePauseEnd) == 1; })) << Out();
-    PumpAll([] { return false; }, 200);
+    // A's chat after its pause's end reaches C after whatever that end made the host tell C.
+    ASSERT_TRUE(a.SendControl(peers::EncodeChat("Still paused?")));
+    EXPECT_TRUE(PumpAll([&] {
+        return std::find(c.Chats().begin(), c.Chats().end(), std::make_pair(keyA, std::string("Still paused?")))
+            != c.Chats().end();
+    })) << Out();
     EXPECT_EQ(CountCode(c, peers::kPcCodePauseState), 1u) << "B still pauses";
     ASSERT_TRUE(b.SendControl(peers::EncodePause(false)));
     EXPECT_TRUE(PumpAll([&] { return CountCode(c, peers::kPcCodePauseState) == 2; })) << Out();

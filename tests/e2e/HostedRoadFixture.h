@@ -149,7 +149,7 @@ protected:
 
     // Pumps every member whose link is open (so each keeps its duties) until `done` holds; false
     // when time ran out.
-    bool PumpAll(const std::function<bool()>& done, int ms = 8000)
+    bool PumpAll(const std::function<bool()>& done, int ms = peers::kExpectMs)
     {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
@@ -172,7 +172,7 @@ protected:
     }
 
     // Pumps the party until `holds` is true of every member; false when time ran out.
-    bool EveryMember(const std::function<bool(RoadMember&)>& holds, int ms = 15000)
+    bool EveryMember(const std::function<bool(RoadMember&)>& holds, int ms = peers::kExpectMs)
     {
         return PumpAll(
             [&] {
@@ -185,7 +185,7 @@ protected:
     }
     // The first member chooses the demo area's first world by the texts of its words and the party
     // goes to its field; true once every member heard the step's end (333).
-    bool PartyInFirstField(int ms = 20000)
+    bool PartyInFirstField(int ms = peers::kExpectMs)
     {
         CAreaData area;
         if (party.empty() || area.LoadAreaData(0) != 1 || area.Worlds().empty())

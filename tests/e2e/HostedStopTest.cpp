@@ -89,7 +89,7 @@ protected:
         EXPECT_EQ(ReadWholeFile(dir + "/save/Areakif00.dat"), oldVisitors);
         EXPECT_EQ(ReadWholeFile(dir + "/gamekif.dat"), oldKif);
         EXPECT_EQ(TemporaryFiles(), std::vector<std::string> {});
-        lobby.Collect(200);
+        EXPECT_TRUE(lobby.CollectUntilClosed()) << "the host's end closes its lobby link";
         const std::vector<uint16_t> families = lobby.Families();
         EXPECT_NE(std::find(families.begin(), families.end(), 0x7019), families.end()) << "the lobby is told";
         const std::string out = Out();

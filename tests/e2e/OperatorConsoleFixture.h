@@ -93,6 +93,24 @@ inline CMessageBox* BoxWith(const CWindowBase* owner, int32_t text)
     return box != nullptr && Running(box) && box->Text() == GetText(text) ? box : nullptr;
 }
 
+// A clock that goes on from a reading of the test's clock at the pace of real time.
+class RealPaceClock : public plat::IClock {
+public:
+    explicit RealPaceClock(uint32_t from)
+        : m_from(from)
+    {
+    }
+    uint32_t Now() override
+    {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();
+        return m_from + static_cast<uint32_t>(ms);
+    }
+
+private:
+    const uint32_t m_from;
+    const Clock::time_point m_start = Clock::now();
+};
+
 // One scripted player: its link and the game-side script over it.
 struct Member {
     std::string name;
@@ -110,6 +128,7 @@ struct Member {
 class OperatorConsole : public ::testing::Test {
 protected:
     static constexpr uint32_t kFrameMs = 17;
+    static constexpr uint32_t kRealFrameMs = 33;
 
     // The window system the program runs on; null when it cannot be made (the test skips).
     virtual std::unique_ptr<IWindowSystem> MakeWindowSystem() = 0;
@@ -240,12 +259,28 @@ protected:
         identifier[1] = area.identifier[1];
     }
 
+    // From here on the program runs as it does for real: its clock follows real time from where the
+    // test's clock stands, so the game's frames take 33 real milliseconds, and each frame of the
+    // test is a pass of the loop (the interface drawn) 33 real milliseconds after the one before.
+    void RunAtRealPace()
+    {
+        realClock = std::make_unique<RealPaceClock>(clock.Now());
+        plat::SetClock(realClock.get());
+        loopEvery = 1;
+        lastPass = Clock::now();
+    }
+
     // One loop pass with the clock `stepMs` further, then each player takes what came. With
     // `loopEvery` above 1 only every so many frames run the loop (and draw the interface); the
     // others move the clock alone, which the game's own thread follows.
     void Frame(uint32_t stepMs = kFrameMs)
     {
-        clock.Advance(stepMs);
+        if (realClock) {
+            std::this_thread::sleep_until(lastPass + std::chrono::milliseconds(kRealFrameMs));
+            lastPass = Clock::now();
+        } else {
+            clock.Advance(stepMs);
+        }
         int code = -1;
         if (++framesStepped % loopEvery == 0) {
             ASSERT_TRUE(app->RunOnce(&code)) << "the loop ended with " << code;
@@ -397,6 +432,9 @@ protected:
     // most of a frame's cost) less often.
     uint32_t loopEvery = 1;
     uint32_t framesStepped = 0;
+    // Set by RunAtRealPace: the program's clock, and when the test's last frame began.
+    std::unique_ptr<RealPaceClock> realClock;
+    Clock::time_point lastPass;
     // What a new member's link runs while it waits for its handshake and admission (none: the
     // game's frames go at their own pace meanwhile, and the other members wait).
     peers::Pump admissionPump;

@@ -32,7 +32,7 @@ TEST_F(NullOperatorInChild, SigtermWhileHostingStopsTheAreaWithItsSaveTellsTheLo
     EXPECT_EQ(AwaitChildExit(60000), 0);
     lobbyThread.join();
     EXPECT_TRUE(served);
-    lobby.Collect(200);
+    EXPECT_TRUE(lobby.CollectUntilClosed()) << "the program's end closes its lobby link";
     const std::vector<uint16_t> families = lobby.Families();
     EXPECT_NE(std::find(families.begin(), families.end(), 0x7019), families.end()) << "the lobby is told";
     // The template's slot holds no visitor: Ann's visit is the one the stop saved.

@@ -79,7 +79,7 @@ protected:
     // The area statuses (0x780C) the lobby received so far, decoded.
     std::vector<peers::LobbyAreaStatus> AreaStatuses()
     {
-        lobby.Collect(5);
+        lobby.CollectArrived();
         std::vector<peers::LobbyAreaStatus> out;
         for (const peers::Bytes& body : lobby.Bodies(peers::kLobbyAreaStatus)) {
             peers::LobbyAreaStatus status;
@@ -117,7 +117,7 @@ TEST_F(PartyFamiliesRoad, AViewerEnteringDuringABossBattleIsLetInAtTheEndOfTheNe
     // The battle opens; the viewer still waits, and waits for nothing of its own.
     ASSERT_TRUE(ann.game->EnterBossStage());
     ASSERT_TRUE(Watch(watcher, [&] { return !ann.game->BossEnds().empty(); }));
-    Frames(10);
+    ASSERT_TRUE(GameFrames(10));
     watcher.Pump(0);
     EXPECT_EQ(watcher.Entries(), 0);
     EXPECT_EQ(ViewerState(), std::make_pair(2, static_cast<int>(peers::kBeEnterGame)));
@@ -205,7 +205,6 @@ TEST_F(PartyFamiliesRoad, APlayerLeavingWhilePausedAndHoldingTheWorldSelectionLe
         const auto statuses = AreaStatuses();
         return !statuses.empty() && (statuses.back().flags & peers::kAreaFlagSelectionBusy) != 0;
     })) << "the lobby heard the selection open";
-    const size_t before = AreaStatuses().size();
 
     bob.client.Close();
     ASSERT_TRUE(Until([&] {
@@ -217,12 +216,10 @@ TEST_F(PartyFamiliesRoad, APlayerLeavingWhilePausedAndHoldingTheWorldSelectionLe
     const peers::PlayerNotice& pauseEnd = ann.game->PlayerNotices().back();
     EXPECT_EQ(pauseEnd.code, peers::kPcCodePauseEnd);
     EXPECT_EQ(pauseEnd.key, bobKey);
-    std::vector<peers::LobbyAreaStatus> after;
     ASSERT_TRUE(Until([&] {
-        after = AreaStatuses();
-        return after.size() > before;
-    })) << "the lobby was not told";
-    EXPECT_EQ(after[before].flags & peers::kAreaFlagSelectionBusy, 0) << "the selection is free";
+        const auto statuses = AreaStatuses();
+        return !statuses.empty() && (statuses.back().flags & peers::kAreaFlagSelectionBusy) == 0;
+    })) << "the lobby was not told the selection is free";
 
     // Once Bob's leave is done, Ann may pause and open the selection: nobody holds either.
     ASSERT_TRUE(Until([&] { return !ann.game->Leavers().empty(); }));
@@ -246,7 +243,8 @@ TEST_F(PartyFamiliesRoad, AFailedIntegrityCheckTellsTheLobbyTheServerNameBeforeT
     ASSERT_TRUE(OnGame([ended] { CAreaModeCtrl::integrityFailure = [ended] { ++*ended; }; }));
     OpenDemoArea();
     ASSERT_FALSE(HasFatalFailure());
-    lobby.Collect(5);
+    // The login's messages end with the first keep-alive frame: what came by then is the baseline.
+    ASSERT_TRUE(lobby.CollectUntil([&] { return lobby.Heard(0x78A7); }));
     const size_t before = lobby.Bodies(peers::kLobbyServerName).size();
 
     std::string name;
@@ -260,7 +258,7 @@ TEST_F(PartyFamiliesRoad, AFailedIntegrityCheckTellsTheLobbyTheServerNameBeforeT
     EXPECT_EQ(ended->load(), 1) << "the end came once, after the lobby was told";
     std::vector<peers::Bytes> names;
     ASSERT_TRUE(Until([&] {
-        lobby.Collect(5);
+        lobby.CollectArrived();
         names = lobby.Bodies(peers::kLobbyServerName);
         return names.size() > before;
     })) << "the lobby never heard the server name";

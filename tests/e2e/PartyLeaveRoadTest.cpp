@@ -22,7 +22,7 @@ protected:
     // The client counts the lobby was told (0x741D), in order.
     std::vector<uint16_t> LobbyCounts()
     {
-        lobby.Collect(5);
+        lobby.CollectArrived();
         std::vector<uint16_t> counts;
         for (const peers::Bytes& body : lobby.Bodies(peers::kLobbyClientCount)) {
             uint16_t count = 0;
@@ -97,12 +97,6 @@ protected:
         OnGame([&] { count = GetClientManager().ActiveCount(); });
         return count;
     }
-    uint32_t GameFrame()
-    {
-        uint32_t frame = 0;
-        OnGame([&] { frame = g_pGameTaskList->GetFrameNumber(); });
-        return frame;
-    }
 
     enum class Road { kClose, kRequest, kLeaveFamily };
     // The members leave all at once by the road. The host closes the links of those that asked,
@@ -131,38 +125,50 @@ protected:
             }
         members.clear();
     }
-    // Rounds of three players who join at once and then leave at once by the road, each followed
-    // by three who join at once: every join is let in (0x7001, then 303; AdmitAndReport and
-    // JoinAtOnce check them) and no handshake meets a frame other than its answer (53).
-    void Churn(Road road, int rounds)
+    enum class Pace { kFast, kReal };
+    // Rounds of three players who join at once and then leave at once, each round by its road:
+    // every join is let in (0x7001, then 303; AdmitAndReport and JoinAtOnce check them) and no
+    // handshake meets a frame other than its answer (53).
+    void Churn(const std::vector<Road>& roads, Pace pace)
     {
         // A newcomer's link waits a frame at each look, the others doing their duties meanwhile.
         admissionPump = [this] { Frame(); };
         OpenDemoArea();
         ASSERT_FALSE(HasFatalFailure());
-        // The rounds check the game and the links only: the interface is drawn every tenth frame.
-        loopEvery = 10;
-        // The game's frames follow the test's clock, or real time where that is ahead: a frame
-        // waits for 33 ms of either, and the test steps the clock quicker than real time.
-        ASSERT_TRUE(OnGame([] {
-            g_pGameTaskList->SetSleepFunction([](uint32_t ms) {
-                const uint32_t from = plat::timeGetTime();
-                const auto realFrom = Clock::now();
-                while (plat::Elapsed(plat::timeGetTime(), from) < ms
-                    && Clock::now() - realFrom < std::chrono::milliseconds(ms))
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
-            });
-        }));
+        if (pace == Pace::kReal) {
+            RunAtRealPace();
+        } else {
+            // The rounds check the game and the links only: the interface is drawn every tenth frame.
+            loopEvery = 10;
+            // The game's frames follow the test's clock, or real time where that is ahead: a frame
+            // waits for 33 ms of either, and the test steps the clock quicker than real time.
+            ASSERT_TRUE(OnGame([] {
+                g_pGameTaskList->SetSleepFunction([](uint32_t ms) {
+                    const uint32_t from = plat::timeGetTime();
+                    const auto realFrom = Clock::now();
+                    while (plat::Elapsed(plat::timeGetTime(), from) < ms
+                        && Clock::now() - realFrom < std::chrono::milliseconds(ms))
+                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                });
+            }));
+        }
         ASSERT_TRUE(Until([&] { return InTownAndIdle(); }));
-        for (int round = 0; round <= rounds; ++round) {
+        for (size_t round = 0; round < roads.size(); ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
             const std::string n = std::to_string(round);
             JoinAtOnce({ "A" + n, "B" + n, "C" + n });
             ASSERT_FALSE(HasFailure());
-            LeaveAtOnce(round == rounds ? Road::kClose : road);
+            LeaveAtOnce(roads[round]);
             ASSERT_FALSE(HasFailure());
         }
         EXPECT_TRUE(LobbyCountBecomes(0));
+    }
+    // `rounds` rounds by the road at the test's quick pace, then one whose players close their links.
+    void Churn(Road road, int rounds)
+    {
+        std::vector<Road> roads(static_cast<size_t>(rounds), road);
+        roads.push_back(Road::kClose);
+        Churn(roads, Pace::kFast);
     }
 };
 
@@ -232,8 +238,7 @@ TEST_F(PartyLeaveRoad, AfterThreeCloseAtOnceConnectionsThatNeverAskHearNothing)
         quiet.push_back(std::make_unique<peers::PeerSocket>());
         ASSERT_TRUE(quiet.back()->Connect(clientPort, 5000));
     }
-    const uint32_t from = GameFrame();
-    ASSERT_TRUE(Until([&] { return GameFrame() > from + 60; }));
+    ASSERT_TRUE(GameFrames(61));
     for (size_t i = 0; i < quiet.size(); ++i) {
         peers::Bytes frame;
         EXPECT_EQ(quiet[i]->RecvFrame(frame, 0), peers::PeerSocket::kTimeout) << "connection " << i;
@@ -253,6 +258,16 @@ TEST_F(PartyLeaveRoad, RoundsOfThreeWhoLeaveByRequestAtOnceLetEveryJoinerIn)
 TEST_F(PartyLeaveRoad, RoundsOfThreeWhoSendTheLeaveAtOnceLetEveryJoinerIn)
 {
     Churn(Road::kLeaveFamily, 100);
+}
+
+// The rounds at the pace the program runs at: real 33 ms frames, the interface drawn every frame and
+// the players doing their duties once a frame. Departures at once then fall within a frame or two,
+// and the windows counted in frames (a joiner's greeting 30 frames on, the close two frames after a
+// leave) last as long as they do for real players.
+TEST_F(PartyLeaveRoad, RoundsAtRealFramePaceLetEveryJoinerInByEachRoad)
+{
+    Churn({ Road::kClose, Road::kRequest, Road::kLeaveFamily, Road::kClose, Road::kRequest, Road::kLeaveFamily },
+        Pace::kReal);
 }
 
 // A viewer that leaves (0x700F) hears the answer (0x7010) and the host closes its link, as a

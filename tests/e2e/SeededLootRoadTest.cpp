@@ -85,7 +85,7 @@ public:
         const int entries = ann.EntriesDone();
         mark = ann.Mark();
         EXPECT_TRUE(ann.SendExitRequest(0.0f, 0.0f));
-        EXPECT_TRUE(PumpAll([&] { return ann.Received(peers::kPartyMoveFamily, peers::kPmEnd, mark); }, 20000));
+        EXPECT_TRUE(PumpAll([&] { return ann.Received(peers::kPartyMoveFamily, peers::kPmEnd, mark); }));
         EXPECT_TRUE(PumpAll([&] { return ann.EntriesDone() > entries; })) << "the dungeon's objects were not fetched";
         for (const peers::EntryObject& object : ann.EntryObjects()) {
             peers::ObjectStateWords words;

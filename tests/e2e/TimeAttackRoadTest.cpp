@@ -81,7 +81,7 @@ TEST_F(TimeAttackRoad, TheToucherRanksItsClearAndTheBoardIsSavedWithTheArea)
     const peers::TouchResult& touch = bob.Touches().front();
     EXPECT_EQ(touch.id, id);
     EXPECT_EQ(touch.items, (std::vector<uint32_t> { 0xB0009, 0xB000F, 0xB0015, 0xB001B }));
-    Frames(10);
+    ASSERT_TRUE(GameFrames(10));
     EXPECT_TRUE(ann.Touches().empty()) << "the rewards are the toucher's own";
 
     // Best time and ranking from the board.

@@ -172,7 +172,7 @@ protected:
         return client;
     }
 
-    bool PollUntil(const std::function<bool()>& done, int timeoutMs = 2000)
+    bool PollUntil(const std::function<bool()>& done, int timeoutMs = peers::kExpectMs)
     {
         return peers::PumpUntil(done, timeoutMs, Pump());
     }

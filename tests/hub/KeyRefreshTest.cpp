@@ -54,7 +54,8 @@ TEST_F(HubTest, ClientKeyChangeIsInstalled)
 TEST_F(HubTest, RefreshDuringAHandshakeWaitsAndDefersNewRequests)
 {
     ASSERT_TRUE(Start());
-    peers::ScriptedClient& b = Establish();
+    uint16_t bId = 0xFFFF;
+    peers::ScriptedClient& b = Establish(&bId);
     b.returnKeyChanges = true;
 
     // A is between answer and confirmation.
@@ -69,14 +70,20 @@ TEST_F(HubTest, RefreshDuringAHandshakeWaitsAndDefersNewRequests)
     hub->ClientCipherTable()->m_refreshRequested = 1;
     hub->Poll();
     EXPECT_FALSE(hub->HandshakesAllowed());
+    // A message sent to B after that poll is the next one B hears: the refresh waits.
+    SendToClients({ bId }, 0x1000, { 1 });
     ClientMessage m;
-    EXPECT_EQ(b.Receive(m, 50), LinkResult::kTimeout) << "the refresh waits";
+    ASSERT_EQ(b.Receive(m), LinkResult::kGot);
+    EXPECT_EQ(m.family, 0x1000) << "the refresh did not wait";
 
     // C's request arrives now: deferred, not answered.
     peers::ScriptedClient& c = NewClient(false);
     ASSERT_TRUE(c.SendRequest());
     ASSERT_TRUE(PollUntil([&] { return hub->GetClientState(2) == CNetHub::ClientDeferred; }));
-    EXPECT_FALSE(c.AwaitAnswer(50));
+    for (int poll = 0; poll < 20; ++poll)
+        hub->Poll();
+    EXPECT_EQ(hub->GetClientState(2), CNetHub::ClientDeferred);
+    EXPECT_FALSE(c.AwaitAnswer(0)) << "answered while deferred";
 
     // A confirms under the old key: accepted; the refresh follows; C is answered with the new key.
     ASSERT_TRUE(a.SendConfirmation());

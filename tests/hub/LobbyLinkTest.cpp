@@ -119,9 +119,14 @@ TEST_F(LobbyTest, KeepAliveEveryFifteenSecondsAfterTheLinkCameUp)
     ASSERT_TRUE(Connect());
     for (int round = 0; round < 3; ++round) {
         clock.Advance(config.lobbyKeepAlive * 1000u - 1);
-        EXPECT_TRUE(lobby.ExpectNothing(30)) << round;
-        clock.Advance(1);
+        // A message sent after a poll a millisecond short of the interval is the next one the
+        // lobby hears: no keep-alive went before it.
+        hub->Poll();
+        ASSERT_TRUE(SendToLobby(0x7100, { static_cast<uint8_t>(round) }));
         LobbyMessage m;
+        ASSERT_EQ(lobby.Receive(m), LinkResult::kGot) << round;
+        EXPECT_EQ(m.family, 0x7100) << "a keep-alive came early in round " << round;
+        clock.Advance(1);
         ASSERT_EQ(lobby.Receive(m), LinkResult::kGot) << round;
         EXPECT_TRUE(m.enciphered);
         EXPECT_EQ(m.family, 2);
@@ -150,7 +155,8 @@ TEST_F(LobbyTest, KeepAliveBeforeTheAnswerIsTolerated)
     ASSERT_TRUE(lobby.Accept());
     ASSERT_TRUE(lobby.ReceiveRequest());
     ASSERT_TRUE(lobby.SendPlain(2, {}));
-    PollUntil([&] { return false; }, 30);
+    for (int poll = 0; poll < 20; ++poll)
+        hub->Poll();
     EXPECT_EQ(hub->GetLobbyState(), CNetHub::LobbyAnswerWait);
     ASSERT_TRUE(lobby.SendAnswer());
     ASSERT_TRUE(lobby.ReceiveConfirmation());
@@ -196,7 +202,7 @@ TEST_F(LobbyTest, SilentLobbyLeavesTheLinkWaitingUntilClosed)
     ASSERT_TRUE(hub->ConnectLobby("127.0.0.1", lobby.Port()));
     ASSERT_TRUE(lobby.Accept());
     ASSERT_TRUE(lobby.ReceiveRequest());
-    EXPECT_TRUE(lobby.ExpectNothing(30));
+    EXPECT_TRUE(lobby.NothingAfter(20));
     EXPECT_EQ(hub->GetLobbyState(), CNetHub::LobbyAnswerWait);
     hub->CloseLobby();
     hub->Poll();

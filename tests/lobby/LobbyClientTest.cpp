@@ -95,15 +95,19 @@ TEST_F(LobbyFixture, ListingMessagesWaitForTheJoinAndHelloGoesOnce)
     EXPECT_FALSE(client.SendStatusPair());
     EXPECT_FALSE(client.SendAreaStatus());
     EXPECT_FALSE(client.SendBestRecords());
-    EXPECT_TRUE(lobby.ExpectNothing(200));
 
+    // The hello is the first message the lobby hears: none of the refused ones went before it.
     ASSERT_TRUE(client.SendHello());
     LobbyMessage m;
     ASSERT_TRUE(Next(m));
+    EXPECT_EQ(m.family, 0x7000) << "a listing message went before the join";
     ASSERT_TRUE(lobby.Send(0x7001, {}));
     ASSERT_TRUE(PumpUntil([&] { return (client.replyFlags & CLobbyClient::kHelloAccepted) != 0; }));
     EXPECT_FALSE(client.SendHello());
-    EXPECT_TRUE(lobby.ExpectNothing(200));
+    // The answer to a ping sent after it comes next: the second hello never went.
+    ASSERT_TRUE(lobby.Send(0x40, WireWriter().U16(7).Take()));
+    ASSERT_TRUE(Next(m));
+    EXPECT_EQ(m.family, 0x41) << "the hello went twice";
 }
 
 TEST_F(LobbyFixture, PingIsAnsweredWithItsValue)

@@ -79,7 +79,10 @@ protected:
     {
         return [this] { list.RunFrame(); };
     }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 2000) { return peers::PumpUntil(done, ms, Frame()); }
+    bool PumpUntil(const std::function<bool()>& done, int ms = peers::kExpectMs)
+    {
+        return peers::PumpUntil(done, ms, Frame());
+    }
 
     // The lobby link up, the handshake done.
     bool ConnectLink()
@@ -90,7 +93,7 @@ protected:
     }
 
     // The next message from the program that is not a keep-alive.
-    bool Next(peers::LobbyMessage& m, int ms = 2000)
+    bool Next(peers::LobbyMessage& m, int ms = peers::kExpectMs)
     {
         for (;;) {
             if (lobby.Receive(m, ms) != peers::LinkResult::kGot)

@@ -112,7 +112,14 @@ TEST_F(LoginTest, GoodLoginListsTheAreaAndStartsTheKeepAlive)
         LoginScript script;
         script.pingValue = 1234;
         ASSERT_TRUE(lobby.ServeLogin(script));
-        lobby.Collect();
+        std::vector<uint16_t> expected = { 0x78AB, 0x7000, 0x785B, 0x7013, 0x78AE, 0x7011, 0x7016 };
+        if (digestFailed)
+            expected.push_back(0x7873);
+        for (uint16_t f : { 0x7881, 0x7887, 0x7887, 0x7887, 0x741D, 0x780C, 0x78A7, 0x41 })
+            expected.push_back(f);
+        // The ping's answer and the first keep-alive frame end the login's messages.
+        ASSERT_TRUE(lobby.CollectUntil([&] { return lobby.Heard(0x41) && lobby.Heard(0x78A7); }))
+            << lobby.Families().size() << " of " << expected.size() << " messages";
         for (int text : { 42, 44, 46, 47, 50, 51, 53 }) {
             std::string t = "'T" + std::to_string(text) + "'";
             EXPECT_TRUE(Saw("AppendLogLine(" + t + ")")) << text;
@@ -125,11 +132,6 @@ TEST_F(LoginTest, GoodLoginListsTheAreaAndStartsTheKeepAlive)
         EXPECT_EQ(client.lobbyId, 0x0102);
         ASSERT_NE(g_pLobbyKeepAliveTask, nullptr);
 
-        std::vector<uint16_t> expected = { 0x78AB, 0x7000, 0x785B, 0x7013, 0x78AE, 0x7011, 0x7016 };
-        if (digestFailed)
-            expected.push_back(0x7873);
-        for (uint16_t f : { 0x7881, 0x7887, 0x7887, 0x7887, 0x741D, 0x780C, 0x78A7, 0x41 })
-            expected.push_back(f);
         auto families = lobby.Families();
         // The ping's answer and the first keep-alive frame may come in either order.
         ASSERT_EQ(families.size(), expected.size());
@@ -147,9 +149,8 @@ TEST_F(LoginTest, GoodLoginListsTheAreaAndStartsTheKeepAlive)
         list.KillTasks(CTaskLobbyKeepAlive::kTaskId);
         Step();
         EXPECT_EQ(g_pLobbyLoginTask, nullptr);
-        lobby.Collect();
+        EXPECT_TRUE(lobby.CollectUntilClosed());
         EXPECT_EQ(lobby.Families(), std::vector<uint16_t> { 0x7019 });
-        EXPECT_TRUE(lobby.WaitClosed());
         lobby.recorded.clear();
         host.published = false;
     }
@@ -232,7 +233,7 @@ TEST_F(LoginTest, LostLinkRestartsTheLoginUntilTheRetryWindow)
     // Now nobody listens: three failed restarts open the retry window.
     second.StopListening();
     second.Drop();
-    ASSERT_TRUE(PumpUntil([&] { return Saw("ShowLobbyFailureInfo()"); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Saw("ShowLobbyFailureInfo()"); }));
     EXPECT_EQ(client.failureCount, 0);
     EXPECT_EQ(GetAreaStore()->mode, 2);
     ASSERT_NE(g_pLobbyLoginTask, nullptr);
@@ -288,10 +289,9 @@ TEST_F(LoginTest, RestartAfterARefusalClosesTheOpenLinkFirst)
     Step(); // the connect reads the first lobby's port
     host.port = second.Port();
     EXPECT_FALSE(lobby.ServeLogin(script));
-    lobby.Collect();
+    EXPECT_TRUE(lobby.CollectUntilClosed());
     ASSERT_FALSE(lobby.recorded.empty());
     EXPECT_EQ(lobby.recorded.back().family, 0x7019);
-    EXPECT_TRUE(lobby.WaitClosed());
     EXPECT_EQ(client.failureCount, 2);
     ASSERT_TRUE(second.ServeLogin({}));
     ASSERT_TRUE(PumpUntil([&] { return GetAreaStore()->mode == 0; }));

@@ -106,10 +106,9 @@ TEST_F(AdmissionLoopbackTest, PasswordIgnoresLetterCaseOnly)
     EXPECT_EQ(game.CountRequests(kRequestJoin, 1), 0u);
     EXPECT_EQ(game.Count("RemovePlayer 1"), 1u);
     EXPECT_EQ(game.Count("SendStatusPair"), 3u);
-    // Deaf from now on, except for leaving.
+    // Deaf from now on, except for leaving: the leave's answer is the first thing it hears.
     ASSERT_TRUE(wrong.Send(peers::kEcho));
     ASSERT_TRUE(wrong.Send(peers::kJoin));
-    EXPECT_TRUE(wrong.ReceivesNothing());
     ASSERT_TRUE(wrong.Send(peers::kLeave));
     EXPECT_EQ(wrong.ReceiveFamilies(1), Families { 0x7010 });
 }
@@ -122,9 +121,9 @@ TEST_F(AdmissionLoopbackTest, WrongIdentifierReleasesTheJoin)
     EXPECT_EQ(game.CountRequests(kRequestJoin, 0), 0u);
     EXPECT_EQ(game.Count("RemovePlayer 0"), 1u);
     EXPECT_EQ(game.Count("SendStatusPair"), 2u);
-    // The identifier cannot be tried again without a new join request.
+    // The identifier cannot be tried again without a new join request: the new join's answers are
+    // the next thing the client hears.
     ASSERT_TRUE(player.SendAreaId(kId1, kId2));
-    EXPECT_TRUE(player.ReceivesNothing());
     EXPECT_EQ(player.Admit(kId1, kId2), (Families { 0x7001, 0x8000, 0x8002, 0x7007 }));
 }
 
@@ -180,8 +179,10 @@ TEST_F(AdmissionLoopbackTest, SixJoinRefusalsAndASecondJoin)
         GetAreaStore()->mode = 0;
         c.set(game);
         size_t entries = game.entries.size();
+        // The echo's answer follows the refusal alone.
         ASSERT_TRUE(player.Send(peers::kJoin)) << c.name;
-        EXPECT_EQ(player.ReceiveFamilies(2, 500), Families { 0x7002 }) << c.name;
+        ASSERT_TRUE(player.Send(peers::kEcho)) << c.name;
+        EXPECT_EQ(player.ReceiveFamilies(2), (Families { 0x7002, 0x700D })) << c.name;
         EXPECT_EQ(game.entries.size(), entries) << c.name;
         EXPECT_EQ(game.CountRequests(kRequestJoin, 0), 0u) << c.name;
         EXPECT_EQ(game.Count("SendStatusPair"), 0u) << c.name;
@@ -193,7 +194,8 @@ TEST_F(AdmissionLoopbackTest, SixJoinRefusalsAndASecondJoin)
     GetAreaStore()->mode = 0;
     EXPECT_EQ(player.Admit(kId1, kId2), (Families { 0x7001, 0x8000, 0x8002, 0x7007 }));
     ASSERT_TRUE(player.Send(peers::kJoin));
-    EXPECT_EQ(player.ReceiveFamilies(2, 500), Families { 0x7002 });
+    ASSERT_TRUE(player.Send(peers::kEcho));
+    EXPECT_EQ(player.ReceiveFamilies(2), (Families { 0x7002, 0x700D }));
     EXPECT_EQ(game.Count("AddPlayer 0"), 1u);
 }
 
@@ -268,7 +270,9 @@ TEST_F(AdmissionLoopbackTest, RelayReachesTheOtherMembersOnly)
         EXPECT_EQ(m.family, 0x1000);
         EXPECT_EQ(m.body, payload);
     }
-    EXPECT_TRUE(b.ReceivesNothing());
+    // The sender's next message is the answer to its echo: its relay did not come back to it.
+    ASSERT_TRUE(b.Send(peers::kEcho));
+    EXPECT_EQ(b.ReceiveFamilies(1), Families { 0x700D });
 }
 
 TEST_F(AdmissionLoopbackTest, ShortBodyClosesOnlyItsSender)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/ScriptedPlayer.h"
+#include "link/InProcessLink.h"
 #include "game/events/EventManager.h"
 #include "game/flow/AreaMainTask.h"
 #include "game/flow/AreaModeCtrl.h"
@@ -143,14 +144,18 @@ protected:
         EXPECT_TRUE(j.player->SendCode(0x1003, 301, CharacterReport(name, block)));
         return j;
     }
-    // What arrived by now, as "family:code" (the code of 0x1001, 0x7015 and 0x7023 only; keep-alives
-    // skipped).
+    // What the host sent by now, as "family:code" (the code of 0x1001, 0x7015 and 0x7023 only;
+    // keep-alives skipped). The host's end is in this process: the wait is for the bytes it wrote,
+    // or for the link's end once it closed the link.
     Codes Take(Joiner& j, std::vector<ClientMessage>* messages = nullptr)
     {
         Codes out;
         j.client->SetPump({});
+        const peers::Arrival arrival = peers::AwaitPeerWrites(j.client->Socket().Fd());
+        EXPECT_NE(arrival, peers::Arrival::kTimeout) << "what the host sent did not arrive";
+        const int wait = arrival == peers::Arrival::kPeerGone ? 30000 : 0;
         ClientMessage m;
-        while (j.client->Receive(m, 30) == peers::LinkResult::kGot) {
+        while (j.client->Receive(m, wait) == peers::LinkResult::kGot) {
             int16_t code = peers::BodyCode(m.body);
             // Keep-alives and the link's client-left notices are not game messages; the party's
             // skill list that follows a join is the skill family's concern, kept apart.

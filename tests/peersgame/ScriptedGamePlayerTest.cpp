@@ -5,6 +5,7 @@
 #include "client/GameCodec.h"
 #include "client/ScriptedGamePlayer.h"
 #include "client/ScriptedPlayer.h"
+#include "link/InProcessLink.h"
 #include "link/PeerLink.h"
 
 namespace peers {
@@ -62,6 +63,8 @@ public:
         }
     }
 
+    int Fd() const { return m_socket.Fd(); }
+
     std::vector<std::pair<uint16_t, Bytes>> got;
     std::function<void(uint16_t, const Bytes&)> onMessage;
 
@@ -83,6 +86,21 @@ protected:
         ASSERT_TRUE(client.SendConfirmation());
         ASSERT_TRUE(host.TakeConfirmation());
         client.SetPump([this] { host.Poll(); });
+    }
+
+    // Pumps the player until it has taken `count` messages in all (its answers go out as it takes
+    // them), then lets the host take every answer that came; false when either did not come.
+    bool PlayerTakes(size_t count)
+    {
+        const bool taken = PumpUntil([&] { return player.ReceivedCodes().size() >= count; }, 30000, [&] { player.Pump(); });
+        return taken && HostTakesAll();
+    }
+    // The host takes everything the player wrote by now.
+    bool HostTakesAll()
+    {
+        const bool arrived = AwaitPeerWrites(host.Fd()) == Arrival::kArrived;
+        host.Poll();
+        return arrived;
     }
 
     // What the host got, as (family, code) pairs.
@@ -164,8 +182,7 @@ TEST_F(ScriptedGamePlayerTest, DutiesAreAnswered)
     host.Send(kGameAnswerFamily, CodeByteBody(kCodeLeft, 3));
     host.Send(kInfoFamily, CodeShortBody(kCodeProbe, 0x7000));
     host.Send(kGameAnswerFamily, CodeBody(kCodeWaitProbe));
-    player.Pump(300);
-    host.Poll();
+    ASSERT_TRUE(PlayerTakes(4));
     ASSERT_EQ(host.got.size(), 4u);
     EXPECT_EQ(host.got[0], (std::pair<uint16_t, Bytes> { kGameFamily, CodeByteBody(kCodeJoinAcknowledge, 9) }));
     EXPECT_EQ(host.got[1], (std::pair<uint16_t, Bytes> { kGameFamily, CodeByteBody(kCodeLeaveAcknowledge, 3) }));
@@ -184,8 +201,7 @@ TEST_F(ScriptedGamePlayerTest, DutiesLeftUndoneOnCommandAndBadBodiesCounted)
     host.Send(kInfoFamily, CodeShortBody(kCodeProbe, 360));
     host.Send(kGameAnswerFamily, CodeBody(kCodeWaitProbe));
     host.Send(kGameAnswerFamily, CodeBody(kCodeRoster)); // no count
-    player.Pump(300);
-    host.Poll();
+    ASSERT_TRUE(PlayerTakes(5));
     EXPECT_TRUE(host.got.empty());
     EXPECT_EQ(player.ReceivedCodes().size(), 5u);
     EXPECT_EQ(player.BadBodies(), 1);
@@ -201,8 +217,7 @@ TEST_F(ScriptedGamePlayerTest, HitNoticesAreAnsweredWithTheStatus)
     host.Send(kPlayerControlFamily, CodeByteBody(373, 254));
     host.Send(kPlayerControlFamily, WireWriter().U16(311).U8(3).U8(3).Text("hi").Take());
     host.Send(kPlayerControlFamily, WireWriter().U16(309).U8(7).Raw(Bytes(32, 0)).Take());
-    player.Pump(300);
-    host.Poll();
+    ASSERT_TRUE(PlayerTakes(4));
     ASSERT_EQ(host.got.size(), 2u);
     Bytes status = { 0x01, 0x76, 0, 0, 0x01, 0x50, 0, 30 };
     status.resize(status.size() + 100, 0);
@@ -247,20 +262,20 @@ TEST_F(ScriptedGamePlayerTest, PartyMoveStepsAreAnswered)
     player.enterObjects = false;
     for (const Case& c : cases) {
         host.got.clear();
+        const size_t mark = player.Mark();
         for (const auto& [family, body] : c.sent)
             host.Send(family, body);
-        player.Pump(200);
-        host.Poll();
+        ASSERT_TRUE(PlayerTakes(mark + c.sent.size())) << c.name;
         EXPECT_EQ(host.got, c.answered) << c.name;
     }
     EXPECT_EQ(player.BadBodies(), 0);
 
     player.answerSteps = false;
     host.got.clear();
+    const size_t mark = player.Mark();
     host.Send(kFieldFamily, EncodeCode(kFdAllReady));
     host.Send(kPartyMoveFamily, EncodePartyMoveCode(kPmAllReady));
-    player.Pump(200);
-    host.Poll();
+    ASSERT_TRUE(PlayerTakes(mark + 2));
     EXPECT_TRUE(host.got.empty());
 }
 
@@ -296,9 +311,8 @@ TEST_F(ScriptedGamePlayerTest, ObjectsAreEnteredBeforeTheArrival)
         host.Send(kEntryObjectFamily, w.Take());
     };
     host.Send(kFieldFamily, EncodeCode(kFdAllReady));
-    for (int i = 0; i < 40 && player.EntriesDone() == 0; ++i)
-        player.Pump(20);
-    host.Poll();
+    ASSERT_TRUE(PumpUntil([&] { return player.EntriesDone() > 0; }, 30000, [&] { player.Pump(); }));
+    ASSERT_TRUE(HostTakesAll());
     ASSERT_EQ(player.EntriesDone(), 1);
     EXPECT_EQ(HostCodes(), (std::vector<ReceivedCode> { { kEntryObjectFamily, kEoEntryRequest },
                                { kEntryObjectFamily, kEoEntryObjectsRequest }, { kEntryObjectFamily, kEoEntryObjectsRequest },
@@ -326,8 +340,7 @@ TEST_F(ScriptedGamePlayerTest, OwnStatusIsSuppliedAndFlushMessagesAreKept)
     host.Send(kEnemyControlFamily, position);
     host.Send(kEnemyControlFamily, EncodeEnemyIdReport(kEcCodeVanished, { 4 }));
     host.Send(kEnemyControlFamily, { 0x01, 0x3C, 0x00 });
-    player.Pump(300);
-    host.Poll();
+    ASSERT_TRUE(PlayerTakes(9));
     const Bytes zeros(kInfoModifierBytes, 0);
     EXPECT_EQ(host.got, (std::vector<std::pair<uint16_t, Bytes>> {
                             { kInfoFamily, EncodeStatusAnswer({ kClientId, 7 }, ScriptedGamePlayer::DefaultStatus()) },
@@ -395,10 +408,10 @@ TEST_F(ScriptedGamePlayerTest, TheBossStageIsDeclaredAndTheBossMessagesRecorded)
     host.Send(kBossFamily, CodeByteBody(kBsCodeFormChange, 1));
     host.Send(kBossFamily, CodeBody(kBsCodeEventEnd));
     host.Send(kBossFamily, CodeBody(kBsCodeEnd)); // no id: a bad body, the step stays pending
-    player.Pump(200);
+    ASSERT_TRUE(PlayerTakes(5));
     EXPECT_TRUE(player.BossStepPending());
     host.Send(kBossFamily, CodeByteBody(kBsCodeEnd, 0x21));
-    player.Pump(200);
+    ASSERT_TRUE(PlayerTakes(6));
     EXPECT_FALSE(player.BossStepPending());
     EXPECT_EQ(player.BossPositions(), (std::vector<BossPosition> { { 1.0f, 2.0f, 0.0f, 0.5f, 40 } }));
     EXPECT_EQ(player.BossActions(), (std::vector<BossAction> { { 0x21, 7, false, 0, 0, {}, 0 } }));

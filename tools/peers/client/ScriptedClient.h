@@ -32,15 +32,15 @@ public:
         Pump pump = {}, const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
 
     void SetPump(Pump pump) { m_pump = std::move(pump); }
-    bool Connect(uint16_t port, int timeoutMs = 2000);
+    bool Connect(uint16_t port, int timeoutMs = kExpectMs);
     void Close() { m_socket.Close(); }
     bool IsOpen() const { return m_socket.IsOpen(); }
 
     // The handshake in its three steps (to stop part-way), or whole.
     bool SendRequest();
-    bool AwaitAnswer(int timeoutMs = 2000);
+    bool AwaitAnswer(int timeoutMs = kExpectMs);
     bool SendConfirmation();
-    bool Handshake(int timeoutMs = 2000);
+    bool Handshake(int timeoutMs = kExpectMs);
     bool Established() const { return m_established; }
 
     bool Send(uint16_t family, const Bytes& body); // in an envelope (48)
@@ -55,11 +55,11 @@ public:
 
     // The next message. Envelopes are opened; 49 from the program is applied (and returned only
     // when returnKeyChanges is set); 64 is recorded and, with autoAcknowledge, answered with 65.
-    LinkResult Receive(ClientMessage& message, int timeoutMs = 2000);
+    LinkResult Receive(ClientMessage& message, int timeoutMs = kExpectMs);
     // Skips other messages until one of `family` arrives.
-    LinkResult ReceiveFamily(uint16_t family, ClientMessage& message, int timeoutMs = 2000);
+    LinkResult ReceiveFamily(uint16_t family, ClientMessage& message, int timeoutMs = kExpectMs);
     // True when the program closed the link within the time.
-    bool WaitClosed(int timeoutMs = 2000);
+    bool WaitClosed(int timeoutMs = kExpectMs);
 
     PeerSocket& Socket() { return m_socket; }
     LinkSession& Session() { return m_session; }

@@ -50,9 +50,8 @@ bool ScriptedGamePlayer::JoinGame(const std::string& name, int timeoutMs)
 void ScriptedGamePlayer::Pump(int timeoutMs)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        if (m_closed)
-            return;
+    // Past the deadline each look is a bare one, so the loop ends once the arrived ones are taken.
+    while (!m_closed) {
         ClientMessage message;
         LinkResult got = m_client.Receive(message, MsLeft(deadline));
         if (got == LinkResult::kTimeout)
@@ -63,7 +62,7 @@ void ScriptedGamePlayer::Pump(int timeoutMs)
             return;
         }
         Take(message);
-    } while (MsLeft(deadline) > 0);
+    }
 }
 
 bool ScriptedGamePlayer::AwaitCode(uint16_t family, int16_t code, int timeoutMs, size_t since)

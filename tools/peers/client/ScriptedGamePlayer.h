@@ -56,15 +56,16 @@ public:
 
     // The whole join of an admitted client: 301, 420 and 298, 300, 302, 303. True once 303 came;
     // the duties run meanwhile.
-    bool JoinGame(const std::string& name, int timeoutMs = 5000);
+    bool JoinGame(const std::string& name, int timeoutMs = kExpectMs);
     bool SendCharacterReport();
     bool SendJoinReady();
 
-    // Takes every message that arrives within `timeoutMs` (at least one look) and does the duties.
+    // Takes every message that has arrived or arrives within `timeoutMs` and does the duties, as a
+    // client does once a frame.
     void Pump(int timeoutMs = 0);
     // Pumps until `code` of `family` is among the messages taken from position `since` on; true
     // when it came in time.
-    bool AwaitCode(uint16_t family, int16_t code, int timeoutMs = 2000, size_t since = 0);
+    bool AwaitCode(uint16_t family, int16_t code, int timeoutMs = kExpectMs, size_t since = 0);
     // The position after the messages taken so far, for AwaitCode.
     size_t Mark() const { return m_received.size(); }
     bool Received(uint16_t family, int16_t code, size_t since = 0) const;
@@ -112,13 +113,13 @@ public:
     const std::vector<uint8_t>& WokenEnemies() const { return m_wokenEnemies; }
 
     // The three word lists through 429 and 431; true when every list came whole.
-    bool LoadWordLists(int timeoutMs = 3000);
+    bool LoadWordLists(int timeoutMs = kExpectMs);
     const std::vector<PeerWord>& Words(int list) const { return m_words[list]; }
     // The id of the word with that display text in a list; -1 when it is not there.
     int32_t FindWord(int list, const std::string& text) const;
     // The world selection up to the description: 304 -> 305 {opener, 0}, 497 -> 498, 308 -> 421,
     // 453 -> 308. True when the selection opened and the world exists.
-    bool ChooseWorld(const WorldWords& words, int timeoutMs = 3000);
+    bool ChooseWorld(const WorldWords& words, int timeoutMs = kExpectMs);
     // 422: the party goes to the chosen world.
     bool GoToWorld();
     bool SendVote(int8_t choice) { return m_client.Send(kPartyMoveFamily, EncodeVote(choice)); }

@@ -52,26 +52,34 @@ std::vector<uint16_t> ScriptedPlayer::ReceiveFamilies(size_t count, int timeoutM
     return families;
 }
 
-bool ScriptedPlayer::ReceivesNothing(int timeoutMs)
-{
-    ClientMessage message;
-    return !ReceiveMessage(message, timeoutMs);
-}
-
 std::vector<uint16_t> ScriptedPlayer::Admit(uint32_t first, uint32_t second, const std::string& password)
 {
     std::vector<uint16_t> got;
     if (!Send(kJoin))
         return got;
-    got = ReceiveFamilies(2);
-    if (got != std::vector<uint16_t> { kJoinTaken, kAreaIdAsk } || !SendAreaId(first, second))
-        return got;
-    std::vector<uint16_t> answer = ReceiveFamilies(2);
-    got.insert(got.end(), answer.begin(), answer.end());
-    if (answer != std::vector<uint16_t> { kAreaIdOk, kPasswordAsk } || !SendPassword(password))
-        return got;
-    answer = ReceiveFamilies(2);
-    got.insert(got.end(), answer.begin(), answer.end());
+    // Each answer leads on to the next one, asks for a step or ends the admission, so a refusal
+    // ends it at once rather than after a wait for an answer that will not come.
+    ClientMessage message;
+    while (ReceiveMessage(message)) {
+        got.push_back(message.family);
+        switch (message.family) {
+        case kJoinTaken:
+        case kAreaIdOk:
+        case kPasswordOk:
+        case kPasswordWrong:
+            break;
+        case kAreaIdAsk:
+            if (!SendAreaId(first, second))
+                return got;
+            break;
+        case kPasswordAsk:
+            if (!SendPassword(password))
+                return got;
+            break;
+        default: // admitted (0x7007), refused at a step, or something no admission sends
+            return got;
+        }
+    }
     return got;
 }
 

@@ -61,14 +61,13 @@ public:
 
     // The families of the next `count` messages (keep-alives 0x1001 and client-left notices
     // skipped); fewer when the time runs out or the link closes.
-    std::vector<uint16_t> ReceiveFamilies(size_t count, int timeoutMs = 2000);
+    std::vector<uint16_t> ReceiveFamilies(size_t count, int timeoutMs = kExpectMs);
     // The next message that is neither a keep-alive nor a client-left notice; false when none
     // arrives in time.
-    bool ReceiveMessage(ClientMessage& message, int timeoutMs = 2000);
-    // True when nothing but keep-alives arrives within the time.
-    bool ReceivesNothing(int timeoutMs = 300);
+    bool ReceiveMessage(ClientMessage& message, int timeoutMs = kExpectMs);
 
-    // Join request, area identifier and, when asked, the password: the families received on the way.
+    // Join request, area identifier and, when asked, the password: the families received on the
+    // way, up to the admission (0x7007) or the refusal that ends it.
     std::vector<uint16_t> Admit(uint32_t first, uint32_t second, const std::string& password = "");
 
     ScriptedClient& Client() { return m_client; }
@@ -83,7 +82,7 @@ class ScriptedViewer : public ScriptedPlayer {
 public:
     using ScriptedPlayer::ScriptedPlayer;
     // The answer's family (0x700A or 0x700B); 0 when none arrives.
-    uint16_t RequestViewerSlot(int timeoutMs = 2000);
+    uint16_t RequestViewerSlot(int timeoutMs = kExpectMs);
     // Info 529: the name in its 65-byte block, cut or padded with NULs.
     bool SendServerName(const std::string& name);
 };

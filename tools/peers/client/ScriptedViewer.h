@@ -28,14 +28,14 @@ public:
     // Takes every message that arrives within `timeoutMs` (at least one look) and answers it.
     void Pump(int timeoutMs = 0);
     // Pumps until `code` of `family` is among the messages taken from `since` on.
-    bool AwaitCode(uint16_t family, int16_t code, int timeoutMs = 5000, size_t since = 0);
+    bool AwaitCode(uint16_t family, int16_t code, int timeoutMs = kExpectMs, size_t since = 0);
     size_t Mark() const { return m_received.size(); }
     bool Received(uint16_t family, int16_t code, size_t since = 0) const;
     // The body of the last message of that code taken; null when none came.
     const Bytes* LastBody(uint16_t family, int16_t code) const;
 
     // 465 {flag} and its answer 466; 540 (no answer).
-    bool Leave(uint8_t flag, int timeoutMs = 5000);
+    bool Leave(uint8_t flag, int timeoutMs = kExpectMs);
     bool Disconnect() { return m_client.Send(kBrowserEntryFamily, EncodeBrowserCode(kBeDisconnect)); }
 
     // The walk of the edited area: 462 (answered by 463, in the game); 469 {flag} (answered by

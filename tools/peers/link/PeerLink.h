@@ -58,11 +58,11 @@ class ClientLink : public EnvelopeLink {
 public:
     explicit ClientLink(const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
 
-    bool Connect(uint16_t port, int timeoutMs = 2000) { return m_socket.Connect(port, timeoutMs); }
+    bool Connect(uint16_t port, int timeoutMs = kExpectMs) { return m_socket.Connect(port, timeoutMs); }
     // 52 out, 53 in, 54 out.
-    bool Handshake(int timeoutMs = 2000);
+    bool Handshake(int timeoutMs = kExpectMs);
     bool SendKeepAlive() { return m_socket.SendFrame(WireWriter().U16(kFamilyKeepAlive).Take()); }
-    LinkResult Receive(LinkMessage& message, int timeoutMs = 2000) { return ReceiveFrames(message, timeoutMs, true); }
+    LinkResult Receive(LinkMessage& message, int timeoutMs = kExpectMs) { return ReceiveFrames(message, timeoutMs, true); }
 };
 
 // The lobby's end of the lobby link: handshake as answerer; frames are family-first both ways.
@@ -71,9 +71,9 @@ public:
     LobbyLink(PeerSocket socket, const std::string& fixedKey = DefaultFixedKey(), Bytes ownKey = RandomKey());
 
     // 52 in, 53 out, 54 in.
-    bool AnswerHandshake(int timeoutMs = 2000);
+    bool AnswerHandshake(int timeoutMs = kExpectMs);
     // Keep-alives (2) are returned as plain family 2.
-    LinkResult Receive(LinkMessage& message, int timeoutMs = 2000) { return ReceiveFrames(message, timeoutMs, false); }
+    LinkResult Receive(LinkMessage& message, int timeoutMs = kExpectMs) { return ReceiveFrames(message, timeoutMs, false); }
 };
 
 } // namespace peers

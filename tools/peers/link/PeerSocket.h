@@ -7,6 +7,10 @@
 
 namespace peers {
 
+// How long a wait for what a test expects lasts unless the test says otherwise: long enough for a
+// sanitizer build on a busy machine. A passing test goes on as soon as it comes, so it costs nothing.
+constexpr int kExpectMs = 30000;
+
 class PeerSocket {
 public:
     enum RecvResult { kGot, kTimeout, kClosed, kBroken };
@@ -19,16 +23,16 @@ public:
     PeerSocket(const PeerSocket&) = delete;
     PeerSocket& operator=(const PeerSocket&) = delete;
 
-    bool Connect(uint16_t port, int timeoutMs = 2000);
+    bool Connect(uint16_t port, int timeoutMs = kExpectMs);
     bool IsOpen() const { return m_fd >= 0; }
     void Close();
     int Fd() const { return m_fd; }
 
     bool SendRaw(const uint8_t* data, size_t size);
     bool SendFrame(const Bytes& payload);
-    RecvResult RecvFrame(Bytes& payload, int timeoutMs = 2000);
+    RecvResult RecvFrame(Bytes& payload, int timeoutMs = kExpectMs);
     // True when the other side closed within the time (buffered frames are skipped).
-    bool WaitClosed(int timeoutMs = 2000);
+    bool WaitClosed(int timeoutMs = kExpectMs);
     void SetMaxFrame(uint16_t maxFrame) { m_reader = FrameReader(maxFrame); }
 
 private:
@@ -46,7 +50,7 @@ public:
     // Listens on 127.0.0.1 at `port` (0: any free port).
     bool Listen(uint16_t port = 0);
     uint16_t Port() const { return m_port; }
-    PeerSocket Accept(int timeoutMs = 2000);
+    PeerSocket Accept(int timeoutMs = kExpectMs);
     void Close();
 
 private:

@@ -1,5 +1,8 @@
 #include "lobby/LoginLobby.h"
 
+#include <chrono>
+
+#include "link/PeerLink.h"
 #include "link/Wire.h"
 
 namespace peers {
@@ -75,11 +78,48 @@ bool LoginLobby::ServeLogin(const LoginScript& script, int timeoutMs)
     }
 }
 
-void LoginLobby::Collect(int quietMs)
+bool LoginLobby::CollectUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        LobbyMessage m;
+        if (Receive(m, LeftMs(deadline)) != LinkResult::kGot)
+            return done();
+        recorded.push_back(m);
+    }
+    return true;
+}
+
+bool LoginLobby::CollectUntilClosed(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        LobbyMessage m;
+        switch (Receive(m, LeftMs(deadline))) {
+        case LinkResult::kGot:
+            recorded.push_back(m);
+            break;
+        case LinkResult::kClosed:
+            return true;
+        default:
+            return false;
+        }
+    }
+}
+
+void LoginLobby::CollectArrived()
 {
     LobbyMessage m;
-    while (Receive(m, quietMs) == LinkResult::kGot)
+    while (Receive(m, 0) == LinkResult::kGot)
         recorded.push_back(m);
+}
+
+bool LoginLobby::Heard(uint16_t family) const
+{
+    for (const LobbyMessage& m : recorded)
+        if (m.family == family)
+            return true;
+    return false;
 }
 
 std::vector<Bytes> LoginLobby::Bodies(uint16_t family) const

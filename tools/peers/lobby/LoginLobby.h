@@ -3,6 +3,7 @@
 // table, or at a chosen step refuses with a code, stays silent or drops the link, and records
 // every message it receives. After the listing it may send its clock and a ping.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,9 +30,16 @@ public:
 
     // Accepts the program, answers the handshake, then its requests, until the join is answered
     // (true) or the script's step ended the login (false).
-    bool ServeLogin(const LoginScript& script, int timeoutMs = 3000);
-    // Records what arrives until nothing more comes for `quietMs`.
-    void Collect(int quietMs = 50);
+    bool ServeLogin(const LoginScript& script, int timeoutMs = kExpectMs);
+    // Records what arrives until `done` holds (true); false when the link ends or the time runs
+    // out first. The deadline only bounds a failing test: a passing one returns once it holds.
+    bool CollectUntil(const std::function<bool()>& done, int timeoutMs = kExpectMs);
+    // Records what arrives until the program closes the link (true), or the time runs out.
+    bool CollectUntilClosed(int timeoutMs = kExpectMs);
+    // Records what has arrived by now, without waiting: for a test whose own loop does the waiting.
+    void CollectArrived();
+    // Whether a message of the family was recorded.
+    bool Heard(uint16_t family) const;
     // The bodies of the recorded messages of one family.
     std::vector<Bytes> Bodies(uint16_t family) const;
     // The recorded families in order, without keep-alives and key changes.

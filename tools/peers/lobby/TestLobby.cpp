@@ -131,10 +131,12 @@ LinkResult TestLobby::Receive(LobbyMessage& message, int timeoutMs)
     return LinkResult::kGot;
 }
 
-bool TestLobby::ExpectNothing(int timeoutMs)
+bool TestLobby::NothingAfter(int pumps)
 {
+    for (int i = 0; i < pumps && m_pump; ++i)
+        m_pump();
     Bytes payload;
-    return PumpedRecvFrame(m_socket, payload, timeoutMs, m_pump) == PeerSocket::kTimeout;
+    return m_socket.RecvFrame(payload, 0) == PeerSocket::kTimeout;
 }
 
 bool TestLobby::WaitClosed(int timeoutMs)

@@ -32,18 +32,18 @@ public:
     void StopListening() { m_listener.Close(); }
 
     // Takes the program's connection.
-    bool Accept(int timeoutMs = 2000);
+    bool Accept(int timeoutMs = kExpectMs);
     // Takes the connection and closes it at once.
-    bool Refuse(int timeoutMs = 2000);
+    bool Refuse(int timeoutMs = kExpectMs);
     // Drops the link.
     void Drop() { m_socket.Close(); }
     bool IsConnected() const { return m_socket.IsOpen(); }
 
     // The handshake in its steps (to stall or misbehave between them), or whole.
-    bool ReceiveRequest(int timeoutMs = 2000);
+    bool ReceiveRequest(int timeoutMs = kExpectMs);
     bool SendAnswer();
-    bool ReceiveConfirmation(int timeoutMs = 2000);
-    bool AnswerHandshake(int timeoutMs = 2000);
+    bool ReceiveConfirmation(int timeoutMs = kExpectMs);
+    bool AnswerHandshake(int timeoutMs = kExpectMs);
 
     bool Send(uint16_t family, const Bytes& body);
     bool SendPlain(uint16_t family, const Bytes& body);
@@ -52,10 +52,11 @@ public:
     bool RefreshKey(const Bytes& newKey);
 
     // The next message; envelopes are opened, a 49 from the program is applied and returned.
-    LinkResult Receive(LobbyMessage& message, int timeoutMs = 2000);
-    // True when nothing arrives for the whole time (the link may stay open).
-    bool ExpectNothing(int timeoutMs);
-    bool WaitClosed(int timeoutMs = 2000);
+    LinkResult Receive(LobbyMessage& message, int timeoutMs = kExpectMs);
+    // Runs the pump `pumps` times, then true when no frame has come and the link is still open: a
+    // window counted in the program's own steps, which a slow machine cannot shorten.
+    bool NothingAfter(int pumps);
+    bool WaitClosed(int timeoutMs = kExpectMs);
 
     LinkSession& Session() { return m_session; }
 

@@ -34,7 +34,7 @@ public:
 
     // A player admitted to the area and joined to its game under that name, the others pumped
     // meanwhile; null when it could not join.
-    PartyPlayer* Join(const std::string& name, int timeoutMs = 30000);
+    PartyPlayer* Join(const std::string& name, int timeoutMs = kExpectMs);
     // Every player whose link is open takes what came within `timeoutMs` and does its duties.
     void PumpPlayers(int timeoutMs = 0);
     std::vector<std::unique_ptr<PartyPlayer>>& Players() { return m_players; }
