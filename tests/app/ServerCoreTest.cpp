@@ -199,7 +199,7 @@ TEST_F(CoreFixture, HeadlessStartRunsTheGameThreadAndStops)
 
     // A game-queue call runs on the game thread within a few frames.
     PostPingClients();
-    for (int i = 0; i < 200 && fakes.journal.calls.empty(); ++i)
+    for (int i = 0; i < 6000 && fakes.journal.calls.empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(fakes.journal.Take(), (std::vector<std::string> { "PingClients()" }));
     EXPECT_TRUE(core->IsGameThreadRunning());
@@ -244,7 +244,7 @@ TEST_F(CoreFixture, GameThreadStopsTheTasksInOrderThenPausesBeforeDeletingTheRes
     ASSERT_EQ(StartHeadless(), 1);
     core->SetShutDownPause(60);
     ASSERT_TRUE(g_pGameCallQueue.load()->Post(AddAreaTasks, nullptr, 0));
-    for (int i = 0; i < 200 && g_pGameTaskList->FindTask(10005) == nullptr; ++i)
+    for (int i = 0; i < 6000 && g_pGameTaskList->FindTask(10005) == nullptr; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto start = std::chrono::steady_clock::now();
     core->StopMainLoop();

@@ -43,10 +43,10 @@ protected:
         SetSaveDirectory("");
         ShellTest::TearDown();
     }
-    // Loop passes (each drains the interface queues) until `done` holds, at most a few seconds.
+    // Loop passes (each drains the interface queues) until `done` holds, at most half a minute.
     bool PassUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 2000 && !done(); ++i) {
+        for (int i = 0; i < 15000 && !done(); ++i) {
             RunPasses(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

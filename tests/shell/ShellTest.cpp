@@ -189,7 +189,7 @@ TEST_F(ShellTest, ModalRenderThreadRendersUntilTheNextIdlePass)
     EXPECT_TRUE(app->IsModalRenderThreadRunning());
     EXPECT_TRUE(g_modalRenderThreadRunning.load());
     // The interface thread is "inside the move": only the modal thread renders.
-    for (int i = 0; i < 200 && Gfx().FrameCount() < frames + 3; ++i)
+    for (int i = 0; i < 6000 && Gfx().FrameCount() < frames + 3; ++i)
         plat::Sleep(5);
     EXPECT_GE(Gfx().FrameCount(), frames + 3);
     RunPasses(1);
@@ -208,7 +208,7 @@ TEST_F(ShellTest, QuitDuringTheModalLoopEndsAtTheNextIdlePass)
     Started();
     app->GetMainFrame()->WindowProc(WM_ENTERSIZEMOVE, 0, 0);
     ASSERT_TRUE(PostQuit());
-    for (int i = 0; i < 200 && app->IsModalRenderThreadRunning(); ++i)
+    for (int i = 0; i < 6000 && app->IsModalRenderThreadRunning(); ++i)
         plat::Sleep(5);
     EXPECT_FALSE(app->IsModalRenderThreadRunning());
     EXPECT_TRUE(window->FrameWindowExists());

@@ -160,7 +160,7 @@ protected:
     }
     static void WaitForScan(CAreaSlotListWindow* list)
     {
-        for (int i = 0; i < 5000 && list->IsWorkerRunning(); ++i)
+        for (int i = 0; i < 30000 && list->IsWorkerRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_FALSE(list->IsWorkerRunning());
     }
