@@ -22,6 +22,7 @@
 #include "game/records/GameRecords.h"
 #include "game/units/PlayerUnit.h"
 #include "game/units/UnitKind.h"
+#include "client/ScriptedViewer.h"
 #include "link/PeerLink.h"
 #include "net/messages/PartyMoveFamily.h"
 #include "platform/window/NullWindowSystem.h"
@@ -120,6 +121,24 @@ protected:
             return false;
         delete call;
         return true;
+    }
+
+    // A viewer admitted over `link`; false when the host refused it.
+    bool AdmitViewer(peers::ScriptedClient& link, peers::ScriptedViewer& admission)
+    {
+        if (!Until([&] { return link.Connect(clientPort, 200); }) || !link.Handshake(5000))
+            return false;
+        return admission.RequestViewerSlot(5000) == peers::kViewerAccepted;
+    }
+    // The viewer slot's state byte and the viewer's sync code, read on the game thread.
+    std::pair<int, int> ViewerState()
+    {
+        std::pair<int, int> state { -1, -1 };
+        OnGame([&] {
+            const CViewerSlot& slot = GetClientManager().ViewerSlot();
+            state = { slot.state, slot.viewer ? slot.viewer->member.syncCode : -2 };
+        });
+        return state;
     }
 
     // The number of frames the game's own thread has run.

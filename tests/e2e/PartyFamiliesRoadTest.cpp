@@ -29,23 +29,6 @@ protected:
             },
             realMs);
     }
-    // The viewer admitted over its own link; false when the host refused it.
-    bool AdmitViewer()
-    {
-        if (!Until([&] { return link.Connect(clientPort, 200); }) || !link.Handshake(5000))
-            return false;
-        return admission.RequestViewerSlot(5000) == peers::kViewerAccepted;
-    }
-    // The viewer slot's state byte and the viewer's sync code, read on the game thread.
-    std::pair<int, int> ViewerState()
-    {
-        std::pair<int, int> state { -1, -1 };
-        OnGame([&] {
-            const CViewerSlot& slot = GetClientManager().ViewerSlot();
-            state = { slot.state, slot.viewer ? slot.viewer->member.syncCode : -2 };
-        });
-        return state;
-    }
     uint8_t UnitIdOf(uint8_t key)
     {
         uint8_t id = 0;
@@ -108,7 +91,7 @@ TEST_F(PartyFamiliesRoad, AViewerEnteringDuringABossBattleIsLetInAtTheEndOfTheNe
     })) << "the boss battle was not being opened on field 13";
 
     // The operator returns the viewer meanwhile: it is described the field and asks to enter.
-    ASSERT_TRUE(AdmitViewer());
+    ASSERT_TRUE(AdmitViewer(link, admission));
     ASSERT_TRUE(PostViewerReturn());
     ASSERT_TRUE(Watch(watcher, [&] { return ViewerState().second == peers::kBeEnterGame; }));
     EXPECT_EQ(ViewerState().first, 2);
@@ -149,7 +132,7 @@ TEST_F(PartyFamiliesRoad, TheWatchingViewerHearsOfAJoinerAndThePartyIsToldItsLea
     ASSERT_EQ(ann.game->Leaders().size(), 1u);
     EXPECT_EQ(ann.game->Leaders()[0], UnitIdOf(annKey));
 
-    ASSERT_TRUE(AdmitViewer());
+    ASSERT_TRUE(AdmitViewer(link, admission));
     ASSERT_TRUE(PostViewerReturn());
     ASSERT_TRUE(Watch(watcher, [&] { return watcher.Entries() == 1; }));
 

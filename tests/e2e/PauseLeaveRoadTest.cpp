@@ -12,23 +12,6 @@ namespace {
 
 class PauseLeaveRoad : public FieldRoad {
 protected:
-    // The viewer admitted over its own link; false when the host refused it.
-    bool AdmitViewer()
-    {
-        if (!Until([&] { return viewerLink.Connect(clientPort, 200); }) || !viewerLink.Handshake(5000))
-            return false;
-        return viewerAdmission.RequestViewerSlot(5000) == peers::kViewerAccepted;
-    }
-    // The viewer slot's state byte and the viewer's sync code, read on the game thread.
-    std::pair<int, int> ViewerState()
-    {
-        std::pair<int, int> state { -1, -1 };
-        OnGame([&] {
-            const CViewerSlot& slot = GetClientManager().ViewerSlot();
-            state = { slot.state, slot.viewer ? slot.viewer->member.syncCode : -2 };
-        });
-        return state;
-    }
     // Frames, the viewer taking what came, until `done` holds.
     bool Watch(const std::function<bool()>& done)
     {
@@ -74,7 +57,7 @@ TEST_F(PauseLeaveRoad, AJoiningViewerListedAPauseHearsItEndWhenThePauserLeaves)
 
     // The viewer is returned to the area and described it; the host then lists it the players.
     // The list waits unread on its link, so the viewer stays joining while Bob leaves.
-    ASSERT_TRUE(AdmitViewer());
+    ASSERT_TRUE(AdmitViewer(viewerLink, viewerAdmission));
     ASSERT_TRUE(PostViewerReturn());
     ASSERT_TRUE(Watch([&] { return !watcher.Descriptions().empty(); }));
     ASSERT_TRUE(
