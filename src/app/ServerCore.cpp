@@ -113,8 +113,7 @@ int32_t CServerCore::StartUp()
 {
     // The operator program's start-up in its fixed order; the first step that fails ends it, having
     // set its own failure text.
-    using Step = int32_t (CServerCore::*)();
-    static constexpr Step kSteps[] = {
+    static constexpr StartStep kSteps[] = {
         &CServerCore::StartTextsAndPort,     // texts (result untested), PORT (text 0)
         &CServerCore::StartDisplay,          // display device, mode, base, targets (texts 1 and 2)
         &CServerCore::StartPackAndLists,     // pack (4, 5, 6), item and enemy lists (7, 8), NG words (9)
@@ -126,7 +125,12 @@ int32_t CServerCore::StartUp()
         &CServerCore::MakeFirstRenderTasks,
         &CServerCore::StartGameThread,
     };
-    for (Step step : kSteps)
+    return RunStartSteps(kSteps);
+}
+
+int32_t CServerCore::RunStartSteps(std::span<const StartStep> steps)
+{
+    for (StartStep step : steps)
         if (!(this->*step)())
             return 0;
     return 1;
@@ -292,8 +296,7 @@ int32_t CServerCore::StartUpHeadless()
     StartUpMinimal();
     // The operator program's steps that need no display, then the boot screen's work without the
     // screen; the first step that fails ends the start, having set its own failure text.
-    using Step = int32_t (CServerCore::*)();
-    static constexpr Step kSteps[] = {
+    static constexpr StartStep kSteps[] = {
         &CServerCore::StartTextsAndPort,  // texts, PORT (text 0)
         &CServerCore::CheckHeadlessTexts, // data/text.bin sound, as every later failure is told by it
         &CServerCore::RunHeadlessChecks,  // settings (18, 19), save digests, data files (16, 17)
@@ -302,10 +305,7 @@ int32_t CServerCore::StartUpHeadless()
         &CServerCore::MakeQueues,
         &CServerCore::StartGameThread,
     };
-    for (Step step : kSteps)
-        if (!(this->*step)())
-            return 0;
-    return 1;
+    return RunStartSteps(kSteps);
 }
 
 int32_t CServerCore::RunHeadlessChecks()

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class CTextTable;
@@ -122,6 +123,10 @@ public:
     void SetShutDownPause(uint32_t ms) { m_shutDownPauseMs = ms; }
 
 private:
+    // A start-up step: 1 to go on, 0 when the start fails (the step sets its failure text).
+    using StartStep = int32_t (CServerCore::*)();
+    // Runs the steps in order up to the first that fails: 1 when all went.
+    int32_t RunStartSteps(std::span<const StartStep> steps);
     int32_t ReadDirectoryAndProfile();
     // The start-up steps, each 1 on success or 0 with its failure text set.
     // The text table (its result untested), then PORT (text 0).

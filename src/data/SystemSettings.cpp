@@ -180,10 +180,10 @@ int IsSystemDataValid()
     return !onDisk.empty() && stat(onDisk.c_str(), &st) == 0 ? 1 : 0;
 }
 
-std::string FindUnreadableSettingsFile(const std::string& directory)
+std::string CSystemSettings::FindUnreadableFile() const
 {
     for (const char* name : { "system.dat", "gamekif.dat" }) {
-        const std::string path = directory.empty() ? std::string(name) : directory + "/" + name;
+        const std::string path = GetPath(name);
         CCheckedFile file;
         if (file.Open(path, 0) != 1 && !file.GetOpenRefusal().missing)
             return DescribeReadFailure(path, file.GetOpenRefusal().reason);

@@ -22,10 +22,14 @@ public:
 
     // The folder that holds system.dat and gamekif.dat; empty means the working directory.
     void SetDirectory(const std::string& directory) { m_directory = directory; }
-    const std::string& GetDirectory() const { return m_directory; }
     std::string GetPath(const char* fileName) const;
 
     void Reset();
+    // The start-up's look at the settings files: empty when system.dat and gamekif.dat are each
+    // missing or a regular file that opens for reading; otherwise "Could not read PATH: REASON" for
+    // the first that is not. Loading passes over a gamekif.dat it cannot open, and the next save
+    // would then write the visitor digests afresh.
+    std::string FindUnreadableFile() const;
     // 1 when anything stands at system.dat's path: a file there that cannot be read is not missing,
     // and must never be replaced by a new one with the defaults.
     int Exists() const;
@@ -67,8 +71,3 @@ CSystemSettings& GetSystemSettings();
 // 1 when system.dat opens, its digest matches, its body begins with "SYSD" and its status can be read.
 int IsSystemDataValid();
 
-// The start-up's look at the settings files in `directory`: empty when system.dat and gamekif.dat
-// are each missing or a regular file that opens for reading; otherwise "Could not read PATH: REASON"
-// for the first that is not. Loading passes over a gamekif.dat it cannot open, and the next save
-// would then write the visitor digests afresh.
-std::string FindUnreadableSettingsFile(const std::string& directory);

@@ -313,16 +313,16 @@ TEST(SystemSettings, ASettingsFileThatCannotBeReadIsNamedAndNotMissing)
     TempDir dir;
     CSystemSettings s;
     s.SetDirectory(dir.Path());
-    EXPECT_EQ(FindUnreadableSettingsFile(dir.Path()), "") << "missing files are made at the start";
+    EXPECT_EQ(s.FindUnreadableFile(), "") << "missing files are made at the start";
     ASSERT_EQ(s.Save(), 1);
-    EXPECT_EQ(FindUnreadableSettingsFile(dir.Path()), "");
+    EXPECT_EQ(s.FindUnreadableFile(), "");
     for (const char* name : { "system.dat", "gamekif.dat" }) {
         SCOPED_TRACE(name);
         const std::string path = dir.File(name);
         const std::string kept = path + ".kept";
         std::filesystem::rename(path, kept);
         ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-        EXPECT_EQ(FindUnreadableSettingsFile(dir.Path()),
+        EXPECT_EQ(s.FindUnreadableFile(),
             "Could not read " + path + ": a named pipe, not a regular file");
         EXPECT_EQ(s.Exists(), 1);
         std::filesystem::remove(path);
@@ -331,7 +331,7 @@ TEST(SystemSettings, ASettingsFileThatCannotBeReadIsNamedAndNotMissing)
     std::filesystem::rename(dir.File("system.dat"), dir.File("elsewhere"));
     std::filesystem::create_directories(dir.File("system.dat"));
     EXPECT_EQ(s.Exists(), 1);
-    EXPECT_EQ(FindUnreadableSettingsFile(dir.Path()),
+    EXPECT_EQ(s.FindUnreadableFile(),
         "Could not read " + dir.File("system.dat") + ": a folder, not a regular file");
 }
 

@@ -52,6 +52,15 @@ protected:
         world = nullptr;
         LoadAndSelect([](CWorldData& w) { return w.EventFlag() == 0; }, 0);
     }
+    // The start of a table's case: a dialog the last case left open is closed, and slot 0 loaded.
+    void LoadSlotZeroAfresh()
+    {
+        if (CWindowBase* dialog = editor->dialogChild) {
+            dialog->Close();
+            ASSERT_TRUE(Until([&] { return editor->dialogChild == nullptr; }));
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadSlotZero());
+    }
 
     // The edit: the selected world deleted through the editor's menu.
     void DeleteTheWorld()
@@ -299,11 +308,7 @@ TEST_F(EditorUnsavedWork, NothingOpensOverTheSaveQuestionsOfOpenAndNew)
     ASSERT_NO_FATAL_FAILURE(DragEditorAside());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (CWindowBase* dialog = editor->dialogChild) {
-            dialog->Close();
-            ASSERT_TRUE(Until([&] { return editor->dialogChild == nullptr; }));
-        }
-        ASSERT_NO_FATAL_FAILURE(LoadSlotZero());
+        ASSERT_NO_FATAL_FAILURE(LoadSlotZeroAfresh());
         ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
         const size_t edited = editor->area->Worlds().size();
         const std::string before = ReadFile(GetAreaDataPath(0));
@@ -392,11 +397,7 @@ TEST_F(EditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)
     const size_t worlds = editor->area->Worlds().size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (CWindowBase* dialog = editor->dialogChild) {
-            dialog->Close();
-            ASSERT_TRUE(Until([&] { return editor->dialogChild == nullptr; }));
-        }
-        ASSERT_NO_FATAL_FAILURE(LoadSlotZero());
+        ASSERT_NO_FATAL_FAILURE(LoadSlotZeroAfresh());
         if (c.edited) {
             ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
         }

@@ -130,6 +130,16 @@ protected:
             return false;
         return admission.RequestViewerSlot(5000) == peers::kViewerAccepted;
     }
+    // Frames, the viewer answering, until `done` holds.
+    bool Watch(peers::ScriptedWatcher& watcher, const std::function<bool()>& done, int realMs = 60000)
+    {
+        return Until(
+            [&] {
+                watcher.Pump(0);
+                return done();
+            },
+            realMs);
+    }
     // The viewer slot's state byte and the viewer's sync code, read on the game thread.
     std::pair<int, int> ViewerState()
     {

@@ -2,6 +2,7 @@
 // (one that is not there at all where a test needs it): the command line, damaged data files,
 // profile.ini ports, the single-instance lock, save slots that cannot be read and an unreachable
 // lobby. Each start that must fail leaves the run folder as it was.
+#include "RunFolderChecks.h"
 #include "data/TextTable.h"
 #include "platform/Cp932.h"
 #include "platform/InstanceLock.h"
@@ -47,28 +48,6 @@ uint16_t ClosedPort()
     if (s >= 0)
         close(s);
     return port;
-}
-
-size_t CountOf(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
-
-// Every file and folder below `root` with its size and time of last change.
-using Snapshot = std::map<std::string, std::pair<uintmax_t, fs::file_time_type>>;
-
-Snapshot TakeSnapshot(const std::string& root)
-{
-    Snapshot shot;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::error_code ec;
-        const uintmax_t size = entry.is_regular_file(ec) ? entry.file_size(ec) : 0;
-        shot[entry.path().string()] = { size, entry.last_write_time(ec) };
-    }
-    return shot;
 }
 
 // A run folder made from the build's run template and data set, the program's output and its
@@ -132,7 +111,7 @@ TEST_F(HeadlessHost, TheCommandLineGivesTheUsageOrRefusesWhatItDoesNotTake)
         { { "abc" }, 2, false, "a save slot from 0 to 99, not \"abc\"" },
         { { "100" }, 2, false, "a save slot from 0 to 99, not \"100\"" },
     };
-    const Snapshot before = TakeSnapshot(run.Path());
+    const run_folder::Snapshot before = run_folder::TakeSnapshot(run.Path());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.front());
         EXPECT_EQ(Run(row.args), row.status) << Err();
@@ -152,7 +131,7 @@ TEST_F(HeadlessHost, TheCommandLineGivesTheUsageOrRefusesWhatItDoesNotTake)
             EXPECT_EQ(Err(), "");
         }
     }
-    EXPECT_EQ(TakeSnapshot(run.Path()), before) << "a refused command line writes nothing";
+    EXPECT_EQ(run_folder::TakeSnapshot(run.Path()), before) << "a refused command line writes nothing";
 }
 
 TEST_F(HeadlessHost, AMissingOrChangedDataFileEndsTheStartNamingItAndWritesNothing)
@@ -171,11 +150,11 @@ TEST_F(HeadlessHost, AMissingOrChangedDataFileEndsTheStartNamingItAndWritesNothi
                 fs::remove(path);
             else
                 WriteWholeFile(path, changed);
-            const Snapshot before = TakeSnapshot(run.Path());
+            const run_folder::Snapshot before = run_folder::TakeSnapshot(run.Path());
             EXPECT_EQ(Run({ "0" }), 1);
             EXPECT_NE(Err().find(std::string("data/") + name), std::string::npos) << Err();
             EXPECT_EQ(Out().find("started"), std::string::npos) << Out();
-            EXPECT_EQ(TakeSnapshot(run.Path()), before) << "nothing is written";
+            EXPECT_EQ(run_folder::TakeSnapshot(run.Path()), before) << "nothing is written";
             WriteWholeFile(path, good);
         }
     }
@@ -269,11 +248,11 @@ TEST_F(HeadlessHost, AnUnreachableLobbyIsNamedWithItsHostAndPortAndEachLineComes
     const std::string out = Out();
     const std::string named = "host 127.0.0.1, port " + std::to_string(closed)
         + " (profile.ini, section [VELDRAN], LOBBY_HOST and LOBBY_PORT)";
-    EXPECT_EQ(CountOf(out, named), 1u) << out;
+    EXPECT_EQ(run_folder::CountOf(out, named), 1u) << out;
     // Text 42 (connecting) is logged and shown: once. Text 41 (not reached) is logged, and text 57
     // (the failure the wait box closes with) shown: once each.
     for (int32_t n : { 42, 41, 57 })
-        EXPECT_EQ(CountOf(out, Text(n)), 1u) << n << "\n" << out;
+        EXPECT_EQ(run_folder::CountOf(out, Text(n)), 1u) << n << "\n" << out;
     EXPECT_EQ(out.find("wait: "), std::string::npos) << out;
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "HostedRoadFixture.h"
+#include "RunFolderChecks.h"
 #include "client/ScriptedClient.h"
 #include "client/ScriptedPlayer.h"
 #include "data/TextTable.h"
@@ -27,14 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kWrongLinkKey = "notTheLobbysKey";
-
-size_t Occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
 
 std::string Program() { return std::string(BinaryDir()) + "/veldran"; }
 
@@ -80,11 +73,11 @@ TEST_F(HostMessagesRoad, AWrongLinkKeySaysTheLobbyWasReachedAndRefusedTheLink)
     const std::string out = Out();
     const std::string line = "The lobby server at host 127.0.0.1, port " + std::to_string(lobby.Port())
         + " was reached but refused the link: LINK_KEY (profile.ini, section [VELDRAN])";
-    EXPECT_EQ(Occurrences(out, line), 1u) << out;
+    EXPECT_EQ(run_folder::CountOf(out, line), 1u) << out;
     EXPECT_EQ(out.find("LOBBY_HOST"), std::string::npos) << out;
     EXPECT_EQ(out.find("LOBBY_PORT"), std::string::npos) << out;
     // Text 52 (the lobby refused the connection) once, and never text 41 (it could not be reached).
-    EXPECT_EQ(Occurrences(out, Text(52)), 1u) << out;
+    EXPECT_EQ(run_folder::CountOf(out, Text(52)), 1u) << out;
     EXPECT_EQ(out.find(Text(41)), std::string::npos) << out;
     EXPECT_EQ((out + Err()).find(kWrongLinkKey), std::string::npos) << "the key itself is never shown";
 }
@@ -102,7 +95,7 @@ TEST_F(HostMessagesRoad, AViewersArrivalIsLoggedOnce)
     kill(pid, SIGTERM);
     ASSERT_EQ(ExitCode(20000), 0) << Out();
     const std::string out = Out();
-    EXPECT_EQ(Occurrences(out, Text(553)), 1u) << out;
+    EXPECT_EQ(run_folder::CountOf(out, Text(553)), 1u) << out;
     EXPECT_EQ(out.find("Connected with the Browser"), std::string::npos) << out;
 }
 
@@ -139,7 +132,7 @@ TEST(HostMessagesDisplay, ADisplayThatCannotBeOpenedIsNamed)
         ASSERT_TRUE(child.Start(Program(), {}));
         EXPECT_EQ(child.WaitExit(20000), 1);
         const std::string err = ReadFile(run.File("stderr.txt"));
-        EXPECT_EQ(Occurrences(err, row.said), 1u) << err;
+        EXPECT_EQ(run_folder::CountOf(err, row.said), 1u) << err;
         EXPECT_NE(err.find("VELDRAN_VIDEO=null"), std::string::npos) << err;
     }
 }
@@ -173,7 +166,7 @@ TEST(HostMessagesLock, ALockFileOfAnotherUserIsNamedWithItsOwner)
     ASSERT_TRUE(child.Start(Program(), { "0" }));
     EXPECT_EQ(child.WaitExit(20000), 1);
     const std::string err = ReadFile(outside.File("stderr.txt"));
-    EXPECT_EQ(Occurrences(err, "the lock file " + lockFile + " belongs to another user (root)"), 1u) << err;
+    EXPECT_EQ(run_folder::CountOf(err, "the lock file " + lockFile + " belongs to another user (root)"), 1u) << err;
     EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
     EXPECT_EQ(err.find("another copy"), std::string::npos) << err;
     struct stat info {};

@@ -19,16 +19,6 @@ namespace {
 
 class PartyFamiliesRoad : public FieldRoad {
 protected:
-    // Frames, the viewer answering, until `done` holds.
-    bool Watch(peers::ScriptedWatcher& watcher, const std::function<bool()>& done, int realMs = 60000)
-    {
-        return Until(
-            [&] {
-                watcher.Pump(0);
-                return done();
-            },
-            realMs);
-    }
     uint8_t UnitIdOf(uint8_t key)
     {
         uint8_t id = 0;

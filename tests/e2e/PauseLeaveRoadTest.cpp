@@ -12,14 +12,6 @@ namespace {
 
 class PauseLeaveRoad : public FieldRoad {
 protected:
-    // Frames, the viewer taking what came, until `done` holds.
-    bool Watch(const std::function<bool()>& done)
-    {
-        return Until([&] {
-            watcher.Pump(0);
-            return done();
-        });
-    }
     bool ViewerHeard(int16_t code, uint8_t key) const
     {
         for (const peers::PlayerNotice& n : watcher.PlayerNotices())
@@ -59,7 +51,7 @@ TEST_F(PauseLeaveRoad, AJoiningViewerListedAPauseHearsItEndWhenThePauserLeaves)
     // The list waits unread on its link, so the viewer stays joining while Bob leaves.
     ASSERT_TRUE(AdmitViewer(viewerLink, viewerAdmission));
     ASSERT_TRUE(PostViewerReturn());
-    ASSERT_TRUE(Watch([&] { return !watcher.Descriptions().empty(); }));
+    ASSERT_TRUE(Watch(watcher, [&] { return !watcher.Descriptions().empty(); }));
     ASSERT_TRUE(
         Until([&] { return ViewerState() == std::make_pair(2, static_cast<int>(peers::kBePlayers)); }));
 
@@ -71,7 +63,7 @@ TEST_F(PauseLeaveRoad, AJoiningViewerListedAPauseHearsItEndWhenThePauserLeaves)
 
     // The viewer reads the list, which shows Bob paused, asks to enter and is let in; then Bob's
     // leave is announced.
-    ASSERT_TRUE(Watch([&] {
+    ASSERT_TRUE(Watch(watcher, [&] {
         return watcher.Entries() == 1 && ViewerHeard(peers::kPcCodePauseEnd, bobKey)
             && !ann.game->Leavers().empty();
     })) << "entries "

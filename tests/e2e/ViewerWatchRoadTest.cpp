@@ -50,14 +50,6 @@ protected:
         return member.game->SendVote(1)
             && Watch(watcher, [&] { return member.game->Received(peers::kPartyMoveFamily, peers::kPmVotePassed, mark); });
     }
-    // Frames, the viewer answering, until `done` holds.
-    bool Watch(peers::ScriptedWatcher& watcher, const std::function<bool()>& done, int realMs = 60000)
-    {
-        return Until([&] {
-            watcher.Pump(0);
-            return done();
-        }, realMs);
-    }
 };
 
 TEST_F(ViewerWatchRoad, TheViewerWatchesThePartyIsMovedAndLeaves)

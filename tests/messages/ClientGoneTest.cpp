@@ -33,6 +33,16 @@ protected:
         return static_cast<size_t>(std::count_if(viewer.notices.begin(), viewer.notices.end(),
             [&](const std::unique_ptr<CBrowserNotice>& n) { return n->key == key; }));
     }
+    // The viewer led up to its player list (446), and the players that list names.
+    std::vector<peers::WatchedPlayer> ListedPlayers()
+    {
+        WatchUpTo445();
+        const auto sent = SentIn(MSG_AD_BROWSER_ENTRY, peers::kBePlayers);
+        std::vector<peers::WatchedPlayer> list;
+        EXPECT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(!sent.empty() && peers::DecodeWatchedPlayers(sent[0].body, list));
+        return list;
+    }
     std::vector<SentPacket> SentTo(uint16_t clientId) const
     {
         std::vector<SentPacket> out;
@@ -74,11 +84,7 @@ TEST_F(ClientGoneTest, WhatAPlayerToldOfItselfGoesWithIt)
     EXPECT_EQ(newcomer.motion, 0);
     EXPECT_EQ(newcomer.unitByte, 0);
     EXPECT_FALSE(g_pInfoHandler->AnyActivePlayerBusy()) << "a newcomer would be kept out";
-    WatchUpTo445();
-    const auto sent = SentIn(MSG_AD_BROWSER_ENTRY, peers::kBePlayers);
-    ASSERT_EQ(sent.size(), 1u);
-    std::vector<peers::WatchedPlayer> list;
-    ASSERT_TRUE(peers::DecodeWatchedPlayers(sent[0].body, list));
+    const std::vector<peers::WatchedPlayer> list = ListedPlayers();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1].key, 2);
     EXPECT_EQ(list[1].name, "N2");
@@ -155,11 +161,7 @@ TEST_F(ClientGoneTest, AViewerToldOfAPauseHearsItEndWhenThePauserLeaves)
 {
     Control(2, kPcPauseBegin, { 0, 6 });
     Control(2, kPcKnockedDown, { 2 });
-    WatchUpTo445();
-    const auto listed = SentIn(MSG_AD_BROWSER_ENTRY, peers::kBePlayers);
-    ASSERT_EQ(listed.size(), 1u);
-    std::vector<peers::WatchedPlayer> list;
-    ASSERT_TRUE(peers::DecodeWatchedPlayers(listed[0].body, list));
+    const std::vector<peers::WatchedPlayer> list = ListedPlayers();
     ASSERT_EQ(list.size(), 3u);
     ASSERT_EQ(list[1].pause, 6) << "the viewer was told of the pause";
 

@@ -80,7 +80,7 @@ int32_t CheckSettingsFile(const BootMessageSink& report)
     plat::LockGuard guard(settings.lock);
     // A settings file that stands there but cannot be read (a named pipe, say) is neither damaged
     // nor missing: it is named with its reason, and nothing is written over it.
-    if (const std::string unreadable = FindUnreadableSettingsFile(settings.GetDirectory()); !unreadable.empty()) {
+    if (const std::string unreadable = settings.FindUnreadableFile(); !unreadable.empty()) {
         report(unreadable, "");
         return 0;
     }
