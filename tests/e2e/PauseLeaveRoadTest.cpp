@@ -1,7 +1,8 @@
 // A pause given up by a leave on the in-process road: a viewer still joining was listed the pausing
 // player as paused; the player leaves, and once in the game the viewer hears the pause end (389
 // {its key}) that the leave brought, while the player that stays hears the pause end for the party.
-// Two players paused keep the party's pause through a join and the leave of one of them.
+// The party's pause lasts while a player stands at the pause code: through the leave of one of two
+// pausers, not through a join, whose step end clears every sync code.
 #include "FieldRoad.h"
 
 #include "app/GameCalls.h"
@@ -56,7 +57,8 @@ TEST_F(PauseLeaveRoad, AJoiningViewerListedAPauseHearsItEndWhenThePauserLeaves)
         Until([&] { return ViewerState() == std::make_pair(2, static_cast<int>(peers::kBePlayers)); }));
 
     bob.client.Close();
-    // The leave gives up the pause at once; its announcement (385) waits for the joining viewer.
+    // The leave gives up the pause, which ends for the party at the next frame; the leave's
+    // announcement (385) waits for the joining viewer.
     ASSERT_TRUE(Until([&] { return ann.game->PauseStates().size() == 2; })) << "Ann heard the pause end";
     EXPECT_EQ(ann.game->PauseStates().back(), 1) << "the pause ended with its only holder";
     ASSERT_EQ(ViewerState().first, 2) << "the viewer was still joining";
@@ -78,7 +80,7 @@ TEST_F(PauseLeaveRoad, AJoiningViewerListedAPauseHearsItEndWhenThePauserLeaves)
     viewerLink.Close();
 }
 
-TEST_F(PauseLeaveRoad, TwoPausersKeepThePauseThroughAJoinAndTheLeaveOfOne)
+TEST_F(PauseLeaveRoad, ThePauseOutlivesTheLeaveOfOnePauserAndEndsForAllAtAJoin)
 {
     OpenDemoArea();
     ASSERT_FALSE(HasFatalFailure());
@@ -92,18 +94,22 @@ TEST_F(PauseLeaveRoad, TwoPausersKeepThePauseThroughAJoinAndTheLeaveOfOne)
     }));
     ASSERT_EQ(ann.game->PauseStates(), std::vector<uint8_t> { 0 }) << "one pause began";
 
-    // Cid's join ends with every sync code cleared; Ann and Bob stay paused by their pause bytes.
-    Join("Cid");
-    ASSERT_TRUE(Until([&] { return PauseHold(annId) == std::make_pair(-1, 6); }));
     bob.client.Close();
     ASSERT_TRUE(Until([&] { return !ann.game->Leavers().empty(); })) << "Ann heard Bob go";
-    EXPECT_EQ(ann.game->PauseStates(), std::vector<uint8_t> { 0 }) << "the pause stayed on";
-    EXPECT_EQ(PauseHold(annId), std::make_pair(-1, 6));
+    EXPECT_EQ(ann.game->PauseStates(), std::vector<uint8_t> { 0 }) << "Ann still holds the pause";
+    EXPECT_EQ(PauseHold(annId), std::make_pair(388, 6));
 
-    // Ann, the last holder, ends it.
-    ASSERT_TRUE(ann.game->SendControl(peers::EncodePause(false)));
-    ASSERT_TRUE(Until([&] { return ann.game->PauseStates().size() == 2; }));
+    // Cid's join ends with every sync code cleared: the pause ends for the whole party, Cid too.
+    Member& cid = Join("Cid");
+    ASSERT_TRUE(Until([&] { return ann.game->PauseStates().size() == 2 && !cid.game->PauseStates().empty(); }));
     EXPECT_EQ(ann.game->PauseStates(), (std::vector<uint8_t> { 0, 1 }));
+    EXPECT_EQ(cid.game->PauseStates(), std::vector<uint8_t> { 1 });
+    EXPECT_EQ(PauseHold(annId).first, -1);
+
+    // Ann's own end comes after the party's; every 389 with nobody at the pause code ends it again.
+    ASSERT_TRUE(ann.game->SendControl(peers::EncodePause(false)));
+    ASSERT_TRUE(Until([&] { return ann.game->PauseStates().size() == 3; }));
+    EXPECT_EQ(ann.game->PauseStates(), (std::vector<uint8_t> { 0, 1, 1 }));
 }
 
 } // namespace

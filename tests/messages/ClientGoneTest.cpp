@@ -53,9 +53,9 @@ protected:
     }
 };
 
-// Player 2 paused, moved, marked itself busy and set its unit byte; a join's step end then cleared
-// every sync code while it stayed paused. It leaves: the others hear its pause end, and the player
-// given its id shows none of that (the viewer's list, 446, names it unpaused).
+// Player 2 paused, moved, marked itself busy and set its unit byte. It leaves: the others hear its
+// pause end, and the player given its id shows none of that (the viewer's list, 446, names it
+// unpaused).
 TEST_F(ClientGoneTest, WhatAPlayerToldOfItselfGoesWithIt)
 {
     Control(2, kPcPauseBegin, { 0, 6 });
@@ -69,7 +69,6 @@ TEST_F(ClientGoneTest, WhatAPlayerToldOfItselfGoesWithIt)
     ASSERT_EQ(players[1]->pauseByte, 6);
     ASSERT_EQ(players[1]->motion, 9);
     ASSERT_TRUE(g_pInfoHandler->AnyActivePlayerBusy());
-    clients.SetAllSyncPoints(-1, -1);
     net.sent.clear();
 
     CPlayer& newcomer = Newcomer(2);
@@ -77,10 +76,9 @@ TEST_F(ClientGoneTest, WhatAPlayerToldOfItselfGoesWithIt)
     ASSERT_EQ(ended.size(), 1u) << "the others hear the leaver's pause end";
     EXPECT_EQ(ended[0].ids, (Ids { 1, 3 }));
     EXPECT_EQ(Body(ended[0]), peers::Bytes { 2 });
-    EXPECT_EQ(clients.pauseFlag, 0);
-    EXPECT_EQ(modes.pauseBits & 1, 0);
 
     EXPECT_EQ(newcomer.pauseByte, 255);
+    EXPECT_EQ(newcomer.member.syncCode, -1);
     EXPECT_EQ(newcomer.motion, 0);
     EXPECT_EQ(newcomer.unitByte, 0);
     EXPECT_FALSE(g_pInfoHandler->AnyActivePlayerBusy()) << "a newcomer would be kept out";
@@ -155,8 +153,9 @@ TEST_F(ClientGoneTest, TheViewersNoticesAboutTheClientAreDropped)
     EXPECT_EQ(held, want) << "3's pause ended before the leaves, 2's with its own";
 }
 
-// The joining viewer is listed player 2 as paused (446); player 2 leaves, which ends the pause. In
-// the game the viewer hears that end (389 {2}), though nothing else it was to hear of player 2.
+// The joining viewer is listed player 2 as paused (446); player 2 leaves at the pause code. In the
+// game the viewer hears the end of that pause (389 {2}), though nothing else it was to hear of
+// player 2.
 TEST_F(ClientGoneTest, AViewerToldOfAPauseHearsItEndWhenThePauserLeaves)
 {
     Control(2, kPcPauseBegin, { 0, 6 });
@@ -166,7 +165,6 @@ TEST_F(ClientGoneTest, AViewerToldOfAPauseHearsItEndWhenThePauserLeaves)
     ASSERT_EQ(list[1].pause, 6) << "the viewer was told of the pause";
 
     game.OnClientGone(2);
-    EXPECT_EQ(clients.pauseFlag, 0);
     net.sent.clear();
     Entry(peers::kBeEnterGame);
     ASSERT_EQ(clients.ViewerSlot().state, 3);

@@ -13,6 +13,7 @@
 #include "data/NGWordList.h"
 #include "game/players/CharacterRecord.h"
 #include "game/units/UnitRegistry.h"
+#include "game/flow/PartyRules.h"
 #include "net/messages/ProgramNetServices.h"
 #include "support/seams/HubGameBase.h"
 
@@ -297,76 +298,131 @@ TEST_F(PlayerControlTest, PauseIsRefusedDuringAPartyStep)
     EXPECT_EQ(players[0]->member.syncCode, -1);
 }
 
-// Player 2 (alone, or after player 1) pauses the party, a join's step end may come, and player 2
-// ends its own pause by 389 or by leaving. The party's pause ends only when no other player holds
-// it: player 1 still does while its pause byte stands, also once the step end cleared its sync code.
-struct PauseEndCase {
-    const char* name;
-    bool twoPause; // player 1 pauses first (byte 6)
-    bool joinStepEnd; // a join's step end between the pauses and player 2's end
-    bool leaves; // player 2 leaves instead of sending 389
-    friend void PrintTo(const PauseEndCase& c, std::ostream* os) { *os << c.name; }
+// The party's pause through the handler and the per-frame party check: after every step and the
+// frame that follows it, the pause bit and flag are set exactly while some active player stands at
+// the pause code 388, and each step sends the pause states (518) and pause ends (389) listed.
+struct PauseStep {
+    enum Kind { Pause, Resume, Leave, JoinBegins, JoinEnds, AreaChange, ResetAll } kind;
+    uint16_t id = 0; // the player of Pause, Resume and Leave
+    std::vector<uint8_t> states; // bodies of the 518s the step sends to the party
+    size_t ends = 0; // 389s the step sends: a relayed end, or the end of a leaver at 388
+    uint8_t pauseByte = 6;
 };
 
-class PauseEndTest : public PlayerControlTest, public ::testing::WithParamInterface<PauseEndCase> {
+struct PauseCase {
+    const char* name;
+    std::vector<PauseStep> steps;
+    friend void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PauseRuleTest : public PlayerControlTest, public ::testing::WithParamInterface<PauseCase> {
 protected:
-    // The bodies of the pause states (518) sent since the mark; each went to player 1 too.
-    std::vector<peers::Bytes> StatesSince(size_t mark) const
+    PauseRuleTest() { CAreaModeCtrl::integrityCheck = [] { return true; }; }
+    ~PauseRuleTest() override { CAreaModeCtrl::integrityCheck = savedCheck; }
+
+    void Do(const PauseStep& step)
     {
-        std::vector<peers::Bytes> out;
+        switch (step.kind) {
+        case PauseStep::Pause:
+            Receive(step.id, kPcPauseBegin, { 0, step.pauseByte });
+            break;
+        case PauseStep::Resume:
+            Receive(step.id, kPcPauseEnd, { 0 });
+            break;
+        case PauseStep::Leave:
+            game.OnClientGone(step.id);
+            break;
+        case PauseStep::JoinBegins:
+            clients.partyFamily = MSG_AD_CLIENT_PACKET_GAME;
+            break;
+        case PauseStep::JoinEnds:
+            // The queue ends the join's step once no join is left: every sync code is cleared.
+            clients.partyFamily = MSG_AD_CLIENT_PACKET_GAME;
+            game.Family().StepJoin();
+            ASSERT_EQ(clients.partyFamily, -1);
+            break;
+        case PauseStep::AreaChange:
+            modes.ChangeAreaByKind(0, 2);
+            StepEnds();
+            break;
+        case PauseStep::ResetAll:
+            modes.ResetAll();
+            StepEnds();
+            break;
+        }
+    }
+    // A party step's end as every family ends one: no party action, every sync point idle.
+    void StepEnds()
+    {
+        clients.partyFamily = -1;
+        clients.partyCode = -1;
+        clients.SetAllSyncPoints(-1, -1);
+    }
+    // The bodies of the 518s since the mark, each sent to every active player.
+    std::vector<uint8_t> StatesSince(size_t mark) const
+    {
+        std::vector<uint8_t> out;
         for (size_t i = mark; i < net.sent.size(); ++i) {
             const SentPacket& p = net.sent[i];
             if (p.family != MSG_AD_PLAYER_CONTROL || CodeOf(p) != kPcPauseState)
                 continue;
-            EXPECT_NE(std::find(p.ids.begin(), p.ids.end(), 1), p.ids.end());
-            out.push_back(Body(p));
+            for (uint16_t id = 1; id <= 3; ++id) {
+                const bool heard = std::find(p.ids.begin(), p.ids.end(), id) != p.ids.end();
+                EXPECT_TRUE(heard || !clients.FindActivePlayer(id)) << "518 missed " << id;
+            }
+            out.push_back(Body(p).at(0));
         }
         return out;
     }
+    size_t EndsSince(size_t mark) const
+    {
+        return static_cast<size_t>(std::count_if(net.sent.begin() + static_cast<std::ptrdiff_t>(mark), net.sent.end(),
+            [](const SentPacket& p) { return p.family == MSG_AD_PLAYER_CONTROL && CodeOf(p) == kPcPauseEnd; }));
+    }
+
+    const std::function<bool()> savedCheck = CAreaModeCtrl::integrityCheck;
+    CProgramNetServices netServices { game }; // the party check runs while a message hub exists
 };
 
-TEST_P(PauseEndTest, ThePauseEndsOnlyWhenNoOtherPlayerHoldsIt)
+TEST_P(PauseRuleTest, ThePauseLastsExactlyWhileAPlayerStandsAtThePauseCode)
 {
-    const PauseEndCase& c = GetParam();
-    if (c.twoPause)
-        Receive(1, kPcPauseBegin, { 0, 6 });
-    Receive(2, kPcPauseBegin, { 0, 7 });
-    ASSERT_EQ(StatesSince(0), std::vector<peers::Bytes> { { 0 } });
-    if (c.joinStepEnd) {
-        // The join's step ends as the queue ends it once no join is left.
-        clients.partyFamily = MSG_AD_CLIENT_PACKET_GAME;
-        game.Family().StepJoin();
-        ASSERT_EQ(clients.partyFamily, -1);
-        ASSERT_EQ(clients.CountPlayersAtSyncCode(388), 0) << "the step end cleared the sync codes";
+    int n = 0;
+    for (const PauseStep& step : GetParam().steps) {
+        SCOPED_TRACE("step " + std::to_string(++n));
+        const size_t mark = net.sent.size();
+        Do(step);
+        ASSERT_FALSE(HasFatalFailure());
+        UpdatePartyRules();
+        EXPECT_EQ(StatesSince(mark), step.states);
+        EXPECT_EQ(EndsSince(mark), step.ends);
+        const bool paused = clients.CountPlayersAtSyncCode(388) > 0;
+        EXPECT_EQ(modes.pauseBits & 1, paused ? 1 : 0);
+        EXPECT_EQ(clients.pauseFlag, paused ? 1 : 0);
     }
-    const size_t mark = net.sent.size();
-    if (c.leaves)
-        game.OnClientGone(2);
-    else
-        Receive(2, kPcPauseEnd, { 0 });
-    ASSERT_EQ(Sent(kPcPauseEnd).size(), 1u) << "the others hear player 2's end";
-
-    if (c.twoPause) {
-        EXPECT_TRUE(StatesSince(mark).empty()) << "player 1 still holds the pause";
-        EXPECT_EQ(clients.pauseFlag, 1);
-        EXPECT_EQ(modes.pauseBits & 1, 1);
-        EXPECT_EQ(players[0]->pauseByte, 6);
-        Receive(1, kPcPauseEnd, { 0 });
-    }
-    EXPECT_EQ(StatesSince(mark), std::vector<peers::Bytes> { { 1 } });
-    EXPECT_EQ(clients.pauseFlag, 0);
-    EXPECT_EQ(modes.pauseBits & 1, 0);
-    EXPECT_EQ(players[0]->pauseByte, 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, PauseEndTest,
-    ::testing::Values(PauseEndCase { "ALonePauserLeaves", false, false, true },
-        PauseEndCase { "ALonePauserLeavesAfterAJoin", false, true, true },
-        PauseEndCase { "OneOfTwoLeaves", true, false, true },
-        PauseEndCase { "OneOfTwoLeavesAfterAJoin", true, true, true },
-        PauseEndCase { "OneOfTwoSends389", true, false, false },
-        PauseEndCase { "OneOfTwoSends389AfterAJoin", true, true, false }),
-    [](const ::testing::TestParamInfo<PauseEndCase>& info) { return std::string(info.param.name); });
+using S = PauseStep;
+INSTANTIATE_TEST_SUITE_P(Roads, PauseRuleTest,
+    ::testing::Values(
+        PauseCase { "OneOfTwoSends389",
+            { { S::Pause, 1, { 0 } }, { S::Pause, 2, {} }, { S::Resume, 2, {}, 1 }, { S::Resume, 1, { 1 }, 1 } } },
+        PauseCase { "OneOfTwoLeaves",
+            { { S::Pause, 1, { 0 } }, { S::Pause, 2, {} }, { S::Leave, 2, {}, 1 }, { S::Resume, 1, { 1 }, 1 } } },
+        // The step end clears every sync code: the pause ends for everyone at the next frame, the
+        // pauser is no longer at the pause code when it leaves, and a late 389 ends it again.
+        PauseCase { "AJoinsStepEndEndsThePause",
+            { { S::Pause, 1, { 0 } }, { S::Pause, 2, {} }, { S::JoinEnds, 0, { 1 } }, { S::Resume, 1, { 1 }, 1 },
+                { S::Leave, 2, {}, 0 } } },
+        PauseCase { "AnAreaChangeEndsThePause",
+            { { S::Pause, 1, { 0 } }, { S::AreaChange, 0, {} }, { S::Pause, 2, { 0 } }, { S::Resume, 2, { 1 }, 1 } } },
+        PauseCase { "ResetAllEndsThePause",
+            { { S::Pause, 1, { 0 } }, { S::ResetAll, 0, {} }, { S::Pause, 2, { 0 } }, { S::Resume, 2, { 1 }, 1 } } },
+        PauseCase { "APauserWithByte255HoldsItAsAnyOther",
+            { { S::Pause, 1, { 0 }, 0, 255 }, { S::Pause, 2, {} }, { S::Resume, 2, {}, 1 },
+                { S::Resume, 1, { 1 }, 1 } } },
+        PauseCase { "ALonePauserLeavesDuringAJoinsStep",
+            { { S::Pause, 2, { 0 } }, { S::JoinBegins, 0, {} }, { S::Leave, 2, { 1 }, 1 }, { S::JoinEnds, 0, {} } } }),
+    [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerControlTest, EquipRefusesAForeignKeyABadItemAndAPartyStep)
 {

@@ -163,7 +163,10 @@ void CAreaModeCtrl::ResetAll()
     currentTick = 0;
     previousTick = 0;
     killTally = 0;
+    // The client manager's pause flag is the same pause as seen by enemies and placed objects: it
+    // ends with the bit, or they would stay held with nobody paused.
     pauseBits &= static_cast<uint8_t>(~1u);
+    GetClientManager().pauseFlag = 0;
     // A wait left over from an earlier area ends with it.
     mapCleared = CAreaMapWait();
 }

@@ -3,7 +3,6 @@
 #include "app/GameCalls.h"
 #include "app/services/NetServices.h"
 #include "area/AreaStore.h"
-#include "game/flow/PartyRules.h"
 #include "game/players/Player.h"
 #include "game/players/ViewPlayer.h"
 #include "game/skills/SkillRules.h"
@@ -382,19 +381,6 @@ int32_t CClientManager::CountPlayersAtSyncCode(int32_t code) const
     for (CPlayer* player : m_active)
         count += player && player->member.syncCode == code ? 1 : 0;
     return count;
-}
-
-bool CClientManager::HoldsPause(const CPlayer& player)
-{
-    return player.pauseByte != 255 || player.member.syncCode == kPauseSyncCode;
-}
-
-bool CClientManager::AnyPlayerHoldsPause(const CPlayer* besides) const
-{
-    for (const CPlayer* player : m_active)
-        if (player && player != besides && HoldsPause(*player))
-            return true;
-    return false;
 }
 
 bool CClientManager::AllPlayersAtSyncCode(int32_t code) const

@@ -108,12 +108,6 @@ public:
     int32_t CountPlayersAtSyncFamily(int32_t family) const;
     int32_t CountPlayersAtSyncCode(int32_t code) const;
     bool AllPlayersAtSyncCode(int32_t code) const;
-    // A player holds the party's pause while it paused the party (its pause byte is not 255) or
-    // stands at the pause code 388: a join's step end clears the sync codes of paused players, not
-    // their pause bytes.
-    static bool HoldsPause(const CPlayer& player);
-    // Whether an active player other than `besides` holds the party's pause.
-    bool AnyPlayerHoldsPause(const CPlayer* besides = nullptr) const;
 
     void SetAllChoices(int8_t choice);
     // The 2-bit mode an active player reported on arriving somewhere new.

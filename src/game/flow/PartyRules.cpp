@@ -132,9 +132,9 @@ void StepPartySkillTimeout(CClientManager& clients)
 void StepPauseEnd(CClientManager& clients)
 {
     CAreaModeCtrl& modes = GetAreaModeCtrl();
-    // A join's step end clears the paused players' sync codes but not their pause bytes: the
-    // pause lasts while any of them still holds it, as on the roads of 389 and a leave.
-    if ((modes.pauseBits & kPauseBit) == 0 || clients.AnyPlayerHoldsPause())
+    // The pause outlives its pausers' sync codes by a frame at most: a leave, or a join's step end
+    // that clears every sync code, ends it here.
+    if ((modes.pauseBits & kPauseBit) == 0 || clients.CountPlayersAtSyncCode(kPauseSyncCode) != 0)
         return;
     if (g_pTaskEntry != nullptr)
         g_pTaskEntry->state = TASK_RUN;

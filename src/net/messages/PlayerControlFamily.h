@@ -54,9 +54,7 @@ public:
     // 468 {key, result} to the client of the key (0: the direct message was not delivered).
     void SendDirectMessageReply(uint8_t key, uint8_t result);
 
-    // A paused player (sync code 388, or a pause byte kept after a join's step end cleared the
-    // code) leaves: the others and the joining viewer hear 389 {its key}, and the pause ends unless
-    // another player holds it.
+    // A player at the pause code 388 leaves: the others and the viewer hear 389 {its key}.
     void EndPauseOfLeaver(uint16_t clientId);
     // The client went: the hits it made or took wait for no answer any more, and the viewer is not
     // told later what it did, so that the next client given its key inherits none of it; only the

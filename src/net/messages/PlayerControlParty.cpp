@@ -92,7 +92,7 @@ void CPlayerControlHandler::OnPauseBegin(CClientPacket& packet, uint16_t clientI
         return;
     }
     pctl::RelayToOthers(packet, clientId);
-    if (!clients.AnyPlayerHoldsPause()) {
+    if (clients.CountPlayersAtSyncCode(kPauseSyncCode) == 0) {
         BroadcastPauseState(0);
         clients.pauseFlag = 1;
     }
@@ -116,17 +116,16 @@ void CPlayerControlHandler::OnPauseEnd(CClientPacket& packet, uint16_t clientId)
     EndPause(clientId, unused);
 }
 
-// The party's pause outlives the player's own while another player still holds it, also one
-// whose sync code a join's step end cleared while it stayed paused.
+// The party's pause lasts while any active player stands at the pause code; a join's step end
+// clears every sync code, and the per-frame party check then ends the pause for everyone.
 void CPlayerControlHandler::EndPause(uint16_t clientId, uint8_t noticeByte)
 {
     CClientManager& clients = GetClientManager();
     clients.SetPlayerSyncCode(-1, clientId);
-    CPlayer* player = clients.FindActivePlayer(clientId);
-    if (player)
+    if (CPlayer* player = clients.FindActivePlayer(clientId))
         player->pauseByte = 255;
     pctl::QueueViewerNotice(kPcPauseEnd, KeyOf(clientId), { noticeByte });
-    if (clients.AnyPlayerHoldsPause(player))
+    if (clients.CountPlayersAtSyncCode(kPauseSyncCode) != 0)
         return;
     CAreaModeCtrl& modes = GetAreaModeCtrl();
     modes.pauseBits &= static_cast<uint8_t>(~kPauseBit);
@@ -134,15 +133,18 @@ void CPlayerControlHandler::EndPause(uint16_t clientId, uint8_t noticeByte)
     clients.pauseFlag = 0;
 }
 
+// The leaver's pause goes with it; the party's pause, when no other player stands at the pause
+// code, ends at the next frame's party check.
 void CPlayerControlHandler::EndPauseOfLeaver(uint16_t clientId)
 {
     const CPlayer* player = GetClientManager().FindActivePlayer(clientId);
-    if (!player || !CClientManager::HoldsPause(*player))
+    if (!player || player->member.syncCode != kPauseSyncCode)
         return;
     const uint8_t key = KeyOf(clientId);
     if (CMessageHub* hub = g_pMessageHub)
         hub->SendCodeByteToOthers(MSG_AD_PLAYER_CONTROL, kPcPauseEnd, static_cast<int8_t>(key), clientId);
-    EndPause(clientId, key);
+    // A viewer that was listed the leaver as paused hears its pause end.
+    pctl::QueueViewerNotice(kPcPauseEnd, key, { key });
 }
 
 void CPlayerControlHandler::ForgetClient(uint16_t clientId)
