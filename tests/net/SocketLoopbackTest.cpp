@@ -14,25 +14,13 @@
 #include "net/socket/Connection.h"
 #include "net/socket/Listener.h"
 #include "platform/Thread.h"
+#include "support/WaitUntil.h"
 
 using peers::Bytes;
 
 namespace {
 
 constexpr uint16_t kSmallFrame = 40;
-
-// Polls until `done` or about two seconds have passed.
-template <typename F>
-bool PollUntil(F done)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done())
-            return true;
-        plat::Sleep(1);
-    }
-    return done();
-}
 
 uint16_t ClosedPort()
 {
@@ -51,7 +39,7 @@ protected:
         ASSERT_TRUE(listener.InitPool(1, 64, kSmallFrame + 2 + 7, kSmallFrame));
         ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
         ASSERT_TRUE(client.Connect(listener.BoundPort()));
-        ASSERT_TRUE(PollUntil([&] { return (server = listener.Accept()) != nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return (server = listener.Accept()) != nullptr; }));
         EXPECT_EQ(server->State(), mtConnection::kConnected);
         EXPECT_TRUE(server->IsIoStep());
         EXPECT_EQ(server->m_peerAddress, htonl(INADDR_LOOPBACK));
@@ -62,7 +50,7 @@ protected:
     bool NextFrame(Bytes& payload, bool& broken)
     {
         broken = false;
-        return PollUntil([&] {
+        return WaitUntil([&] {
             mtRecvBuffer& in = server->RecvBuffer();
             if (!in.IsEmpty()) {
                 mtTakenFrame frame(in);
@@ -130,7 +118,7 @@ TEST_F(ListenerFixture, FramesOutReachThePeer)
         for (auto& b : payload)
             b = static_cast<uint8_t>(rng());
         mtFrameView* view = nullptr;
-        ASSERT_TRUE(PollUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             server->SendStep();
             if (server->SendRing().FreeSpace() < payload.size() + 2)
                 return false;
@@ -140,7 +128,7 @@ TEST_F(ListenerFixture, FramesOutReachThePeer)
         mtFramePutBytes(view, payload.data(), static_cast<uint16_t>(payload.size()));
         ASSERT_TRUE(server->SendRing().Commit());
         // One send per step, and a frame split at the ring's end takes two.
-        ASSERT_TRUE(PollUntil([&] { return server->SendStep() && server->SendRing().IsEmpty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return server->SendStep() && server->SendRing().IsEmpty(); }));
         sent.push_back(payload);
         Bytes got;
         ASSERT_EQ(client.RecvFrame(got), peers::PeerSocket::kGot);
@@ -163,7 +151,7 @@ TEST_F(ListenerFixture, ZeroOrOversizedLengthBreaksTheStream)
 TEST_F(ListenerFixture, PeerCloseEndsTheConnectionWithoutSigpipe)
 {
     client.Close();
-    ASSERT_TRUE(PollUntil([&] { return !server->Step(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !server->Step(); }));
     EXPECT_EQ(server->State(), mtConnection::kClosed);
     EXPECT_FALSE(server->IsIoStep());
 }
@@ -175,7 +163,7 @@ TEST_F(ListenerFixture, SendToAResetPeerFailsQuietly)
     setsockopt(client.Fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
     client.Close();
     plat::Sleep(20);
-    bool failed = PollUntil([&] {
+    bool failed = WaitUntil([&] {
         mtFrameView* view = server->SendRing().Reserve(4);
         if (view) {
             mtFramePutBytes(view, "ping", 4);
@@ -201,7 +189,7 @@ TEST_F(ListenerFixture, AcceptWithAnEmptyPoolClosesTheNewSocket)
     EXPECT_EQ(server->State(), mtConnection::kClosed);
     peers::PeerSocket third;
     ASSERT_TRUE(third.Connect(listener.BoundPort()));
-    EXPECT_TRUE(PollUntil([&] { return listener.Accept() == server; }));
+    EXPECT_TRUE(WaitUntil([&] { return listener.Accept() == server; }));
 }
 
 TEST(NetListener, TransientAcceptErrorsKeepListening)
@@ -238,7 +226,7 @@ TEST(NetConnection, OutgoingConnectReachesConnectedOrClosed)
     ASSERT_TRUE(c.Init(256, 256, 64));
     ASSERT_TRUE(c.Connect("localhost", lobby.Port()));
     EXPECT_TRUE(c.IsConnectWaitStep());
-    ASSERT_TRUE(PollUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         c.Step();
         return !c.IsConnectWaitStep();
     }));
@@ -250,14 +238,14 @@ TEST(NetConnection, OutgoingConnectReachesConnectedOrClosed)
     peers::PeerSocket accepted = lobby.Accept();
     ASSERT_TRUE(accepted.IsOpen());
     ASSERT_TRUE(accepted.SendFrame({1, 2}));
-    ASSERT_TRUE(PollUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         c.Step();
         return !c.RecvBuffer().IsEmpty();
     }));
 
     uint16_t closed = ClosedPort();
     ASSERT_TRUE(c.Connect("127.0.0.1", closed));
-    ASSERT_TRUE(PollUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         c.Step();
         return !c.IsConnectWaitStep();
     }));
