@@ -3,12 +3,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "link/PeerSocket.h"
 #include "net/socket/Connection.h"
@@ -21,6 +26,32 @@ using peers::Bytes;
 namespace {
 
 constexpr uint16_t kSmallFrame = 40;
+
+// True once a connection waits to be accepted on the listening socket `fd`.
+bool HasPendingConnection(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, kWaitMs) == 1 && (p.revents & POLLIN) != 0;
+}
+
+// True while a socket of this network namespace has sent its SYN to 127.0.0.1:`port` and waits
+// for the answer (SYN_SENT, state 02 in /proc/net/tcp).
+bool ConnectHangsAt(uint16_t port)
+{
+    char wanted[16];
+    std::snprintf(wanted, sizeof(wanted), "%08X:%04X", htonl(INADDR_LOOPBACK), port);
+    std::ifstream table("/proc/self/net/tcp");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (remote == wanted && state == "02")
+            return true;
+    }
+    return false;
+}
 
 uint16_t ClosedPort()
 {
@@ -162,7 +193,6 @@ TEST_F(ListenerFixture, SendToAResetPeerFailsQuietly)
     linger hard{1, 0};
     setsockopt(client.Fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
     client.Close();
-    plat::Sleep(20);
     bool failed = WaitUntil([&] {
         mtFrameView* view = server->SendRing().Reserve(4);
         if (view) {
@@ -179,7 +209,8 @@ TEST_F(ListenerFixture, AcceptWithAnEmptyPoolClosesTheNewSocket)
 {
     peers::PeerSocket second;
     ASSERT_TRUE(second.Connect(listener.BoundPort()));
-    plat::Sleep(20);
+    // The connection waits in the listening socket's queue: Accept meets it, not an empty queue.
+    ASSERT_TRUE(HasPendingConnection(listener.Socket()));
     EXPECT_EQ(listener.Accept(), nullptr);
     EXPECT_TRUE(second.WaitClosed());
     EXPECT_TRUE(listener.IsListening());
@@ -278,8 +309,12 @@ TEST(NetConnection, ResetDuringAConnectWaitsForTheThreadBriefly)
     for (int round = 0; round < 3; ++round) {
         auto c = std::make_unique<mtConnection>();
         ASSERT_TRUE(c->Init(256, 256, 64));
+        // The earlier round's abandoned attempt has closed its socket (it sees the cancel within a
+        // poll slice), so a hanging connect found below is this round's.
+        ASSERT_TRUE(WaitUntil([&] { return !ConnectHangsAt(port); }));
         ASSERT_TRUE(c->Connect("127.0.0.1", port));
-        plat::Sleep(30);
+        // The reset comes while the attempt's thread is inside its connect, the SYN unanswered.
+        ASSERT_TRUE(WaitUntil([&] { return ConnectHangsAt(port); }));
         auto start = std::chrono::steady_clock::now();
         if (round == 2)
             c.reset(); // destruction waits for the thread as a reset does
