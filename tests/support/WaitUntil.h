@@ -10,8 +10,7 @@
 constexpr int kWaitMs = 30000;
 
 // True once `done` holds, checked every millisecond; false when it still does not after `ms`.
-template <typename Done>
-bool WaitUntil(Done done, int ms = kWaitMs)
+template <typename Done> bool WaitUntil(Done done, int ms = kWaitMs)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
