@@ -282,7 +282,7 @@ TEST_F(GameRulesRoad, TheAreaClearComesOnceAfterTheLastEnemyFalls)
         bool gone = false;
         return OnGame([&] { gone = TheActorManager().FindEnemyById(enemies[0]) == nullptr; }) && gone;
     })) << "the first enemy did not fall";
-    Frames(30);
+    ASSERT_TRUE(GameFrames(30));
     EXPECT_EQ(counter->clears.load(), 0) << "cleared with one enemy standing";
 
     for (const auto& m : members)

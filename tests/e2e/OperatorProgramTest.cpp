@@ -101,15 +101,15 @@ TEST_F(OperatorProgram, NullVideoRunsTheStartUpAndStopsOnSignal)
     std::string out = dir + "/first.txt";
     pid_t pid = Start(out);
     ASSERT_TRUE(WaitShown(out, pid)) << ReadFile(out);
-    // Running: no box was shown (the null backend logs every box).
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(WaitFor(pid, 0), -1);
-    std::string said = ReadFile(out);
-    EXPECT_EQ(said.find("[VELDRAN]"), std::string::npos) << said;
-    EXPECT_EQ(said.find("[\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC]"), std::string::npos) << said; // "[エラー]"
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitFor(pid, 15000), 0);
     Forget(pid);
+    // It ran until the signal stopped it, and no box was shown on the way (the null backend logs
+    // every box): the program's end is the marker after which no box can come late.
+    std::string said = ReadFile(out);
+    EXPECT_EQ(said.find("[VELDRAN]"), std::string::npos) << said;
+    EXPECT_EQ(said.find("[\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC]"), std::string::npos) << said; // "[エラー]"
 }
 
 // Without a display the windowed program ends at once and says so, instead of running unseen in a

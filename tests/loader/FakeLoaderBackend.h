@@ -36,8 +36,10 @@ public:
     static constexpr uint32_t kBlock = 32768;
     static constexpr uint32_t kBlocks = 4;
 
-    // A frozen stream counts itself in `held` while its producer waits on the freeze.
-    FakeStream(std::atomic<bool>* frozen, std::atomic<int>* held) : m_frozen(frozen), m_held(held), m_memory(kBlock * kBlocks)
+    // A frozen stream counts itself in `held` while its producer waits on the freeze, and each stall
+    // check that wait passes in `checks`.
+    FakeStream(std::atomic<bool>* frozen, std::atomic<int>* held, std::atomic<uint32_t>* checks)
+        : m_frozen(frozen), m_held(held), m_checks(checks), m_memory(kBlock * kBlocks)
     {
         Stamp();
     }
@@ -57,9 +59,13 @@ public:
         }
         Stamp();
         {
-            const HeldCount holding(m_frozen && m_frozen->load() ? m_held : nullptr);
-            while (m_state[m_w].load(std::memory_order_acquire) != 0 || (m_frozen && m_frozen->load()))
+            const bool frozen = m_frozen && m_frozen->load();
+            const HeldCount holding(frozen ? m_held : nullptr);
+            while (m_state[m_w].load(std::memory_order_acquire) != 0 || (m_frozen && m_frozen->load())) {
                 WaitStep();
+                if (frozen)
+                    m_checks->fetch_add(1);
+            }
         }
         m_wOpen = true;
         m_wUsed = 0;
@@ -177,6 +183,7 @@ private:
 
     std::atomic<bool>* m_frozen;
     std::atomic<int>* m_held;
+    std::atomic<uint32_t>* m_checks;
     std::vector<uint8_t> m_memory;
     std::atomic<uint8_t> m_state[kBlocks] = {};
     uint32_t m_size[kBlocks] = {};
@@ -203,7 +210,7 @@ public:
     std::unique_ptr<ILoaderStream> MakeStream() override
     {
         const uint32_t run = m_streamsMade++ / 2;
-        return std::make_unique<FakeStream>(run < freezeRuns ? &frozen : nullptr, &heldByFreeze);
+        return std::make_unique<FakeStream>(run < freezeRuns ? &frozen : nullptr, &heldByFreeze, &freezeChecks);
     }
     CModelFile* NewModel(ILoaderStream& input) override
     {
@@ -247,6 +254,7 @@ public:
     uint32_t freezeRuns = 0;  // runs whose streams never offer the producer space
     std::atomic<bool> frozen{true};
     std::atomic<int> heldByFreeze{0};  // producers waiting on the freeze now
+    std::atomic<uint32_t> freezeChecks{0};  // stall checks passed by producers waiting on the freeze
 
 private:
     static void Read(ILoaderStream& s, uint8_t* out, uint32_t n)

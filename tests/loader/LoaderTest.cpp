@@ -16,6 +16,7 @@
 #include "loader/LoaderState.h"
 #include "model/LoaderStatus.h"
 #include "platform/Time.h"
+#include "support/WaitUntil.h"
 
 using fakeloader::FakeBackend;
 using fakeloader::MakeImage;
@@ -365,7 +366,8 @@ TEST_F(LoaderFixture, StoppingTheLoaderEndsTheLoadWithoutRetry)
     plat::ScopedClock scoped(&clock);
     plat::Thread master;
     master.Start([this] { return RunLoaderMaster(backend); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The frozen producer checks for a stall again and again on the still clock and waits on.
+    EXPECT_TRUE(WaitUntil([this] { return backend.freezeChecks.load() >= 100; }));
     EXPECT_FALSE(master.HasEnded());
     SetLoaderRunning(0);
     ASSERT_TRUE(master.Join(10000));

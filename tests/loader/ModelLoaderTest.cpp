@@ -16,14 +16,18 @@
 #include "platform/Thread.h"
 #include "platform/Time.h"
 #include "qms/Qms.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
 // The real block stream, with a producer side that can be held back: a stalled file read as the
-// stream's own waits see it.
+// stream's own waits see it. Each stall check the held producer passes is counted in `checks`.
 class HeldStream : public ILoaderStream {
 public:
-    explicit HeldStream(std::atomic<bool>* held) : m_held(held) { m_stream.Init(nullptr, 32768, 4); }
+    HeldStream(std::atomic<bool>* held, std::atomic<uint32_t>* checks) : m_held(held), m_checks(checks)
+    {
+        m_stream.Init(nullptr, 32768, 4);
+    }
     CBlockStream& Stream() { return m_stream; }
     uint32_t BeginRead(const uint8_t** data) override { return m_stream.BeginRead(data); }
     void AdvanceRead(uint32_t n) override { m_stream.AdvanceRead(n); }
@@ -32,8 +36,10 @@ public:
     uint32_t BeginWrite(uint8_t** data) override
     {
         // Held after the first block: the stream's last progress stamp is then that block's.
-        while (m_started && m_held && m_held->load())
+        while (m_started && m_held && m_held->load()) {
             m_stream.WaitStep();
+            m_checks->fetch_add(1);
+        }
         m_started = true;
         return m_stream.BeginWrite(data);
     }
@@ -43,6 +49,7 @@ public:
 
 private:
     std::atomic<bool>* m_held;
+    std::atomic<uint32_t>* m_checks;
     bool m_started = false;
     CBlockStream m_stream;
 };
@@ -52,7 +59,7 @@ class HeldBackend : public ILoaderBackend {
 public:
     std::unique_ptr<ILoaderStream> MakeStream() override
     {
-        return std::make_unique<HeldStream>(m_made++ / 2 < heldRuns ? &held : nullptr);
+        return std::make_unique<HeldStream>(m_made++ / 2 < heldRuns ? &held : nullptr, &heldChecks);
     }
     CModelFile* NewModel(ILoaderStream& input) override
     {
@@ -66,6 +73,7 @@ public:
 
     uint32_t heldRuns = 0;
     std::atomic<bool> held{true};
+    std::atomic<uint32_t> heldChecks{0};  // stall checks passed by held producers
 
 private:
     std::atomic<uint32_t> m_made{0};
@@ -232,10 +240,10 @@ TEST_F(ModelLoaderTest, TheBlockStreamsSeeAStallOnTheTestClockAndTheLoadIsRetrie
     AddLoadEntryByName(8, "s2");
     plat::Thread master;
     master.Start([&] { return RunLoaderMaster(backend); });
-    // Nothing happens while the clock stands still; each 5,001 ms step ends one stalled run. The run
-    // that is not held sees the clock move no faster than real time, so a slow machine cannot make it
-    // look stalled.
-    plat::Sleep(20);
+    // Nothing happens while the clock stands still: the held producer checks for a stall again and
+    // again and waits on. Each 5,001 ms step then ends one stalled run. The run that is not held sees
+    // the clock move no faster than real time, so a slow machine cannot make it look stalled.
+    EXPECT_TRUE(WaitUntil([&] { return backend.heldChecks.load() >= 100; }));
     EXPECT_FALSE(master.HasEnded());
     while (!master.HasEnded()) {
         clock.Advance(backend.Holding() ? 100 : 1);
@@ -254,7 +262,7 @@ TEST_F(ModelLoaderTest, TheBlockStreamsSeeAStallOnTheTestClockAndTheLoadIsRetrie
     stopped.heldRuns = 1;
     AddLoadEntryByName(8, "s1");
     master.Start([&] { return RunLoaderMaster(stopped); });
-    plat::Sleep(20);
+    EXPECT_TRUE(WaitUntil([&] { return stopped.heldChecks.load() > 0; }));
     SetLoaderRunning(0);
     ASSERT_TRUE(master.Join(10000));
     EXPECT_EQ(master.ExitCode(), 0u);

@@ -1,22 +1,39 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "model/BlockStream.h"
 #include "model/LoaderStatus.h"
-#include "platform/Thread.h"
 #include "platform/Time.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
 class FakeLoader : public ILoaderStatus {
 public:
     int32_t GetLoaderError() override { return error.load(); }
-    bool IsLoaderRunning() override { return running.load(); }
+    bool IsLoaderRunning() override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_pollers.insert(std::this_thread::get_id());
+        return running.load();
+    }
+    // Whether `thread` has looked at the status, which a stream does from inside its waits only.
+    bool HasPolled(std::thread::id thread)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_pollers.count(thread) != 0;
+    }
     std::atomic<int32_t> error{0};
     std::atomic<bool> running{true};
+
+private:
+    std::mutex m_lock;
+    std::set<std::thread::id> m_pollers;
 };
 
 class ScopedLoader {
@@ -188,7 +205,9 @@ TEST(BlockStream, StoppedLoaderAndLoaderErrorReachWaitingSides)
                 readerCode = code;
             }
         });
-        plat::Sleep(10);
+        // Both sides are inside their waits when the failure comes.
+        EXPECT_TRUE(WaitUntil(
+            [&] { return loader.HasPolled(writer.get_id()) && loader.HasPolled(reader.get_id()); }));
         // A failing job records its code and stops the loader in one step.
         loader.error = c.error;
         loader.running = false;

@@ -3,17 +3,23 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "link/PeerSocket.h"
 #include "net/socket/Connection.h"
 #include "net/socket/Listener.h"
 #include "platform/Thread.h"
+#include "support/WaitUntil.h"
 
 using peers::Bytes;
 
@@ -21,17 +27,30 @@ namespace {
 
 constexpr uint16_t kSmallFrame = 40;
 
-// Polls until `done` or about two seconds have passed.
-template <typename F>
-bool PollUntil(F done)
+// True once a connection waits to be accepted on the listening socket `fd`.
+bool HasPendingConnection(int fd)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done())
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, kWaitMs) == 1 && (p.revents & POLLIN) != 0;
+}
+
+// True while a socket of this network namespace has sent its SYN to 127.0.0.1:`port` and waits
+// for the answer (SYN_SENT, state 02 in /proc/net/tcp).
+bool ConnectHangsAt(uint16_t port)
+{
+    char wanted[16];
+    std::snprintf(wanted, sizeof(wanted), "%08X:%04X", htonl(INADDR_LOOPBACK), port);
+    std::ifstream table("/proc/self/net/tcp");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (remote == wanted && state == "02")
             return true;
-        plat::Sleep(1);
     }
-    return done();
+    return false;
 }
 
 uint16_t ClosedPort()
@@ -51,7 +70,7 @@ protected:
         ASSERT_TRUE(listener.InitPool(1, 64, kSmallFrame + 2 + 7, kSmallFrame));
         ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
         ASSERT_TRUE(client.Connect(listener.BoundPort()));
-        ASSERT_TRUE(PollUntil([&] { return (server = listener.Accept()) != nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return (server = listener.Accept()) != nullptr; }));
         EXPECT_EQ(server->State(), mtConnection::kConnected);
         EXPECT_TRUE(server->IsIoStep());
         EXPECT_EQ(server->m_peerAddress, htonl(INADDR_LOOPBACK));
@@ -62,7 +81,7 @@ protected:
     bool NextFrame(Bytes& payload, bool& broken)
     {
         broken = false;
-        return PollUntil([&] {
+        return WaitUntil([&] {
             mtRecvBuffer& in = server->RecvBuffer();
             if (!in.IsEmpty()) {
                 mtTakenFrame frame(in);
@@ -130,7 +149,7 @@ TEST_F(ListenerFixture, FramesOutReachThePeer)
         for (auto& b : payload)
             b = static_cast<uint8_t>(rng());
         mtFrameView* view = nullptr;
-        ASSERT_TRUE(PollUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             server->SendStep();
             if (server->SendRing().FreeSpace() < payload.size() + 2)
                 return false;
@@ -140,7 +159,7 @@ TEST_F(ListenerFixture, FramesOutReachThePeer)
         mtFramePutBytes(view, payload.data(), static_cast<uint16_t>(payload.size()));
         ASSERT_TRUE(server->SendRing().Commit());
         // One send per step, and a frame split at the ring's end takes two.
-        ASSERT_TRUE(PollUntil([&] { return server->SendStep() && server->SendRing().IsEmpty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return server->SendStep() && server->SendRing().IsEmpty(); }));
         sent.push_back(payload);
         Bytes got;
         ASSERT_EQ(client.RecvFrame(got), peers::PeerSocket::kGot);
@@ -163,7 +182,7 @@ TEST_F(ListenerFixture, ZeroOrOversizedLengthBreaksTheStream)
 TEST_F(ListenerFixture, PeerCloseEndsTheConnectionWithoutSigpipe)
 {
     client.Close();
-    ASSERT_TRUE(PollUntil([&] { return !server->Step(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !server->Step(); }));
     EXPECT_EQ(server->State(), mtConnection::kClosed);
     EXPECT_FALSE(server->IsIoStep());
 }
@@ -174,8 +193,7 @@ TEST_F(ListenerFixture, SendToAResetPeerFailsQuietly)
     linger hard{1, 0};
     setsockopt(client.Fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
     client.Close();
-    plat::Sleep(20);
-    bool failed = PollUntil([&] {
+    bool failed = WaitUntil([&] {
         mtFrameView* view = server->SendRing().Reserve(4);
         if (view) {
             mtFramePutBytes(view, "ping", 4);
@@ -191,7 +209,8 @@ TEST_F(ListenerFixture, AcceptWithAnEmptyPoolClosesTheNewSocket)
 {
     peers::PeerSocket second;
     ASSERT_TRUE(second.Connect(listener.BoundPort()));
-    plat::Sleep(20);
+    // The connection waits in the listening socket's queue: Accept meets it, not an empty queue.
+    ASSERT_TRUE(HasPendingConnection(listener.Socket()));
     EXPECT_EQ(listener.Accept(), nullptr);
     EXPECT_TRUE(second.WaitClosed());
     EXPECT_TRUE(listener.IsListening());
@@ -201,7 +220,7 @@ TEST_F(ListenerFixture, AcceptWithAnEmptyPoolClosesTheNewSocket)
     EXPECT_EQ(server->State(), mtConnection::kClosed);
     peers::PeerSocket third;
     ASSERT_TRUE(third.Connect(listener.BoundPort()));
-    EXPECT_TRUE(PollUntil([&] { return listener.Accept() == server; }));
+    EXPECT_TRUE(WaitUntil([&] { return listener.Accept() == server; }));
 }
 
 TEST(NetListener, TransientAcceptErrorsKeepListening)
@@ -238,7 +257,7 @@ TEST(NetConnection, OutgoingConnectReachesConnectedOrClosed)
     ASSERT_TRUE(c.Init(256, 256, 64));
     ASSERT_TRUE(c.Connect("localhost", lobby.Port()));
     EXPECT_TRUE(c.IsConnectWaitStep());
-    ASSERT_TRUE(PollUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         c.Step();
         return !c.IsConnectWaitStep();
     }));
@@ -250,14 +269,14 @@ TEST(NetConnection, OutgoingConnectReachesConnectedOrClosed)
     peers::PeerSocket accepted = lobby.Accept();
     ASSERT_TRUE(accepted.IsOpen());
     ASSERT_TRUE(accepted.SendFrame({1, 2}));
-    ASSERT_TRUE(PollUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         c.Step();
         return !c.RecvBuffer().IsEmpty();
     }));
 
     uint16_t closed = ClosedPort();
     ASSERT_TRUE(c.Connect("127.0.0.1", closed));
-    ASSERT_TRUE(PollUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         c.Step();
         return !c.IsConnectWaitStep();
     }));
@@ -290,8 +309,12 @@ TEST(NetConnection, ResetDuringAConnectWaitsForTheThreadBriefly)
     for (int round = 0; round < 3; ++round) {
         auto c = std::make_unique<mtConnection>();
         ASSERT_TRUE(c->Init(256, 256, 64));
+        // The earlier round's abandoned attempt has closed its socket (it sees the cancel within a
+        // poll slice), so a hanging connect found below is this round's.
+        ASSERT_TRUE(WaitUntil([&] { return !ConnectHangsAt(port); }));
         ASSERT_TRUE(c->Connect("127.0.0.1", port));
-        plat::Sleep(30);
+        // The reset comes while the attempt's thread is inside its connect, the SYN unanswered.
+        ASSERT_TRUE(WaitUntil([&] { return ConnectHangsAt(port); }));
         auto start = std::chrono::steady_clock::now();
         if (round == 2)
             c.reset(); // destruction waits for the thread as a reset does

@@ -176,7 +176,14 @@ TEST(PeersSocket, FramesOverLoopback)
     Bytes got;
     ASSERT_EQ(server.RecvFrame(got), peers::PeerSocket::kGot);
     EXPECT_EQ(got, (Bytes{5, 6, 7}));
+    // A frame that has only partly come: the receive times out keeping the part, and once the rest
+    // comes that frame is the next one received, whole, and not the first one again.
+    const Bytes later = peers::MakeFrame({8, 9});
+    ASSERT_TRUE(client.SendRaw(later.data(), 3));
     EXPECT_EQ(server.RecvFrame(got, 20), peers::PeerSocket::kTimeout);
+    ASSERT_TRUE(client.SendRaw(later.data() + 3, later.size() - 3));
+    ASSERT_EQ(server.RecvFrame(got), peers::PeerSocket::kGot);
+    EXPECT_EQ(got, (Bytes{8, 9}));
     client.Close();
     EXPECT_TRUE(server.WaitClosed());
 }
