@@ -148,7 +148,15 @@ int32_t CServerCore::StartTextsAndPort()
 int32_t CServerCore::StartPackAndLists()
 {
     m_pack = std::make_unique<CPackArchive>();
-    int result = m_pack->Open(m_directory + "/data/pack.bin");
+    const std::string packPath = m_directory + "/data/pack.bin";
+    int result = m_pack->Open(packPath);
+    // A pack that stands there but cannot be opened is named with the system's reason: text 4 says
+    // only that it could not be opened.
+    const plat::FileRefusal& refusal = m_pack->GetOpenRefusal();
+    if (result == CPackArchive::kOpenMissing && !refusal.missing && !refusal.notRegular && !refusal.reason.empty()) {
+        SetErrorText(DescribeReadFailure(packPath, refusal.reason));
+        return 0;
+    }
     if (result != CPackArchive::kOpenOk) {
         SetErrorTextNumber(result == CPackArchive::kOpenMissing ? TEXT_PACK_NOT_OPENED
                 : result == CPackArchive::kOpenBadDigest        ? TEXT_PACK_DIGEST

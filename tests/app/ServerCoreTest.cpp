@@ -118,6 +118,14 @@ TEST_F(CoreFixture, PackOpenFailures)
     EXPECT_EQ(core->GetErrorText(), "T4");
     TearDown();
 
+    // One that stands there but cannot be opened (a link to itself, which not even the superuser
+    // opens): named with the system's reason.
+    std::filesystem::create_symlink("pack.bin", dir.File("data/pack.bin"));
+    EXPECT_EQ(StartHeadless(), 0);
+    EXPECT_EQ(core->GetErrorText(), "Could not read " + dir.File("data/pack.bin") + ": Too many levels of symbolic links");
+    TearDown();
+    std::filesystem::remove(dir.File("data/pack.bin"));
+
     // A damaged body: text 5.
     WritePack();
     std::vector<uint8_t> bytes = ReadWholeFile(dir.File("data/pack.bin"));
