@@ -100,14 +100,13 @@ void FailUnreachable(CTaskLobbyLogin& task)
 void FailHandshake(CTaskLobbyLogin& task, bool closed)
 {
     Fail(task, closed ? 52 : 43);
+    constexpr const char* kSection = " (profile.ini, section [VELDRAN])";
     const std::string line = closed
-        ? "The lobby server at " + LobbyPlace()
-            + " was reached but refused the link: LINK_KEY (profile.ini, section [VELDRAN]) must be the lobby's"
-              " link key"
-        : "The server at " + LobbyPlace()
-            + " took the connection but did not answer the link's handshake: either LOBBY_HOST and LOBBY_PORT"
-              " name something that is not the lobby server, or LINK_KEY is not the lobby's link key (profile.ini,"
-              " section [VELDRAN])";
+        ? "The lobby server at " + LobbyPlace() + " was reached but refused the link: LINK_KEY" + kSection
+            + " must be the lobby's link key"
+        : "The server at " + LobbyPlace() + " took the connection but did not answer the link's handshake: "
+            + "either LOBBY_HOST and LOBBY_PORT name something that is not the lobby server, "
+            + "or LINK_KEY is not the lobby's link key" + kSection;
     LobbyLogText(line.c_str());
 }
 
