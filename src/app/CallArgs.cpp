@@ -48,7 +48,7 @@ bool CCallArgs::PostTo(CCallQueue* queue, CallHandler handler) const
 {
     if (queue == nullptr || !m_ok)
         return false;
-    return queue->Post(handler, m_bytes, Length());
+    return queue->Post(handler, m_bytes, Length(), m_wholeText);
 }
 
 void CCallArgReader::Raw(void* out, size_t n)

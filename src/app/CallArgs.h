@@ -2,12 +2,14 @@
 // Packing and unpacking of a call record's argument block: 32-bit integers in argument order,
 // 16-bit values as two bytes, texts as their bytes and a NUL. The block is bounded by the record,
 // so a text that does not fit is cut on a character boundary (never inside a double-byte
-// character) and a fixed field that does not fit marks the block as failed.
+// character) and a fixed field that does not fit marks the block as failed. One text of any length
+// may go whole beside the block instead (WholeText), for the program's own lines.
 #include "app/CallQueue.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 class CCallArgs {
 public:
@@ -23,6 +25,9 @@ public:
     void Text(const char* text, size_t maxBytes = kCallArgBytes);
     // A text in a fixed field of `fieldBytes` bytes (its NUL included), zero-padded.
     void FixedText(const char* text, size_t fieldBytes);
+    // The text whole, beside the block (one per record; a null text is an empty one): a line the
+    // program built itself is never cut, whatever host name or path it holds.
+    void WholeText(const char* text) { m_wholeText = text != nullptr ? text : ""; }
 
     const uint8_t* Data() const { return m_bytes; }
     int32_t Length() const { return static_cast<int32_t>(m_length); }
@@ -36,12 +41,14 @@ private:
     uint8_t m_bytes[kCallArgBytes];
     size_t m_length = 0;
     bool m_ok = true;
+    std::string m_wholeText;
 };
 
 class CCallArgReader {
 public:
     explicit CCallArgReader(const CallRecord* record)
         : m_bytes(record->args)
+        , m_wholeText(record->wholeText)
     {
     }
 
@@ -53,6 +60,8 @@ public:
     const char* Text();
     const char* FixedText(size_t fieldBytes);
     void Raw(void* out, size_t n);
+    // The text that came whole beside the block.
+    const std::string& WholeText() const { return m_wholeText; }
 
 private:
     template <typename T> T Get()
@@ -63,5 +72,6 @@ private:
     }
 
     const uint8_t* m_bytes;
+    const std::string& m_wholeText;
     size_t m_pos = 0;
 };

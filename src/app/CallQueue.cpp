@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 std::atomic<CFrameCallQueue*> g_pFrameCallQueue { nullptr };
 std::atomic<CUiCallQueue*> g_pUiCallQueue { nullptr };
@@ -12,7 +13,7 @@ CCallQueue::~CCallQueue()
     Discard();
 }
 
-bool CCallQueue::Post(CallHandler handler, const void* args, int32_t length)
+bool CCallQueue::Post(CallHandler handler, const void* args, int32_t length, std::string wholeText)
 {
     if (handler == nullptr || length > static_cast<int32_t>(kCallArgBytes))
         return false;
@@ -21,6 +22,7 @@ bool CCallQueue::Post(CallHandler handler, const void* args, int32_t length)
     std::memset(record->args, 0, sizeof record->args);
     if (length > 0 && args != nullptr)
         std::memcpy(record->args, args, static_cast<size_t>(length));
+    record->wholeText = std::move(wholeText);
     plat::LockGuard lock(m_lock);
     m_records.push_back(record.release());
     return true;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr size_t kCallArgBytes = 256;
@@ -16,6 +17,9 @@ using CallHandler = void (*)(CallRecord* record);
 struct CallRecord {
     CallHandler handler;
     uint8_t args[kCallArgBytes];
+    // A text that goes whole beside the block: a line the program built itself (a long host name
+    // or path in it) would lose its end in the block.
+    std::string wholeText;
 };
 
 class CCallQueue {
@@ -25,9 +29,10 @@ public:
     CCallQueue(const CCallQueue&) = delete;
     CCallQueue& operator=(const CCallQueue&) = delete;
 
-    // Copies the handler and `length` argument bytes into a new record and appends it. A block
-    // larger than a record is refused (false) rather than cut, since its reader expects all of it.
-    bool Post(CallHandler handler, const void* args, int32_t length);
+    // Copies the handler and `length` argument bytes into a new record, with `wholeText` beside
+    // them, and appends it. A block larger than a record is refused (false) rather than cut, since
+    // its reader expects all of it.
+    bool Post(CallHandler handler, const void* args, int32_t length, std::string wholeText = {});
     // Runs every queued record in order, including records that the handlers post to this queue.
     // Handlers run outside the queue's lock, so a thread that posts here while draining its own
     // queue never waits on this one.

@@ -99,7 +99,7 @@ void OnInfoPanelDungeon(CallRecord* record)
 void OnLogText(CallRecord* record)
 {
     CCallArgReader in(record);
-    const char* text = in.Text();
+    const char* text = in.WholeText().c_str();
     // Without an interface the line still reaches the log's fallback, standard output.
     if (g_pUiServices != nullptr)
         g_pUiServices->AppendLogLine(text);
@@ -170,8 +170,10 @@ bool PostInfoPanelDungeon(int32_t a, int32_t b, int32_t c, int32_t d)
 
 bool PostLogText(const char* text)
 {
+    // Log lines are the program's own (a failure naming the lobby's host or a file's path): they
+    // go whole, however long.
     CCallArgs args;
-    args.Text(text);
+    args.WholeText(text);
     return args.PostTo(Queue(), OnLogText);
 }
 

@@ -21,5 +21,6 @@ bool PostInfoPanelTown(int32_t town);
 bool PostInfoPanelAreaName(const char* word1, const char* word2, const char* word3);
 bool PostInfoPanelField(int32_t a, int32_t b, int32_t c);
 bool PostInfoPanelDungeon(int32_t a, int32_t b, int32_t c, int32_t d);
+// The line goes whole, however long (it is the program's own).
 bool PostLogText(const char* text);
 bool PostInfoPanelMode(int32_t mode);

@@ -85,8 +85,9 @@ public:
     void SetErrorTextNumber(int32_t number);
 
     // Checks the data files of `table` under <directory>/data: 1, or 0 with dataFileText set (text
-    // 16 for a missing file, 17 for a changed one or one that is not a regular file, with the path);
-    // later names are skipped.
+    // 16 for a missing file, 17 for a changed one or one that is not a regular file, with the path;
+    // "Could not read PATH: REASON" for a file that stands there but cannot be opened); later names
+    // are skipped.
     int32_t CheckDataFiles(const DataFileDigest* table, size_t count);
     // The headless start's check of data/text.bin: it must load and match its own digest (the host's
     // log is all its operator sees). 1, or 0 with the failure text (naming the file) as the error text.

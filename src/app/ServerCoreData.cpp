@@ -6,6 +6,7 @@
 #include "data/NGWordList.h"
 #include "data/PackArchive.h"
 #include "data/ProfileSettings.h"
+#include "data/ReadFailures.h"
 #include "data/SystemSettings.h"
 #include "data/TextTable.h"
 
@@ -147,7 +148,15 @@ int32_t CServerCore::StartTextsAndPort()
 int32_t CServerCore::StartPackAndLists()
 {
     m_pack = std::make_unique<CPackArchive>();
-    int result = m_pack->Open(m_directory + "/data/pack.bin");
+    const std::string packPath = m_directory + "/data/pack.bin";
+    int result = m_pack->Open(packPath);
+    // A pack that stands there but cannot be opened is named with the system's reason: text 4 says
+    // only that it could not be opened.
+    const plat::FileRefusal& refusal = m_pack->GetOpenRefusal();
+    if (result == CPackArchive::kOpenMissing && !refusal.missing && !refusal.notRegular && !refusal.reason.empty()) {
+        SetErrorText(DescribeReadFailure(packPath, refusal.reason));
+        return 0;
+    }
     if (result != CPackArchive::kOpenOk) {
         SetErrorTextNumber(result == CPackArchive::kOpenMissing ? TEXT_PACK_NOT_OPENED
                 : result == CPackArchive::kOpenBadDigest        ? TEXT_PACK_DIGEST
@@ -194,10 +203,17 @@ int32_t CServerCore::LoadEnemyList()
 
 int32_t CServerCore::CheckDataFiles(const DataFileDigest* table, size_t count)
 {
-    std::string path;
-    DataFileCheck check = CheckDataFileDigests(m_directory + "/data", table, count, &path);
+    FileReadFailure failed;
+    DataFileCheck check = CheckDataFileDigests(m_directory + "/data", table, count, &failed);
     if (check == DataFileCheck::kOk)
         return 1;
+    // A file that stands there but cannot be opened is neither missing nor changed: it is named with
+    // the system's reason, as an unreadable settings or slot file is.
+    if (check == DataFileCheck::kUnreadable) {
+        m_dataFileText = DescribeReadFailure(failed.path, failed.reason);
+        return 0;
+    }
+    const std::string& path = failed.path;
     int32_t number = check == DataFileCheck::kMissing ? TEXT_DATA_FILE_MISSING : TEXT_DATA_FILE_CHANGED;
     // The core's own table, else the registered one (the boot loader may run before the core's).
     const char* format = GetText(number);
@@ -215,8 +231,14 @@ int32_t CServerCore::CheckHeadlessTexts()
     const std::string textPath = m_directory + "/data/text.bin";
     CCheckedFile texts;
     if (!texts.Open(textPath, 0)) {
-        // Something that is not a regular file has taken the table's place: it is not missing.
-        const int32_t number = texts.GetOpenRefusal().notRegular ? TEXT_DATA_FILE_CHANGED : TEXT_DATA_FILE_MISSING;
+        // Something that is not a regular file has taken the table's place: it is not missing; nor
+        // is a file that stands there and cannot be opened, which is named with the reason.
+        const plat::FileRefusal& refusal = texts.GetOpenRefusal();
+        if (!refusal.missing && !refusal.notRegular) {
+            SetErrorText(DescribeReadFailure(textPath, refusal.reason));
+            return 0;
+        }
+        const int32_t number = refusal.notRegular ? TEXT_DATA_FILE_CHANGED : TEXT_DATA_FILE_MISSING;
         SetErrorText(FormatWithPath(BuiltInReason(number), textPath));
         return 0;
     }

@@ -9,14 +9,19 @@
 
 namespace {
 
-// The file's MD5 in *md5 and kOk; kMissing when it cannot be opened; kChanged when what stands there
-// is not a regular file (it has been replaced) or a read fails.
-DataFileCheck DigestOfFile(const std::string& path, CMd5* md5)
+// The file's MD5 in *md5 and kOk; kMissing when nothing stands there; kUnreadable, with the reason
+// in *reason, when a file stands there that cannot be opened; kChanged when what stands there is not
+// a regular file (it has been replaced) or a read fails.
+DataFileCheck DigestOfFile(const std::string& path, CMd5* md5, std::string* reason)
 {
     plat::FileRefusal refusal;
     const int fd = plat::OpenRegularFileAnyCase(path, &refusal);
-    if (fd < 0)
-        return refusal.notRegular ? DataFileCheck::kChanged : DataFileCheck::kMissing;
+    if (fd < 0) {
+        *reason = refusal.reason;
+        return refusal.notRegular ? DataFileCheck::kChanged
+            : refusal.missing     ? DataFileCheck::kMissing
+                                  : DataFileCheck::kUnreadable;
+    }
     uint8_t buffer[65536];
     DataFileCheck result = DataFileCheck::kOk;
     for (;;) {
@@ -37,17 +42,18 @@ DataFileCheck DigestOfFile(const std::string& path, CMd5* md5)
 } // namespace
 
 DataFileCheck CheckDataFileDigests(const std::string& dataDirectory, const DataFileDigest* table, size_t count,
-    std::string* failedPath)
+    FileReadFailure* failed)
 {
     for (size_t i = 0; i < count; ++i) {
         std::string path = dataDirectory + "/" + table[i].name;
         CMd5 md5;
-        DataFileCheck failure = DigestOfFile(path, &md5);
+        std::string reason;
+        DataFileCheck failure = DigestOfFile(path, &md5, &reason);
         if (failure == DataFileCheck::kOk && std::memcmp(md5.GetDigest(), table[i].digest, 16) != 0)
             failure = DataFileCheck::kChanged;
         if (failure != DataFileCheck::kOk) {
-            if (failedPath != nullptr)
-                *failedPath = path;
+            if (failed != nullptr)
+                *failed = { path, failure == DataFileCheck::kUnreadable ? reason : std::string() };
             return failure;
         }
     }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "data/ReadFailures.h"
+
 // One checked data file: its name under data/ and the MD5 of its whole contents.
 struct DataFileDigest {
     const char* name;
@@ -40,11 +42,13 @@ const DataFileDigest* GetDataFileDigests(size_t* count);
 
 enum class DataFileCheck : int32_t {
     kOk,
-    kMissing,  // the file cannot be opened
+    kMissing,  // nothing stands at the path
+    kUnreadable,  // a regular file stands there but cannot be opened (no read permission, say)
     kChanged,  // its MD5 differs from the table's, or what stands there is not a regular file
 };
 
 // Checks the files of `table` under `dataDirectory` in table order and stops at the first failure,
-// whose path goes to *failedPath; later names are skipped.
+// whose path (and, for a file that cannot be opened, the system's reason in words) goes to *failed;
+// later names are skipped.
 DataFileCheck CheckDataFileDigests(const std::string& dataDirectory, const DataFileDigest* table, size_t count,
-    std::string* failedPath);
+    FileReadFailure* failed);

@@ -43,6 +43,8 @@ public:
     // The same into a vector sized to the entry.
     int ReadEntry(const char* name, std::vector<uint8_t>& out) const;
 
+    // Why the last Open could not open the file (see CCheckedFile::GetOpenRefusal).
+    const plat::FileRefusal& GetOpenRefusal() const { return m_file.GetOpenRefusal(); }
     uint32_t GetEntryCount() const { return static_cast<uint32_t>(m_entries.size()); }
     const std::vector<PackEntry>& GetEntries() const { return m_entries; }
 

@@ -118,6 +118,14 @@ TEST_F(CoreFixture, PackOpenFailures)
     EXPECT_EQ(core->GetErrorText(), "T4");
     TearDown();
 
+    // One that stands there but cannot be opened (a link to itself, which not even the superuser
+    // opens): named with the system's reason.
+    std::filesystem::create_symlink("pack.bin", dir.File("data/pack.bin"));
+    EXPECT_EQ(StartHeadless(), 0);
+    EXPECT_EQ(core->GetErrorText(), "Could not read " + dir.File("data/pack.bin") + ": Too many levels of symbolic links");
+    TearDown();
+    std::filesystem::remove(dir.File("data/pack.bin"));
+
     // A damaged body: text 5.
     WritePack();
     std::vector<uint8_t> bytes = ReadWholeFile(dir.File("data/pack.bin"));
@@ -178,11 +186,19 @@ TEST_F(CoreFixture, MissingEnemyListAndNgWords)
 TEST_F(CoreFixture, MissingTextTableStillGivesAClearMessage)
 {
     // The headless host's log is all its operator sees: without its texts it does not start, and
-    // the built-in words name the file.
-    std::filesystem::remove(dir.File("data/text.bin"));
-    EXPECT_EQ(StartHeadless(), 0);
-    const std::string& text = core->GetErrorText();
-    EXPECT_EQ(text, "a data file is missing: " + dir.File("data/text.bin"));
+    // the built-in words name the file; one that stands there but cannot be opened (a link to
+    // itself: not even the superuser opens it) is not missing, and the reason comes with it.
+    const std::string path = dir.File("data/text.bin");
+    for (const bool missing : { true, false }) {
+        SCOPED_TRACE(missing ? "missing" : "cannot be opened");
+        std::filesystem::remove(path);
+        if (!missing)
+            std::filesystem::create_symlink("text.bin", path);
+        EXPECT_EQ(StartHeadless(), 0);
+        EXPECT_EQ(core->GetErrorText(),
+            missing ? "a data file is missing: " + path : "Could not read " + path + ": Too many levels of symbolic links");
+        TearDown();
+    }
 }
 
 TEST_F(CoreFixture, HeadlessStartRunsTheGameThreadAndStops)
@@ -298,6 +314,14 @@ TEST_F(CoreFixture, DataFileCheck)
     EXPECT_EQ(core->CheckDataFiles(table, 3), 0);
     EXPECT_EQ(core->GetDataFileText(), "changed " + dir.Path() + "/data/town.bin!");
 
+    // One that stands there but cannot be opened is named with the system's reason, not as missing.
+    std::filesystem::remove(dir.File("data/town.bin"));
+    std::filesystem::create_symlink("town.bin", dir.File("data/town.bin"));
+    EXPECT_EQ(core->CheckDataFiles(table, 3), 0);
+    EXPECT_EQ(core->GetDataFileText(),
+        "Could not read " + dir.Path() + "/data/town.bin: Too many levels of symbolic links");
+
+    std::filesystem::remove(dir.File("data/town.bin"));
     WriteWholeFile(dir.File("data/town.bin"), Bytes("town data"));
     EXPECT_EQ(core->CheckDataFiles(table, 3), 1);
     EXPECT_EQ(core->IsErrorSet(), 0) << "the data-file check never touches the start-up error";

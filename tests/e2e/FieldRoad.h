@@ -151,6 +151,22 @@ protected:
         return state;
     }
 
+    // The game's frames follow the test's clock, or real time where that is ahead: a frame waits for
+    // 33 ms of either, and the test steps the clock quicker than real time. For a test that must see
+    // many game frames (a wait the program counts in frames) without their real time.
+    bool GameFramesFollowTheTestClock()
+    {
+        return OnGame([] {
+            g_pGameTaskList->SetSleepFunction([](uint32_t ms) {
+                const uint32_t from = plat::timeGetTime();
+                const auto realFrom = Clock::now();
+                while (plat::Elapsed(plat::timeGetTime(), from) < ms
+                    && Clock::now() - realFrom < std::chrono::milliseconds(ms))
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            });
+        });
+    }
+
     // The number of frames the game's own thread has run.
     uint32_t GameFrame()
     {

@@ -1,7 +1,7 @@
 // The built program's headless start does the boot's work that needs no screen: a damaged
-// system.dat ends the start before anything is written, a missing one is made, a save changed
-// outside the program is reported at the lobby login, and the hall of fame the lobby hears is
-// built from every save slot.
+// system.dat ends the start before anything is written (a damaged gamekif.dat or profile.ini does
+// not), a missing one is made, a save changed outside the program is reported at the lobby login,
+// and the hall of fame the lobby hears is built from every save slot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,11 +84,12 @@ protected:
     }
 
     // The program started against `login`, which serves its login on a thread; profile.ini names
-    // that lobby.
-    void StartServed(peers::LoginLobby& login)
+    // that lobby, with `more` after its keys.
+    void StartServed(peers::LoginLobby& login, const std::string& more = "")
     {
-        std::ofstream(dir + "/profile.ini") << "[VELDRAN]\nPORT=" << clientPort
-                                            << "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" << login.Port() << "\n";
+        std::ofstream(dir + "/profile.ini", std::ios::binary)
+            << "[VELDRAN]\nPORT=" << clientPort << "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" << login.Port() << "\n"
+            << more;
         std::thread serving([this, &login] { served = login.ServeLogin({}, 20000); });
         const bool started = StartChild();
         serving.join();
@@ -152,21 +153,49 @@ protected:
     ChildProgram child;
 };
 
-TEST_F(HeadlessBoot, ADamagedSystemDatEndsTheStartNamingItAndWritesNothing)
+// Of the settings files damaged, only system.dat ends the start (exit 1, naming it, writing
+// nothing); a damaged gamekif.dat is accepted, and profile.ini is read as far as it can be, a line
+// it cannot make out counting as missing: the host runs until it is stopped (exit 0).
+TEST_F(HeadlessBoot, OfTheSettingsFilesDamagedOnlySystemDatEndsTheStart)
 {
-    std::vector<uint8_t> settings = ReadWholeFile(dir + "/system.dat");
-    ASSERT_GT(settings.size(), 100u);
-    settings[100] ^= 0x08;
-    WriteWholeFile(dir + "/system.dat", settings);
-    const auto before = FolderBytes(dir);
-
-    ASSERT_TRUE(StartChild());
-    EXPECT_EQ(child.WaitExit(20000), 1);
-    const std::string err = StdErr();
-    // Text 18 names system.dat; the line adds where it lies.
-    EXPECT_NE(err.find(Text(18) + " (" + dir + "/system.dat)"), std::string::npos) << err;
-    EXPECT_EQ(StdOut().find("started"), std::string::npos) << StdOut();
-    EXPECT_EQ(FolderBytes(dir), before) << "the run folder is left byte for byte";
+    // A line whose key lost a bit (LINK_KEY naming a key the lobby does not share, which would make
+    // it refuse the link if it were read) and bytes that are no text at all.
+    const char junk[] = "\x00\xFF\xFE\x01=\n[GEN\x00RAL]\nSAFE_MODE\n";
+    const std::string damagedLines
+        = std::string("LINK\xDF") + "KEY=notTheLobbysKey\n" + std::string(junk, sizeof junk - 1);
+    struct Row {
+        const char* name;
+        int status;
+    };
+    const Row rows[] = { { "system.dat", 1 }, { "gamekif.dat", 0 }, { "profile.ini", 0 } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir + "/" + row.name;
+        const std::vector<uint8_t> good = ReadWholeFile(path);
+        if (std::string(row.name) != "profile.ini") {
+            std::vector<uint8_t> damaged = good;
+            ASSERT_GT(damaged.size(), 100u);
+            damaged[100] ^= 0x08;
+            WriteWholeFile(path, damaged);
+        }
+        if (row.status != 0) {
+            const auto before = FolderBytes(dir);
+            ASSERT_TRUE(StartChild());
+            EXPECT_EQ(child.WaitExit(20000), row.status);
+            const std::string err = StdErr();
+            // Text 18 names system.dat; the line adds where it lies.
+            EXPECT_NE(err.find(Text(18) + " (" + path + ")"), std::string::npos) << err;
+            EXPECT_EQ(StdOut().find("started"), std::string::npos) << StdOut();
+            EXPECT_EQ(FolderBytes(dir), before) << "the run folder is left byte for byte";
+        } else {
+            peers::LoginLobby login;
+            ASSERT_TRUE(login.Listen());
+            ASSERT_NO_FATAL_FAILURE(StartServed(login, row.name == std::string("profile.ini") ? damagedLines : ""));
+            EXPECT_NE(StdOut().find("started: save slot 0"), std::string::npos) << StdOut();
+            EXPECT_EQ(Stop(), row.status) << StdOut() << StdErr();
+        }
+        WriteWholeFile(path, good);
+    }
 }
 
 TEST_F(HeadlessBoot, AMissingSystemDatIsMadeWithGamekifDatAndTheHostStarts)

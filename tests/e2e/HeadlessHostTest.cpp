@@ -241,19 +241,25 @@ TEST_F(HeadlessHost, ASlotThatCannotBeReadEndsTheHostWithoutWaitingOnIt)
 
 TEST_F(HeadlessHost, AnUnreachableLobbyIsNamedWithItsHostAndPortAndEachLineComesOnce)
 {
+    // The second host is 127.0.0.1 with its first part in octal behind 191 zeros: a name of 200
+    // bytes that needs no name service, which takes the line past 255 bytes. It comes whole.
     const uint16_t closed = ClosedPort();
-    WriteProfile("PORT=" + std::to_string(e2e_ports::FreeClientPort())
-        + "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" + std::to_string(closed) + "\n");
-    EXPECT_EQ(Run({ "0" }), 1) << "the first login's failure ends the area";
-    const std::string out = Out();
-    const std::string named = "host 127.0.0.1, port " + std::to_string(closed)
-        + " (profile.ini, section [VELDRAN], LOBBY_HOST and LOBBY_PORT)";
-    EXPECT_EQ(run_folder::CountOf(out, named), 1u) << out;
-    // Text 42 (connecting) is logged and shown: once. Text 41 (not reached) is logged, and text 57
-    // (the failure the wait box closes with) shown: once each.
-    for (int32_t n : { 42, 41, 57 })
-        EXPECT_EQ(run_folder::CountOf(out, Text(n)), 1u) << n << "\n" << out;
-    EXPECT_EQ(out.find("wait: "), std::string::npos) << out;
+    const uint16_t clientPort = e2e_ports::FreeClientPort();
+    for (const std::string& host : { std::string("127.0.0.1"), std::string(191, '0') + "177.0.0.1" }) {
+        SCOPED_TRACE(host.size());
+        WriteProfile("PORT=" + std::to_string(clientPort) + "\nLOBBY_HOST=" + host
+            + "\nLOBBY_PORT=" + std::to_string(closed) + "\n");
+        EXPECT_EQ(Run({ "0" }), 1) << "the first login's failure ends the area";
+        const std::string out = Out();
+        const std::string named = "The lobby server was looked for at host " + host + ", port "
+            + std::to_string(closed) + " (profile.ini, section [VELDRAN], LOBBY_HOST and LOBBY_PORT)\n";
+        EXPECT_EQ(run_folder::CountOf(out, named), 1u) << out;
+        // Text 42 (connecting) is logged and shown: once. Text 41 (not reached) is logged, and text
+        // 57 (the failure the wait box closes with) shown: once each.
+        for (int32_t n : { 42, 41, 57 })
+            EXPECT_EQ(run_folder::CountOf(out, Text(n)), 1u) << n << "\n" << out;
+        EXPECT_EQ(out.find("wait: "), std::string::npos) << out;
+    }
 }
 
 } // namespace

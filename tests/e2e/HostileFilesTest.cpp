@@ -1,7 +1,8 @@
 // The built program on the headless road facing files that are not what they should be: every file
 // the start reads replaced by a named pipe (the start ends at once, naming it, and writes nothing),
 // gamekif.dat made write-protected before a stop that must save it (kept byte for byte, named, exit
-// 3), and a save slot that cannot be read (the file and the reason, once).
+// 3), a save slot that cannot be read (the file and the reason, once), and every file the start
+// reads made unreadable (named with the reason, a data file not as missing).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,6 +20,7 @@
 #include "platform/Cp932.h"
 #include "support/ChildProgram.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -127,6 +129,40 @@ TEST_F(HostileFiles, AStartFileThatIsANamedPipeEndsTheStartAtOnceNamingItAndWrit
         EXPECT_EQ(run_folder::TakeSnapshot(dir), before) << "nothing is written";
         fs::remove(path);
         fs::rename(path + ".kept", path);
+    }
+}
+
+// Without read permission (which the superuser does not need, so the host runs as an unprivileged
+// user) a file the start reads is named with the system's reason, once, in the words of a file that
+// could not be read: a data file that stands there is not missing.
+TEST_F(HostileFiles, AStartFileThatCannotBeReadIsNamedWithItsReasonNotAsMissing)
+{
+    const std::string program = std::string(BinaryDir()) + "/veldran";
+    if (geteuid() == 0) {
+        if (!unprivileged::HandToNobody(dir) || !unprivileged::HandToNobody(outside.Path()))
+            GTEST_SKIP() << "the run folder cannot be given to an unprivileged user here (a user namespace, say)";
+        if (!unprivileged::CanRunAsNobody(program, dir))
+            GTEST_SKIP() << "the program cannot run as an unprivileged user here";
+        child.setup.beforeExec = unprivileged::DropToNobody;
+    }
+    // What text 16 (a missing data file) says after the file's name.
+    const std::string missingText = Text(16);
+    ASSERT_NE(missingText.find("%s"), std::string::npos);
+    const std::string missingSaid = missingText.substr(missingText.find("%s") + 2);
+    const std::vector<std::string> names = { "profile.ini", "system.dat", "gamekif.dat", "data/text.bin",
+        "data/pack.bin", std::string("data/") + kCheckedDataFileNames[0] };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + "/" + name;
+        fs::permissions(path, fs::perms::none);
+        EXPECT_EQ(RunToEnd(), kExitFailed) << Said();
+        const std::string said = Said();
+        EXPECT_EQ(run_folder::CountOf(said, "Could not read " + path + ": Permission denied\n"), 1u) << said;
+        EXPECT_EQ(said.find("missing"), std::string::npos) << said;
+        EXPECT_EQ(said.find(missingSaid), std::string::npos) << said;
+        EXPECT_EQ(said.find("started"), std::string::npos) << said;
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                | fs::perms::others_read);
     }
 }
 

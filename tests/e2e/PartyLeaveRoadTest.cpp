@@ -140,17 +140,7 @@ protected:
         } else {
             // The rounds check the game and the links only: the interface is drawn every tenth frame.
             loopEvery = 10;
-            // The game's frames follow the test's clock, or real time where that is ahead: a frame
-            // waits for 33 ms of either, and the test steps the clock quicker than real time.
-            ASSERT_TRUE(OnGame([] {
-                g_pGameTaskList->SetSleepFunction([](uint32_t ms) {
-                    const uint32_t from = plat::timeGetTime();
-                    const auto realFrom = Clock::now();
-                    while (plat::Elapsed(plat::timeGetTime(), from) < ms
-                        && Clock::now() - realFrom < std::chrono::milliseconds(ms))
-                        std::this_thread::sleep_for(std::chrono::microseconds(100));
-                });
-            }));
+            ASSERT_TRUE(GameFramesFollowTheTestClock());
         }
         ASSERT_TRUE(Until([&] { return InTownAndIdle(); }));
         for (size_t round = 0; round < roads.size(); ++round) {

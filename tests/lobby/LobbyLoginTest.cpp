@@ -20,13 +20,14 @@ namespace {
 
 class RecordingHost : public ILobbyTaskHost {
 public:
-    std::string LobbyHost() override { return "127.0.0.1"; }
+    std::string LobbyHost() override { return name; }
     uint16_t LobbyPort() override { return port; }
     uint16_t ClientPort() override { return 20000; }
     bool SaveDigestFailed() override { return digestFailed; }
     void SetAreaPublished() override { published = true; }
     int32_t QueuedClientCount() override { return entries; }
     void SettleViewer() override { ++viewerSettled; }
+    std::string name = "127.0.0.1";
     uint16_t port = 0;
     bool digestFailed = false;
     bool published = false;
@@ -301,22 +302,32 @@ TEST_F(LoginTest, RestartAfterARefusalClosesTheOpenLinkFirst)
 
 // A first login that fails before the link is up logs one text and one line naming the settings
 // behind it: the lobby's address when nothing answered there, the link key when the lobby took
-// the connection and then refused or ignored the handshake.
+// the connection and then refused the handshake, and both when the handshake met silence (a lobby
+// with another key and a server that is no lobby look alike). A host name long enough to take the
+// line past 255 bytes leaves it whole.
 TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
 {
+    // 127.0.0.1 with its first part written in octal behind 191 zeros: a name of 200 bytes (a host
+    // name has at most 253) that needs no name service.
+    const std::string longName = std::string(191, '0') + "177.0.0.1";
     struct Case {
         const char* what;
+        std::string name; // LOBBY_HOST
         const char* text; // the logged text-table entry
         const char* said; // in the line after it
-        const char* setting; // named in that line
-        const char* notSetting; // not named there
+        std::vector<const char*> settings; // named in that line
+        const char* notSetting; // not named there (null: nothing left out)
+        const char* ending; // how the line ends
     };
     const Case cases[] = {
-        { "nobody listens", "T41", "looked for at host 127.0.0.1", "LOBBY_HOST and LOBBY_PORT", "LINK_KEY" },
-        { "closed at once", "T52", "was reached but refused the link", "LINK_KEY", "LOBBY_" },
-        { "another link key", "T52", "was reached but refused the link", "LINK_KEY", "LOBBY_" },
-        { "silent handshake", "T43", "was reached but did not answer the link's handshake", "LINK_KEY",
-            "LOBBY_" },
+        { "nobody listens", longName, "T41", "was looked for at host", { "LOBBY_HOST and LOBBY_PORT" }, "LINK_KEY",
+            "LOBBY_HOST and LOBBY_PORT)" },
+        { "closed at once", "127.0.0.1", "T52", "was reached but refused the link", { "LINK_KEY" }, "LOBBY_",
+            "must be the lobby's link key" },
+        { "another link key", longName, "T52", "was reached but refused the link", { "LINK_KEY" }, "LOBBY_",
+            "must be the lobby's link key" },
+        { "silent handshake", longName, "T43", "took the connection but did not answer the link's handshake",
+            { "LOBBY_HOST and LOBBY_PORT", "LINK_KEY" }, nullptr, "(profile.ini, section [VELDRAN])" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,6 +335,7 @@ TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
         const std::string what = c.what;
         peers::LoginLobby other([this] { Step(); }, "notTheLinkKey");
         ASSERT_TRUE(other.Listen(0));
+        host.name = c.name;
         host.port = what == "another link key" || what == "nobody listens" ? other.Port() : lobby.Port();
         if (what == "nobody listens")
             other.StopListening();
@@ -334,8 +346,12 @@ TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
             EXPECT_FALSE(other.ServeLogin({}));
             other.Drop();
         } else if (what == "silent handshake") {
+            // The lobby takes the connection and hears the link's request, and never answers it.
             ASSERT_TRUE(lobby.Accept());
-            Frames(CTaskLobbyLogin::kStepFrames + 10);
+            ASSERT_TRUE(lobby.ReceiveRequest());
+            Frames(CTaskLobbyLogin::kStepFrames - 300);
+            EXPECT_FALSE(Saw("AppendLogLine('T43')")) << "too early";
+            Frames(310);
         }
         ASSERT_TRUE(PumpUntil([&] { return g_pLobbyLoginTask == nullptr; }, 15000));
         std::vector<std::string> logged;
@@ -347,9 +363,16 @@ TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
         EXPECT_EQ(logged[1], c.text);
         const std::string& line = logged[2];
         EXPECT_NE(line.find(c.said), std::string::npos) << line;
-        EXPECT_NE(line.find(c.setting), std::string::npos) << line;
-        EXPECT_EQ(line.find(c.notSetting), std::string::npos) << line;
-        EXPECT_NE(line.find("port " + std::to_string(host.port)), std::string::npos) << line;
+        for (const char* setting : c.settings)
+            EXPECT_NE(line.find(setting), std::string::npos) << setting << "\n" << line;
+        if (c.notSetting != nullptr) {
+            EXPECT_EQ(line.find(c.notSetting), std::string::npos) << line;
+        }
+        EXPECT_NE(line.find("host " + c.name + ", port " + std::to_string(host.port)), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with(c.ending)) << line;
+        if (c.name == longName) {
+            EXPECT_GT(line.size(), 255u) << "the case reaches past a call's argument block";
+        }
         lobby.Drop();
     }
 }

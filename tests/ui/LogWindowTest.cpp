@@ -1,6 +1,6 @@
 // The log: LogText and LogPrintf without a window (standard output, unchanged) and with one (its
-// ring of stamped lines, the last 25 shown in order), the calendar clock's failure, the line cut,
-// and lines of other threads while the window draws.
+// ring of stamped lines, kept whole, the last 25 shown in order), the calendar clock's failure, and
+// lines of other threads while the window draws.
 #include "PanelTestWindow.h"
 #include "UiTestEnv.h"
 
@@ -72,15 +72,17 @@ TEST_F(LogWindow, WithoutAWindowLinesGoToStandardOutputUnchanged)
     testing::internal::CaptureStdout();
     LogText("100%s done");
     LogPrintf("%d%% of %s", 50, "lines");
-    // A line posted by another thread is not dropped either, with or without the interface.
+    // A line posted by another thread is not dropped either, with or without the interface, nor
+    // cut where a call's argument block would end.
     PostLogText("posted 1");
     queue.Drain();
+    const std::string longLine = "posted 2 " + std::string(600, 'x') + " end";
     {
         CProgramUiServices ui;
-        PostLogText("posted 2");
+        PostLogText(longLine.c_str());
         queue.Drain();
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "100%s done\n50% of lines\nposted 1\nposted 2\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "100%s done\n50% of lines\nposted 1\n" + longLine + "\n");
 }
 
 TEST_F(LogWindow, LogPrintfCutsALongResultOnACharacterBoundary)
@@ -115,19 +117,20 @@ TEST_F(LogWindow, TheLastTwentyFiveLinesShowInOrder)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "after\n");
 }
 
-TEST_F(LogWindow, StampsCutsAndClockFailure)
+TEST_F(LogWindow, StampsWholeLinesAndClockFailure)
 {
     CLogWindow window;
     window.Open();
     window.AddLine("%s is not a conversion");
-    // The stamp takes 12 bytes; a double-byte character across byte 255 is left out whole.
-    window.AddLine((std::string(242, 'a') + "\x82\xA0z").c_str());
+    // A line is kept whole, however long: the program's own lines name hosts and paths.
+    const std::string longLine = std::string(1500, 'a') + "\x82\xA0z";
+    window.AddLine(longLine.c_str());
     CLogWindow::SetCalendarClock(FailingClock);
     window.AddLine("no clock");
     const std::vector<std::string> shown = window.ShownLines();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], Stamped("%s is not a conversion"));
-    EXPECT_EQ(shown[1], Stamped(std::string(242, 'a')));
+    EXPECT_EQ(shown[1], Stamped(longLine));
     EXPECT_EQ(shown[2], "--/-- --:-- no clock");
 }
 

@@ -93,14 +93,20 @@ void FailUnreachable(CTaskLobbyLogin& task)
     LobbyLogText(line.c_str());
 }
 
-// A lobby that took the connection and then closed it, or never answered, did so in the link's
-// handshake: its address is right, and the fixed link key is what the operator can change.
+// A lobby that took the connection and then closed it did so in the link's handshake: its
+// address is right, and the link key is what the operator can change. Silence tells less: a
+// lobby with another key and a server that is no lobby at all (a wrong port) both say nothing, so
+// both settings are named.
 void FailHandshake(CTaskLobbyLogin& task, bool closed)
 {
     Fail(task, closed ? 52 : 43);
-    const std::string line = "The lobby server at " + LobbyPlace() + " was reached but "
-        + (closed ? "refused the link" : "did not answer the link's handshake")
-        + ": LINK_KEY (profile.ini, section [VELDRAN]) must be the lobby's link key";
+    constexpr const char* kSection = " (profile.ini, section [VELDRAN])";
+    const std::string line = closed
+        ? "The lobby server at " + LobbyPlace() + " was reached but refused the link: LINK_KEY" + kSection
+            + " must be the lobby's link key"
+        : "The server at " + LobbyPlace() + " took the connection but did not answer the link's handshake: "
+            + "either LOBBY_HOST and LOBBY_PORT name something that is not the lobby server, "
+            + "or LINK_KEY is not the lobby's link key" + kSection;
     LobbyLogText(line.c_str());
 }
 

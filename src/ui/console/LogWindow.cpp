@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 CLogWindow* g_pLogWindow = nullptr;
 
@@ -31,6 +32,18 @@ std::time_t ReadCalendarClock()
 {
     CLogWindow::CalendarClock clock = g_calendarClock.load();
     return clock != nullptr ? clock() : std::time(nullptr);
+}
+
+// The stamp's format from the table with its arguments, as long as the result is: the line it
+// stamps is the program's own and is kept whole.
+template <typename... Args> std::string FormatLine(const char* format, Args... args)
+{
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    if (n <= 0)
+        return {};
+    std::string line(static_cast<size_t>(n), '\0');
+    std::snprintf(line.data(), line.size() + 1, format, args...);
+    return line;
 }
 
 struct TexturedVertex {
@@ -100,8 +113,8 @@ void CLogWindow::SetCalendarClock(CalendarClock clock)
 void CLogWindow::EmptyRing()
 {
     std::lock_guard<std::mutex> lock(m_ringLock);
-    for (auto& line : m_lines)
-        line[0] = '\0';
+    for (std::string& line : m_lines)
+        line.clear();
     m_firstLine = 0;
     m_nextLine = 0;
 }
@@ -130,19 +143,16 @@ void CLogWindow::AddLine(const char* text)
 {
     if (text == nullptr)
         text = "";
-    char formatted[1024];
     const std::time_t now = ReadCalendarClock();
     std::tm local {};
+    std::string formatted;
     if (now < 0 || localtime_r(&now, &local) == nullptr)
-        std::snprintf(formatted, sizeof formatted, GetText(kTextUnstamped), text);
+        formatted = FormatLine(GetText(kTextUnstamped), text);
     else
-        std::snprintf(formatted, sizeof formatted, GetText(kTextStamped), local.tm_mon + 1, local.tm_mday,
-                      local.tm_hour, local.tm_min, text);
-    const std::string_view view(formatted);
-    const size_t n = plat::FitOnCharBoundary(view, kLineBytes);
+        formatted = FormatLine(GetText(kTextStamped), local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                               text);
     std::lock_guard<std::mutex> lock(m_ringLock);
-    std::memcpy(m_lines[m_nextLine], formatted, n);
-    m_lines[m_nextLine][n] = '\0';
+    m_lines[m_nextLine] = std::move(formatted);
     m_nextLine = static_cast<uint8_t>((m_nextLine + 1) & (kRingLines - 1));
     int32_t count = m_nextLine - m_firstLine;
     if (m_nextLine < m_firstLine)
@@ -207,9 +217,12 @@ void CLogWindow::DrawLinesToTarget(const std::vector<std::string>& shown)
         font->ResetQueues();
         font->scaleX = font->scaleY = 0.99f;
         // 25 lines reach y = 394; the next would start at 410.
-        for (size_t k = 0; k < shown.size(); ++k)
-            if (!shown[k].empty())
-                font->QueueText(2.0f, 10.0f + 16.0f * static_cast<float>(k), shown[k].c_str(), 0xFFFFFFFF);
+        for (size_t k = 0; k < shown.size(); ++k) {
+            if (shown[k].empty())
+                continue;
+            const std::string drawn = shown[k].substr(0, plat::FitOnCharBoundary(shown[k], kDrawnBytes));
+            font->QueueText(2.0f, 10.0f + 16.0f * static_cast<float>(k), drawn.c_str(), 0xFFFFFFFF);
+        }
         if (!current)
             font->Flush();
     }

@@ -22,15 +22,16 @@ class CLogWindow : public CPanelWindow {
 public:
     static constexpr int32_t kRingLines = 128;
     static constexpr int32_t kShownLines = 25;
-    static constexpr size_t kLineBytes = 255;
+    // What of a line is drawn: the off-screen target shows far less than this of any line.
+    static constexpr size_t kDrawnBytes = 255;
 
     CLogWindow();
     ~CLogWindow() override;
     void Open() override;
     void Draw() override;
-    // Stamps, cuts to 255 bytes on a character boundary and appends one line (any thread).
+    // Stamps and appends one line, whole (any thread).
     void AddLine(const char* text);
-    // The shown lines, oldest first.
+    // The shown lines, whole, oldest first.
     std::vector<std::string> ShownLines() const;
 
     // The calendar clock the stamps read; a negative reading means it failed. Null: time().
@@ -53,7 +54,7 @@ private:
     mutable std::mutex m_ringLock;
     uint8_t m_firstLine = 0;
     uint8_t m_nextLine = 0;
-    char m_lines[kRingLines][kLineBytes + 1] = {};
+    std::string m_lines[kRingLines];
 };
 
 extern CLogWindow* g_pLogWindow;

@@ -1,0 +1,58 @@
+// The lobby login's failure as the operator reads it in the console's log, on the in-process road:
+// a server that takes the connection and hears the link's request but never answers it is, after
+// the login's wait of a minute in game frames, named with its host and port and with both settings
+// that can be behind the silence (the address and the link key), whole.
+#include "FieldRoad.h"
+
+#include "net/lobby/LobbyTasks.h"
+#include "ui/console/LogWindow.h"
+
+namespace operator_e2e {
+namespace {
+
+class LobbyFailureRoad : public FieldRoad {
+protected:
+    // The log window's shown lines that hold `part`.
+    static std::vector<std::string> LoggedWith(const std::string& part)
+    {
+        std::vector<std::string> found;
+        if (g_pLogWindow == nullptr)
+            return found;
+        for (const std::string& line : g_pLogWindow->ShownLines())
+            if (line.find(part) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+};
+
+TEST_F(LobbyFailureRoad, ALobbyThatNeverAnswersTheHandshakeIsNamedWithBothSettings)
+{
+    OpenControlWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    // The wait is counted in game frames: the test's quick clock runs them without their minute,
+    // and the checks are the log's, so the interface is drawn every tenth frame.
+    ASSERT_TRUE(GameFramesFollowTheTestClock());
+    loopEvery = 10;
+    lobbyThread = std::thread([this] { served = lobby.Accept(60000) && lobby.ReceiveRequest(60000); });
+    const uint32_t started = GameFrame();
+    g_pServerControlWindow->StartArea(0, "");
+
+    const std::string line = "The server at host 127.0.0.1, port " + std::to_string(lobby.Port())
+        + " took the connection but did not answer the link's handshake: either LOBBY_HOST and LOBBY_PORT name"
+          " something that is not the lobby server, or LINK_KEY is not the lobby's link key (profile.ini, section"
+          " [VELDRAN])";
+    ASSERT_TRUE(Until([&] { return !LoggedWith("did not answer").empty(); }, 120000, kRealFrameMs));
+    lobbyThread.join();
+    EXPECT_TRUE(served) << "the lobby took the connection and heard the link's request";
+    EXPECT_GE(GameFrame() - started, static_cast<uint32_t>(CTaskLobbyLogin::kStepFrames))
+        << "the login waited its whole step";
+    const std::vector<std::string> named = LoggedWith("did not answer");
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_TRUE(named[0].ends_with(line)) << named[0];
+    // Text 43 (the link failed) comes right before it, once; text 52 (refused) never.
+    EXPECT_EQ(LoggedWith(GetText(43)).size(), 1u);
+    EXPECT_TRUE(LoggedWith(GetText(52)).empty());
+}
+
+} // namespace
+} // namespace operator_e2e
