@@ -3,7 +3,7 @@
 // question, whose answer saves and quits, quits or stays; the session's end asks nothing. The
 // editor's Open and New take the same question while the area holds changes, and keep their own
 // question while it holds none. While any of these questions stands, or the box reporting the save
-// it made, no road to the exit windows opens one over it.
+// it or the save command made, no road to the exit windows opens one over it.
 #include "EditorViewerRoad.h"
 
 #include "area/SaveFiles.h"
@@ -14,6 +14,7 @@
 #include "support/ReadFile.h"
 #include "ui/console/ExitDialogs.h"
 #include "ui/controls/MenuBar.h"
+#include "ui/window/WindowManager.h"
 
 namespace operator_e2e {
 namespace {
@@ -145,6 +146,19 @@ protected:
         ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); })) << "no exit confirmation";
         ClickControl(g_pExitConfirmDialog, g_pExitConfirmDialog->stayButton);
         ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
+    }
+
+    // The window lies on top of the manager's stack and holds the focus.
+    static ::testing::AssertionResult OnTopWithFocus(const CWindowBase* w)
+    {
+        const CWindowManager* manager = g_pWindowManager;
+        if (w == nullptr || manager->windows.empty())
+            return ::testing::AssertionFailure() << "no window";
+        if (manager->windows.back() != w)
+            return ::testing::AssertionFailure() << "not on top";
+        if (manager->focusedWindow != w || w->focused == 0)
+            return ::testing::AssertionFailure() << "on top without the focus";
+        return ::testing::AssertionSuccess();
     }
 
     // Presses button slot n of the editor's open box and runs no frame: the answer may end the
@@ -371,6 +385,28 @@ TEST_F(EditorUnsavedWork, AQuitAnsweredWhileTheSaveQuestionOfOpenStandsAsksNothi
     EXPECT_EQ(EditorBox(), "none");
     ASSERT_NE(editor->area, nullptr);
     EXPECT_EQ(editor->area->Worlds().size(), edited) << "the edit stays";
+}
+
+// The box reporting the save command's own save is answered first, like the other save boxes: no
+// road opens an exit window over it, and it keeps the top and the focus. Once it is read, the
+// road opens the confirmation again.
+TEST_F(EditorUnsavedWork, NothingOpensOverTheReportOfTheSaveCommand)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+    ASSERT_NO_FATAL_FAILURE(DragEditorAside());
+    ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+    ClickMenuControl(editor, editor->fileTitle);
+    ClickMenuControl(editor, editor->saveItem);
+    ASSERT_EQ(EditorBox(), BoxOf(247, 248, Kind::KIND_SAVE));
+    ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(2));
+    ASSERT_TRUE(IsSavedBox(Kind::KIND_SAVED_ON_SAVE));
+    const std::string report = EditorBox();
+    for (ExitBy road : { ExitBy::Escape, ExitBy::WindowClose, ExitBy::ExitIcon }) {
+        ASSERT_NO_FATAL_FAILURE(NothingOpensOver(road, report));
+        EXPECT_TRUE(OnTopWithFocus(editor->messageBoxChild)) << NameOf(road);
+    }
+    ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(0));
+    ASSERT_NO_FATAL_FAILURE(ConfirmationOpensAndStays(ExitBy::Escape)) << "the road opens after the report";
 }
 
 TEST_F(EditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)
