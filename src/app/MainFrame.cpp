@@ -136,10 +136,12 @@ void CMainFrame::OnClose()
     IUiServices* ui = g_pUiServices;
     if (ui == nullptr || !ui->IsMainMenuOpen())
         PostQuit();
-    else if (!ui->IsExitWindowOpen())
-        PostRequestExit();
-    else
+    else if (ui->IsExitWindowOpen())
         ui->AnswerExitConfirmation(); // the operator closes again: the question is answered yes
+    else if (ui->IsBusyNoticeOpen())
+        ui->OpenBusyNotice(); // asked again: the notice comes back over whatever was raised over it
+    else
+        PostRequestExit();
 }
 
 void CMainFrame::OnSysCommand(uintptr_t id, intptr_t lParam)

@@ -250,7 +250,7 @@ void CAreaEditorWindow::Answer(uint8_t button, int32_t kind)
         CloseEditor();
         break;
     case KIND_SAVE:
-        SaveToSlot(0);
+        SaveToSlot(KIND_SAVED_ON_SAVE);
         break;
     case KIND_CLEAR_FIELD:
         if (g_pAreaSelectPanel != nullptr && g_pAreaSelectPanel->mapMode == 0)

@@ -48,11 +48,13 @@ bool IsSavedKind(int32_t kind)
     return false;
 }
 
-// The boxes that ask about a save or report the save a question led to. The save command's own
-// report is left out: after it nothing is unsaved, so a quit over it asks nothing.
+// The boxes that ask about a save or report the save a question led to, the save command's own
+// report among them: an exit window opened over that report would take its focus and leave it
+// with none once answered.
 bool IsSaveBox(int32_t kind)
 {
-    return kind == Kind::KIND_SAVE || RoadAskedBy(kind) != nullptr || IsSavedKind(kind);
+    return kind == Kind::KIND_SAVE || kind == Kind::KIND_SAVED_ON_SAVE || RoadAskedBy(kind) != nullptr
+        || IsSavedKind(kind);
 }
 
 } // namespace

@@ -41,7 +41,9 @@ public:
         KIND_SAVED_ON_NEW = 17,
         KIND_OPEN_UNSAVED = 18,
         KIND_SAVED_ON_OPEN = 19,
-        KIND_COUNT = 20,
+        // The result box of the save command's own save.
+        KIND_SAVED_ON_SAVE = 20,
+        KIND_COUNT = 21,
     };
     static constexpr int32_t kMaxWorlds = 100;
 
@@ -92,7 +94,7 @@ public:
     // waits for that answer (true).
     bool AskSaveBeforeQuit();
     // A save question stands (of the close, the quit, a new area, another area opened or the save
-    // command), or the save dialog, or the report of the save a question led to.
+    // command), or the save dialog, or the report of the save a question or the save command made.
     bool SaveQuestionStands() const;
     // The controls of the panels that edit the selected world follow the selection.
     void EnableWorldPanels(bool on);

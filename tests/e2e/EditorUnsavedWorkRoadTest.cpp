@@ -3,7 +3,8 @@
 // question, whose answer saves and quits, quits or stays; the session's end asks nothing. The
 // editor's Open and New take the same question while the area holds changes, and keep their own
 // question while it holds none. While any of these questions stands, or the box reporting the save
-// it made, no road to the exit windows opens one over it.
+// it or the save command made, no road to the exit windows opens one over it, nor brings back one
+// that a click on the editor buried; otherwise a road brings the buried exit window back on top.
 #include "EditorViewerRoad.h"
 
 #include "area/SaveFiles.h"
@@ -14,6 +15,9 @@
 #include "support/ReadFile.h"
 #include "ui/console/ExitDialogs.h"
 #include "ui/controls/MenuBar.h"
+#include "ui/window/WindowManager.h"
+
+#include <algorithm>
 
 namespace operator_e2e {
 namespace {
@@ -145,6 +149,30 @@ protected:
         ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); })) << "no exit confirmation";
         ClickControl(g_pExitConfirmDialog, g_pExitConfirmDialog->stayButton);
         ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
+    }
+
+    // A click on the editor's title bar raises it over the exit window, as any clicked window is
+    // raised.
+    void RaiseEditorOver(const CWindowBase* exitWindow)
+    {
+        Click(::ui::Trunc(editor->x) + 300, ::ui::Trunc(editor->y) + 10);
+        ASSERT_TRUE(OnTopWithFocus(editor));
+        int32_t below = -1, above = -1;
+        ASSERT_TRUE(g_pWindowManager->IndexOfWindow(const_cast<CWindowBase*>(exitWindow), &below));
+        ASSERT_TRUE(g_pWindowManager->IndexOfWindow(editor, &above));
+        ASSERT_LT(below, above) << "the exit window is not behind the editor";
+    }
+    // The window lies on top of the manager's stack and holds the focus.
+    static ::testing::AssertionResult OnTopWithFocus(const CWindowBase* w)
+    {
+        const CWindowManager* manager = g_pWindowManager;
+        if (w == nullptr || manager->windows.empty())
+            return ::testing::AssertionFailure() << "no window";
+        if (manager->windows.back() != w)
+            return ::testing::AssertionFailure() << "not on top";
+        if (manager->focusedWindow != w || w->focused == 0)
+            return ::testing::AssertionFailure() << "on top without the focus";
+        return ::testing::AssertionSuccess();
     }
 
     // Presses button slot n of the editor's open box and runs no frame: the answer may end the
@@ -371,6 +399,151 @@ TEST_F(EditorUnsavedWork, AQuitAnsweredWhileTheSaveQuestionOfOpenStandsAsksNothi
     EXPECT_EQ(EditorBox(), "none");
     ASSERT_NE(editor->area, nullptr);
     EXPECT_EQ(editor->area->Worlds().size(), edited) << "the edit stays";
+}
+
+// An exit confirmation that a click on the editor buried is asked for again: Escape and the exit
+// icon bring it back on top with the focus, and its answers work as before (stay closes it, quit
+// asks the quit's save question). A close of the program window answers it with quit, as it always
+// does while it is open, wherever it lies.
+TEST_F(EditorUnsavedWork, ABuriedExitConfirmationComesBackOnTopWhenAskedForAgain)
+{
+    enum class Then { Stay, Quit, AnsweredByTheClose };
+    struct Case {
+        ExitBy road;
+        Then then;
+    };
+    const Case cases[] = {
+        { ExitBy::Escape, Then::Stay },
+        { ExitBy::ExitIcon, Then::Quit },
+        { ExitBy::WindowClose, Then::AnsweredByTheClose },
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+    ASSERT_NO_FATAL_FAILURE(DragEditorAside());
+    ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+    const size_t edited = editor->area->Worlds().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NameOf(c.road));
+        PressEscape();
+        ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
+        CExitConfirmDialog* confirmation = g_pExitConfirmDialog;
+        ASSERT_NO_FATAL_FAILURE(RaiseEditorOver(confirmation));
+
+        TakeExitRoad(c.road);
+        Frames(2);
+        if (c.then == Then::AnsweredByTheClose) {
+            ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
+        } else {
+            ASSERT_EQ(g_pExitConfirmDialog, confirmation) << "a second confirmation";
+            EXPECT_TRUE(OnTopWithFocus(confirmation));
+            EXPECT_EQ(g_pMainMenuScreen->highlight, CMainMenuScreen::HIGHLIGHT_EXIT);
+            CButton* answer = c.then == Then::Stay ? confirmation->stayButton : confirmation->quitButton;
+            ClickControl(confirmation, answer);
+            ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
+        }
+        if (c.then == Then::Stay) {
+            EXPECT_EQ(EditorBox(), "none");
+        } else {
+            ASSERT_EQ(EditorBox(), BoxOf(254, 256, Kind::KIND_QUIT_UNSAVED));
+            EXPECT_TRUE(OnTopWithFocus(editor->messageBoxChild));
+            ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(1)); // cancel
+        }
+        Frames(30);
+        ASSERT_EQ(g_pAreaEditorWindow, editor);
+        EXPECT_EQ(editor->area->Worlds().size(), edited) << "the edit stays";
+    }
+}
+
+// Open's save question, asked over a buried exit confirmation, keeps the top: no road brings the
+// confirmation over it. Once it is answered, Escape brings the confirmation back.
+TEST_F(EditorUnsavedWork, OpensSaveQuestionKeepsTheTopOverABuriedConfirmation)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+    ASSERT_NO_FATAL_FAILURE(DragEditorAside());
+    ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+    PressEscape();
+    ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
+    CExitConfirmDialog* confirmation = g_pExitConfirmDialog;
+    // The click on the menu raises the editor over the confirmation and reaches the menu.
+    ClickMenuControl(editor, editor->fileTitle);
+    ClickMenuControl(editor, editor->openItem);
+    const std::string question = BoxOf(250, 256, Kind::KIND_OPEN_UNSAVED);
+    ASSERT_EQ(EditorBox(), question);
+    const CWindowBase* box = editor->messageBoxChild;
+    ASSERT_TRUE(OnTopWithFocus(box));
+
+    // The close of the program window answers the confirmation instead (another test follows it).
+    for (ExitBy road : { ExitBy::Escape, ExitBy::ExitIcon }) {
+        SCOPED_TRACE(NameOf(road));
+        TakeExitRoad(road);
+        Frames(30);
+        EXPECT_EQ(EditorBox(), question);
+        EXPECT_TRUE(OnTopWithFocus(box)) << "the question lost the top";
+        EXPECT_EQ(g_pExitConfirmDialog, confirmation);
+        EXPECT_EQ(g_pExitNotice, nullptr);
+    }
+    ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(1)); // cancel
+    PressEscape();
+    ASSERT_EQ(g_pExitConfirmDialog, confirmation);
+    EXPECT_TRUE(OnTopWithFocus(confirmation));
+    ClickControl(confirmation, confirmation->stayButton);
+    ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
+}
+
+// The box reporting the save command's own save is answered first, like the other save boxes: no
+// road opens an exit window over it, and it keeps the top and the focus. Once it is read, the
+// road opens the confirmation again.
+TEST_F(EditorUnsavedWork, NothingOpensOverTheReportOfTheSaveCommand)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+    ASSERT_NO_FATAL_FAILURE(DragEditorAside());
+    ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+    ClickMenuControl(editor, editor->fileTitle);
+    ClickMenuControl(editor, editor->saveItem);
+    ASSERT_EQ(EditorBox(), BoxOf(247, 248, Kind::KIND_SAVE));
+    ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(2));
+    ASSERT_TRUE(IsSavedBox(Kind::KIND_SAVED_ON_SAVE));
+    const std::string report = EditorBox();
+    for (ExitBy road : { ExitBy::Escape, ExitBy::WindowClose, ExitBy::ExitIcon }) {
+        ASSERT_NO_FATAL_FAILURE(NothingOpensOver(road, report));
+        EXPECT_TRUE(OnTopWithFocus(editor->messageBoxChild)) << NameOf(road);
+    }
+    ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(0));
+    ASSERT_NO_FATAL_FAILURE(ConfirmationOpensAndStays(ExitBy::Escape)) << "the road opens after the report";
+}
+
+// With a client connected the roads open the exit notice instead; buried under the server control
+// window, each road brings it back on top with the focus, and no confirmation opens beside it.
+TEST_F(EditorUnsavedWork, ABuriedExitNoticeComesBackOnTopOnEveryRoad)
+{
+    ServeLobby();
+    ASSERT_NO_FATAL_FAILURE(HostSlotZero());
+    lobbyThread.join();
+    ASSERT_TRUE(served);
+    Join("Ann");
+    ASSERT_TRUE(Until([&] {
+        const std::vector<std::string> names = SlotNames();
+        return std::find(names.begin(), names.end(), "Ann") != names.end();
+    }));
+    CServerControlWindow* control = g_pServerControlWindow;
+    ASSERT_NE(control, nullptr);
+    // Off the exit icon, whose clicks it would take.
+    control->MoveTo(300, 0);
+    PressEscape();
+    ASSERT_TRUE(Until([] { return Running(g_pExitNotice); }));
+    CExitNotice* notice = g_pExitNotice;
+    EXPECT_EQ(g_pExitConfirmDialog, nullptr);
+    for (ExitBy road : { ExitBy::Escape, ExitBy::WindowClose, ExitBy::ExitIcon }) {
+        SCOPED_TRACE(NameOf(road));
+        Click(::ui::Trunc(control->x) + 100, ::ui::Trunc(control->y) + 10);
+        ASSERT_TRUE(OnTopWithFocus(control)) << "the control window was not raised";
+        TakeExitRoad(road);
+        Frames(2);
+        EXPECT_EQ(g_pExitNotice, notice);
+        EXPECT_TRUE(OnTopWithFocus(notice));
+        EXPECT_EQ(g_pExitConfirmDialog, nullptr);
+    }
+    ClickControl(notice, notice->closeButton);
+    ASSERT_TRUE(Until([] { return g_pExitNotice == nullptr; }));
 }
 
 TEST_F(EditorUnsavedWork, OpenAndNewAskTheSaveQuestionOnlyForUnsavedWork)

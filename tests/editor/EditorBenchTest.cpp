@@ -184,8 +184,10 @@ TEST_F(EditorBench, DeletedWorldIsSavedAndAReloadSavesTheSameBytes)
     EXPECT_EQ(Describe(), Expect(247, 248, Kind::KIND_SAVE));
     EXPECT_EQ(Box()->focusedControl, Box()->slots[3]);
     Answer(2);
-    EXPECT_EQ(Describe(), Expect(235, 262, 0));
+    EXPECT_EQ(Describe(), Expect(235, 262, Kind::KIND_SAVED_ON_SAVE));
+    EXPECT_TRUE(EditorSaveQuestionStands()) << "the save command's report bars the exit windows";
     Answer(0);
+    EXPECT_FALSE(EditorSaveQuestionStands());
     EXPECT_EQ(DumpLines(GetAreaDataPath(0)), expected);
     const std::vector<char> first = ReadFile(GetAreaDataPath(0));
 

@@ -54,8 +54,9 @@ TEST_F(ShellTest, FixedRenderStatesComeBackEveryFrame)
     EXPECT_EQ(g_pD3DDevice->GetRenderState(plat::gfx::RenderState::SrcBlend), plat::gfx::kBlendSrcAlpha);
 }
 
-// The close table: before the main menu a close quits; with it the exit confirmation opens; while
-// the confirmation (or the busy notice) is open nothing more happens.
+// The close table: before the main menu a close quits; with it the exit confirmation opens; a
+// close while the confirmation is open answers it (nothing more opens), and one while the busy
+// notice is open asks for the notice again, which brings it back to the top.
 TEST_F(ShellTest, CloseHandlingTable)
 {
     struct Case {
@@ -74,7 +75,7 @@ TEST_F(ShellTest, CloseHandlingTable)
         { "system close before the menu", sysClose, false, false, false, true, {} },
         { "close with the menu", close, true, false, false, false, { "OpenExitWindow()" } },
         { "Alt+F4 with the menu", altF4, true, false, false, false, { "OpenExitWindow()" } },
-        { "close while the busy notice is open", close, true, false, true, false, {} },
+        { "close while the busy notice is open", close, true, false, true, false, { "OpenBusyNotice()" } },
         { "close while the exit window is open", close, true, true, false, false, {} },
         { "session end with the menu", { WM_ENDSESSION, 1, 0 }, true, false, false, true, {} },
         { "session end refused", { WM_ENDSESSION, 0, 0 }, true, false, false, false, {} },

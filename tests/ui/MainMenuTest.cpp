@@ -211,7 +211,8 @@ TEST_F(MainMenu, TheExitIconAndEscapeOpenTheWindowThatTheClientsAllow)
         PressEscape();
         EXPECT_EQ(g_pExitConfirmDialog != nullptr, !clients);
         EXPECT_EQ(g_pExitNotice != nullptr, clients);
-        // While one exists nothing opens another, also from the icon.
+        // While one exists nothing opens another, also from the icon: the one that exists is asked
+        // for again.
         CWindowBase* open = clients ? static_cast<CWindowBase*>(g_pExitNotice) : g_pExitConfirmDialog;
         open->MoveTo(500, 400);
         game.slotInUse = !clients;
@@ -231,6 +232,40 @@ TEST_F(MainMenu, TheExitIconAndEscapeOpenTheWindowThatTheClientsAllow)
         env.tasks.DeleteAll();
         manager = CreateWindowManagerTask();
     }
+}
+
+// A request finds the exit window that stands: one on its way out lets no other open beside it,
+// whatever the clients; a standing one buried under another window comes back on top with the
+// focus.
+TEST_F(MainMenu, EscapeBringsBackTheStandingExitWindowAndLetsOneOnItsWayOutGo)
+{
+    CMainMenuScreen* s = Open(4);
+    RunIntro(s);
+    PressEscape();
+    CExitConfirmDialog* confirmation = g_pExitConfirmDialog;
+    ASSERT_NE(confirmation, nullptr);
+    confirmation->Close();
+    game.slotInUse = true;
+    PressEscape();
+    EXPECT_EQ(g_pExitNotice, nullptr);
+    EXPECT_EQ(g_pExitConfirmDialog, confirmation);
+    for (int n = 0; n < 60 && g_pExitConfirmDialog != nullptr; ++n)
+        Frame();
+    ASSERT_EQ(g_pExitConfirmDialog, nullptr);
+
+    PressEscape();
+    CExitNotice* notice = g_pExitNotice;
+    ASSERT_NE(notice, nullptr);
+    PressAt(IconX(), IconY(0));
+    ASSERT_EQ(manager->windows.back(), IconWindows::control);
+    ASSERT_EQ(manager->focusedWindow, IconWindows::control);
+    game.slotInUse = false;
+    PressEscape();
+    EXPECT_EQ(g_pExitNotice, notice);
+    EXPECT_EQ(g_pExitConfirmDialog, nullptr);
+    EXPECT_EQ(manager->windows.back(), notice);
+    EXPECT_EQ(manager->focusedWindow, notice);
+    EXPECT_EQ(s->highlight, CMainMenuScreen::HIGHLIGHT_EXIT);
 }
 
 TEST_F(MainMenu, QueuedNoticesHoldTheButtonsUntilTheyAreAcknowledged)

@@ -94,8 +94,8 @@ public:
     // question of the editor, stands; false when there is nothing to ask.
     virtual bool AskSaveBeforeQuit() = 0;
     // One of the editor's save questions stands (the quit's, the close's, Open's, New's or the save
-    // command's), or its save dialog, or the box reporting the save a question led to: the operator
-    // answers that first, so no exit window may open over it.
+    // command's), or its save dialog, or the box reporting the save a question or the save command
+    // made: the operator answers that first, so no exit window may open or rise over it.
     virtual bool SaveQuestionStands() = 0;
 
     // The editor's area select panel exists: the window manager then holds the interface lock for

@@ -99,9 +99,36 @@ bool ClientsConnected()
     return g_pGameServices != nullptr && g_pGameServices->AnyClientSlotInUse();
 }
 
-template <typename T>
-T* OpenWithFocus(T* window)
+// Closed, or fading out: the window has had its answer.
+bool Leaving(const CWindowBase* window)
 {
+    return window->state == WINDOW_CLOSED
+        || (window->closingPhase != nullptr && window->currentPhase == window->closingPhase);
+}
+
+// The window back on top of the stack with the focus, as a click on it would bring it; an exit
+// window has no owner and no modal child to bring along.
+template <typename T>
+T* BringBack(T* window)
+{
+    CWindowManager* manager = g_pWindowManager;
+    if (Leaving(window) || !manager->IndexOfWindow(window, nullptr))
+        return nullptr;
+    manager->RemoveWindow(window);
+    manager->AppendWindow(window);
+    manager->SetFocusWindow(window);
+    return window;
+}
+
+// At most one of each: the one that exists is brought back instead of a second.
+template <typename T>
+T* OpenOrBringBack(T* existing)
+{
+    if (g_pWindowManager == nullptr || EditorSaveQuestionStands())
+        return nullptr;
+    if (existing != nullptr)
+        return BringBack(existing);
+    T* window = new T();
     window->openDelay = 0;
     g_pWindowManager->OpenWindow(window, 1);
     return window;
@@ -206,20 +233,32 @@ void QuitUnlessClientsConnected()
     // A client may have connected since the question was asked.
     if (!ClientsConnected())
         PostQuit();
-    else if (g_pExitNotice == nullptr)
+    else
         CreateExitNotice();
 }
 
 CExitConfirmDialog* CreateExitConfirmDialog()
 {
-    if (g_pWindowManager == nullptr || g_pExitConfirmDialog != nullptr || EditorSaveQuestionStands())
-        return nullptr;
-    return OpenWithFocus(new CExitConfirmDialog());
+    return OpenOrBringBack(g_pExitConfirmDialog);
 }
 
 CExitNotice* CreateExitNotice()
 {
-    if (g_pWindowManager == nullptr || g_pExitNotice != nullptr || EditorSaveQuestionStands())
-        return nullptr;
-    return OpenWithFocus(new CExitNotice());
+    return OpenOrBringBack(g_pExitNotice);
+}
+
+void AskForExitWindow()
+{
+    // The window that stands answers the request, whatever the clients are now (the confirmation's
+    // quit counts them again). One on its way out lets no other open beside it.
+    if (g_pExitConfirmDialog != nullptr && !Leaving(g_pExitConfirmDialog))
+        CreateExitConfirmDialog();
+    else if (g_pExitNotice != nullptr)
+        CreateExitNotice();
+    else if (g_pExitConfirmDialog != nullptr)
+        return;
+    else if (ClientsConnected())
+        CreateExitNotice();
+    else
+        CreateExitConfirmDialog();
 }

@@ -43,10 +43,16 @@ extern CExitNotice* g_pExitNotice;
 // to: the operator answers that first.
 bool EditorSaveQuestionStands();
 
-// Each opens its window with the focus; null without a window manager, while one exists or while
-// one of the editor's save questions stands, so that nothing opens over the question.
+// Each opens its window with the focus. A window that exists already is asked for again: it comes
+// back to the top with the focus rather than staying buried under a window raised over it (one on
+// its way out stays as it is: null). Null without a window manager or while one of the editor's
+// save questions stands, so that nothing opens or rises over the question.
 CExitConfirmDialog* CreateExitConfirmDialog();
 CExitNotice* CreateExitNotice();
+
+// The operator asks to quit (Escape, the main menu's exit icon): the exit window that exists comes
+// back to the top; with none, the confirmation opens, or the notice while a client is connected.
+void AskForExitWindow();
 
 // The operator's quit once every question is answered: posted, or refused with the exit notice
 // while a client is connected.

@@ -2,7 +2,6 @@
 // the banners that name the focused window, and the exit requests.
 #include "app/DisplayDevice.h"
 #include "app/GameCore.h"
-#include "app/services/GameServices.h"
 #include "ui/console/ExitDialogs.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
@@ -12,12 +11,6 @@
 namespace {
 
 constexpr int32_t kExitIcon = 3;
-
-// An exit window is open, or the editor's save question stands and is answered first.
-bool ExitWindowBarred()
-{
-    return g_pExitConfirmDialog != nullptr || g_pExitNotice != nullptr || EditorSaveQuestionStands();
-}
 
 // The viewport's size, which the mouse's client pixels map onto.
 void ViewportSize(float* w, float* h)
@@ -41,17 +34,6 @@ bool Focused(const CWindowBase* w)
 }
 
 } // namespace
-
-void OpenExitWindowForClients()
-{
-    if (ExitWindowBarred())
-        return;
-    const bool connected = g_pGameServices != nullptr && g_pGameServices->AnyClientSlotInUse();
-    if (connected)
-        CreateExitNotice();
-    else
-        CreateExitConfirmDialog();
-}
 
 void CMainMenuScreen::UpdateButtons()
 {
@@ -81,12 +63,14 @@ void CMainMenuScreen::UpdateButtons()
         }
         SetLabelLook(k, true);
     }
-    if (ExitWindowBarred() || !Inside(sprites[kFirstIcon + kExitIcon], x, y)) {
+    // An exit window that exists is brought back by the icon, so only the editor's save question,
+    // which is answered first, leaves the icon dead.
+    if (EditorSaveQuestionStands() || !Inside(sprites[kFirstIcon + kExitIcon], x, y)) {
         SetLabelLook(kExitIcon, false);
         return;
     }
     if (press) {
-        OpenExitWindowForClients();
+        AskForExitWindow();
         SetLabelLook(kExitIcon, false);
         return;
     }

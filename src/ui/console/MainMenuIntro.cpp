@@ -6,6 +6,7 @@
 #include "app/startup/VsyncTask.h"
 #include "platform/gfx/Device.h"
 #include "platform/input/KeyCodes.h"
+#include "ui/console/ExitDialogs.h"
 #include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/window/UiFrame.h"
@@ -191,7 +192,7 @@ void MainMenuRunningPhase(CWindowBase* window)
     DrawScene(Screen(window));
     // Escape asks to quit whichever window has the focus.
     if (EscapePressed())
-        OpenExitWindowForClients();
+        AskForExitWindow();
 }
 
 void MainMenuWaitPhase(CWindowBase* window)

@@ -113,7 +113,3 @@ void MainMenuRevealPhase(CWindowBase* window);
 void MainMenuButtonsPhase(CWindowBase* window);
 void MainMenuRunningPhase(CWindowBase* window);
 void MainMenuWaitPhase(CWindowBase* window);
-
-// The used client slots, counted under the client slot table's lock: the exit confirmation for none,
-// the exit notice otherwise. Nothing while either exit window exists.
-void OpenExitWindowForClients();
