@@ -8,6 +8,7 @@
 
 #include "platform/Time.h"
 #include "platform/gfx/ImageIo.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -254,8 +255,9 @@ TEST(Splash, PictureIsOurOwn)
     for (uint32_t p : picture)
         letters += p == 0xFFF0E6C8u ? 1 : 0;
     EXPECT_GT(letters, 1000u);
-    // Kept beside the test for a look by eye.
-    EXPECT_TRUE(plat::gfx::WritePng("splash.png", picture.data(), 400, 300, false));
+    // It goes out as a picture file, in a folder of the test's own that goes with it.
+    TempDir dir;
+    EXPECT_TRUE(plat::gfx::WritePng(dir.File("splash.png"), picture.data(), 400, 300, false));
 }
 
 } // namespace

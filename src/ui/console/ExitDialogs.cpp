@@ -106,17 +106,14 @@ bool Leaving(const CWindowBase* window)
         || (window->closingPhase != nullptr && window->currentPhase == window->closingPhase);
 }
 
-// The window back on top of the stack with the focus, as a click on it would bring it; an exit
-// window has no owner and no modal child to bring along.
+// The window back on top of the stack with the focus, as a click on it would bring it.
 template <typename T>
 T* BringBack(T* window)
 {
     CWindowManager* manager = g_pWindowManager;
     if (Leaving(window) || !manager->IndexOfWindow(window, nullptr))
         return nullptr;
-    manager->RemoveWindow(window);
-    manager->AppendWindow(window);
-    manager->SetFocusWindow(window);
+    manager->RaiseAndFocus(window);
     return window;
 }
 

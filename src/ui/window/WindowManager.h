@@ -41,6 +41,9 @@ public:
     void SetRootWindow(CWindowBase* window);
     void AppendWindow(CWindowBase* window) { windows.push_back(window); }
     void RemoveWindow(CWindowBase* window);
+    // The window to the top of the stack with the focus, as a click on it brings it: its owners
+    // beneath it, its modal child or message box above it and focused.
+    void RaiseAndFocus(CWindowBase* hit);
     // Whether the window is in the list; its index in *index when it is (index may be null).
     bool IndexOfWindow(CWindowBase* window, int32_t* index) const;
     uint8_t SetFocusWindow(CWindowBase* window);
@@ -65,7 +68,6 @@ private:
     void DeleteWindow(CWindowBase* window);
     int32_t OverlayHit(int32_t mx, int32_t my);
     void Raise(CWindowBase* window);
-    void RaiseAndFocus(CWindowBase* hit);
     void DispatchButtons(int32_t mx, int32_t my);
     void RunPhases(int32_t mx, int32_t my);
     void DrawOverlays();
