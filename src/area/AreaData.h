@@ -95,6 +95,8 @@ public:
 
     // The save files of a slot 0-99. SaveAreaData and LoadAreaData take the system-settings lock;
     // SaveAreakif expects the caller to hold it. 1 on success, 0 on failure (GetLoadFailure says why).
+    // SaveAreaData writes the slot's two files and system.dat and gamekif.dat, which record their
+    // digests, as one set: when any of them may not be replaced (CheckSaveSet) it writes none.
     int32_t SaveAreaData(int32_t slot);
     int32_t SaveAreakif(int32_t slot);
     int32_t LoadAreaData(int32_t slot);

@@ -71,6 +71,25 @@ int32_t CheckFileWritable(const std::string& path)
     return plat::WhyNotReplaceable(path).empty() ? 0 : 1;
 }
 
+// The visitor file's body; false, with the failure reported, when the data does not fit its format.
+bool MakeAreakifBody(const CAreaData& area, int32_t slot, ByteWriter& out)
+{
+    if (area.WriteAreakifBody(out))
+        return true;
+    ReportSaveFailure(GetAreakifPath(slot), "the visitor data does not fit its file format");
+    return false;
+}
+
+// The visitor file of the slot written, and its digest noted for gamekif.dat.
+int32_t WriteAreakifFile(int32_t slot, const std::vector<uint8_t>& body)
+{
+    uint8_t digest[16];
+    if (!WriteCheckedFileAtomic(GetAreakifPath(slot), body, digest))
+        return 0;
+    GetSystemSettings().SetAreaKifDigest(slot, digest);
+    return 1;
+}
+
 } // namespace
 
 int32_t CAreaData::WriteAreaDataBody(ByteWriter& out)
@@ -216,21 +235,39 @@ int32_t CAreaData::SaveAreaData(int32_t slot)
         return 0;
     CSystemSettings& settings = GetSystemSettings();
     plat::LockGuard guard(settings.lock);
-    ByteWriter out;
-    if (!WriteAreaDataBody(out)) {
+    ByteWriter data;
+    if (!WriteAreaDataBody(data)) {
         m_failure = kBodyTooLarge;
         ReportSaveFailure(GetAreaDataPath(slot), "the area does not fit its file format");
         return 0;
     }
-    uint8_t digest[16];
-    if (!WriteCheckedFileAtomic(GetAreaDataPath(slot), out.Bytes(), digest)) {
+    ByteWriter visitors;
+    if (!MakeAreakifBody(*this, slot, visitors)) {
+        m_failure = kBodyTooLarge;
+        return 0;
+    }
+    // The slot's two files and the digests system.dat and gamekif.dat keep of them are one set: a
+    // slot file replaced while system.dat keeps its old digest no longer matches its record, and the
+    // slot lists and the hall of fame would pass over it. So none is written unless all may be.
+    std::vector<std::string> set = { GetAreaDataPath(slot), GetAreakifPath(slot) };
+    for (std::string& path : settings.SavedFiles())
+        set.push_back(std::move(path));
+    if (!CheckSaveSet(set)) {
         m_failure = kOpenFailed;
         return 0;
     }
-    // The new file is in place: its digest is recorded even when what follows fails, so the slot
-    // stays valid; the failure is still reported and the caller saves again later.
+    uint8_t digest[16];
+    if (!WriteCheckedFileAtomic(GetAreaDataPath(slot), data.Bytes(), digest)) {
+        m_failure = kOpenFailed;
+        return 0;
+    }
+    // A write may still fail past the check (a full disk). The new file is in place: its digest is
+    // recorded even when what follows fails, so the slot stays valid; the failure is still reported
+    // and the caller saves again later.
     settings.SetAreaDataDigest(slot, digest);
-    const int32_t kif = SaveAreakif(slot);
+    const int32_t kif = WriteAreakifFile(slot, visitors.Bytes());
+    if (!kif)
+        m_failure = kOpenFailed;
     const int32_t saved = settings.Save();
     return kif && saved ? 1 : 0;
 }
@@ -240,17 +277,14 @@ int32_t CAreaData::SaveAreakif(int32_t slot)
     if (!ValidSlot(slot))
         return 0;
     ByteWriter out;
-    if (!WriteAreakifBody(out)) {
+    if (!MakeAreakifBody(*this, slot, out)) {
         m_failure = kBodyTooLarge;
-        ReportSaveFailure(GetAreakifPath(slot), "the visitor data does not fit its file format");
         return 0;
     }
-    uint8_t digest[16];
-    if (!WriteCheckedFileAtomic(GetAreakifPath(slot), out.Bytes(), digest)) {
+    if (!WriteAreakifFile(slot, out.Bytes())) {
         m_failure = kOpenFailed;
         return 0;
     }
-    GetSystemSettings().SetAreaKifDigest(slot, digest);
     return 1;
 }
 

@@ -34,12 +34,16 @@ bool EnsureSaveDir(const std::string& path)
     return false;
 }
 
-// CheckAreaSlotWritable's refusal, reported as the failed save of `path`.
+// CheckAreaSlotWritable's refusal of a slot that does not exist or whose digests cannot be recorded,
+// reported as the failed save of `path`. A write-protected file is left to the save itself, which
+// checks each file it is to write and names each one it must keep, with its reason.
 bool SlotWritable(int32_t slot, const std::string& path)
 {
+    if (slot < 0 || slot >= kSaveSlotCount) {
+        ReportSaveFailure(path, "there is no save slot " + std::to_string(slot));
+        return false;
+    }
     switch (CheckAreaSlotWritable(slot)) {
-    case 0:
-        return true;
     case 2:
         ReportSaveFailure(path, "system.dat is damaged, so the slot's digests cannot be recorded");
         return false;
@@ -47,8 +51,7 @@ bool SlotWritable(int32_t slot, const std::string& path)
         ReportSaveFailure(path, "the save folder " + GetSaveDirectory() + " is missing or not a folder");
         return false;
     default:
-        ReportSaveFailure(path, "a save file of slot " + std::to_string(slot) + " is write-protected");
-        return false;
+        return true;
     }
 }
 
@@ -176,6 +179,10 @@ int32_t CAreaStore::SaveAreakif()
         return 0;
     CSystemSettings& settings = GetSystemSettings();
     plat::LockGuard guard(settings.lock);
+    // The visitor file and gamekif.dat are not checked as a set, as the slot's save checks its
+    // files: nothing reads the visitor digests gamekif.dat keeps (a load checks the visitor file's
+    // own digest and identifier), so a new visitor file beside a gamekif.dat that kept the old
+    // digest loads as it is. The visitors are saved, and gamekif.dat's failed save is reported.
     if (!m_area->SaveAreakif(slot))
         return 0;
     // The new file's digest must reach gamekif.dat, or the visitor data counts as unsaved.

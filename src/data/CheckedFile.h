@@ -96,6 +96,13 @@ private:
 int32_t WriteCheckedFileAtomic(const std::string& path, const std::vector<uint8_t>& body,
                                uint8_t digest[16] = nullptr);
 
+// Files that record each other (a save slot's files and the digests system.dat and gamekif.dat keep
+// of them) are saved as a set: one replaced without the others would leave them at odds. Before a
+// set is written each of its files is checked by WriteCheckedFileAtomic's rule; each that may not
+// be replaced is reported with its reason (ReportSaveFailure) and the result is 0, and the caller
+// then writes none of them. 1 when every file may be written (a missing one may be made).
+int32_t CheckSaveSet(const std::vector<std::string>& paths);
+
 // A hook for the tests: called with the temporary file's path after its body is written and before
 // the rename; answering false makes the save fail there, as a write error would.
 using SaveFaultHook = bool (*)(const std::string& tempPath);

@@ -51,6 +51,17 @@ void RemoveLeftovers(const std::string& path)
     }
 }
 
+// A rename would replace a write-protected file (and leave the new one writable) or a named pipe
+// without a word; such a file is kept and its save reported failed, as any failed save is.
+bool KeptFromSave(const std::string& path)
+{
+    const std::string refusal = plat::WhyNotReplaceable(path);
+    if (refusal.empty())
+        return false;
+    ReportSaveFailure(path, refusal);
+    return true;
+}
+
 // A failure always has a reason to report, even when the call left none.
 int ErrorOr(int error)
 {
@@ -64,18 +75,24 @@ void SetSaveFaultHook(SaveFaultHook hook)
     g_faultHook.store(hook, std::memory_order_release);
 }
 
+int32_t CheckSaveSet(const std::vector<std::string>& paths)
+{
+    // Every file is looked at, so that the log names each one that holds the save back.
+    bool allReplaceable = true;
+    for (const std::string& path : paths)
+        if (KeptFromSave(path))
+            allReplaceable = false;
+    return allReplaceable ? 1 : 0;
+}
+
 int32_t WriteCheckedFileAtomic(const std::string& path, const std::vector<uint8_t>& body, uint8_t digest[16])
 {
     if (body.size() > static_cast<size_t>(INT32_MAX)) {
         ReportSaveError(path, EFBIG);
         return 0;
     }
-    // A rename would replace a write-protected file (and leave the new one writable) or a named pipe
-    // without a word; such a file is kept and the save fails, as any failed save does.
-    if (const std::string refusal = plat::WhyNotReplaceable(path); !refusal.empty()) {
-        ReportSaveFailure(path, refusal);
+    if (KeptFromSave(path))
         return 0;
-    }
     RemoveLeftovers(path);
     std::string temp = path + ".tmp-XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());

@@ -110,6 +110,11 @@ int CSystemSettings::Save()
     return 1;
 }
 
+std::vector<std::string> CSystemSettings::SavedFiles() const
+{
+    return { GetPath("system.dat"), GetPath("gamekif.dat") };
+}
+
 int CSystemSettings::SaveKif()
 {
     kifWritten = 1;

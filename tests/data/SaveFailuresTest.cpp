@@ -1,5 +1,6 @@
 // A failed save says which file and why, once, and the file counts as unsaved until a save of it
-// succeeds. A write-protected file, or one that is not a regular file, is never replaced.
+// succeeds. A write-protected file, or one that is not a regular file, is never replaced, and a set
+// of files is checked for such a file before any of it is written.
 #include "data/SaveFailures.h"
 #include "data/CheckedFile.h"
 #include "platform/Log.h"
@@ -107,6 +108,20 @@ TEST_F(SaveFailures, AWriteProtectedFileOrANamedPipeIsKeptAndTheSaveFails)
     EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, readOnly) << "still write-protected";
     EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
     EXPECT_EQ(CountFiles(dir.Path()), 1u) << "no temporary file is left";
+
+    // A set of files checked before any is written: each that would be kept is named, and one that
+    // is missing (it can be made) or writable holds nothing back.
+    const std::string writable = dir.Write("Areakif00.dat", "x");
+    const std::string missing = dir.File("AreaData00.dat");
+    lines.clear();
+    EXPECT_EQ(CheckSaveSet({ missing, kept, writable, pipe }), 0);
+    EXPECT_EQ(lines,
+        (std::vector<std::string> { "Could not save " + kept + ": the file is write-protected",
+            "Could not save " + pipe + ": a named pipe, not a regular file" }));
+    lines.clear();
+    EXPECT_EQ(CheckSaveSet({ missing, writable }), 1);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(GetUnsavedFiles(), (std::vector<std::string> { kept, pipe }));
 
     // Once the user allows it, the file is saved.
     fs::permissions(kept, fs::perms::owner_write, fs::perm_options::add);

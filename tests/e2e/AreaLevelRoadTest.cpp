@@ -2,13 +2,15 @@
 // gathers in a field is booked into the area record when it returns to town. The counter of the
 // field's world type, started one point short of its next level, passes 1000; the level, the play
 // count and the saved record change, and the lobby is told the new average level. The same trip
-// with system.dat write-protected keeps it and lists its failed save.
+// with system.dat write-protected keeps it, writes none of the slot's files and lists its failed
+// save.
 #include "FieldRoad.h"
 #include "PartyMoveSteps.h"
 
 #include "area/AreaCtrl.h"
 #include "area/AreaData.h"
 #include "area/AreaStore.h"
+#include "area/SaveFiles.h"
 #include "data/SaveFailures.h"
 #include "client/EnemyControlCodec.h"
 #include "client/FieldTownCodec.h"
@@ -165,8 +167,9 @@ TEST_F(AreaLevelRoad, ExperienceGatheredInAFieldRaisesTheAreaLevelBackInTown)
     EXPECT_EQ(ann.game->BadBodies(), 0);
 }
 
-// The record's save writes system.dat too: made write-protected, it is kept byte for byte, and its
-// failed save stays listed, so the program's stop says so in its exit status.
+// The record's save writes system.dat too: made write-protected, it is kept byte for byte, the slot's
+// files, whose digests it records, are not written either, and its failed save stays listed, so the
+// program's stop says so in its exit status.
 TEST_F(AreaLevelRoad, AWriteProtectedSystemDatIsKeptAndItsFailedSaveListed)
 {
     OpenDemoArea();
@@ -174,6 +177,8 @@ TEST_F(AreaLevelRoad, AWriteProtectedSystemDatIsKeptAndItsFailedSaveListed)
     const std::string systemDat = dir.File("system.dat");
     const std::vector<uint8_t> old = ReadWholeFile(systemDat);
     ASSERT_FALSE(old.empty());
+    const std::vector<uint8_t> oldData = ReadWholeFile(GetAreaDataPath(0));
+    const std::vector<uint8_t> oldVisitors = ReadWholeFile(GetAreakifPath(0));
     fs::permissions(systemDat, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ForgetUnsavedFiles();
     Member& ann = Join("Ann");
@@ -182,6 +187,8 @@ TEST_F(AreaLevelRoad, AWriteProtectedSystemDatIsKeptAndItsFailedSaveListed)
     EXPECT_EQ(trip.after.plays, trip.before.plays + 1) << "the trip was booked";
 
     EXPECT_EQ(ReadWholeFile(systemDat), old);
+    EXPECT_EQ(ReadWholeFile(GetAreaDataPath(0)), oldData);
+    EXPECT_EQ(ReadWholeFile(GetAreakifPath(0)), oldVisitors);
     EXPECT_EQ(fs::status(systemDat).permissions() & fs::perms::owner_write, fs::perms::none);
     const std::vector<std::string> unsaved = GetUnsavedFiles();
     EXPECT_NE(std::find(unsaved.begin(), unsaved.end(), systemDat), unsaved.end()) << unsaved.size();

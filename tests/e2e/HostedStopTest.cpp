@@ -136,7 +136,7 @@ TEST_F(HostedStop, AStopOverAWriteProtectedVisitorFileKeepsItAndExitsNonZero)
 {
     fs::permissions(
         dir + "/save/Areakif00.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    ExpectTheStopsSaveToFail({}, "a save file of slot 0 is write-protected");
+    ExpectTheStopsSaveToFail({}, "the file is write-protected");
 }
 
 TEST_F(HostedStop, TheSignalsOfOneBurstAreOneStopWithItsSave)

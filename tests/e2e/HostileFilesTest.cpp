@@ -1,22 +1,30 @@
 // The built program on the headless road facing files that are not what they should be: every file
 // the start reads replaced by a named pipe (the start ends at once, naming it, and writes nothing),
+// system.dat made write-protected before a play's save of the slot (none of the slot's files
+// written, system.dat named, exit 3, and the slot still sound at the next start),
 // gamekif.dat made write-protected before a stop that must save it (kept byte for byte, named, exit
 // 3), a save slot that cannot be read (the file and the reason, once), and every file the start
 // reads made unreadable (named with the reason, a data file not as missing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "HostedRoadFixture.h"
 #include "RunFolderChecks.h"
 #include "app/ProgramExit.h"
+#include "data/CheckedFile.h"
 #include "data/DataFileTables.h"
 #include "data/TextTable.h"
+#include "link/Wire.h"
+#include "lobby/LoginLobby.h"
 #include "platform/Cp932.h"
 #include "support/ChildProgram.h"
 #include "support/TempDir.h"
@@ -25,6 +33,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr uint16_t kBestArea = 0x7881;
 
 // The run folder of HostedRoad; the program's output and its runtime folder (the single-instance
 // lock) outside it, so that a start that must write nothing can be seen to.
@@ -37,13 +47,13 @@ protected:
         HostedRoad::TearDown();
     }
 
-    void StartChild()
+    void StartChild(const std::string& slot = "0")
     {
         child.setup.folder = dir;
         child.setup.environment = { { "XDG_RUNTIME_DIR", outside.Path() } };
         child.setup.stdoutPath = outside.File("stdout.txt");
         child.setup.stderrPath = outside.File("stderr.txt");
-        ASSERT_TRUE(child.Start(std::string(BinaryDir()) + "/veldran", { "0" }));
+        ASSERT_TRUE(child.Start(std::string(BinaryDir()) + "/veldran", { slot }));
     }
 
     // The program started on slot 0 and run to its end; its exit status, -1 if it still ran after
@@ -62,6 +72,42 @@ protected:
         ServeLobby();
         ASSERT_NO_FATAL_FAILURE(StartChild());
         ASSERT_TRUE(WaitServed()) << Said();
+    }
+
+    // The program started on `slot` with `login` as its lobby; true once it joined.
+    bool StartServedBy(peers::LoginLobby& login, const std::string& slot)
+    {
+        std::ofstream(dir + "/profile.ini") << "[VELDRAN]\nPORT=" << clientPort
+                                            << "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" << login.Port() << "\n";
+        bool joined = false;
+        std::thread serving([&] { joined = login.ServeLogin({}, 20000); });
+        StartChild(slot);
+        serving.join();
+        return joined;
+    }
+
+    // Ann, the whole party, goes to the first world's field, walks up to one of its magic circles
+    // and reports the enemies it releases defeated, so the area gathers experience; back in town
+    // the area record books it and is saved.
+    void PlayATripOf(hosted_road::RoadMember& ann)
+    {
+        ASSERT_TRUE(PartyInFirstField()) << Said();
+        ASSERT_FALSE(ann.game.MagicCircles().empty()) << "the demo field has no magic circle";
+        const peers::MagicCircle circle = ann.game.MagicCircles().front();
+        ASSERT_TRUE(ann.game.SendControl(
+            peers::EncodeMove(circle.x + 1000.0f, circle.y, circle.z, 0.0f, 0, 100, 10)));
+        const auto& near = ann.game.EnemyPositions();
+        ASSERT_TRUE(PumpAll([&] { return !near.empty(); })) << "the circle released no enemy Ann heard of";
+        std::vector<uint8_t> ids;
+        for (const auto& [id, at] : near)
+            ids.push_back(id);
+        ASSERT_TRUE(ann.game.SendEnemyControl(peers::EncodeEnemyIdReport(peers::kEcCodeDefeated, ids)));
+        const auto& removed = ann.game.RemovedEnemies();
+        const auto fell = [&] { return std::find(removed.begin(), removed.end(), ids[0]) != removed.end(); };
+        ASSERT_TRUE(PumpAll(fell)) << "enemy " << int { ids[0] } << " did not fall";
+        const size_t mark = ann.game.Mark();
+        ASSERT_TRUE(ann.game.SendFieldLeave());
+        ASSERT_TRUE(PumpAll([&] { return ann.game.Received(peers::kTownFamily, peers::kTnStepEnd, mark); }));
     }
 
     std::string Said() const
@@ -174,6 +220,56 @@ TEST_F(HostileFiles, AStopOverAWriteProtectedVisitorDigestFileKeepsItAndExitsThr
     ASSERT_NO_FATAL_FAILURE(StartRegisteredChild());
     ASSERT_NO_FATAL_FAILURE(JoinMember("Ann"));
     ExpectTheStopToKeep("gamekif.dat", old);
+}
+
+// The slot's save writes its two files and records their digests in system.dat and gamekif.dat: with
+// system.dat write-protected none of them is written, so the slot file still matches its record.
+TEST_F(HostileFiles, APlaysSaveOverAWriteProtectedSystemDatWritesNoneOfTheSlotsFiles)
+{
+    // Slot 1, never played, is hosted at the next start, so slot 0 reaches that start's hall of
+    // fame only through its scan of the slots, which passes over a slot at odds with its record.
+    CAreaData other;
+    ASSERT_EQ(other.LoadAreaData(0), 1) << other.GetLoadFailure();
+    other.identifier[1] += 1;
+    other.SetName("Other");
+    other.playCount = 0;
+    other.playTotal = 0;
+    ASSERT_EQ(other.SaveAreaData(1), 1);
+
+    const std::string data = dir + "/save/AreaData00.dat";
+    const std::string visitors = dir + "/save/Areakif00.dat";
+    const std::vector<uint8_t> oldData = ReadWholeFile(data);
+    const std::vector<uint8_t> oldVisitors = ReadWholeFile(visitors);
+    const std::vector<uint8_t> oldSystem = ReadWholeFile(dir + "/system.dat");
+    WriteProtect("system.dat");
+    ASSERT_NO_FATAL_FAILURE(StartRegisteredChild());
+    ASSERT_NO_FATAL_FAILURE(PlayATripOf(JoinMember("Ann")));
+    const std::string refused = "Could not save " + dir + "/system.dat: the file is write-protected";
+    ASSERT_TRUE(PumpAll([&] { return Said().find(refused) != std::string::npos; }))
+        << "the booked trip was not saved\n"
+        << Said();
+    EXPECT_EQ(ReadWholeFile(data), oldData);
+    EXPECT_EQ(ReadWholeFile(visitors), oldVisitors);
+    // The stop saves the visitor data on its own (and names system.dat's failed save once).
+    ExpectTheStopToKeep("system.dat", oldSystem);
+    EXPECT_EQ(ReadWholeFile(data), oldData);
+
+    // The next start finds the slot file as system.dat records it: the slot lists show it, and the
+    // hall of fame the lobby hears holds it as the best area.
+    LoadSettings();
+    CCheckedFile file;
+    ASSERT_EQ(file.Open(data, 0), 1);
+    EXPECT_EQ(GetSystemSettings().MatchAreaDataDigest(0, file.GetHeader()), 1);
+    peers::LoginLobby login;
+    ASSERT_TRUE(login.Listen());
+    ASSERT_TRUE(StartServedBy(login, "1")) << Said();
+    ASSERT_TRUE(login.CollectUntil([&] { return login.Heard(kBestArea); }, 20000)) << Said();
+    const peers::Bytes bestArea = login.Bodies(kBestArea).at(0);
+    peers::WireReader best(bestArea);
+    best.U16();
+    best.Text();
+    EXPECT_EQ(best.U32(), identifier[0]);
+    EXPECT_EQ(best.U32(), identifier[1]);
 }
 
 TEST_F(HostileFiles, ASlotThatCannotBeReadIsNamedWithItsReasonOnce)

@@ -4,9 +4,11 @@
 #include "area/AreaStore.h"
 #include "area/HallOfFame.h"
 #include "area/WorldData.h"
+#include "data/SaveFailures.h"
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <sys/wait.h>
 
 namespace {
@@ -217,14 +219,82 @@ TEST_F(AreaSave, FailedAndInterruptedSavesKeepThePreviousArea)
     EXPECT_EQ(GetSystemSettings().MatchAreaDataDigest(8, file.GetHeader()), 1);
 }
 
-TEST_F(AreaSave, AFailedVisitorFileFailsTheSaveButKeepsTheNewAreaValid)
+// The slot's two files and system.dat and gamekif.dat, which record their digests, are saved as a
+// set: when any of them must be kept, none is written, in memory the recorded digests stay, and the
+// kept file alone is named.
+TEST_F(AreaSave, ASlotSaveWithAnyFileOfItsSetKeptWritesNoneOfThem)
+{
+    namespace fs = std::filesystem;
+    const std::vector<std::string> set
+        = { GetAreaDataPath(2), GetAreakifPath(2), dir.File("system.dat"), dir.File("gamekif.dat") };
+    struct Row {
+        const char* what;
+        std::string kept;
+        bool folder; // a folder stands there instead of a write-protected file
+    };
+    const Row rows[] = {
+        { "slot file", set[0], false },
+        { "visitor file", set[1], false },
+        { "system.dat", set[2], false },
+        { "gamekif.dat", set[3], false },
+        { "a folder for the visitor file", set[1], true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CAreaData seed;
+        FillArea(seed, 2);
+        ASSERT_EQ(seed.SaveAreaData(2), 1);
+        CAreaStore store;
+        ASSERT_EQ(store.LoadSlot(2), 1);
+        store.GetArea()->AddPlayResult(5);
+        store.GetArea()->StampDigests();
+        store.areaDirty = 1;
+        if (row.folder) {
+            fs::remove(row.kept);
+            fs::create_directory(row.kept);
+        } else {
+            fs::permissions(row.kept, fs::perms::owner_write, fs::perm_options::remove);
+        }
+        std::vector<std::vector<uint8_t>> before;
+        for (const std::string& path : set)
+            before.push_back(row.folder && path == row.kept ? std::vector<uint8_t> {} : ReadWholeFile(path));
+        uint8_t recorded[2][16];
+        std::memcpy(recorded[0], GetSystemSettings().areaDataDigests[2], 16);
+        std::memcpy(recorded[1], GetSystemSettings().areaKifDigests[2], 16);
+        ForgetUnsavedFiles();
+
+        EXPECT_EQ(store.SaveAreaData(), 0);
+        EXPECT_EQ(store.areaDirty.load(), 1u) << "the next save tries again";
+        for (size_t i = 0; i < set.size(); ++i) {
+            if (row.folder && set[i] == row.kept)
+                EXPECT_TRUE(fs::is_directory(set[i]));
+            else
+                EXPECT_EQ(ReadWholeFile(set[i]), before[i]) << set[i];
+        }
+        EXPECT_EQ(std::memcmp(recorded[0], GetSystemSettings().areaDataDigests[2], 16), 0);
+        EXPECT_EQ(std::memcmp(recorded[1], GetSystemSettings().areaKifDigests[2], 16), 0);
+        EXPECT_EQ(GetUnsavedFiles(), std::vector<std::string> { row.kept });
+
+        // Once the file may be written again, so is the whole set.
+        if (row.folder)
+            fs::remove(row.kept);
+        else
+            fs::permissions(row.kept, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(store.SaveAreaData(), 1);
+        EXPECT_NE(ReadWholeFile(set[0]), before[0]);
+    }
+    ForgetUnsavedFiles();
+}
+
+TEST_F(AreaSave, AVisitorFileThatFailsPastTheCheckFailsTheSaveButKeepsTheNewAreaValid)
 {
     CAreaData area;
     FillArea(area, 3);
-    // A folder where the visitor file belongs: its rename cannot succeed.
-    std::filesystem::create_directory(GetAreakifPath(12));
-    std::filesystem::create_directory(GetAreakifPath(12) + "/x");
+    // The visitor file's write fails after every file of the set passed the check (a full disk).
+    SetSaveFaultHook([](const std::string& temp) { return temp.find("Areakif12") == std::string::npos; });
     EXPECT_EQ(area.SaveAreaData(12), 0);
+    SetSaveFaultHook(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(GetAreakifPath(12)));
     // The AreaData file was replaced and its digest recorded, on disk too, so the slot stays valid.
     CSystemSettings reread;
     reread.SetDirectory(dir.Path());
@@ -232,8 +302,8 @@ TEST_F(AreaSave, AFailedVisitorFileFailsTheSaveButKeepsTheNewAreaValid)
     CCheckedFile file;
     ASSERT_EQ(file.Open(GetAreaDataPath(12), 0), 1);
     EXPECT_EQ(reread.MatchAreaDataDigest(12, file.GetHeader()), 1);
-    std::filesystem::remove_all(GetAreakifPath(12));
     EXPECT_EQ(area.SaveAreaData(12), 1);
+    ForgetUnsavedFiles();
 }
 
 TEST_F(AreaSave, StoreSavesOnlyWhatIsDirtyAndKeepsFlagsOnFailure)
