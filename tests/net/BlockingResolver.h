@@ -1,8 +1,8 @@
 #pragma once
 // A resolver stand-in that blocks until opened, like a host-name look-up that hangs. A watchdog
-// opens it after a few seconds, so a connection that waits for it fails its test instead of
-// hanging; `OpenedByWatchdog` tells that apart. The destructor opens it and waits until every
-// connect thread has ended.
+// opens it after twice the tests' wait, so a connection that waits for it fails its test instead of
+// hanging, and never before a test has given up on its own waits; `OpenedByWatchdog` tells that
+// apart. The destructor opens it and waits until every connect thread has ended.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "net/socket/Connection.h"
+#include "support/WaitUntil.h"
 
 class BlockingResolver {
 public:
@@ -27,7 +28,7 @@ public:
         m_watchdog = std::thread([] {
             State& s = Shared();
             std::unique_lock<std::mutex> lock(s.mutex);
-            if (!s.cond.wait_for(lock, std::chrono::seconds(5), [&] { return s.open; })) {
+            if (!s.cond.wait_for(lock, std::chrono::milliseconds(2 * kWaitMs), [&] { return s.open; })) {
                 s.open = true;
                 s.byWatchdog = true;
                 s.cond.notify_all();
@@ -39,19 +40,17 @@ public:
         Open();
         m_watchdog.join();
         mtSetResolver(nullptr);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (mtLiveConnectAttempts() != 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([] { return mtLiveConnectAttempts() == 0; });
     }
     BlockingResolver(const BlockingResolver&) = delete;
     BlockingResolver& operator=(const BlockingResolver&) = delete;
 
-    // True when `count` look-ups have started within a few seconds.
+    // True when `count` look-ups have started within the tests' wait.
     bool WaitEntered(int count)
     {
         State& s = Shared();
         std::unique_lock<std::mutex> lock(s.mutex);
-        return s.cond.wait_for(lock, std::chrono::seconds(5), [&] { return s.entered >= count; });
+        return s.cond.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return s.entered >= count; });
     }
     void Open()
     {

@@ -2,11 +2,9 @@
 // connection: a reset abandons it, and the deadline covers the look-up too.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "BlockingResolver.h"
 #include "net/socket/Connection.h"
-#include "platform/Thread.h"
+#include "support/WaitUntil.h"
 
 TEST(NetConnectAbandon, ResetDoesNotWaitForAHangingLookUp)
 {
@@ -33,11 +31,10 @@ TEST(NetConnectAbandon, TheDeadlineCoversTheLookUp)
     connection.SetConnectTimeoutMs(20);
     ASSERT_TRUE(connection.Connect("lobby.example", 9));
     ASSERT_TRUE(resolver.WaitEntered(1));
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (connection.State() == mtConnection::kConnecting && std::chrono::steady_clock::now() < giveUp) {
+    WaitUntil([&] {
         connection.Step();
-        plat::Sleep(1);
-    }
+        return connection.State() != mtConnection::kConnecting;
+    });
     EXPECT_EQ(connection.State(), mtConnection::kClosed);
     EXPECT_FALSE(resolver.IsOpen()) << "only the look-up's end closed the attempt";
 }

@@ -2,7 +2,6 @@
 // test peers' client and lobby ends, frames exactly as each link carries them.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 #include "link/PeerLink.h"
@@ -13,7 +12,7 @@
 #include "net/socket/Connection.h"
 #include "net/socket/LinkKey.h"
 #include "net/socket/Listener.h"
-#include "platform/Thread.h"
+#include "support/WaitUntil.h"
 
 using peers::Bytes;
 
@@ -26,32 +25,32 @@ bool SendFrame(mtConnection& c, const Bytes& payload)
     mtFrameView* view = c.SendRing().Reserve(static_cast<uint16_t>(payload.size()));
     if (!view || !mtFramePutBytes(view, payload.data(), static_cast<uint16_t>(payload.size())) || !c.SendRing().Commit())
         return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!c.SendRing().IsEmpty() && std::chrono::steady_clock::now() < deadline)
-        if (!c.SendStep())
-            return false;
-    return c.SendRing().IsEmpty();
+    bool failed = false;
+    const bool ended = WaitUntil([&] {
+        failed = !c.SendStep();
+        return failed || c.SendRing().IsEmpty();
+    });
+    return ended && !failed;
 }
 
 bool RecvFrame(mtConnection& c, Bytes& payload)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
+    bool got = false;
+    WaitUntil([&] {
         mtRecvBuffer& in = c.RecvBuffer();
         if (!in.IsEmpty()) {
             mtTakenFrame frame(in);
             if (frame.Result() == mtFrameTake::kFrame) {
                 payload.assign(frame.Payload(), frame.Payload() + frame.Length());
+                got = true;
                 return true;
             }
             if (frame.Result() == mtFrameTake::kBroken)
-                return false;
+                return true;
         }
-        if (!c.Step())
-            return false;
-        plat::Sleep(1);
-    }
-    return false;
+        return !c.Step();
+    });
+    return got;
 }
 
 Bytes Cat(std::initializer_list<uint8_t> head, const Bytes& tail)
@@ -111,10 +110,7 @@ TEST(NetLinkLoopback, PeerClientAgainstTheProgramsClientLink)
     });
 
     mtConnection* c = nullptr;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!(c = listener.Accept()) && std::chrono::steady_clock::now() < deadline)
-        plat::Sleep(1);
-    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return (c = listener.Accept()) != nullptr; }));
     mtCipherManager& m = *table.GetManager(0);
     m.m_sendSequence = table.m_sharedSendSequence;
 
@@ -214,11 +210,10 @@ TEST(NetLinkLoopback, ProgramAgainstAPeerLobby)
     mtConnection c;
     ASSERT_TRUE(c.Init(8192, 4096, 266));
     ASSERT_TRUE(c.Connect("127.0.0.1", lobbyListener.Port()));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (c.IsConnectWaitStep() && std::chrono::steady_clock::now() < deadline) {
+    WaitUntil([&] {
         c.Step();
-        plat::Sleep(1);
-    }
+        return !c.IsConnectWaitStep();
+    });
     ASSERT_EQ(c.State(), mtConnection::kConnected);
 
     Bytes request(64);

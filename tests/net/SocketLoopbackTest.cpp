@@ -290,7 +290,7 @@ TEST(NetConnection, OutgoingConnectReachesConnectedOrClosed)
     EXPECT_FALSE(c.IsConnectWaitStep());
 }
 
-TEST(NetConnection, ResetDuringAConnectWaitsForTheThreadBriefly)
+TEST(NetConnection, ResetOrDestructionAbandonsAHangingConnectWhoseThreadThenClosesItsSocket)
 {
     // A listener that never accepts, with its backlog filled, leaves further connects hanging.
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -317,7 +317,7 @@ TEST(NetConnection, ResetDuringAConnectWaitsForTheThreadBriefly)
         ASSERT_TRUE(WaitUntil([&] { return ConnectHangsAt(port); }));
         auto start = std::chrono::steady_clock::now();
         if (round == 2)
-            c.reset(); // destruction waits for the thread as a reset does
+            c.reset(); // destruction abandons the attempt as a reset does
         else
             c->Reset();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
