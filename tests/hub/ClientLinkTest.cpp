@@ -55,7 +55,7 @@ TEST_F(HubTest, ServerFramesCarryTheClientIdAndTheEnvelope)
     SendToClients({ 0 }, 0x1235, {}, 2); // relayed from client 2
     // The raw frame: client id, 48, envelope; the envelope repeats the id.
     Bytes payload;
-    ASSERT_EQ(peers::PumpedRecvFrame(a.Socket(), payload, 2000, Pump()), peers::PeerSocket::kGot);
+    ASSERT_EQ(peers::PumpedRecvFrame(a.Socket(), payload, peers::kExpectMs, Pump()), peers::PeerSocket::kGot);
     ASSERT_GE(payload.size(), 4u + 16u);
     EXPECT_EQ(payload[0], 0xFF);
     EXPECT_EQ(payload[1], 0xFF);
@@ -143,7 +143,7 @@ TEST_F(HubTest, WithoutCipherFramesArePlain)
     EXPECT_EQ(sink.Of(HubEvent::kPacket)[0].body, (Bytes { 4, 2 }));
     SendToClients({ 0 }, 0x1001, { 1 });
     Bytes payload;
-    ASSERT_EQ(peers::PumpedRecvFrame(a.Socket(), payload, 2000, Pump()), peers::PeerSocket::kGot);
+    ASSERT_EQ(peers::PumpedRecvFrame(a.Socket(), payload, peers::kExpectMs, Pump()), peers::PeerSocket::kGot);
     EXPECT_EQ(payload, (Bytes { 0xFF, 0xFF, 0x10, 0x01, 1 }));
     // An envelope means nothing on a plain link: it is just another family.
     EXPECT_EQ(hub->ClientMaxFrameSize(), 1024u);

@@ -353,7 +353,7 @@ TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
             EXPECT_FALSE(Saw("AppendLogLine('T43')")) << "too early";
             Frames(310);
         }
-        ASSERT_TRUE(PumpUntil([&] { return g_pLobbyLoginTask == nullptr; }, 15000));
+        ASSERT_TRUE(PumpUntil([&] { return g_pLobbyLoginTask == nullptr; }));
         std::vector<std::string> logged;
         for (const std::string& call : Calls())
             if (call.rfind("AppendLogLine('", 0) == 0)

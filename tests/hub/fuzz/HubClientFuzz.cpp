@@ -63,7 +63,7 @@ public:
         m_good = std::make_unique<peers::ScriptedClient>(Pump());
         Check(m_good->Connect(m_hub->ListenPort()) && m_good->Handshake(), "good client handshake");
         Check(peers::PumpUntil(
-                  [&] { return m_hub->GetClientState(0) == CNetHub::ClientEnciphered; }, 2000, Pump()),
+                  [&] { return m_hub->GetClientState(0) == CNetHub::ClientEnciphered; }, peers::kExpectMs, Pump()),
             "good client accepted");
         m_sink.goodId = 0;
     }
@@ -110,7 +110,7 @@ public:
                               return false;
                       return true;
                   },
-                  2000, Pump()),
+                  peers::kExpectMs, Pump()),
             "fuzz client cleaned up");
         // Drain what the good client was told (client-left notices are acknowledged on the way).
         peers::ClientMessage m;
@@ -120,7 +120,7 @@ public:
         uint32_t before = m_sink.goodPackets;
         ++m_round;
         Check(m_good->Send(0x7001, { static_cast<uint8_t>(m_round) }), "good client send");
-        Check(peers::PumpUntil([&] { return m_sink.goodPackets == before + 1; }, 2000, Pump()),
+        Check(peers::PumpUntil([&] { return m_sink.goodPackets == before + 1; }, peers::kExpectMs, Pump()),
             "good client message arrives");
         auto* packet = static_cast<CClientPacket*>(m_hub->ClientPacketPool().Get());
         Check(packet != nullptr, "a packet is free");
