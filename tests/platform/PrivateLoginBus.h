@@ -5,6 +5,7 @@
 // the inhibitor go, as the real login manager does.
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 #include <dbus/dbus.h>
 
@@ -70,7 +71,7 @@ public:
     // Inhibitors handed out so far.
     int InhibitCalls() const { return m_inhibitCalls.load(); }
     // Waits until `n` inhibitors were handed out.
-    bool WaitForInhibitCalls(int n, int ms = 3000) const
+    bool WaitForInhibitCalls(int n, int ms = kWaitMs) const
     {
         return WaitUntil([&] { return InhibitCalls() >= n; }, ms);
     }
@@ -88,7 +89,7 @@ public:
         char byte;
         return poll(&p, 1, 0) == 1 && read(fd, &byte, 1) == 0;
     }
-    bool WaitForRelease(int index, int ms = 3000) const
+    bool WaitForRelease(int index, int ms = kWaitMs) const
     {
         return WaitUntil([&] { return Released(index); }, ms);
     }
@@ -127,17 +128,6 @@ public:
             }
             m_daemon = -1;
         }
-    }
-
-    template <typename Test> static bool WaitUntil(Test test, int ms)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!test()) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
     }
 
 private:

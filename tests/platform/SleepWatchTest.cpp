@@ -41,19 +41,23 @@ TEST_F(SleepWatchTest, TheSleepWaitsForTheAnswerAndTheWakeTakesANewDelay)
     EXPECT_TRUE(watch->HoldsInhibitor());
     EXPECT_FALSE(bus.Released(0));
 
+    const auto announcedAt = std::chrono::steady_clock::now();
     bus.AnnounceSleep(true);
-    ASSERT_TRUE(PrivateLoginBus::WaitUntil([&] { return announced.load() == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return announced.load() == 1; }));
     // Not answered yet: the sleep is still held back.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(bus.Released(0));
 
     watch->Answered();
     EXPECT_TRUE(bus.WaitForRelease(0));
-    EXPECT_TRUE(PrivateLoginBus::WaitUntil([&] { return !watch->HoldsInhibitor(); }, 1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - announcedAt,
+        std::chrono::milliseconds(plat::SleepWatch::kAnswerBoundMs))
+        << "let go by the bound, not by the answer";
+    EXPECT_TRUE(WaitUntil([&] { return !watch->HoldsInhibitor(); }));
 
     bus.AnnounceSleep(false);
     ASSERT_TRUE(bus.WaitForInhibitCalls(2));
-    EXPECT_TRUE(PrivateLoginBus::WaitUntil([&] { return watch->HoldsInhibitor(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return watch->HoldsInhibitor(); }));
     EXPECT_EQ(announced.load(), 1) << "the wake is no sleep";
 
     // The program's end lets the delay go as well.
@@ -68,9 +72,9 @@ TEST_F(SleepWatchTest, AnUnansweredSleepGoesOnAfterTheBound)
     ASSERT_NE(watch, nullptr);
     ASSERT_TRUE(bus.WaitForInhibitCalls(1));
     bus.AnnounceSleep(true);
-    ASSERT_TRUE(PrivateLoginBus::WaitUntil([&] { return announced.load() == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return announced.load() == 1; }));
     const auto announcedAt = std::chrono::steady_clock::now();
-    ASSERT_TRUE(bus.WaitForRelease(0, plat::SleepWatch::kAnswerBoundMs + 3000));
+    ASSERT_TRUE(bus.WaitForRelease(0, plat::SleepWatch::kAnswerBoundMs + kWaitMs));
     EXPECT_GE(std::chrono::steady_clock::now() - announcedAt,
         std::chrono::milliseconds(plat::SleepWatch::kAnswerBoundMs - 500));
 }
