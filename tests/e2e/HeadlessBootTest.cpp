@@ -90,7 +90,7 @@ protected:
         std::ofstream(dir + "/profile.ini", std::ios::binary)
             << "[VELDRAN]\nPORT=" << clientPort << "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" << login.Port() << "\n"
             << more;
-        std::thread serving([this, &login] { served = login.ServeLogin({}, 20000); });
+        std::thread serving([this, &login] { served = login.ServeLogin({}); });
         const bool started = StartChild();
         serving.join();
         ASSERT_TRUE(started);
@@ -99,7 +99,7 @@ protected:
 
     // Records what `login` receives until a message of `family` came; false when none came in the
     // generous deadline or the link closed first.
-    static bool ReceiveUntil(peers::LoginLobby& login, uint16_t family, int ms = 20000)
+    static bool ReceiveUntil(peers::LoginLobby& login, uint16_t family, int ms = kWaitMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
@@ -121,7 +121,7 @@ protected:
     {
         if (child.Pid() > 0)
             kill(child.Pid(), SIGTERM);
-        return child.WaitExit(20000);
+        return child.WaitExit(kWaitMs);
     }
 
     std::string StdOut() const { return ReadFile(outside.File("stdout.txt")); }
@@ -181,7 +181,7 @@ TEST_F(HeadlessBoot, OfTheSettingsFilesDamagedOnlySystemDatEndsTheStart)
         if (row.status != 0) {
             const auto before = FolderBytes(dir);
             ASSERT_TRUE(StartChild());
-            EXPECT_EQ(child.WaitExit(20000), row.status);
+            EXPECT_EQ(child.WaitExit(kWaitMs), row.status);
             const std::string err = StdErr();
             // Text 18 names system.dat; the line adds where it lies.
             EXPECT_NE(err.find(Text(18) + " (" + path + ")"), std::string::npos) << err;

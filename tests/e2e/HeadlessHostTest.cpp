@@ -80,7 +80,7 @@ protected:
         child.setup.stderrPath = outside.File("stderr.txt");
         if (!child.Start(std::string(BinaryDir()) + "/veldran", args))
             return -2;
-        const int status = child.WaitExit(20000);
+        const int status = child.WaitExit(kWaitMs);
         child.Kill();
         return status;
     }

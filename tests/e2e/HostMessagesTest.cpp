@@ -64,7 +64,7 @@ TEST_F(HostMessagesRoad, AWrongLinkKeySaysTheLobbyWasReachedAndRefusedTheLink)
     std::ofstream(dir + "/profile.ini", std::ios::app) << "LINK_KEY=" << kWrongLinkKey << "\n";
     // The lobby cannot read the request under its own key and closes the link.
     lobbyThread = std::thread([this] {
-        served = lobby.ServeLogin({}, 20000);
+        served = lobby.ServeLogin({});
         lobby.Drop();
     });
     Start();
@@ -88,12 +88,12 @@ TEST_F(HostMessagesRoad, AViewersArrivalIsLoggedOnce)
     ASSERT_FALSE(HasFatalFailure());
     peers::ScriptedClient link;
     peers::ScriptedViewer viewer { link };
-    ASSERT_TRUE(link.Connect(clientPort, 3000));
-    ASSERT_TRUE(link.Handshake(3000));
-    ASSERT_EQ(viewer.RequestViewerSlot(5000), peers::kViewerAccepted) << Out();
+    ASSERT_TRUE(link.Connect(clientPort));
+    ASSERT_TRUE(link.Handshake());
+    ASSERT_EQ(viewer.RequestViewerSlot(), peers::kViewerAccepted) << Out();
     // The stop drains every queued line before the host ends, so the output is then complete.
     kill(pid, SIGTERM);
-    ASSERT_EQ(ExitCode(20000), 0) << Out();
+    ASSERT_EQ(ExitCode(kWaitMs), 0) << Out();
     const std::string out = Out();
     EXPECT_EQ(run_folder::CountOf(out, Text(553)), 1u) << out;
     EXPECT_EQ(out.find("Connected with the Browser"), std::string::npos) << out;
@@ -130,7 +130,7 @@ TEST(HostMessagesDisplay, ADisplayThatCannotBeOpenedIsNamed)
                 && (row.wayland == nullptr || setenv("WAYLAND_DISPLAY", row.wayland, 1) == 0);
         };
         ASSERT_TRUE(child.Start(Program(), {}));
-        EXPECT_EQ(child.WaitExit(20000), 1);
+        EXPECT_EQ(child.WaitExit(kWaitMs), 1);
         const std::string err = ReadFile(run.File("stderr.txt"));
         EXPECT_EQ(run_folder::CountOf(err, row.said), 1u) << err;
         EXPECT_NE(err.find("VELDRAN_VIDEO=null"), std::string::npos) << err;
@@ -164,7 +164,7 @@ TEST(HostMessagesLock, ALockFileOfAnotherUserIsNamedWithItsOwner)
     child.setup.stderrPath = outside.File("stderr.txt");
     child.setup.beforeExec = unprivileged::DropToNobody;
     ASSERT_TRUE(child.Start(Program(), { "0" }));
-    EXPECT_EQ(child.WaitExit(20000), 1);
+    EXPECT_EQ(child.WaitExit(kWaitMs), 1);
     const std::string err = ReadFile(outside.File("stderr.txt"));
     EXPECT_EQ(run_folder::CountOf(err, "the lock file " + lockFile + " belongs to another user (root)"), 1u) << err;
     EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;

@@ -105,8 +105,8 @@ protected:
     std::unique_ptr<Player> Connect()
     {
         auto p = std::make_unique<Player>();
-        EXPECT_TRUE(p->client.Connect(clientPort, 3000));
-        EXPECT_TRUE(p->client.Handshake(3000));
+        EXPECT_TRUE(p->client.Connect(clientPort));
+        EXPECT_TRUE(p->client.Handshake());
         return p;
     }
     // Admitted and reported; the caller waits for the acceptance (303).
@@ -151,13 +151,13 @@ TEST_F(HostedArea, ThreePlayersJoinAFourthIsRefusedAndTheStopSavesTheVisitors)
     // The players ignore the warning: the stop waits its 5000 ms for them, then closes them.
     kill(pid, SIGTERM);
     std::chrono::milliseconds took {};
-    int status = WaitForExit(&took, 15000);
+    int status = WaitForExit(&took);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << Out();
     EXPECT_GE(took.count(), 4900);
     EXPECT_LT(took.count(), 10000);
     for (auto& p : players)
-        EXPECT_TRUE(p->client.WaitClosed(2000)) << "the stop closes the players";
+        EXPECT_TRUE(p->client.WaitClosed()) << "the stop closes the players";
     EXPECT_TRUE(lobby.CollectUntilClosed()) << "the host's end closes its lobby link";
     Families families = lobby.Families();
     EXPECT_NE(std::find(families.begin(), families.end(), 0x7019), families.end()) << "the lobby is told";

@@ -34,6 +34,7 @@
 #include "lobby/LoginLobby.h"
 #include "support/ReadFile.h"
 #include "support/BuildPaths.h"
+#include "support/WaitUntil.h"
 
 namespace hosted_road {
 
@@ -113,7 +114,7 @@ protected:
     // The lobby serves the login on a thread of its own.
     void ServeLobby(const peers::LoginScript& script = {})
     {
-        lobbyThread = std::thread([this, script] { served = lobby.ServeLogin(script, 20000); });
+        lobbyThread = std::thread([this, script] { served = lobby.ServeLogin(script); });
     }
     // True when the area was registered and listed.
     bool WaitServed()
@@ -130,7 +131,7 @@ protected:
         ASSERT_TRUE(WaitServed()) << Out();
     }
     // The program's exit status and how long it took to come; -1 when it did not exit in `ms`.
-    int WaitForExit(std::chrono::milliseconds* took, int ms = 15000)
+    int WaitForExit(std::chrono::milliseconds* took, int ms = kWaitMs)
     {
         const auto start = Clock::now();
         int status = 0;
@@ -222,8 +223,8 @@ protected:
 private:
     void JoinInto(RoadMember& m, const std::string& name, const std::vector<peers::PeerItem>& items)
     {
-        ASSERT_TRUE(m.client.Connect(clientPort, 3000));
-        ASSERT_TRUE(m.client.Handshake(3000));
+        ASSERT_TRUE(m.client.Connect(clientPort));
+        ASSERT_TRUE(m.client.Handshake());
         ASSERT_EQ(m.admission.Admit(identifier[0], identifier[1]).back(), 0x7007);
         m.game.Character().name = name;
         m.game.Character().items = items;

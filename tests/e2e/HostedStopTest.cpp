@@ -85,7 +85,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(JoinMember("Ann"));
         kill(child.Pid(), SIGTERM);
         party.clear();
-        EXPECT_EQ(child.WaitExit(20000), kSaveFailedStatus) << Out();
+        EXPECT_EQ(child.WaitExit(kWaitMs), kSaveFailedStatus) << Out();
         EXPECT_EQ(ReadWholeFile(dir + "/save/Areakif00.dat"), oldVisitors);
         EXPECT_EQ(ReadWholeFile(dir + "/gamekif.dat"), oldKif);
         EXPECT_EQ(TemporaryFiles(), std::vector<std::string> {});
@@ -148,7 +148,7 @@ TEST_F(HostedStop, TheSignalsOfOneBurstAreOneStopWithItsSave)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(child.Pid(), SIGTERM);
     party.clear();
-    EXPECT_EQ(child.WaitExit(20000), 0) << Out();
+    EXPECT_EQ(child.WaitExit(kWaitMs), 0) << Out();
     LoadSettings();
     CAreaData saved;
     ASSERT_EQ(saved.LoadAreaData(0), 1) << saved.GetLoadFailure();
@@ -163,7 +163,7 @@ TEST_F(HostedStop, ASecondSignalASecondAndAHalfLaterEndsTheHostAtOnce)
     kill(child.Pid(), SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(child.Pid(), SIGINT);
-    EXPECT_EQ(child.WaitExit(20000), 128 + SIGINT) << Out();
+    EXPECT_EQ(child.WaitExit(kWaitMs), 128 + SIGINT) << Out();
 }
 
 TEST_F(HostedStop, EachLineOfTheHostsLogComesOnce)
@@ -172,7 +172,7 @@ TEST_F(HostedStop, EachLineOfTheHostsLogComesOnce)
     ASSERT_NO_FATAL_FAILURE(JoinMember("Ann"));
     kill(child.Pid(), SIGTERM);
     party.clear();
-    ASSERT_EQ(child.WaitExit(20000), 0) << Out();
+    ASSERT_EQ(child.WaitExit(kWaitMs), 0) << Out();
     const std::string out = Out();
     // The login's progress texts (logged and shown) and the entering player (shown and logged).
     for (int32_t n : { 42, 44, 46, 47, 50, 51, 53, 538 }) {

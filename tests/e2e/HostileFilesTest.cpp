@@ -61,7 +61,7 @@ protected:
     int RunToEnd()
     {
         StartChild();
-        const int status = child.WaitExit(20000);
+        const int status = child.WaitExit(kWaitMs);
         child.Kill();
         return status;
     }
@@ -135,7 +135,7 @@ protected:
     {
         kill(child.Pid(), SIGTERM);
         party.clear();
-        EXPECT_EQ(child.WaitExit(20000), kExitSaveFailed) << Said();
+        EXPECT_EQ(child.WaitExit(kWaitMs), kExitSaveFailed) << Said();
         const std::string said = Said();
         EXPECT_EQ(
             run_folder::CountOf(said, "Could not save " + dir + "/" + name + ": the file is write-protected"),

@@ -82,7 +82,7 @@ protected:
     // Waits until the program says its window is shown.
     bool WaitShown(const std::string& out, pid_t pid)
     {
-        auto until = Clock::now() + std::chrono::seconds(20);
+        auto until = Clock::now() + std::chrono::milliseconds(kWaitMs);
         while (Clock::now() < until) {
             if (ReadFile(out).find("frame window shown, 800x600") != std::string::npos)
                 return true;
@@ -103,7 +103,7 @@ TEST_F(OperatorProgram, NullVideoRunsTheStartUpAndStopsOnSignal)
     ASSERT_TRUE(WaitShown(out, pid)) << ReadFile(out);
     EXPECT_EQ(WaitFor(pid, 0), -1);
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitFor(pid, 15000), 0);
+    EXPECT_EQ(WaitFor(pid, kWaitMs), 0);
     Forget(pid);
     // It ran until the signal stopped it, and no box was shown on the way (the null backend logs
     // every box): the program's end is the marker after which no box can come late.
@@ -118,7 +118,7 @@ TEST_F(OperatorProgram, WithoutADisplayTheWindowedProgramEndsSayingSo)
 {
     std::string out = dir + "/first.txt";
     pid_t pid = Start(out, false);
-    EXPECT_EQ(WaitFor(pid, 15000), 1);
+    EXPECT_EQ(WaitFor(pid, kWaitMs), 1);
     Forget(pid);
     const std::string said = ReadFile(out);
     EXPECT_NE(said.find("no display was found"), std::string::npos) << said;
@@ -131,18 +131,18 @@ TEST_F(OperatorProgram, SecondCopyEndsAtOnceAndAKilledCopyLeavesNoLock)
     pid_t a = Start(first);
     ASSERT_TRUE(WaitShown(first, a)) << ReadFile(first);
     pid_t b = Start(second);
-    EXPECT_EQ(WaitFor(b, 5000), 1);
+    EXPECT_EQ(WaitFor(b, kWaitMs), 1);
     Forget(b);
     // No window and no box: the second copy only said why it ended.
     EXPECT_EQ(ReadFile(second), "veldran: another copy of the host is running\n");
 
     kill(a, SIGKILL);
-    WaitFor(a, 5000);
+    WaitFor(a, kWaitMs);
     Forget(a);
     pid_t c = Start(third);
     ASSERT_TRUE(WaitShown(third, c)) << ReadFile(third);
     kill(c, SIGTERM);
-    EXPECT_EQ(WaitFor(c, 15000), 0);
+    EXPECT_EQ(WaitFor(c, kWaitMs), 0);
     Forget(c);
 }
 

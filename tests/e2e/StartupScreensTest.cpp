@@ -92,7 +92,7 @@ TEST_F(StartupScreens, WithTheWholeDataSetTheBootEndsAndTheProgramRunsOn)
     const std::string said = ReadFile(out);
     EXPECT_EQ(said.find(kFailedText), std::string::npos) << said;
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitFor(pid, 15000), 0);
+    EXPECT_EQ(WaitFor(pid, kWaitMs), 0);
     pid = -1;
 }
 

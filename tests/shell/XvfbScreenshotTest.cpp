@@ -91,7 +91,7 @@ protected:
         ASSERT_NE(display, nullptr);
         Window root = DefaultRootWindow(display);
         Window window = 0;
-        auto until = Clock::now() + std::chrono::seconds(20);
+        auto until = Clock::now() + std::chrono::milliseconds(kWaitMs);
         while (Clock::now() < until) {
             window = FindNamed(display, root, "VELDRAN");
             if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
@@ -108,10 +108,10 @@ protected:
     }
 
     // Photographs the whole screen and keeps the picture beside the test. A busy machine may not have
-    // shown the first frames yet: the shot is taken again until `ready` holds or 10 s have passed.
+    // shown the first frames yet: the shot is taken again until `ready` holds or the wait is over.
     void Photograph(const char* name, const std::function<bool()>& ready = {})
     {
-        auto until = Clock::now() + std::chrono::seconds(10);
+        auto until = Clock::now() + std::chrono::milliseconds(kWaitMs);
         do {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             ASSERT_NO_FATAL_FAILURE(TakeShot());
@@ -145,7 +145,7 @@ protected:
     void StopProgram()
     {
         kill(program, SIGTERM);
-        int status = WaitFor(program, 15000);
+        int status = WaitFor(program, kWaitMs);
         EXPECT_EQ(status, 0);
         if (status != -1)
             program = -1;

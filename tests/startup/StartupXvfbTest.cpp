@@ -115,7 +115,7 @@ TEST_F(StartupXvfb, TheLogoShowsAndWithoutTownBinTheProgramQuitsByItself)
     StartProgram(out);
     // The first second is black (the program presents frames), then the first logo fades in.
     bool blackSeen = false, logoSeen = false;
-    const auto until = Clock::now() + std::chrono::seconds(15);
+    const auto until = Clock::now() + std::chrono::milliseconds(kWaitMs);
     while (!logoSeen && Clock::now() < until) {
         const uint32_t centre = WindowCentre();
         if (centre == 0xFF000000u)

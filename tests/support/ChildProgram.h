@@ -7,7 +7,7 @@
 //   ChildProgram child;
 //   child.setup.folder = run;  child.setup.stdoutPath = out + "/stdout.txt";  ...
 //   ASSERT_TRUE(child.Start(program, { "0" }));
-//   int status = child.WaitExit(10000);  // the exit code, 128 + signal, or -1 while it runs
+//   int status = child.WaitExit(kWaitMs);  // the exit code, 128 + signal, or -1 while it runs
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -88,7 +88,7 @@ public:
     {
         if (m_pid > 0) {
             kill(m_pid, SIGKILL);
-            WaitExit(10000);
+            WaitExit(kWaitMs);
         }
         if (m_relay.joinable())
             m_relay.join();

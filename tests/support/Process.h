@@ -7,6 +7,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/WaitUntil.h"
+
 // The full path of an executable found on PATH, or "" when there is none.
 inline std::string FindProgram(const char* name)
 {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "support/Process.h"
+#include "support/WaitUntil.h"
 
 namespace unprivileged {
 
@@ -32,7 +33,7 @@ inline bool CanRunAsNobody(const std::string& program, const std::string& folder
             = DropToNobody() && access(program.c_str(), X_OK) == 0 && chdir(folder.c_str()) == 0;
         _exit(runs ? 0 : 1);
     }
-    return probe > 0 && WaitFor(probe, 10000) == 0;
+    return probe > 0 && WaitFor(probe, kWaitMs) == 0;
 }
 
 // Gives `folder` and all it holds to the unprivileged user; false when the system refuses, as it
