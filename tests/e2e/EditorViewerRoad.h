@@ -76,9 +76,9 @@ protected:
     void ConnectReadyViewer()
     {
         ASSERT_TRUE(Until([&] { return link.Connect(clientPort, 200); }));
-        ASSERT_TRUE(link.Handshake(5000));
+        ASSERT_TRUE(link.Handshake());
         peers::ScriptedViewer admission(link);
-        ASSERT_EQ(admission.RequestViewerSlot(5000), peers::kViewerAccepted);
+        ASSERT_EQ(admission.RequestViewerSlot(), peers::kViewerAccepted);
         viewer = std::make_unique<peers::ScriptedWatcher>(link);
         ASSERT_TRUE(Until([&] {
             viewer->Pump(0);

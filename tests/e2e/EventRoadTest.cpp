@@ -100,7 +100,7 @@ protected:
     // The player's three word lists, loaded while the program runs its frames.
     bool LoadWords(Member& m)
     {
-        return WithPlayer(m, [](peers::ScriptedGamePlayer& player) { return player.LoadWordLists(20000); });
+        return WithPlayer(m, [](peers::ScriptedGamePlayer& player) { return player.LoadWordLists(); });
     }
 
     static bool Offers(const peers::ScriptedGamePlayer& player, int list, int32_t id)
@@ -172,7 +172,7 @@ TEST_F(EventRoad, OnChristmasEveOnlyTheEventsWordsTakeThePartyToItsWorld)
         SCOPED_TRACE(choice.name);
         size_t mark = ann.game->Mark();
         const bool chosen =
-            WithPlayer(ann, [&](peers::ScriptedGamePlayer& p) { return p.ChooseWorld(choice.words, 20000); });
+            WithPlayer(ann, [&](peers::ScriptedGamePlayer& p) { return p.ChooseWorld(choice.words); });
         ASSERT_TRUE(ann.game->Received(peers::kWorldFamily, peers::kWdChosen, mark)) << "no 421";
         ASSERT_EQ(chosen, choice.found);
         if (!choice.found) {

@@ -126,9 +126,9 @@ protected:
     // A viewer admitted over `link`; false when the host refused it.
     bool AdmitViewer(peers::ScriptedClient& link, peers::ScriptedViewer& admission)
     {
-        if (!Until([&] { return link.Connect(clientPort, 200); }) || !link.Handshake(5000))
+        if (!Until([&] { return link.Connect(clientPort, 200); }) || !link.Handshake())
             return false;
-        return admission.RequestViewerSlot(5000) == peers::kViewerAccepted;
+        return admission.RequestViewerSlot() == peers::kViewerAccepted;
     }
     // Frames, the viewer answering, until `done` holds.
     bool Watch(peers::ScriptedWatcher& watcher, const std::function<bool()>& done, int realMs = 60000)

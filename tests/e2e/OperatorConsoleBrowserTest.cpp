@@ -91,8 +91,8 @@ TEST_F(NullBrowserRegistration, TheViewerRegistersTheServerNameOnceAndOpensTheAr
     peers::ScriptedClient link;
     peers::ScriptedViewer viewer(link);
     ASSERT_TRUE(Until([&] { return link.Connect(clientPort, 200); }));
-    ASSERT_TRUE(link.Handshake(5000));
-    ASSERT_EQ(viewer.RequestViewerSlot(5000), peers::kViewerAccepted);
+    ASSERT_TRUE(link.Handshake());
+    ASSERT_EQ(viewer.RequestViewerSlot(), peers::kViewerAccepted);
 
     // The whole 65-byte block without a NUL: the settings keep 63 bytes at most, and never half a
     // character, so the two-byte character at bytes 62-63 goes with the rest.
@@ -113,7 +113,7 @@ TEST_F(NullBrowserRegistration, TheViewerRegistersTheServerNameOnceAndOpensTheAr
     ASSERT_TRUE(viewer.SendServerName("another host"));
     ASSERT_TRUE(viewer.Send(peers::kEcho));
     peers::ClientMessage echo;
-    ASSERT_EQ(link.ReceiveFamily(peers::kEchoAnswer, echo, 5000), peers::LinkResult::kGot);
+    ASSERT_EQ(link.ReceiveFamily(peers::kEchoAnswer, echo), peers::LinkResult::kGot);
     ASSERT_TRUE(GameQueueDrained());
     Frames(3);
     EXPECT_EQ(std::string(GetSystemSettings().serverName), kept);

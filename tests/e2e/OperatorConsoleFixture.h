@@ -378,8 +378,8 @@ protected:
         Member& m = *members.back();
         m.name = name;
         m.client.SetPump(admissionPump);
-        EXPECT_TRUE(m.client.Connect(clientPort, 5000)) << name;
-        EXPECT_TRUE(m.client.Handshake(5000)) << name;
+        EXPECT_TRUE(m.client.Connect(clientPort)) << name;
+        EXPECT_TRUE(m.client.Handshake()) << name;
         const std::vector<uint16_t> admitted = m.admission.Admit(identifier[0], identifier[1]);
         // From here on the member's own duties pump its link, within the frames.
         m.client.SetPump({});

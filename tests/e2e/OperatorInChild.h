@@ -81,7 +81,7 @@ protected:
     {
         if (AwaitChild(kChildReady))
             return;
-        const int status = WaitFor(child, 10000);
+        const int status = WaitFor(child, kWaitMs);
         if (status != -1)
             child = -1;
         if (status == kChildSkipped)

@@ -35,8 +35,8 @@ protected:
         members.push_back(std::make_unique<Member>());
         Member& m = *members.back();
         m.name = name;
-        EXPECT_TRUE(m.client.Connect(clientPort, 5000));
-        EXPECT_TRUE(m.client.Handshake(5000));
+        EXPECT_TRUE(m.client.Connect(clientPort));
+        EXPECT_TRUE(m.client.Handshake());
         EXPECT_FALSE(m.admission.Admit(identifier[0], identifier[1]).empty());
         m.game = std::make_unique<peers::ScriptedGamePlayer>(m.client);
         m.game->Character().name = name;

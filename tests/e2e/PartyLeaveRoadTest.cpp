@@ -271,11 +271,11 @@ TEST_F(PartyLeaveRoad, AViewerThatLeavesIsLetGoAndTheNextIsSeated)
         peers::ScriptedClient link;
         peers::ScriptedViewer viewer(link);
         ASSERT_TRUE(Until([&] { return link.Connect(clientPort, 200); }));
-        ASSERT_TRUE(link.Handshake(5000));
-        ASSERT_EQ(viewer.RequestViewerSlot(5000), peers::kViewerAccepted);
+        ASSERT_TRUE(link.Handshake());
+        ASSERT_EQ(viewer.RequestViewerSlot(), peers::kViewerAccepted);
         ASSERT_TRUE(viewer.Send(peers::kLeave));
         peers::ClientMessage answer;
-        ASSERT_EQ(link.ReceiveFamily(peers::kLeaveAck, answer, 5000), peers::LinkResult::kGot);
+        ASSERT_EQ(link.ReceiveFamily(peers::kLeaveAck, answer), peers::LinkResult::kGot);
         EXPECT_TRUE(Until([&] { return link.WaitClosed(0); })) << "the host left the viewer's link open";
     }
 }

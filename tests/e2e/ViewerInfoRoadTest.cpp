@@ -89,8 +89,8 @@ TEST_F(ViewerInfoRoad, TheViewersCommandRefreshesReachTheCommandStateAndAPlayers
     peers::ScriptedClient link;
     peers::ScriptedViewer viewer(link);
     ASSERT_TRUE(Until([&] { return link.Connect(clientPort, 200); }));
-    ASSERT_TRUE(link.Handshake(5000));
-    const uint16_t answer = viewer.RequestViewerSlot(5000);
+    ASSERT_TRUE(link.Handshake());
+    const uint16_t answer = viewer.RequestViewerSlot();
     ASSERT_TRUE(answer == peers::kViewerAccepted || answer == peers::kViewerRefused);
     bool seated = false;
     ASSERT_TRUE(OnGame([&] { seated = GetClientManager().ViewerSlot().viewer != nullptr; }));

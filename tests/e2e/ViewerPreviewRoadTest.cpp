@@ -136,8 +136,8 @@ TEST_F(ViewerPreviewRoad, TheViewerWalksTheEditedFieldIntoTheDungeonAndDownAFloo
     peers::ScriptedViewer admission(link);
     watcher = std::make_unique<peers::ScriptedWatcher>(link);
     ASSERT_TRUE(Until([&] { return link.Connect(clientPort, 200); }));
-    ASSERT_TRUE(link.Handshake(5000));
-    ASSERT_EQ(admission.RequestViewerSlot(5000), peers::kViewerAccepted);
+    ASSERT_TRUE(link.Handshake());
+    ASSERT_EQ(admission.RequestViewerSlot(), peers::kViewerAccepted);
 
     // The operator's enter into the edited field.
     const size_t entered = watcher->Mark();
@@ -247,7 +247,7 @@ TEST_F(ViewerPreviewRoad, TheViewerWalksTheEditedFieldIntoTheDungeonAndDownAFloo
     ASSERT_TRUE(OnGame([&] { editor.area.dungeons[0].rooms[1].exits = 0; }));
     size_t voted = watcher->Mark();
     ASSERT_TRUE(Ask(peers::kPartyMoveFamily, peers::EncodeVote(1), peers::kPartyMoveFamily, peers::kPmVoteFailed));
-    ASSERT_TRUE(watcher->AwaitCode(peers::kEventFamily, peers::kEvNotice, 5000, voted));
+    ASSERT_TRUE(watcher->AwaitCode(peers::kEventFamily, peers::kEvNotice, peers::kExpectMs, voted));
     std::optional<peers::EventMessage> notice
         = peers::DecodeEvent(*watcher->LastBody(peers::kEventFamily, peers::kEvNotice));
     ASSERT_TRUE(notice.has_value());

@@ -64,8 +64,8 @@ TEST_F(ViewerWatchRoad, TheViewerWatchesThePartyIsMovedAndLeaves)
     peers::ScriptedViewer admission(link);
     peers::ScriptedWatcher watcher(link);
     ASSERT_TRUE(Until([&] { return link.Connect(clientPort, 200); }));
-    ASSERT_TRUE(link.Handshake(5000));
-    ASSERT_EQ(admission.RequestViewerSlot(5000), peers::kViewerAccepted);
+    ASSERT_TRUE(link.Handshake());
+    ASSERT_EQ(admission.RequestViewerSlot(), peers::kViewerAccepted);
 
     // The operator's return, posted as the windows post it.
     ASSERT_TRUE(PostViewerReturn());
