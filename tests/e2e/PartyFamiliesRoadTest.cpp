@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/GameCalls.h"
+#include "app/services/NetServices.h"
 #include "client/ScriptedViewer.h"
 #include "data/SystemSettings.h"
 #include "game/boss/Boss.h"
@@ -194,9 +195,14 @@ TEST_F(PartyFamiliesRoad, APlayerLeavingWhilePausedAndHoldingTheWorldSelectionLe
         return !statuses.empty() && (statuses.back().flags & peers::kAreaFlagSelectionBusy) == 0;
     })) << "the lobby was not told the selection is free";
 
-    // Once Bob's leave is done, Ann may pause and open the selection: nobody holds either.
+    // Once Bob's leave is done, Ann may pause and open the selection: nobody holds either. It is
+    // done when the game thread has taken Ann's acknowledgement and no leave waits in its queue.
     ASSERT_TRUE(Until([&] { return !ann.game->Leavers().empty(); }));
-    Frames(5);
+    bool leaveQueued = true;
+    ASSERT_TRUE(Until([&] {
+        OnGame([&] { leaveQueued = g_pNetServices == nullptr || g_pNetServices->HasQueuedJoinOrLeave(); });
+        return !leaveQueued;
+    })) << "Bob's leave never ended";
     ASSERT_TRUE(ann.game->SendControl(peers::EncodePause(true, 1)));
     ASSERT_TRUE(Until([&] { return !ann.game->PauseAnswers().empty(); }));
     EXPECT_EQ(ann.game->PauseAnswers()[0], 1);
