@@ -106,8 +106,8 @@ protected:
     {
         RunFrames(30);
         auto* dialog = dynamic_cast<T*>(editor->dialogChild);
-        for (int n = 0; dialog != nullptr && dialog->IsScanRunning() && n < 2000; ++n)
-            RunFrames(1);
+        if (dialog != nullptr)
+            FramesUntil([&] { return !dialog->IsScanRunning(); });
         RunFrames(2);
         return dialog;
     }
@@ -154,26 +154,20 @@ protected:
         return text;
     }
 
-    // A new load dialog whose worker waits at `slot` (a watchdog bound, not a timing check).
+    // A new load dialog whose worker waits at `slot`.
     CAreaLoadDialog* LoadDialogHeldAt(int32_t slot)
     {
         HeldRead::Arm(slot);
         SetAreaSlotCheck(HeldRead::Check);
         editor->CloseArea();
         editor->OnControl(editor->openItem);
-        for (int n = 0; n < 5000 && !HeldRead::held.load(); ++n) {
-            RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        FramesUntil([] { return HeldRead::held.load(); });
         RunFrames(2);
         return HeldRead::held.load() ? dynamic_cast<CAreaLoadDialog*>(editor->dialogChild) : nullptr;
     }
     void WaitForScanEnd(CAreaSlotDialog* dialog)
     {
-        for (int n = 0; n < 5000 && dialog->IsScanRunning(); ++n) {
-            RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        FramesUntil([&] { return !dialog->IsScanRunning(); });
         RunFrames(3);
     }
 
@@ -374,8 +368,7 @@ TEST_F(SlotDialogBench, SlowScanThreadsRescanTheHostedSlotAndStopWithinOneSlotOn
         HeldRead::release.store(true);
     });
     load->OnControl(load->closeButton);
-    for (int n = 0; n < 400 && g_pAreaLoadDialog != nullptr; ++n)
-        RunFrames(1);
+    FramesUntil([] { return g_pAreaLoadDialog == nullptr; });
     giveUp.store(true);
     releaser.join();
     EXPECT_EQ(g_pAreaLoadDialog, nullptr) << "the dialog went while its worker was mid-scan";

@@ -39,8 +39,8 @@ protected:
         control->OnControl(control->openAreaItem);
         RunFrames(2);
         CAreaSlotListWindow* list = g_pAreaSlotListWindow;
-        for (int n = 0; list != nullptr && n < 500 && list->IsWorkerRunning(); ++n)
-            RunFrames(1);
+        if (list != nullptr)
+            FramesUntil([&] { return !list->IsWorkerRunning(); });
         RunFrames(2);
         return list;
     }

@@ -88,8 +88,7 @@ public:
     // The main menu once its buttons take presses.
     CMainMenuScreen* RunningMenu()
     {
-        for (int n = 0; n < 3000 && g_pMainMenuScreen == nullptr; ++n)
-            RunFrames(1, 250);
+        FramesUntil([] { return g_pMainMenuScreen != nullptr; }, 250);
         CMainMenuScreen* s = g_pMainMenuScreen;
         for (int n = 0; s != nullptr && n < 400 && s->currentPhase != MainMenuRunningPhase; ++n)
             RunFrames(1);

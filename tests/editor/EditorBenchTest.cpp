@@ -18,8 +18,6 @@
 #include "ui/controls/MenuBar.h"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include <algorithm>
 #include <functional>
@@ -91,9 +89,7 @@ int SocketAfterThePosts()
     g_socketSeen.store(SOCKET_UNKNOWN);
     if (!g_pGameCallQueue.load()->Post(ProbeSocket, nullptr, 0))
         return SOCKET_UNKNOWN;
-    // A watchdog for the game thread, not a timing check.
-    for (int n = 0; n < 2000 && g_socketSeen.load() == SOCKET_UNKNOWN; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([] { return g_socketSeen.load() != SOCKET_UNKNOWN; });
     return g_socketSeen.load();
 }
 
@@ -493,16 +489,14 @@ TEST_F(EditorBench, SuspendQueryWarnsTheClientsThenLetsTheViewerGo)
     journal.Take();
     window->PostMessage({ WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0 });
     RunFrames(1);
-    // The posts run on the game thread: wait for the last one (a watchdog, not a timing check).
+    // The posts run on the game thread: wait for the last one.
     std::vector<std::string> seen;
-    for (int n = 0; n < 500; ++n) {
+    WaitUntil([&] {
         for (std::string& call : journal.Take())
             if (call == "PingClients()" || call == "ClearTradeSessions()" || call.rfind("CloseClient(", 0) == 0)
                 seen.push_back(call);
-        if (!seen.empty() && seen.back().rfind("CloseClient(", 0) == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return !seen.empty() && seen.back().rfind("CloseClient(", 0) == 0;
+    });
     EXPECT_EQ(seen, (std::vector<std::string> { "PingClients()", "ClearTradeSessions()", "CloseClient(9)" }));
     store->clientSlots.Viewer().playerKey = -1;
 }

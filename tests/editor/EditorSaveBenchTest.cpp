@@ -18,9 +18,7 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -147,10 +145,7 @@ TEST_F(SaveBench, SavedSlotIsReadAgainByAnOpenSlotList)
     RunFrames(2);
     CAreaSlotListWindow* list = g_pAreaSlotListWindow;
     ASSERT_NE(list, nullptr);
-    // A watchdog for the list's worker, not a timing check.
-    for (int n = 0; n < 2000 && list->IsWorkerRunning(); ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_FALSE(list->IsWorkerRunning());
+    ASSERT_TRUE(WaitUntil([&] { return !list->IsWorkerRunning(); }));
     ASSERT_STREQ(list->GetEntry(0).name, "Before");
 
     editor->area->SetName("After");
@@ -227,9 +222,7 @@ TEST_F(SaveBench, SaveDialogReportsTheEventItsSaveStarted)
     RunFrames(30);
     auto* save = dynamic_cast<CAreaSaveDialog*>(editor->dialogChild);
     ASSERT_NE(save, nullptr);
-    // A watchdog for the dialog's worker, not a timing check.
-    for (int n = 0; n < 2000 && save->IsScanRunning(); ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([&] { return !save->IsScanRunning(); });
     RunFrames(2);
     save->slotList->selectedRow = 7;
     save->OnControl(save->slotList);

@@ -50,8 +50,7 @@ TEST_F(ConsoleXvfb, TheConsoleHostingAnAreaIsPhotographed)
     Frames(2);
     CAreaSlotListWindow* list = g_pAreaSlotListWindow;
     ASSERT_NE(list, nullptr);
-    for (int n = 0; n < 500 && list->IsWorkerRunning(); ++n)
-        Frames(1);
+    FramesUntil([&] { return !list->IsWorkerRunning(); });
     Frames(20);
     list->slotList->selectedRow = 0;
     list->OpenSelected();

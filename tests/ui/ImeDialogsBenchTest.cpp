@@ -45,8 +45,7 @@ protected:
 
     CMainMenuScreen* WaitForMenu()
     {
-        for (int n = 0; n < 3000 && g_pMainMenuScreen == nullptr; ++n)
-            RunFrames(1, 250);
+        FramesUntil([] { return g_pMainMenuScreen != nullptr; }, 250);
         return g_pMainMenuScreen;
     }
     CMainMenuScreen* RunningMenu()

@@ -30,8 +30,7 @@ protected:
     // frame clock, so long frames hurry it; the menu restarts the clock's measure when it opens.
     CMainMenuScreen* WaitForMenu()
     {
-        for (int n = 0; n < 3000 && g_pMainMenuScreen == nullptr; ++n)
-            RunFrames(1, 250);
+        FramesUntil([] { return g_pMainMenuScreen != nullptr; }, 250);
         return g_pMainMenuScreen;
     }
     CMainMenuScreen* RunningMenu()

@@ -6,6 +6,7 @@
 #include "../app/FakeServices.h"
 #include "support/AppInFolder.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 #include "app/ServerCore.h"
 #include "app/TarnServerApp.h"
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +108,18 @@ protected:
         m_frame = window->Gfx().LastFrame();
         m_frameWidth = static_cast<int32_t>(window->Gfx().FrameWidth());
         m_frameHeight = static_cast<int32_t>(window->Gfx().FrameHeight());
+    }
+    // Frames until `done` holds, for what another thread brings about (the boot's loader, a slot
+    // worker): the bound is the shared real-time wait, since a count of frames passes quicker the
+    // less the other thread gets of the machine. False when it never held.
+    bool FramesUntil(const std::function<bool()>& done, uint32_t stepMs = kFrameMs)
+    {
+        return WaitUntil([&] {
+            if (done() || HasFatalFailure())
+                return true;
+            RunFrames(1, stepMs);
+            return false;
+        }) && !HasFatalFailure();
     }
 
     // The mouse moves to (x, y), the left button goes down for a frame and up for the next.

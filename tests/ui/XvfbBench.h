@@ -8,6 +8,7 @@
 #include "support/AppInFolder.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 #include "support/Xvfb.h"
 
 #include "app/Input.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,8 +95,7 @@ protected:
     CMainMenuScreen* RunningMenu()
     {
         Click(799, 599);
-        for (int n = 0; n < 3000 && g_pMainMenuScreen == nullptr; ++n)
-            Frames(1, 250);
+        FramesUntil([] { return g_pMainMenuScreen != nullptr; }, 250);
         CMainMenuScreen* menu = g_pMainMenuScreen;
         for (int n = 0; menu != nullptr && n < 400 && menu->currentPhase != MainMenuRunningPhase; ++n)
             Frames(1);
@@ -139,6 +140,18 @@ protected:
             clock.Advance(stepMs);
             ASSERT_TRUE(app->RunOnce(&code)) << "the loop ended with " << code;
         }
+    }
+    // Frames until `done` holds, for what another thread brings about (the boot's loader, a slot
+    // worker): the bound is the shared real-time wait, since a count of frames passes quicker the
+    // less the other thread gets of the machine. False when it never held.
+    bool FramesUntil(const std::function<bool()>& done, uint32_t stepMs = 17)
+    {
+        return WaitUntil([&] {
+            if (done() || HasFatalFailure())
+                return true;
+            Frames(1, stepMs);
+            return false;
+        }) && !HasFatalFailure();
     }
     void Click(int32_t x, int32_t y)
     {
