@@ -12,20 +12,19 @@
 #include "platform/sdl/SdlWindowSystem.h"
 
 #include "support/Process.h"
+#include "support/WaitUntil.h"
 #include "support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <utility>
 #include <unistd.h>
 #include <vector>
@@ -45,7 +44,6 @@ extern "C" const char* __lsan_default_suppressions()
 namespace {
 
 using namespace plat::input;
-using Clock = std::chrono::steady_clock;
 
 class XvfbKeys : public ::testing::Test {
 protected:
@@ -77,11 +75,10 @@ protected:
         xvfb.Stop();
     }
 
-    // Pumps and polls until `done` holds or five seconds passed.
+    // Pumps and polls until `done` holds or the shared wait is over.
     bool PollUntil(const std::function<bool()>& done)
     {
-        auto until = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < until) {
+        return WaitUntil([&] {
             windows->PumpEvents();
             WindowMessage m;
             while (windows->PeekMessage(&m))
@@ -89,11 +86,8 @@ protected:
             input->Poll();
             pressed |= input->pressedMask;
             released |= input->releasedMask;
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            return done();
+        });
     }
 
     void SendKey(KeySym sym, bool press)
@@ -141,15 +135,13 @@ TEST_F(XvfbKeys, RealKeyEventsReachTheKeyState)
     ASSERT_EQ(input->Init(), 1);
     ASSERT_NE(GetInputBackend().get(), static_cast<InputBackend*>(&GetScriptedInput())) << "the SDL devices are in use";
 
-    auto until = Clock::now() + std::chrono::seconds(10);
     XWindowAttributes attributes {};
-    while (Clock::now() < until) {
+    WaitUntil([&] {
         windows->PumpEvents();
         window = FindNamed(display, DefaultRootWindow(display), "VELDRAN KEYS");
-        if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return window != 0 && XGetWindowAttributes(display, window, &attributes) != 0
+            && attributes.map_state == IsViewable;
+    });
     ASSERT_NE(window, 0u) << "the frame window did not appear";
 
     KeySym keypad9 = XKeysymToKeycode(display, XK_KP_9) != 0 ? XK_KP_9 : XK_KP_Prior;
