@@ -16,7 +16,7 @@ constexpr uint16_t kPlayerControl = 0x7015;
 class PartyMoveRoad : public HostedRoad {
 protected:
     // Pumps the party until every member heard `code` of `family` since its mark.
-    bool AllHear(uint16_t family, int16_t code, int ms = 15000)
+    bool AllHear(uint16_t family, int16_t code, int ms = peers::kExpectMs)
     {
         return PumpAll(
             [&] {
