@@ -383,7 +383,7 @@ TEST_F(ScriptedGamePlayerTest, WordListsAreLoadedAndSearchedByText)
         }
         host.Send(kGameAnswerFamily, w.Take());
     };
-    ASSERT_TRUE(player.LoadWordLists(1000));
+    ASSERT_TRUE(player.LoadWordLists());
     EXPECT_EQ(player.FindWord(0, "Blue"), 9);
     EXPECT_EQ(player.FindWord(1, "Hill"), 300);
     EXPECT_EQ(player.FindWord(1, "Red"), -1);

@@ -1,4 +1,5 @@
 #include "platform/Thread.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(Thread, ExitCodeAndEnd)
 
     // An ended thread object can run again.
     ASSERT_TRUE(thread.Start([] { return 7u; }));
-    EXPECT_TRUE(thread.Join(10000));
+    EXPECT_TRUE(thread.Join(kWaitMs));
     EXPECT_EQ(thread.ExitCode(), 7u);
 }
 
@@ -64,8 +65,8 @@ TEST(ManualResetEvent, WakesEveryWaiter)
     ASSERT_TRUE(a.Start(waiter));
     ASSERT_TRUE(b.Start(waiter));
     event.Set();
-    EXPECT_TRUE(a.Join(10000));
-    EXPECT_TRUE(b.Join(10000));
+    EXPECT_TRUE(a.Join(kWaitMs));
+    EXPECT_TRUE(b.Join(kWaitMs));
     EXPECT_EQ(woken.load(), 2);
 }
 
