@@ -370,7 +370,7 @@ TEST_F(LoaderFixture, StoppingTheLoaderEndsTheLoadWithoutRetry)
     EXPECT_TRUE(WaitUntil([this] { return backend.freezeChecks.load() >= 100; }));
     EXPECT_FALSE(master.HasEnded());
     SetLoaderRunning(0);
-    ASSERT_TRUE(master.Join(10000));
+    ASSERT_TRUE(master.Join(kWaitMs));
     EXPECT_EQ(master.ExitCode(), 0u);
     EXPECT_EQ(GetLoaderError(), kLoaderStopped);
     EXPECT_EQ(GetLoaderTables().restarts, 0u);

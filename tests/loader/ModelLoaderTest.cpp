@@ -264,7 +264,7 @@ TEST_F(ModelLoaderTest, TheBlockStreamsSeeAStallOnTheTestClockAndTheLoadIsRetrie
     master.Start([&] { return RunLoaderMaster(stopped); });
     EXPECT_TRUE(WaitUntil([&] { return stopped.heldChecks.load() > 0; }));
     SetLoaderRunning(0);
-    ASSERT_TRUE(master.Join(10000));
+    ASSERT_TRUE(master.Join(kWaitMs));
     EXPECT_EQ(master.ExitCode(), 0u);
     EXPECT_EQ(GetLoaderError(), kLoaderStopped);
     EXPECT_EQ(GetLoaderTables().restarts, 2u);
