@@ -117,9 +117,11 @@ TEST_F(ServerSocketTaskTest, DeletingReportsEveryClientOnceAndFreesThePort)
     peers::ScriptedClient* c[3];
     for (auto& client : c)
         client = &Establish(port);
-    ASSERT_TRUE(peers::PumpUntil([&] { return messageHub.Count("accept 2") == 1; }, peers::kExpectMs, Frame()));
+    ASSERT_TRUE(
+        peers::PumpUntil([&] { return messageHub.Count("accept 2") == 1; }, peers::kExpectMs, Frame()));
     ASSERT_TRUE(c[1]->Send(0x7000, {}));
-    ASSERT_TRUE(peers::PumpUntil([&] { return messageHub.Count("packet 1 28672") == 1; }, peers::kExpectMs, Frame()));
+    ASSERT_TRUE(
+        peers::PumpUntil([&] { return messageHub.Count("packet 1 28672") == 1; }, peers::kExpectMs, Frame()));
     EXPECT_GT(messageHub.updates, 0);
 
     list.KillTasks(10000);
@@ -142,7 +144,8 @@ TEST_F(ServerSocketTaskTest, DeletingReportsEveryClientOnceAndFreesThePort)
     ASSERT_NE(again->Hub(), nullptr);
     ASSERT_TRUE(again->Hub()->Listen(port, "127.0.0.1"));
     Establish(port);
-    ASSERT_TRUE(peers::PumpUntil([&] { return messageHub.Count("accept 0") == 2; }, peers::kExpectMs, Frame()));
+    ASSERT_TRUE(
+        peers::PumpUntil([&] { return messageHub.Count("accept 0") == 2; }, peers::kExpectMs, Frame()));
 }
 
 TEST_F(ServerSocketTaskTest, FailedStartUpLeavesATaskWithoutHub)
@@ -170,13 +173,13 @@ TEST_F(ServerSocketTaskTest, WithoutPartsTheBaseAnswersStand)
     ASSERT_NE(task->Hub(), nullptr);
     ASSERT_TRUE(task->Hub()->Listen(0, "127.0.0.1"));
     peers::ScriptedClient& c = Establish(task->Hub()->ListenPort());
-    ASSERT_TRUE(peers::PumpUntil(
-        [&] { return task->Hub()->GetClientState(0) == CNetHub::ClientEnciphered; }, peers::kExpectMs, Frame()));
+    ASSERT_TRUE(peers::PumpUntil([&] { return task->Hub()->GetClientState(0) == CNetHub::ClientEnciphered; },
+        peers::kExpectMs, Frame()));
     ASSERT_TRUE(c.Send(0x7000, {}));
     // The lobby link reports to nobody, and a connect failure is harmless.
     ASSERT_TRUE(task->Hub()->ConnectLobby("127.0.0.1", 1));
-    ASSERT_TRUE(
-        peers::PumpUntil([&] { return task->Hub()->GetLobbyState() == CNetHub::LobbyIdle; }, peers::kExpectMs, Frame()));
+    ASSERT_TRUE(peers::PumpUntil(
+        [&] { return task->Hub()->GetLobbyState() == CNetHub::LobbyIdle; }, peers::kExpectMs, Frame()));
     list.KillTasks(10000);
     list.RunFrame();
     EXPECT_TRUE(c.WaitClosed());

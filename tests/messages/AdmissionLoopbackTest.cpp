@@ -46,7 +46,8 @@ protected:
         clients.push_back(std::make_unique<ScriptedClient>(Frame()));
         EXPECT_TRUE(clients.back()->Connect(port));
         EXPECT_TRUE(clients.back()->Handshake());
-        EXPECT_TRUE(peers::PumpUntil([&] { return Hub().ConnectionCount() > before; }, peers::kExpectMs, Frame()));
+        EXPECT_TRUE(
+            peers::PumpUntil([&] { return Hub().ConnectionCount() > before; }, peers::kExpectMs, Frame()));
         players.push_back(std::make_unique<ScriptedViewer>(*clients.back()));
         return *players.back();
     }
@@ -246,7 +247,8 @@ TEST_F(AdmissionLoopbackTest, ViewerSlotByServerNameOrBrowserWindow)
         ASSERT_TRUE(game.hasViewer) << c.name;
         EXPECT_EQ(game.viewer.clientId == 9, c.secondViewer) << c.name;
         viewer.Client().Close();
-        ASSERT_TRUE(peers::PumpUntil([&] { return Hub().ConnectionCount() == 0; }, peers::kExpectMs, Frame())) << c.name;
+        ASSERT_TRUE(peers::PumpUntil([&] { return Hub().ConnectionCount() == 0; }, peers::kExpectMs, Frame()))
+            << c.name;
     }
 }
 

@@ -110,7 +110,8 @@ protected:
         j->client = std::make_unique<ScriptedClient>(Frame());
         EXPECT_TRUE(j->client->Connect(port));
         EXPECT_TRUE(j->client->Handshake());
-        EXPECT_TRUE(peers::PumpUntil([&] { return Hub().ConnectionCount() > before; }, peers::kExpectMs, Frame()));
+        EXPECT_TRUE(
+            peers::PumpUntil([&] { return Hub().ConnectionCount() > before; }, peers::kExpectMs, Frame()));
         j->player = std::make_unique<ScriptedPlayer>(*j->client);
         // The id the hub gave: the one accepted now.
         for (uint16_t id = 0; id < 5; ++id)

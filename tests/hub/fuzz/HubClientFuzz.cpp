@@ -62,8 +62,8 @@ public:
         Check(m_hub && m_hub->Listen(0, "127.0.0.1"), "hub");
         m_good = std::make_unique<peers::ScriptedClient>(Pump());
         Check(m_good->Connect(m_hub->ListenPort()) && m_good->Handshake(), "good client handshake");
-        Check(peers::PumpUntil(
-                  [&] { return m_hub->GetClientState(0) == CNetHub::ClientEnciphered; }, peers::kExpectMs, Pump()),
+        Check(peers::PumpUntil([&] { return m_hub->GetClientState(0) == CNetHub::ClientEnciphered; },
+                  peers::kExpectMs, Pump()),
             "good client accepted");
         m_sink.goodId = 0;
     }
