@@ -80,7 +80,7 @@ protected:
         std::ofstream(dir + "/profile.ini") << "[VELDRAN]\nPORT=" << clientPort
                                             << "\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" << login.Port() << "\n";
         bool joined = false;
-        std::thread serving([&] { joined = login.ServeLogin({}, 20000); });
+        std::thread serving([&] { joined = login.ServeLogin({}); });
         StartChild(slot);
         serving.join();
         return joined;
@@ -263,7 +263,7 @@ TEST_F(HostileFiles, APlaysSaveOverAWriteProtectedSystemDatWritesNoneOfTheSlotsF
     peers::LoginLobby login;
     ASSERT_TRUE(login.Listen());
     ASSERT_TRUE(StartServedBy(login, "1")) << Said();
-    ASSERT_TRUE(login.CollectUntil([&] { return login.Heard(kBestArea); }, 20000)) << Said();
+    ASSERT_TRUE(login.CollectUntil([&] { return login.Heard(kBestArea); })) << Said();
     const peers::Bytes bestArea = login.Bodies(kBestArea).at(0);
     peers::WireReader best(bestArea);
     best.U16();
