@@ -226,7 +226,7 @@ TEST_F(PartyLeaveRoad, AfterThreeCloseAtOnceConnectionsThatNeverAskHearNothing)
     std::vector<std::unique_ptr<peers::PeerSocket>> quiet;
     for (int i = 0; i < 5; ++i) {
         quiet.push_back(std::make_unique<peers::PeerSocket>());
-        ASSERT_TRUE(quiet.back()->Connect(clientPort, 5000));
+        ASSERT_TRUE(quiet.back()->Connect(clientPort));
     }
     ASSERT_TRUE(GameFrames(61));
     for (size_t i = 0; i < quiet.size(); ++i) {

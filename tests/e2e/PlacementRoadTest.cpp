@@ -139,7 +139,7 @@ TEST_F(PlacementRoad, ANumberedStagesBossKeepsThePartyInBattleForTheWholeFight)
     EXPECT_TRUE(Until([&] {
         OnGame([&] { state = GetAreaModeCtrl().battleState; });
         return state != 1;
-    }, 20000));
+    }));
 }
 
 TEST_F(PlacementRoad, AnEnemyWalkingIntoABarrelStopsAtItsCollider)
