@@ -50,16 +50,6 @@ protected:
         const char* text = list->slotList->rows[static_cast<size_t>(slot)]->texts[1];
         return text != nullptr ? text : "";
     }
-    // Frames until the test holds (it is asked once a frame and may take what it reads).
-    template <typename Test> bool FramesUntil(Test test, int frames = 200)
-    {
-        for (int n = 0; n < frames; ++n) {
-            if (test())
-                return true;
-            RunFrames(1);
-        }
-        return false;
-    }
 };
 
 TEST_F(ConsoleBesideEditor, TheEditorsSlotIsRefusedUntilTheEditorCloses)

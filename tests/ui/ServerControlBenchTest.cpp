@@ -57,14 +57,6 @@ protected:
         GetSystemSettings().SetServerName("");
         UiBench::TearDown();
     }
-    // Frames until the test holds (the game thread answers posts in its own time).
-    template <typename Test>
-    bool FramesUntil(Test test, int frames = 200)
-    {
-        for (int n = 0; n < frames && !test(); ++n)
-            RunFrames(1);
-        return test();
-    }
     // A menu control's middle on screen: controls of the bar sit at (window x + 2, window y + 21).
     static void ControlCentre(const CWindowBase* w, const CControl* c, int32_t* x, int32_t* y)
     {
