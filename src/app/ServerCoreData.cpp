@@ -153,7 +153,7 @@ int32_t CServerCore::StartPackAndLists()
     // A pack that stands there but cannot be opened is named with the system's reason: text 4 says
     // only that it could not be opened.
     const plat::FileRefusal& refusal = m_pack->GetOpenRefusal();
-    if (result == CPackArchive::kOpenMissing && !refusal.missing && !refusal.notRegular && !refusal.reason.empty()) {
+    if (result == CPackArchive::kOpenMissing && refusal.Unreadable()) {
         SetErrorText(DescribeReadFailure(packPath, refusal.reason));
         return 0;
     }
@@ -234,7 +234,7 @@ int32_t CServerCore::CheckHeadlessTexts()
         // Something that is not a regular file has taken the table's place: it is not missing; nor
         // is a file that stands there and cannot be opened, which is named with the reason.
         const plat::FileRefusal& refusal = texts.GetOpenRefusal();
-        if (!refusal.missing && !refusal.notRegular) {
+        if (refusal.Unreadable()) {
             SetErrorText(DescribeReadFailure(textPath, refusal.reason));
             return 0;
         }

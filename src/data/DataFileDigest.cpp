@@ -18,9 +18,9 @@ DataFileCheck DigestOfFile(const std::string& path, CMd5* md5, std::string* reas
     const int fd = plat::OpenRegularFileAnyCase(path, &refusal);
     if (fd < 0) {
         *reason = refusal.reason;
-        return refusal.notRegular ? DataFileCheck::kChanged
-            : refusal.missing     ? DataFileCheck::kMissing
-                                  : DataFileCheck::kUnreadable;
+        return refusal.Unreadable() ? DataFileCheck::kUnreadable
+            : refusal.notRegular    ? DataFileCheck::kChanged
+                                    : DataFileCheck::kMissing;
     }
     uint8_t buffer[65536];
     DataFileCheck result = DataFileCheck::kOk;

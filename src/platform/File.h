@@ -15,6 +15,10 @@ struct FileRefusal {
     bool missing = false; // nothing stands at the path
     bool notRegular = false; // a named pipe, a device, a folder or a socket stands there
     std::string reason; // in words for a message: the system's reason, or what stands there
+
+    // A regular file stands there that could not be opened (no read permission, say): it is neither
+    // missing nor replaced, and `reason` says why.
+    bool Unreadable() const { return !missing && !notRegular && !reason.empty(); }
 };
 
 // Opens the regular file at `path` for reading without ever waiting: the open does not block (a

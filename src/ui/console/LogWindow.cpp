@@ -6,6 +6,7 @@
 #include "draw/PrimitiveBatcher.h"
 #include "platform/Cp932.h"
 #include "platform/Log.h"
+#include "ui/window/BoundedFormat.h"
 #include "ui/window/UiFrame.h"
 
 #include "platform/gfx/Device.h"
@@ -32,18 +33,6 @@ std::time_t ReadCalendarClock()
 {
     CLogWindow::CalendarClock clock = g_calendarClock.load();
     return clock != nullptr ? clock() : std::time(nullptr);
-}
-
-// The stamp's format from the table with its arguments, as long as the result is: the line it
-// stamps is the program's own and is kept whole.
-template <typename... Args> std::string FormatLine(const char* format, Args... args)
-{
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    if (n <= 0)
-        return {};
-    std::string line(static_cast<size_t>(n), '\0');
-    std::snprintf(line.data(), line.size() + 1, format, args...);
-    return line;
 }
 
 struct TexturedVertex {
@@ -147,10 +136,10 @@ void CLogWindow::AddLine(const char* text)
     std::tm local {};
     std::string formatted;
     if (now < 0 || localtime_r(&now, &local) == nullptr)
-        formatted = FormatLine(GetText(kTextUnstamped), text);
+        formatted = ui::FormatText(GetText(kTextUnstamped), text);
     else
-        formatted = FormatLine(GetText(kTextStamped), local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                               text);
+        formatted = ui::FormatText(GetText(kTextStamped), local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                     local.tm_min, text);
     std::lock_guard<std::mutex> lock(m_ringLock);
     m_lines[m_nextLine] = std::move(formatted);
     m_nextLine = static_cast<uint8_t>((m_nextLine + 1) & (kRingLines - 1));
