@@ -95,8 +95,9 @@ public:
 
     // The save files of a slot 0-99. SaveAreaData and LoadAreaData take the system-settings lock;
     // SaveAreakif expects the caller to hold it. 1 on success, 0 on failure (GetLoadFailure says why).
-    // SaveAreaData writes the slot's two files and system.dat and gamekif.dat, which record their
-    // digests, as one set: when any of them may not be replaced (CheckSaveSet) it writes none.
+    // SaveAreaData writes the slot's two files and system.dat, which records the slot file's digest,
+    // as one set: when any of them may not be replaced (CheckSaveSet) it writes none. gamekif.dat is
+    // written after them, and its failure is reported without failing the save.
     int32_t SaveAreaData(int32_t slot);
     int32_t SaveAreakif(int32_t slot);
     int32_t LoadAreaData(int32_t slot);

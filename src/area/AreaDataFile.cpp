@@ -246,13 +246,13 @@ int32_t CAreaData::SaveAreaData(int32_t slot)
         m_failure = kBodyTooLarge;
         return 0;
     }
-    // The slot's two files and the digests system.dat and gamekif.dat keep of them are one set: a
-    // slot file replaced while system.dat keeps its old digest no longer matches its record, and the
-    // slot lists and the hall of fame would pass over it. So none is written unless all may be.
-    std::vector<std::string> set = { GetAreaDataPath(slot), GetAreakifPath(slot) };
-    for (std::string& path : settings.SavedFiles())
-        set.push_back(std::move(path));
-    if (!CheckSaveSet(set)) {
+    // The slot's two files and system.dat, which records the slot file's digest, are one set: a slot
+    // file replaced while system.dat keeps its old digest no longer matches its record, and the slot
+    // lists and the hall of fame would pass over it. So none is written unless all may be.
+    // gamekif.dat is no part of it: nothing reads the visitor digests it keeps (a load checks the
+    // visitor file's own digest and identifier), so one that must be kept holds back no slot; the
+    // settings' save names it as unsaved.
+    if (!CheckSaveSet({ GetAreaDataPath(slot), GetAreakifPath(slot), settings.GetPath("system.dat") })) {
         m_failure = kOpenFailed;
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include "area/AreaData.h"
 #include "area/SaveFiles.h"
+#include "data/CheckedFile.h"
 #include "data/NGWordList.h"
 #include "data/SaveFailures.h"
 #include "data/SystemSettings.h"
@@ -34,9 +35,10 @@ bool EnsureSaveDir(const std::string& path)
     return false;
 }
 
-// CheckAreaSlotWritable's refusal of a slot that does not exist or whose digests cannot be recorded,
-// reported as the failed save of `path`. A write-protected file is left to the save itself, which
-// checks each file it is to write and names each one it must keep, with its reason.
+// CheckAreaSlotWritable's refusal, reported as the failed save of `path`: a slot that does not
+// exist, whose digests cannot be recorded, or one of whose two files must be kept. Both saves of the
+// store ask it, so a write-protected slot file keeps its visitor file unchanged as well: the two
+// describe one area and are replaced together or not at all.
 bool SlotWritable(int32_t slot, const std::string& path)
 {
     if (slot < 0 || slot >= kSaveSlotCount) {
@@ -44,6 +46,12 @@ bool SlotWritable(int32_t slot, const std::string& path)
         return false;
     }
     switch (CheckAreaSlotWritable(slot)) {
+    case 1:
+        // Each file of the slot that must be kept is named with its reason; one that became
+        // writable since the check leaves the refusal on the file being saved.
+        if (CheckSaveSet({ GetAreaDataPath(slot), GetAreakifPath(slot) }))
+            ReportSaveFailure(path, "a file of save slot " + std::to_string(slot) + " is write-protected");
+        return false;
     case 2:
         ReportSaveFailure(path, "system.dat is damaged, so the slot's digests cannot be recorded");
         return false;

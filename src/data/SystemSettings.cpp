@@ -110,11 +110,6 @@ int CSystemSettings::Save()
     return 1;
 }
 
-std::vector<std::string> CSystemSettings::SavedFiles() const
-{
-    return { GetPath("system.dat"), GetPath("gamekif.dat") };
-}
-
 int CSystemSettings::SaveKif()
 {
     kifWritten = 1;

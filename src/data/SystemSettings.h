@@ -9,7 +9,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
 
 class CSystemSettings {
 public:
@@ -40,8 +40,6 @@ public:
     int LoadKif();
     // Writes both files. 0 when system.dat cannot be written; gamekif.dat's result is not passed on.
     int Save();
-    // The files Save writes: system.dat and gamekif.dat.
-    std::vector<std::string> SavedFiles() const;
     int SaveKif();
 
     void SetServerName(const char* text);

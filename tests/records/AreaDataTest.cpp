@@ -6,9 +6,12 @@
 #include "area/WorldData.h"
 #include "data/SaveFailures.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -219,25 +222,46 @@ TEST_F(AreaSave, FailedAndInterruptedSavesKeepThePreviousArea)
     EXPECT_EQ(GetSystemSettings().MatchAreaDataDigest(8, file.GetHeader()), 1);
 }
 
-// The slot's two files and system.dat and gamekif.dat, which record their digests, are saved as a
-// set: when any of them must be kept, none is written, in memory the recorded digests stay, and the
-// kept file alone is named.
-TEST_F(AreaSave, ASlotSaveWithAnyFileOfItsSetKeptWritesNoneOfThem)
+// The saves of a slot facing each of its files write-protected in turn (and a folder where the
+// visitor file belongs): which files each save replaces, which it lists as unsaved, and that it
+// succeeds once the file may be written again. The slot file, its visitor file and system.dat, which
+// records the slot file's digest, are replaced together or not at all; the store's saves refuse a
+// slot with a file that must be kept before writing anything; gamekif.dat holds nothing back.
+TEST_F(AreaSave, EachSaveOfASlotWithOneFileKeptWritesAndListsWhatItShould)
 {
     namespace fs = std::filesystem;
-    const std::vector<std::string> set
+    enum File { kData, kVisitors, kSystem, kKif, kFileCount };
+    const std::string paths[kFileCount]
         = { GetAreaDataPath(2), GetAreakifPath(2), dir.File("system.dat"), dir.File("gamekif.dat") };
+    enum class Save { Booking, Visitors, Editor };
+    // What a save with nothing kept writes.
+    const std::set<File> all = { kData, kVisitors, kSystem, kKif };
     struct Row {
         const char* what;
-        std::string kept;
+        Save save;
+        File kept;
         bool folder; // a folder stands there instead of a write-protected file
+        bool succeeds;
+        std::set<File> written;
     };
     const Row rows[] = {
-        { "slot file", set[0], false },
-        { "visitor file", set[1], false },
-        { "system.dat", set[2], false },
-        { "gamekif.dat", set[3], false },
-        { "a folder for the visitor file", set[1], true },
+        { "booking, slot file", Save::Booking, kData, false, false, {} },
+        { "booking, visitor file", Save::Booking, kVisitors, false, false, {} },
+        { "booking, a folder for the visitor file", Save::Booking, kVisitors, true, false, {} },
+        { "booking, system.dat", Save::Booking, kSystem, false, false, {} },
+        { "booking, gamekif.dat", Save::Booking, kKif, false, true, { kData, kVisitors, kSystem } },
+        { "visitor save, slot file", Save::Visitors, kData, false, false, {} },
+        { "visitor save, visitor file", Save::Visitors, kVisitors, false, false, {} },
+        { "visitor save, system.dat", Save::Visitors, kSystem, false, true, { kVisitors, kKif } },
+        { "visitor save, gamekif.dat", Save::Visitors, kKif, false, false, { kVisitors } },
+        { "editor's save, slot file", Save::Editor, kData, false, false, {} },
+        { "editor's save, visitor file", Save::Editor, kVisitors, false, false, {} },
+        { "editor's save, system.dat", Save::Editor, kSystem, false, false, {} },
+        { "editor's save, gamekif.dat", Save::Editor, kKif, false, true, { kData, kVisitors, kSystem } },
+    };
+    const auto inode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t {};
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -249,39 +273,75 @@ TEST_F(AreaSave, ASlotSaveWithAnyFileOfItsSetKeptWritesNoneOfThem)
         store.GetArea()->AddPlayResult(5);
         store.GetArea()->StampDigests();
         store.areaDirty = 1;
+        store.kifDirty = 1;
+        const auto save = [&] {
+            switch (row.save) {
+            case Save::Booking:
+                return store.SaveAreaData();
+            case Save::Visitors:
+                return store.SaveAreakif();
+            case Save::Editor:
+                return store.GetArea()->SaveAreaData(2);
+            }
+            return 0;
+        };
+        const std::string& kept = paths[row.kept];
         if (row.folder) {
-            fs::remove(row.kept);
-            fs::create_directory(row.kept);
+            fs::remove(kept);
+            fs::create_directory(kept);
         } else {
-            fs::permissions(row.kept, fs::perms::owner_write, fs::perm_options::remove);
+            fs::permissions(kept, fs::perms::owner_write, fs::perm_options::remove);
         }
-        std::vector<std::vector<uint8_t>> before;
-        for (const std::string& path : set)
-            before.push_back(row.folder && path == row.kept ? std::vector<uint8_t> {} : ReadWholeFile(path));
-        uint8_t recorded[2][16];
-        std::memcpy(recorded[0], GetSystemSettings().areaDataDigests[2], 16);
-        std::memcpy(recorded[1], GetSystemSettings().areaKifDigests[2], 16);
+        // A replaced file is a new one: saves write a new file and rename it over the old.
+        ino_t before[kFileCount];
+        std::vector<uint8_t> bytes[kFileCount];
+        for (int f = 0; f < kFileCount; ++f) {
+            before[f] = inode(paths[f]);
+            if (!(row.folder && f == row.kept))
+                bytes[f] = ReadWholeFile(paths[f]);
+        }
+        uint8_t recorded[16];
+        std::memcpy(recorded, GetSystemSettings().areaDataDigests[2], 16);
         ForgetUnsavedFiles();
 
-        EXPECT_EQ(store.SaveAreaData(), 0);
-        EXPECT_EQ(store.areaDirty.load(), 1u) << "the next save tries again";
-        for (size_t i = 0; i < set.size(); ++i) {
-            if (row.folder && set[i] == row.kept)
-                EXPECT_TRUE(fs::is_directory(set[i]));
-            else
-                EXPECT_EQ(ReadWholeFile(set[i]), before[i]) << set[i];
+        EXPECT_EQ(save(), row.succeeds ? 1 : 0);
+        for (int f = 0; f < kFileCount; ++f) {
+            const bool written = row.written.count(static_cast<File>(f)) != 0;
+            EXPECT_EQ(inode(paths[f]) != before[f], written) << paths[f];
+            if (!written && !(row.folder && f == row.kept)) {
+                EXPECT_EQ(ReadWholeFile(paths[f]), bytes[f]) << paths[f];
+            }
         }
-        EXPECT_EQ(std::memcmp(recorded[0], GetSystemSettings().areaDataDigests[2], 16), 0);
-        EXPECT_EQ(std::memcmp(recorded[1], GetSystemSettings().areaKifDigests[2], 16), 0);
-        EXPECT_EQ(GetUnsavedFiles(), std::vector<std::string> { row.kept });
+        if (row.written.count(kData) == 0) {
+            EXPECT_EQ(std::memcmp(recorded, GetSystemSettings().areaDataDigests[2], 16), 0)
+                << "the recorded digest of a slot file kept changed";
+        }
+        const std::vector<std::string> listed
+            = row.save == Save::Visitors && row.kept == kSystem ? std::vector<std::string> {}
+                                                                 : std::vector<std::string> { kept };
+        EXPECT_EQ(GetUnsavedFiles(), listed);
+        if (row.save == Save::Booking) {
+            EXPECT_EQ(store.areaDirty.load(), row.succeeds ? 0u : 1u) << "a failed save is tried again";
+        } else if (row.save == Save::Visitors) {
+            EXPECT_EQ(store.kifDirty.load(), row.succeeds ? 0u : 1u) << "a failed save is tried again";
+        }
 
-        // Once the file may be written again, so is the whole set.
+        // Once the file may be written again, so is everything the save writes.
         if (row.folder)
-            fs::remove(row.kept);
+            fs::remove(kept);
         else
-            fs::permissions(row.kept, fs::perms::owner_write, fs::perm_options::add);
-        EXPECT_EQ(store.SaveAreaData(), 1);
-        EXPECT_NE(ReadWholeFile(set[0]), before[0]);
+            fs::permissions(kept, fs::perms::owner_write, fs::perm_options::add);
+        store.areaDirty = 1;
+        store.kifDirty = 1;
+        for (int f = 0; f < kFileCount; ++f)
+            before[f] = inode(paths[f]);
+        EXPECT_EQ(save(), 1);
+        const std::set<File> allWritten = row.save == Save::Visitors ? std::set<File> { kVisitors, kKif } : all;
+        const std::vector<std::string> unsaved = GetUnsavedFiles();
+        for (File f : allWritten) {
+            EXPECT_NE(inode(paths[f]), before[f]) << paths[f];
+            EXPECT_EQ(std::count(unsaved.begin(), unsaved.end(), paths[f]), 0) << paths[f] << " is still listed";
+        }
     }
     ForgetUnsavedFiles();
 }
