@@ -1,10 +1,12 @@
 // The built program on the headless road facing files that are not what they should be: every file
 // the start reads replaced by a named pipe (the start ends at once, naming it, and writes nothing),
 // system.dat made write-protected before a play's save of the slot (none of the slot's files
-// written, system.dat named, exit 3, and the slot still sound at the next start),
-// gamekif.dat made write-protected before a stop that must save it (kept byte for byte, named, exit
-// 3), a save slot that cannot be read (the file and the reason, once), and every file the start
-// reads made unreadable (named with the reason, a data file not as missing).
+// written, system.dat named, exit 3, and the slot still sound at the next start), gamekif.dat made
+// write-protected before a play's save (the slot and system.dat written all the same) or before a
+// stop that must save it (kept byte for byte, named, exit 3), a write-protected slot file (neither
+// of the slot's files written by the stop, the slot file named, exit 3), a save slot that cannot be
+// read (the file and the reason, once), and every file the start reads made unreadable (named with
+// the reason, a data file not as missing).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,14 +139,15 @@ protected:
         party.clear();
         EXPECT_EQ(child.WaitExit(kWaitMs), kExitSaveFailed) << Said();
         const std::string said = Said();
-        EXPECT_EQ(
-            run_folder::CountOf(said, "Could not save " + dir + "/" + name + ": the file is write-protected"),
-            1u)
-            << said;
+        // The settings files are named by their full path, the save files below the save folder.
+        EXPECT_EQ(run_folder::CountOf(said, name + ": the file is write-protected"), 1u) << said;
+        EXPECT_EQ(run_folder::CountOf(said, "Could not save "), 1u) << said;
         EXPECT_NE(said.find("not saved"), std::string::npos) << said;
         EXPECT_EQ(ReadWholeFile(dir + "/" + name), old);
         EXPECT_EQ(fs::status(dir + "/" + name).permissions() & fs::perms::owner_write, fs::perms::none);
     }
+
+    void ExpectAPlaysSaveOver(const std::string& kept, bool slotSaved);
 
     TempDir outside;
     ChildProgram child;
@@ -222,9 +225,33 @@ TEST_F(HostileFiles, AStopOverAWriteProtectedVisitorDigestFileKeepsItAndExitsThr
     ExpectTheStopToKeep("gamekif.dat", old);
 }
 
-// The slot's save writes its two files and records their digests in system.dat and gamekif.dat: with
-// system.dat write-protected none of them is written, so the slot file still matches its record.
-TEST_F(HostileFiles, APlaysSaveOverAWriteProtectedSystemDatWritesNoneOfTheSlotsFiles)
+// A slot whose file is write-protected is saved by nothing: three members join and leave, and the
+// stop's save of their visits is refused, the slot file named, both of its files byte for byte as
+// before.
+TEST_F(HostileFiles, AStopOverAWriteProtectedSlotFileWritesNoneOfTheSlotsFilesAndExitsThree)
+{
+    const std::string visitors = dir + "/save/Areakif00.dat";
+    const std::vector<uint8_t> oldData = ReadWholeFile(dir + "/save/AreaData00.dat");
+    const std::vector<uint8_t> oldVisitors = ReadWholeFile(visitors);
+    WriteProtect("save/AreaData00.dat");
+    ASSERT_NO_FATAL_FAILURE(StartRegisteredChild());
+    for (const char* name : { "Ann", "Ben", "Cid" })
+        ASSERT_NO_FATAL_FAILURE(JoinMember(name));
+    for (auto& member : party) {
+        ASSERT_TRUE(member->admission.Send(peers::kLeave));
+        ASSERT_TRUE(PumpAll([&] { return member->game.Closed(); })) << "the host did not let the member go";
+    }
+    ExpectTheStopToKeep("save/AreaData00.dat", oldData);
+    EXPECT_EQ(ReadWholeFile(visitors), oldVisitors);
+}
+
+// A play's booking with `kept` write-protected. The slot file, its visitor file and system.dat,
+// which records the slot file's digest, are written together or not at all: with system.dat kept
+// none of them is; with gamekif.dat kept all three are, as nothing reads the visitor digests it
+// holds. Either way `kept` is named and the exit status says so, and at the next start the slot
+// file matches its record, so the slot lists show it and the hall of fame the lobby hears holds it
+// as the best area.
+void HostileFiles::ExpectAPlaysSaveOver(const std::string& kept, bool slotSaved)
 {
     // Slot 1, never played, is hosted at the next start, so slot 0 reaches that start's hall of
     // fame only through its scan of the slots, which passes over a slot at odds with its record.
@@ -241,21 +268,27 @@ TEST_F(HostileFiles, APlaysSaveOverAWriteProtectedSystemDatWritesNoneOfTheSlotsF
     const std::vector<uint8_t> oldData = ReadWholeFile(data);
     const std::vector<uint8_t> oldVisitors = ReadWholeFile(visitors);
     const std::vector<uint8_t> oldSystem = ReadWholeFile(dir + "/system.dat");
-    WriteProtect("system.dat");
+    const std::vector<uint8_t> oldKept = ReadWholeFile(dir + "/" + kept);
+    WriteProtect(kept);
     ASSERT_NO_FATAL_FAILURE(StartRegisteredChild());
     ASSERT_NO_FATAL_FAILURE(PlayATripOf(JoinMember("Ann")));
-    const std::string refused = "Could not save " + dir + "/system.dat: the file is write-protected";
+    const std::string refused = "Could not save " + dir + "/" + kept + ": the file is write-protected";
     ASSERT_TRUE(PumpAll([&] { return Said().find(refused) != std::string::npos; }))
         << "the booked trip was not saved\n"
         << Said();
-    EXPECT_EQ(ReadWholeFile(data), oldData);
-    EXPECT_EQ(ReadWholeFile(visitors), oldVisitors);
-    // The stop saves the visitor data on its own (and names system.dat's failed save once).
-    ExpectTheStopToKeep("system.dat", oldSystem);
-    EXPECT_EQ(ReadWholeFile(data), oldData);
+    if (slotSaved) {
+        EXPECT_NE(ReadWholeFile(data), oldData) << "the booked trip is in the slot file";
+        EXPECT_NE(ReadWholeFile(visitors), oldVisitors) << "Ann's visit is in the visitor file";
+        EXPECT_NE(ReadWholeFile(dir + "/system.dat"), oldSystem) << "the slot file's new digest is recorded";
+    } else {
+        EXPECT_EQ(ReadWholeFile(data), oldData);
+        EXPECT_EQ(ReadWholeFile(visitors), oldVisitors);
+    }
+    const std::vector<uint8_t> booked = ReadWholeFile(data);
+    // The stop saves the visitor data on its own, and names the kept file's failed save once.
+    ExpectTheStopToKeep(kept, oldKept);
+    EXPECT_EQ(ReadWholeFile(data), booked);
 
-    // The next start finds the slot file as system.dat records it: the slot lists show it, and the
-    // hall of fame the lobby hears holds it as the best area.
     LoadSettings();
     CCheckedFile file;
     ASSERT_EQ(file.Open(data, 0), 1);
@@ -270,6 +303,16 @@ TEST_F(HostileFiles, APlaysSaveOverAWriteProtectedSystemDatWritesNoneOfTheSlotsF
     best.Text();
     EXPECT_EQ(best.U32(), identifier[0]);
     EXPECT_EQ(best.U32(), identifier[1]);
+}
+
+TEST_F(HostileFiles, APlaysSaveOverAWriteProtectedSystemDatWritesNoneOfTheSlotsFiles)
+{
+    ExpectAPlaysSaveOver("system.dat", false);
+}
+
+TEST_F(HostileFiles, APlaysSaveOverAWriteProtectedGamekifDatWritesTheSlotAndSystemDat)
+{
+    ExpectAPlaysSaveOver("gamekif.dat", true);
 }
 
 TEST_F(HostileFiles, ASlotThatCannotBeReadIsNamedWithItsReasonOnce)
