@@ -251,8 +251,10 @@ TEST_F(HeadlessHost, AnUnreachableLobbyIsNamedWithItsHostAndPortAndEachLineComes
             + "\nLOBBY_PORT=" + std::to_string(closed) + "\n");
         EXPECT_EQ(Run({ "0" }), 1) << "the first login's failure ends the area";
         const std::string out = Out();
-        const std::string named = "The lobby server was looked for at host " + host + ", port "
-            + std::to_string(closed) + " (profile.ini, section [VELDRAN], LOBBY_HOST and LOBBY_PORT)\n";
+        const std::string named
+            = "No lobby server answered: check LOBBY_HOST and LOBBY_PORT (profile.ini, section [VELDRAN]);"
+              " tried host "
+            + host + ", port " + std::to_string(closed) + "\n";
         EXPECT_EQ(run_folder::CountOf(out, named), 1u) << out;
         // Text 42 (connecting) is logged and shown: once. Text 41 (not reached) is logged, and text
         // 57 (the failure the wait box closes with) shown: once each.

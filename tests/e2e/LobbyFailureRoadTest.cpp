@@ -1,7 +1,8 @@
 // The lobby login's failure as the operator reads it in the console's log, on the in-process road:
 // a server that takes the connection and hears the link's request but never answers it is, after
-// the login's wait of a minute in game frames, named with its host and port and with both settings
-// that can be behind the silence (the address and the link key), whole.
+// the login's wait of a minute in game frames, named by the cause and both settings that can be
+// behind the silence (the address and the link key), which lead the line, and by its host and port,
+// which end it; the line comes whole.
 #include "FieldRoad.h"
 
 #include "net/lobby/LobbyTasks.h"
@@ -37,16 +38,17 @@ TEST_F(LobbyFailureRoad, ALobbyThatNeverAnswersTheHandshakeIsNamedWithBothSettin
     const uint32_t started = GameFrame();
     g_pServerControlWindow->StartArea(0, "");
 
-    const std::string line = "The server at host 127.0.0.1, port " + std::to_string(lobby.Port())
-        + " took the connection but did not answer the link's handshake: either LOBBY_HOST and LOBBY_PORT name"
-          " something that is not the lobby server, or LINK_KEY is not the lobby's link key (profile.ini, section"
-          " [VELDRAN])";
-    ASSERT_TRUE(Until([&] { return !LoggedWith("did not answer").empty(); }, 120000, kRealFrameMs));
+    const std::string line
+        = "The lobby link's handshake got no answer: check LOBBY_HOST and LOBBY_PORT, or LINK_KEY"
+          " (profile.ini, section [VELDRAN]): the server that took the connection may not be the lobby"
+          " server, or LINK_KEY not the lobby's link key; host 127.0.0.1, port "
+        + std::to_string(lobby.Port());
+    ASSERT_TRUE(Until([&] { return !LoggedWith("got no answer").empty(); }, 120000, kRealFrameMs));
     lobbyThread.join();
     EXPECT_TRUE(served) << "the lobby took the connection and heard the link's request";
     EXPECT_GE(GameFrame() - started, static_cast<uint32_t>(CTaskLobbyLogin::kStepFrames))
         << "the login waited its whole step";
-    const std::vector<std::string> named = LoggedWith("did not answer");
+    const std::vector<std::string> named = LoggedWith("got no answer");
     ASSERT_EQ(named.size(), 1u);
     EXPECT_TRUE(named[0].ends_with(line)) << named[0];
     // Text 43 (the link failed) comes right before it, once; text 52 (refused) never.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "../app/FakeServices.h"
@@ -12,6 +13,7 @@
 #include "area/AreaStore.h"
 #include "data/TextTable.h"
 #include "net/lobby/LobbyTasks.h"
+#include "net/socket/Connection.h"
 
 using peers::LoginAction;
 using peers::LoginScript;
@@ -300,34 +302,66 @@ TEST_F(LoginTest, RestartAfterARefusalClosesTheOpenLinkFirst)
     EXPECT_TRUE(Saw("ShowPublishStatus('T42')"));
 }
 
-// A first login that fails before the link is up logs one text and one line naming the settings
-// behind it: the lobby's address when nothing answered there, the link key when the lobby took
-// the connection and then refused the handshake, and both when the handshake met silence (a lobby
-// with another key and a server that is no lobby look alike). A host name long enough to take the
-// line past 255 bytes leaves it whole.
+namespace {
+
+// The look-up of the failure table: a name under the reserved .invalid domain has no address and
+// is never asked about (the system's look-up would ask the name server); any other name goes to
+// the system's look-up, which reads the table's numeric names itself.
+class NoInvalidNames {
+public:
+    NoInvalidNames() { mtSetResolver(&Resolve); }
+    ~NoInvalidNames() { mtSetResolver(nullptr); }
+    NoInvalidNames(const NoInvalidNames&) = delete;
+    NoInvalidNames& operator=(const NoInvalidNames&) = delete;
+
+private:
+    static bool Resolve(const char* name, uint32_t& address)
+    {
+        return !std::string_view(name).ends_with(".invalid") && mtResolveHost(name, address);
+    }
+};
+
+} // namespace
+
+// A first login that fails before the link is up logs one text and one line after it. The console
+// shows only the start of a line, so the line leads with the cause and the settings behind it and
+// ends with the host and port: a host name that gave no address names LOBBY_HOST, an address
+// nobody answers at names LOBBY_HOST and LOBBY_PORT, a lobby that took the connection and then
+// refused the handshake names the link key, and silence in the handshake names both (a lobby with
+// another key and a server that is no lobby look alike). A host name long enough to take the line
+// past 255 bytes leaves it whole.
 TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
 {
     // 127.0.0.1 with its first part written in octal behind 191 zeros: a name of 200 bytes (a host
     // name has at most 253) that needs no name service.
     const std::string longName = std::string(191, '0') + "177.0.0.1";
+    // Longer than any host name, so it is refused before any look-up and before the connecting text.
+    const std::string tooLong = std::string(300, 'n') + ".invalid";
+    const NoInvalidNames resolver;
     struct Case {
         const char* what;
         std::string name; // LOBBY_HOST
         const char* text; // the logged text-table entry
-        const char* said; // in the line after it
-        std::vector<const char*> settings; // named in that line
-        const char* notSetting; // not named there (null: nothing left out)
-        const char* ending; // how the line ends
+        const char* lead; // how the line after it begins: the cause and the settings, and only those
+        const char* place; // what stands before "host H, port P", which ends it
     };
+    const char* unresolved
+        = "The lobby's host name did not resolve: check LOBBY_HOST (profile.ini, section [VELDRAN]); ";
+    const char* refused = "The lobby was reached but refused the link: check LINK_KEY (profile.ini, section"
+                          " [VELDRAN]), which must be the lobby's link key; ";
     const Case cases[] = {
-        { "nobody listens", longName, "T41", "was looked for at host", { "LOBBY_HOST and LOBBY_PORT" }, "LINK_KEY",
-            "LOBBY_HOST and LOBBY_PORT)" },
-        { "closed at once", "127.0.0.1", "T52", "was reached but refused the link", { "LINK_KEY" }, "LOBBY_",
-            "must be the lobby's link key" },
-        { "another link key", longName, "T52", "was reached but refused the link", { "LINK_KEY" }, "LOBBY_",
-            "must be the lobby's link key" },
-        { "silent handshake", longName, "T43", "took the connection but did not answer the link's handshake",
-            { "LOBBY_HOST and LOBBY_PORT", "LINK_KEY" }, nullptr, "(profile.ini, section [VELDRAN])" },
+        { "nobody listens", longName, "T41",
+            "No lobby server answered: check LOBBY_HOST and LOBBY_PORT (profile.ini, section [VELDRAN]); ",
+            "tried " },
+        { "name does not resolve", "nohost.invalid", "T41", unresolved, "tried " },
+        { "name too long to look up", tooLong, "T41", unresolved, "tried " },
+        { "closed at once", "127.0.0.1", "T52", refused, "" },
+        { "another link key", longName, "T52", refused, "" },
+        { "silent handshake", longName, "T43",
+            "The lobby link's handshake got no answer: check LOBBY_HOST and LOBBY_PORT, or LINK_KEY"
+            " (profile.ini, section [VELDRAN]): the server that took the connection may not be the lobby"
+            " server, or LINK_KEY not the lobby's link key; ",
+            "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -358,19 +392,16 @@ TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
         for (const std::string& call : Calls())
             if (call.rfind("AppendLogLine('", 0) == 0)
                 logged.push_back(call.substr(15, call.size() - 17));
-        // Text 42 (connecting) came first.
-        ASSERT_EQ(logged.size(), 3u) << ::testing::PrintToString(logged);
-        EXPECT_EQ(logged[1], c.text);
-        const std::string& line = logged[2];
-        EXPECT_NE(line.find(c.said), std::string::npos) << line;
-        for (const char* setting : c.settings)
-            EXPECT_NE(line.find(setting), std::string::npos) << setting << "\n" << line;
-        if (c.notSetting != nullptr) {
-            EXPECT_EQ(line.find(c.notSetting), std::string::npos) << line;
+        // Text 42 (connecting) came first, but for a name refused before the connect.
+        const size_t connecting = what == "name too long to look up" ? 0 : 1;
+        ASSERT_EQ(logged.size(), connecting + 2) << ::testing::PrintToString(logged);
+        if (connecting) {
+            EXPECT_EQ(logged[0], "T42");
         }
-        EXPECT_NE(line.find("host " + c.name + ", port " + std::to_string(host.port)), std::string::npos) << line;
-        EXPECT_TRUE(line.ends_with(c.ending)) << line;
-        if (c.name == longName) {
+        EXPECT_EQ(logged[connecting], c.text);
+        const std::string& line = logged[connecting + 1];
+        EXPECT_EQ(line, c.lead + (c.place + ("host " + c.name + ", port " + std::to_string(host.port))));
+        if (c.name.size() >= 200) {
             EXPECT_GT(line.size(), 255u) << "the case reaches past a call's argument block";
         }
         lobby.Drop();

@@ -99,6 +99,8 @@ public:
     // The last lobby connect reached the lobby (its connection was made), so a failure after it is
     // the lobby's refusal of the handshake, not an address nobody answers at.
     bool LobbyWasReached() const { return m_lobby.reached != 0; }
+    // The last lobby connect failed because the lobby's host name gave no address.
+    bool LobbyNameUnresolved() const { return m_lobby.connection.NameWasUnresolved(); }
     uint16_t Capacity() const { return m_capacity; }
     // Frames taken from a client's stream since it was accepted (keep-alives included).
     uint32_t FramesTaken(uint16_t clientId) const

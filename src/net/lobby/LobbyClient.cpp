@@ -93,6 +93,12 @@ bool CLobbyClient::LobbyWasReached() const
     return hub != nullptr && hub->LobbyWasReached();
 }
 
+bool CLobbyClient::HostNameUnresolved() const
+{
+    CNetHub* hub = Hub();
+    return hub != nullptr && hub->LobbyNameUnresolved();
+}
+
 void CLobbyClient::Disconnect()
 {
     std::string none;

@@ -49,6 +49,8 @@ public:
     bool IsConnected() const { return (replyFlags & kConnected) != 0; }
     // The last connect reached the lobby: a failure after it happened in the link's handshake.
     bool LobbyWasReached() const;
+    // The last connect failed because the lobby's host name gave no address.
+    bool HostNameUnresolved() const;
 
     bool SendVersion();
     bool SendHello();

@@ -83,14 +83,24 @@ std::string LobbyPlace()
     return "host " + LobbyHostName() + ", port " + std::to_string(LobbyPortNumber());
 }
 
-// Text 41 says that the lobby cannot be reached but not where it was looked for: the line after it
-// names the host and port tried and where the operator sets them.
-void FailUnreachable(CTaskLobbyLogin& task)
+// The console's log panel shows about 60 characters of a line, so each failure line leads with its
+// cause and the settings to check, and ends with the host and port, whose length has no bound.
+// Settings are named, never shown: the link key's value stays out of the log.
+void LogFailureLine(const char* causeAndSettings, const char* more, const std::string& place)
+{
+    const std::string line
+        = std::string(causeAndSettings) + " (profile.ini, section [VELDRAN])" + more + "; " + place;
+    LobbyLogText(line.c_str());
+}
+
+// Text 41 says that the lobby cannot be reached but not why nor where it was looked for: the line
+// after it tells a host name that gave no address from an address nobody answers at.
+void FailUnreachable(CTaskLobbyLogin& task, const CLobbyClient& client)
 {
     Fail(task, 41);
-    const std::string line = "The lobby server was looked for at " + LobbyPlace()
-        + " (profile.ini, section [VELDRAN], LOBBY_HOST and LOBBY_PORT)";
-    LobbyLogText(line.c_str());
+    LogFailureLine(client.HostNameUnresolved() ? "The lobby's host name did not resolve: check LOBBY_HOST"
+                                               : "No lobby server answered: check LOBBY_HOST and LOBBY_PORT",
+        "", "tried " + LobbyPlace());
 }
 
 // A lobby that took the connection and then closed it did so in the link's handshake: its
@@ -100,14 +110,15 @@ void FailUnreachable(CTaskLobbyLogin& task)
 void FailHandshake(CTaskLobbyLogin& task, bool closed)
 {
     Fail(task, closed ? 52 : 43);
-    constexpr const char* kSection = " (profile.ini, section [VELDRAN])";
-    const std::string line = closed
-        ? "The lobby server at " + LobbyPlace() + " was reached but refused the link: LINK_KEY" + kSection
-            + " must be the lobby's link key"
-        : "The server at " + LobbyPlace() + " took the connection but did not answer the link's handshake: "
-            + "either LOBBY_HOST and LOBBY_PORT name something that is not the lobby server, "
-            + "or LINK_KEY is not the lobby's link key" + kSection;
-    LobbyLogText(line.c_str());
+    if (closed)
+        LogFailureLine("The lobby was reached but refused the link: check LINK_KEY",
+            ", which must be the lobby's link key", LobbyPlace());
+    else
+        LogFailureLine(
+            "The lobby link's handshake got no answer: check LOBBY_HOST and LOBBY_PORT, or LINK_KEY",
+            ": the server that took the connection may not be the lobby server,"
+            " or LINK_KEY not the lobby's link key",
+            LobbyPlace());
 }
 
 void FailConnect(CTaskLobbyLogin& task, const CLobbyClient& client, bool closed)
@@ -115,7 +126,7 @@ void FailConnect(CTaskLobbyLogin& task, const CLobbyClient& client, bool closed)
     if (client.LobbyWasReached())
         FailHandshake(task, closed);
     else
-        FailUnreachable(task);
+        FailUnreachable(task, client);
 }
 
 void Connect(CTaskLobbyLogin& task, CLobbyClient& client)
@@ -123,7 +134,7 @@ void Connect(CTaskLobbyLogin& task, CLobbyClient& client)
     client.ResetState();
     task.failureKind = 0;
     if (!client.Connect(LobbyHostName().c_str(), LobbyPortNumber())) {
-        FailUnreachable(task);
+        FailUnreachable(task, client);
         return;
     }
     task.stepFrames = 0;

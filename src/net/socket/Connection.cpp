@@ -83,6 +83,8 @@ struct mtConnectAttempt {
     std::chrono::steady_clock::time_point deadline;
     mtResolver resolve = nullptr;
     std::atomic<bool> cancel{false};
+    // Set by the thread once the look-up gave an address; read by the game thread at any time.
+    std::atomic<bool> resolved{false};
     // kConnecting until the thread is done, then kConnected or kClosed.
     std::atomic<int32_t> outcome{mtConnection::kConnecting};
 };
@@ -94,7 +96,10 @@ void RunConnectAttempt(mtConnectAttempt& attempt)
 {
     auto fail = [&attempt] { attempt.outcome.store(mtConnection::kClosed, std::memory_order_release); };
     uint32_t address = 0;
-    if (!attempt.resolve(attempt.hostName, address) || attempt.cancel.load(std::memory_order_acquire))
+    if (!attempt.resolve(attempt.hostName, address))
+        return fail();
+    attempt.resolved.store(true, std::memory_order_release);
+    if (attempt.cancel.load(std::memory_order_acquire))
         return fail();
     // The connect runs non-blocking and is polled in short slices so that a reset can cancel it
     // and so that it gives up at the attempt's deadline.
@@ -209,7 +214,8 @@ void mtConnection::Attach(int socket, uint32_t localAddress, uint16_t localPort,
 bool mtConnection::Connect(const char* hostName, uint16_t port)
 {
     Reset();
-    if (!hostName || std::strlen(hostName) >= sizeof(mtConnectAttempt::hostName))
+    m_nameUnresolved = !hostName || std::strlen(hostName) >= sizeof(mtConnectAttempt::hostName);
+    if (m_nameUnresolved)
         return false;
     auto attempt = std::make_shared<mtConnectAttempt>();
     std::strcpy(attempt->hostName, hostName);
@@ -238,8 +244,10 @@ bool mtConnection::ConnectWaitStep()
     const int32_t outcome = m_attempt->outcome.load(std::memory_order_acquire);
     if (outcome == kConnecting) {
         // A look-up that outlives the deadline is given up here; its thread ends when it returns.
-        if (std::chrono::steady_clock::now() >= m_attempt->deadline)
+        if (std::chrono::steady_clock::now() >= m_attempt->deadline) {
+            m_nameUnresolved = !m_attempt->resolved.load(std::memory_order_acquire);
             Reset();
+        }
         return true;
     }
     if (outcome == kConnected) {
@@ -254,6 +262,7 @@ bool mtConnection::ConnectWaitStep()
         m_state.store(kConnected, std::memory_order_release);
         return true;
     }
+    m_nameUnresolved = !m_attempt->resolved.load(std::memory_order_acquire);
     Reset();
     return true;
 }

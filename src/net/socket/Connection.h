@@ -52,6 +52,10 @@ public:
     bool SendStep();
     bool ReceiveStep();
 
+    // The last Connect found no address for its host name: the look-up failed or had not ended by
+    // the deadline, or the name was too long to look up. Kept through Reset, which the owner calls
+    // after a failed connect before it asks; the next Connect clears it.
+    bool NameWasUnresolved() const { return m_nameUnresolved; }
     bool IsIoStep() const { return m_step == &mtConnection::IoStep; }
     bool IsConnectWaitStep() const { return m_step == &mtConnection::ConnectWaitStep; }
     int32_t State() const { return m_state.load(std::memory_order_acquire); }
@@ -81,6 +85,7 @@ private:
     uint32_t m_sendSize = 0;
     uint32_t m_recvSize = 0;
     uint32_t m_connectTimeoutMs = kConnectTimeoutMs;
+    bool m_nameUnresolved = false;
     // The outgoing connect in progress, shared with its thread.
     std::shared_ptr<mtConnectAttempt> m_attempt;
 };
