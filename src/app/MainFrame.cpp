@@ -136,10 +136,8 @@ void CMainFrame::OnClose()
     IUiServices* ui = g_pUiServices;
     if (ui == nullptr || !ui->IsMainMenuOpen())
         PostQuit();
-    else if (ui->IsExitWindowOpen())
-        ui->AnswerExitConfirmation(); // the operator closes again: the question is answered yes
-    else if (ui->IsBusyNoticeOpen())
-        ui->OpenBusyNotice(); // asked again: the notice comes back over whatever was raised over it
+    else if (ui->IsExitWindowOpen() || ui->IsBusyNoticeOpen())
+        ui->BringBackExitWindow(); // asked again, as Escape asks: nothing is answered or opened
     else
         PostRequestExit();
 }

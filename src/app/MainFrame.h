@@ -1,8 +1,9 @@
 #pragma once
 // The frame window: one 800x600 window titled "VELDRAN". Its window procedure gives the core,
 // the text input and the input their look at every message first, turns a close (or Alt+F4) into
-// the quit or the exit confirmation, and starts the modal render thread for the system's modal
-// loops. The machine's sleep, as the login manager announces it, arrives as the power message.
+// the quit, the exit request or the exit window that exists brought back, and starts the modal
+// render thread for the system's modal loops. The machine's sleep, as the login manager announces
+// it, arrives as the power message.
 #include "platform/window/WindowMessages.h"
 
 #include <cstdint>

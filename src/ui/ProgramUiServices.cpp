@@ -6,7 +6,6 @@
 #include "ui/common/PanelHosts.h"
 #include "ui/common/PanelPosts.h"
 #include "ui/console/ExitDialogs.h"
-#include "ui/controls/Button.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/console/ServerControlWindow.h"
 #include "ui/window/WindowManager.h"
@@ -163,10 +162,12 @@ void CProgramUiServices::OpenBusyNotice()
         g_pMainMenuScreen->RequestExitRefused();
 }
 
-void CProgramUiServices::AnswerExitConfirmation()
+void CProgramUiServices::BringBackExitWindow()
 {
-    if (CExitConfirmDialog* dialog = g_pExitConfirmDialog)
-        dialog->OnControl(dialog->quitButton);
+    // Only a window that exists is asked for: with none the close posts the exit request, which
+    // decides what opens.
+    if (g_pExitConfirmDialog != nullptr || g_pExitNotice != nullptr)
+        AskForExitWindow();
 }
 
 bool CProgramUiServices::IsMainMenuOpen()

@@ -60,7 +60,7 @@ public:
     bool IsBusyNoticeOpen() override;
     void OpenExitWindow() override;
     void OpenBusyNotice() override;
-    void AnswerExitConfirmation() override;
+    void BringBackExitWindow() override;
 
     bool CreateWindowManagerTask() override;
 

@@ -123,7 +123,7 @@ public:
     bool IsBusyNoticeOpen() override { return busyOpen; }
     void OpenExitWindow() override { REC("OpenExitWindow"); }
     void OpenBusyNotice() override { REC("OpenBusyNotice"); }
-    void AnswerExitConfirmation() override { REC("AnswerExitConfirmation"); }
+    void BringBackExitWindow() override { REC("BringBackExitWindow"); }
     bool CreateWindowManagerTask() override
     {
         REC("CreateWindowManagerTask");

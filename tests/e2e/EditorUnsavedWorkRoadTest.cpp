@@ -1,10 +1,12 @@
 // Unsaved editor work on the operator program's own roads (null window system): the quit through
-// the exit confirmation, reached by Escape or by closing the program window, asks the editor's save
-// question, whose answer saves and quits, quits or stays; the session's end asks nothing. The
-// editor's Open and New take the same question while the area holds changes, and keep their own
-// question while it holds none. While any of these questions stands, or the box reporting the save
-// it or the save command made, no road to the exit windows opens one over it, nor brings back one
-// that a click on the editor buried; otherwise a road brings the buried exit window back on top.
+// the exit confirmation, reached by Escape or by closing the program window (its close box or
+// Alt+F4), asks the editor's save question, whose answer saves and quits, quits or stays; the
+// session's end asks nothing. The editor's Open and New take the same question while the area holds
+// changes, and keep their own question while it holds none. While any of these questions stands, or
+// the box reporting the save it or the save command made, no road to the exit windows opens one over
+// it, nor brings back one that a click on the editor buried; otherwise every road, the close and
+// Alt+F4 as well, brings the exit window that exists back on top. No road answers it: only its own
+// buttons do.
 #include "EditorViewerRoad.h"
 
 #include "area/SaveFiles.h"
@@ -18,14 +20,17 @@
 #include "ui/window/WindowManager.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace operator_e2e {
 namespace {
 
 using Kind = CAreaEditorWindow::Kind;
 
-// The roads to the exit windows: Escape, a close of the program window, the main menu's exit icon.
-enum class ExitBy { Escape, WindowClose, ExitIcon };
+// The roads to the exit windows: Escape, a close of the program window by its close box or by
+// Alt+F4, the main menu's exit icon.
+enum class ExitBy { Escape, WindowClose, AltF4, ExitIcon };
+constexpr ExitBy kEveryExitRoad[] = { ExitBy::Escape, ExitBy::WindowClose, ExitBy::AltF4, ExitBy::ExitIcon };
 // The exit icon comes after the icons of the three windows.
 constexpr int32_t kExitIcon = MENU_ICON_WINDOW_COUNT;
 
@@ -36,6 +41,8 @@ const char* NameOf(ExitBy road)
         return "Escape";
     case ExitBy::WindowClose:
         return "window close";
+    case ExitBy::AltF4:
+        return "Alt+F4";
     case ExitBy::ExitIcon:
         return "exit icon";
     }
@@ -111,6 +118,16 @@ protected:
         Frame();
         ASSERT_EQ(editor->x, 150.0f) << "the editor was not dragged";
     }
+    // A message to the program window. The loop's next pass takes every posted message and hands
+    // each to the frame at once, before it drains the interface queues: a queue found empty after
+    // the pass shows the message was handled, whatever it did.
+    void PostToWindow(const WindowMessage& message)
+    {
+        window->PostMessage(message);
+        Frame();
+        WindowMessage left {};
+        EXPECT_FALSE(window->PeekMessage(&left)) << "the message was not taken: " << left.message;
+    }
     void TakeExitRoad(ExitBy road)
     {
         switch (road) {
@@ -118,7 +135,10 @@ protected:
             PressEscape();
             break;
         case ExitBy::WindowClose:
-            window->PostMessage({ WM_CLOSE, 0, 0 });
+            PostToWindow({ WM_CLOSE, 0, 0 });
+            break;
+        case ExitBy::AltF4:
+            PostToWindow({ WM_SYSKEYDOWN, VK_F4, 1 << 29 });
             break;
         case ExitBy::ExitIcon:
             ClickIcon(g_pMainMenuScreen, kExitIcon);
@@ -207,25 +227,27 @@ protected:
     }
 };
 
-enum class QuitBy { EscapeAndQuitButton, TwoCloses, SessionEnd };
-
+// The quit by a road to the exit confirmation and its quit button, or by the session's end. While
+// the confirmation stands, the close and Alt+F4 ask for it again: it stays, unanswered, on top with
+// the focus, and nothing is asked until its quit button is pressed.
 TEST_F(EditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
 {
     constexpr int32_t kNoQuestion = -1;
+    constexpr std::optional<ExitBy> kSessionEnd = std::nullopt;
     struct Case {
         const char* name;
         bool edited;
-        QuitBy road;
+        std::optional<ExitBy> road; // to the confirmation, which is then answered with quit
         int32_t answer; // the button pressed on the save question
         bool ends;
         bool saved;
     };
     const Case cases[] = {
-        { "unchanged: nothing is asked", false, QuitBy::TwoCloses, kNoQuestion, true, false },
-        { "cancel stays with the edit", true, QuitBy::EscapeAndQuitButton, 1, false, false },
-        { "no quits without saving", true, QuitBy::TwoCloses, 3, true, false },
-        { "the session's end asks nothing", true, QuitBy::SessionEnd, kNoQuestion, true, false },
-        { "yes saves, then quits", true, QuitBy::EscapeAndQuitButton, 2, true, true },
+        { "unchanged: nothing is asked", false, ExitBy::WindowClose, kNoQuestion, true, false },
+        { "cancel stays with the edit", true, ExitBy::Escape, 1, false, false },
+        { "no quits without saving", true, ExitBy::AltF4, 3, true, false },
+        { "the session's end asks nothing", true, kSessionEnd, kNoQuestion, true, false },
+        { "yes saves, then quits", true, ExitBy::Escape, 2, true, true },
     };
     const std::string original = ReadFile(GetAreaDataPath(0));
     for (const Case& c : cases) {
@@ -239,21 +261,21 @@ TEST_F(EditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
         }
         const size_t edited = editor->area->Worlds().size();
 
-        if (c.road == QuitBy::SessionEnd) {
+        if (c.road == kSessionEnd) {
             CNullWindowSystem::RequestSessionEnd();
         } else {
-            if (c.road == QuitBy::EscapeAndQuitButton) {
-                PressEscape();
-            } else {
-                window->PostMessage({ WM_CLOSE, 0, 0 });
-            }
+            TakeExitRoad(*c.road);
             ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
-            if (c.road == QuitBy::EscapeAndQuitButton) {
-                ClickControl(g_pExitConfirmDialog, g_pExitConfirmDialog->quitButton);
-            } else {
-                window->PostMessage({ WM_CLOSE, 0, 0 }); // a second close answers the confirmation
-                Frame();
+            CExitConfirmDialog* confirmation = g_pExitConfirmDialog;
+            for (ExitBy again : { ExitBy::WindowClose, ExitBy::AltF4 }) {
+                SCOPED_TRACE(NameOf(again));
+                ASSERT_NO_FATAL_FAILURE(TakeExitRoad(again));
+                ASSERT_EQ(g_pExitConfirmDialog, confirmation) << "the confirmation went";
+                EXPECT_TRUE(Running(confirmation)) << "the close answered the confirmation";
+                EXPECT_TRUE(OnTopWithFocus(confirmation));
+                EXPECT_EQ(EditorBox(), "none") << "the close asked the quit's question";
             }
+            ClickControl(confirmation, confirmation->quitButton);
         }
         if (c.answer != kNoQuestion) {
             EXPECT_EQ(EditorBox(), BoxOf(254, 256, Kind::KIND_QUIT_UNSAVED));
@@ -280,15 +302,15 @@ TEST_F(EditorUnsavedWork, TheQuitAsksTheEditorsSaveQuestionAndFollowsTheAnswer)
 }
 
 // While the save question of a quit stands, and the box reporting the save its yes made, another
-// Escape, close of the program window or click on the exit icon opens no exit window over it; once
-// the question is cancelled, Escape asks again.
+// Escape, close of the program window, Alt+F4 or click on the exit icon opens no exit window over
+// it; once the question is cancelled, Escape asks again.
 TEST_F(EditorUnsavedWork, NothingOpensOverTheSaveQuestionOfAQuit)
 {
     ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
     ASSERT_NO_FATAL_FAILURE(DragEditorAside());
     ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
     auto nothingOpensOver = [&](const std::string& box) {
-        for (ExitBy road : { ExitBy::Escape, ExitBy::WindowClose, ExitBy::ExitIcon })
+        for (ExitBy road : kEveryExitRoad)
             NothingOpensOver(road, box);
     };
 
@@ -374,40 +396,12 @@ TEST_F(EditorUnsavedWork, NothingOpensOverTheSaveQuestionsOfOpenAndNew)
     }
 }
 
-// The other order: an exit confirmation already open when the save question of Open comes, and
-// answered with quit by a second close of the program window while the question stands, asks
-// nothing over it. The quit waits for that answer, and the program runs on.
-TEST_F(EditorUnsavedWork, AQuitAnsweredWhileTheSaveQuestionOfOpenStandsAsksNothingOverIt)
-{
-    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
-    ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
-    const size_t edited = editor->area->Worlds().size();
-    window->PostMessage({ WM_CLOSE, 0, 0 });
-    ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
-    ClickMenuControl(editor, editor->fileTitle);
-    ClickMenuControl(editor, editor->openItem);
-    const std::string question = BoxOf(250, 256, Kind::KIND_OPEN_UNSAVED);
-    ASSERT_EQ(EditorBox(), question);
-    ASSERT_NE(g_pExitConfirmDialog, nullptr);
-
-    window->PostMessage({ WM_CLOSE, 0, 0 }); // answers the confirmation with quit
-    ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
-    Frames(30);
-    EXPECT_EQ(EditorBox(), question) << "a second question stands over Open's";
-    ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(1)); // cancel
-    Frames(30);
-    EXPECT_EQ(EditorBox(), "none");
-    ASSERT_NE(editor->area, nullptr);
-    EXPECT_EQ(editor->area->Worlds().size(), edited) << "the edit stays";
-}
-
-// An exit confirmation that a click on the editor buried is asked for again: Escape and the exit
-// icon bring it back on top with the focus, and its answers work as before (stay closes it, quit
-// asks the quit's save question). A close of the program window answers it with quit, as it always
-// does while it is open, wherever it lies.
+// An exit confirmation that a click on the editor buried is asked for again: Escape, the exit icon,
+// the close of the program window and Alt+F4 bring it back on top with the focus and answer nothing,
+// and its answers work as before (stay closes it, quit asks the quit's save question).
 TEST_F(EditorUnsavedWork, ABuriedExitConfirmationComesBackOnTopWhenAskedForAgain)
 {
-    enum class Then { Stay, Quit, AnsweredByTheClose };
+    enum class Then { Stay, Quit };
     struct Case {
         ExitBy road;
         Then then;
@@ -415,7 +409,8 @@ TEST_F(EditorUnsavedWork, ABuriedExitConfirmationComesBackOnTopWhenAskedForAgain
     const Case cases[] = {
         { ExitBy::Escape, Then::Stay },
         { ExitBy::ExitIcon, Then::Quit },
-        { ExitBy::WindowClose, Then::AnsweredByTheClose },
+        { ExitBy::WindowClose, Then::Quit },
+        { ExitBy::AltF4, Then::Stay },
     };
     ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
     ASSERT_NO_FATAL_FAILURE(DragEditorAside());
@@ -429,17 +424,15 @@ TEST_F(EditorUnsavedWork, ABuriedExitConfirmationComesBackOnTopWhenAskedForAgain
         ASSERT_NO_FATAL_FAILURE(RaiseEditorOver(confirmation));
 
         TakeExitRoad(c.road);
-        Frames(2);
-        if (c.then == Then::AnsweredByTheClose) {
-            ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
-        } else {
-            ASSERT_EQ(g_pExitConfirmDialog, confirmation) << "a second confirmation";
-            EXPECT_TRUE(OnTopWithFocus(confirmation));
-            EXPECT_EQ(g_pMainMenuScreen->highlight, CMainMenuScreen::HIGHLIGHT_EXIT);
-            CButton* answer = c.then == Then::Stay ? confirmation->stayButton : confirmation->quitButton;
-            ClickControl(confirmation, answer);
-            ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
-        }
+        EXPECT_TRUE(Until([&] { return static_cast<bool>(OnTopWithFocus(g_pExitConfirmDialog)); }))
+            << "not brought back";
+        ASSERT_EQ(g_pExitConfirmDialog, confirmation) << "a second confirmation";
+        EXPECT_TRUE(Running(confirmation)) << "the road answered the confirmation";
+        EXPECT_EQ(EditorBox(), "none") << "the road asked the quit's question";
+        EXPECT_EQ(g_pMainMenuScreen->highlight, CMainMenuScreen::HIGHLIGHT_EXIT);
+        CButton* answer = c.then == Then::Stay ? confirmation->stayButton : confirmation->quitButton;
+        ClickControl(confirmation, answer);
+        ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
         if (c.then == Then::Stay) {
             EXPECT_EQ(EditorBox(), "none");
         } else {
@@ -454,12 +447,15 @@ TEST_F(EditorUnsavedWork, ABuriedExitConfirmationComesBackOnTopWhenAskedForAgain
 }
 
 // Open's save question, asked over a buried exit confirmation, keeps the top: no road brings the
-// confirmation over it. Once it is answered, Escape brings the confirmation back.
+// confirmation over it, and none answers it (the close and Alt+F4 neither), so the program runs on
+// with the confirmation where it lay. Once the question is cancelled, with the edit kept, Escape
+// brings the confirmation back.
 TEST_F(EditorUnsavedWork, OpensSaveQuestionKeepsTheTopOverABuriedConfirmation)
 {
     ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
     ASSERT_NO_FATAL_FAILURE(DragEditorAside());
     ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+    const size_t edited = editor->area->Worlds().size();
     PressEscape();
     ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
     CExitConfirmDialog* confirmation = g_pExitConfirmDialog;
@@ -471,17 +467,20 @@ TEST_F(EditorUnsavedWork, OpensSaveQuestionKeepsTheTopOverABuriedConfirmation)
     const CWindowBase* box = editor->messageBoxChild;
     ASSERT_TRUE(OnTopWithFocus(box));
 
-    // The close of the program window answers the confirmation instead (another test follows it).
-    for (ExitBy road : { ExitBy::Escape, ExitBy::ExitIcon }) {
+    for (ExitBy road : kEveryExitRoad) {
         SCOPED_TRACE(NameOf(road));
         TakeExitRoad(road);
         Frames(30);
         EXPECT_EQ(EditorBox(), question);
         EXPECT_TRUE(OnTopWithFocus(box)) << "the question lost the top";
-        EXPECT_EQ(g_pExitConfirmDialog, confirmation);
+        ASSERT_EQ(g_pExitConfirmDialog, confirmation) << "the confirmation went";
+        EXPECT_TRUE(Running(confirmation)) << "the road answered the confirmation";
         EXPECT_EQ(g_pExitNotice, nullptr);
     }
     ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(1)); // cancel
+    ASSERT_TRUE(Until([&] { return editor->messageBoxChild == nullptr; })) << "the question stays";
+    ASSERT_NE(editor->area, nullptr);
+    EXPECT_EQ(editor->area->Worlds().size(), edited) << "the edit stays";
     PressEscape();
     ASSERT_EQ(g_pExitConfirmDialog, confirmation);
     EXPECT_TRUE(OnTopWithFocus(confirmation));
@@ -503,7 +502,7 @@ TEST_F(EditorUnsavedWork, NothingOpensOverTheReportOfTheSaveCommand)
     ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(2));
     ASSERT_TRUE(IsSavedBox(Kind::KIND_SAVED_ON_SAVE));
     const std::string report = EditorBox();
-    for (ExitBy road : { ExitBy::Escape, ExitBy::WindowClose, ExitBy::ExitIcon }) {
+    for (ExitBy road : kEveryExitRoad) {
         ASSERT_NO_FATAL_FAILURE(NothingOpensOver(road, report));
         EXPECT_TRUE(OnTopWithFocus(editor->messageBoxChild)) << NameOf(road);
     }
@@ -532,7 +531,7 @@ TEST_F(EditorUnsavedWork, ABuriedExitNoticeComesBackOnTopOnEveryRoad)
     ASSERT_TRUE(Until([] { return Running(g_pExitNotice); }));
     CExitNotice* notice = g_pExitNotice;
     EXPECT_EQ(g_pExitConfirmDialog, nullptr);
-    for (ExitBy road : { ExitBy::Escape, ExitBy::WindowClose, ExitBy::ExitIcon }) {
+    for (ExitBy road : kEveryExitRoad) {
         SCOPED_TRACE(NameOf(road));
         Click(::ui::Trunc(control->x) + 100, ::ui::Trunc(control->y) + 10);
         ASSERT_TRUE(OnTopWithFocus(control)) << "the control window was not raised";

@@ -55,9 +55,9 @@ TEST_F(ShellTest, FixedRenderStatesComeBackEveryFrame)
     EXPECT_EQ(g_pD3DDevice->GetRenderState(plat::gfx::RenderState::SrcBlend), plat::gfx::kBlendSrcAlpha);
 }
 
-// The close table: before the main menu a close quits; with it the exit confirmation opens; a
-// close while the confirmation is open answers it (nothing more opens), and one while the busy
-// notice is open asks for the notice again, which brings it back to the top.
+// The close table: before the main menu a close quits; with it the exit request is posted (and
+// opens the confirmation); while the confirmation or the busy notice is open a close opens nothing
+// and answers nothing: it asks for the window that exists again, which brings it back to the top.
 TEST_F(ShellTest, CloseHandlingTable)
 {
     struct Case {
@@ -76,8 +76,11 @@ TEST_F(ShellTest, CloseHandlingTable)
         { "system close before the menu", sysClose, false, false, false, true, {} },
         { "close with the menu", close, true, false, false, false, { "OpenExitWindow()" } },
         { "Alt+F4 with the menu", altF4, true, false, false, false, { "OpenExitWindow()" } },
-        { "close while the busy notice is open", close, true, false, true, false, { "OpenBusyNotice()" } },
-        { "close while the exit window is open", close, true, true, false, false, {} },
+        { "close while the busy notice is open", close, true, false, true, false, { "BringBackExitWindow()" } },
+        { "Alt+F4 while the busy notice is open", altF4, true, false, true, false, { "BringBackExitWindow()" } },
+        { "close while the exit window is open", close, true, true, false, false, { "BringBackExitWindow()" } },
+        { "Alt+F4 while the exit window is open", altF4, true, true, false, false, { "BringBackExitWindow()" } },
+        { "system close while the exit window is open", sysClose, true, true, false, false, { "BringBackExitWindow()" } },
         { "session end with the menu", { WM_ENDSESSION, 1, 0 }, true, false, false, true, {} },
         { "session end refused", { WM_ENDSESSION, 0, 0 }, true, false, false, false, {} },
         { "other Alt key", { WM_SYSKEYDOWN, 'X', 1 << 29 }, false, false, false, false, {} },
@@ -100,9 +103,10 @@ TEST_F(ShellTest, CloseHandlingTable)
             EXPECT_EQ(code, 0);
             EXPECT_FALSE(window->FrameWindowExists());
         }
+        // Every call of the exit handling: what opens and what is brought back.
         std::vector<std::string> calls;
         for (const std::string& call : journal.Take())
-            if (call.rfind("Open", 0) == 0)
+            if (call.rfind("Open", 0) == 0 || call.rfind("BringBack", 0) == 0)
                 calls.push_back(call);
         EXPECT_EQ(calls, c.calls);
         app.reset();

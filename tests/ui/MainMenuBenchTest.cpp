@@ -1,7 +1,8 @@
 // The main menu on the bench (the real operator start-up on the null window system): the boot
 // screen opens it; the exit roads by icon, Escape, the close message and Alt+F4 with and without a
-// client; the quit, also with an area that must stop first; and golden frames of the running menu
-// and of the exit confirmation (regenerate with VELDRAN_REGENERATE_GOLDEN=1 and look at them).
+// client, all of which leave an exit window that exists as the only one, unanswered; the quit, also
+// with an area that must stop first; and golden frames of the running menu and of the exit
+// confirmation (regenerate with VELDRAN_REGENERATE_GOLDEN=1 and look at them).
 #include "UiBench.h"
 
 #include "app/DisplayDevice.h"
@@ -118,55 +119,57 @@ TEST_F(MenuBench, TheRevealShowsTheSceneOnlyThroughItsShapesAndTheIntroGivesTheD
 TEST_F(MenuBench, TheExitTable)
 {
     ASSERT_NE(RunningMenu(), nullptr);
-    // A close of the program window answers an open exit question as its quit button does.
+    // Every road asks alike: with no exit window the confirmation opens, or the notice with a client;
+    // an exit window that exists stays the only one, unanswered, and no second opens beside it (a
+    // close of the program window does not answer the question).
     struct Trigger {
         const char* name;
         std::function<void()> fire;
-        bool closesWindow;
+    };
+    // The loop's pass hands every posted message to the frame at once: an empty queue after it
+    // shows the message was handled.
+    auto postToWindow = [&](const WindowMessage& message) {
+        window->PostMessage(message);
+        RunFrames(2);
+        WindowMessage left {};
+        EXPECT_FALSE(window->PeekMessage(&left)) << "the message was not taken";
     };
     const Trigger triggers[] = {
-        { "exit icon", [&] { Click(kExitIconX, kExitIconY); }, false },
-        { "Escape", [&] { Press(plat::input::kKeyEscape); }, false },
-        { "close message", [&] {
-             window->PostMessage({ WM_CLOSE, 0, 0 });
-             RunFrames(2);
-         }, true },
-        { "Alt+F4", [&] {
-             window->PostMessage({ WM_SYSKEYDOWN, VK_F4, 1 << 29 });
-             RunFrames(2);
-         }, true },
+        { "exit icon", [&] { Click(kExitIconX, kExitIconY); } },
+        { "Escape", [&] { Press(plat::input::kKeyEscape); } },
+        { "close message", [&] { postToWindow({ WM_CLOSE, 0, 0 }); } },
+        { "Alt+F4", [&] { postToWindow({ WM_SYSKEYDOWN, VK_F4, 1 << 29 }); } },
     };
     for (const Trigger& t : triggers)
         for (bool client : { false, true })
             for (bool alreadyOpen : { false, true }) {
                 SCOPED_TRACE(std::string(t.name) + (client ? ", a client" : ", no client")
                              + (alreadyOpen ? ", an exit window open" : ""));
+                CWindowBase* existing = nullptr;
                 if (alreadyOpen) {
                     // The other window of the two, so a second one of either would show.
                     if (client)
-                        CreateExitConfirmDialog();
+                        existing = CreateExitConfirmDialog();
                     else
-                        CreateExitNotice();
+                        existing = CreateExitNotice();
+                    ASSERT_NE(existing, nullptr);
                     RunFrames(1);
                     // Out of the icon's way.
-                    g_pWindowManager->windows.back()->MoveTo(400, 400);
+                    existing->MoveTo(400, 400);
                 }
                 game.slotInUse = client;
                 const int confirmations = Count<CExitConfirmDialog>(), notices = Count<CExitNotice>();
                 t.fire();
-                // With a client the open window is the question: a close answers it with the notice.
-                if (alreadyOpen && client && t.closesWindow) {
-                    EXPECT_EQ(Count<CExitNotice>(), notices + 1);
-                    EXPECT_TRUE(g_pExitConfirmDialog == nullptr
-                                || g_pExitConfirmDialog->currentPhase == g_pExitConfirmDialog->closingPhase);
-                    game.slotInUse = false;
-                    ASSERT_NO_FATAL_FAILURE(CloseExitWindows());
-                    continue;
-                }
                 const bool opens = !alreadyOpen;
                 EXPECT_EQ(Count<CExitConfirmDialog>(), confirmations + (opens && !client ? 1 : 0));
                 EXPECT_EQ(Count<CExitNotice>(), notices + (opens && client ? 1 : 0));
                 EXPECT_EQ(Count<CExitConfirmDialog>() + Count<CExitNotice>(), 1);
+                if (existing != nullptr) {
+                    // Unanswered (not on its way out), and on top with the focus.
+                    EXPECT_NE(existing->currentPhase, existing->closingPhase);
+                    EXPECT_EQ(g_pWindowManager->windows.back(), existing);
+                    EXPECT_EQ(g_pWindowManager->focusedWindow, existing);
+                }
                 game.slotInUse = false;
                 ASSERT_NO_FATAL_FAILURE(CloseExitWindows());
             }

@@ -64,9 +64,10 @@ public:
     virtual bool IsBusyNoticeOpen() = 0;
     virtual void OpenExitWindow() = 0;
     virtual void OpenBusyNotice() = 0;
-    // The frame window is closed while the exit confirmation is open: the close answers it as its
-    // quit button does.
-    virtual void AnswerExitConfirmation() = 0;
+    // The frame window is closed while an exit window (the confirmation or the notice) exists: the
+    // close asks for it again as Escape does, so it comes back on top with the focus; it opens and
+    // answers nothing, and does nothing while one of the editor's save questions stands.
+    virtual void BringBackExitWindow() = 0;
 
     // Makes the window manager task (render list, id 10027, order 10028) and its overlay windows;
     // called once by the start-up.

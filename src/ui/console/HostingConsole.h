@@ -74,8 +74,9 @@ public:
     bool IsBusyNoticeOpen() override { return false; }
     void OpenExitWindow() override { }
     void OpenBusyNotice() override { }
-    // The headless host has no exit confirmation to answer.
-    void AnswerExitConfirmation() override { }
+    // The headless host has no exit windows to bring back (and no frame window whose close would
+    // ask for them).
+    void BringBackExitWindow() override { }
     bool CreateWindowManagerTask() override { return true; }
     void ScreenModeFailed() override { }
     void ScreenModeApplied() override { }
