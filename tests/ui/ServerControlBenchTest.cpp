@@ -170,35 +170,45 @@ TEST_F(ControlBench, TheViewerInfoWindowNeedsItsOwnersAndTakesTheBanners)
     EXPECT_EQ(g_pMainMenuScreen->highlight, CMainMenuScreen::HIGHLIGHT_CONTROL);
 }
 
-// Closing the program window while the exit question is open answers it yes: the program quits,
-// unless a client connected meanwhile, when the busy notice takes the question's place.
-TEST_F(ControlBench, AClosedWindowAnswersTheExitQuestion)
+// Closing the program window while the exit question is open answers nothing: the question stays,
+// on top with the focus. Its quit button still decides: the busy notice takes its place when a
+// client connected meanwhile, and the program quits when none did.
+TEST_F(ControlBench, AClosedWindowLeavesTheExitQuestionToItsButtons)
 {
     ASSERT_NE(RunningMenu(), nullptr);
-    game.slotInUse = true;
-    g_pUiServices->OpenExitWindow();
-    RunFrames(30);
-    ASSERT_NE(g_pExitConfirmDialog, nullptr);
-    window->PostMessage({ WM_CLOSE, 0, 0 });
-    RunFrames(30);
-    EXPECT_EQ(g_pExitConfirmDialog, nullptr);
-    EXPECT_NE(g_pExitNotice, nullptr);
-    g_pExitNotice->Close();
-    RunFrames(30);
-
-    game.slotInUse = false;
-    g_pUiServices->OpenExitWindow();
-    RunFrames(30);
-    ASSERT_NE(g_pExitConfirmDialog, nullptr);
-    window->PostMessage({ WM_CLOSE, 0, 0 });
-    int code = -1;
-    bool runs = true;
-    for (int n = 0; n < 100 && runs; ++n) {
-        clock.Advance(kFrameMs);
-        runs = app->RunOnce(&code);
+    for (bool client : { true, false }) {
+        SCOPED_TRACE(client ? "a client connected" : "no client");
+        game.slotInUse = client;
+        g_pUiServices->OpenExitWindow();
+        RunFrames(30);
+        CExitConfirmDialog* question = g_pExitConfirmDialog;
+        ASSERT_NE(question, nullptr);
+        window->PostMessage({ WM_CLOSE, 0, 0 });
+        RunFrames(2);
+        // The loop hands every posted message to the frame in one pass: none is left untaken.
+        WindowMessage left {};
+        ASSERT_FALSE(window->PeekMessage(&left)) << "the close was not taken";
+        ASSERT_EQ(g_pExitConfirmDialog, question);
+        EXPECT_NE(question->currentPhase, question->closingPhase) << "the close answered the question";
+        EXPECT_EQ(g_pExitNotice, nullptr);
+        EXPECT_EQ(g_pWindowManager->focusedWindow, question);
+        question->OnControl(question->quitButton);
+        if (client) {
+            ASSERT_TRUE(FramesUntil([] { return g_pExitConfirmDialog == nullptr; }));
+            ASSERT_NE(g_pExitNotice, nullptr) << "the quit with a client brings the notice";
+            g_pExitNotice->Close();
+            ASSERT_TRUE(FramesUntil([] { return g_pExitNotice == nullptr; }));
+            continue;
+        }
+        int code = -1;
+        bool runs = true;
+        for (int n = 0; n < 100 && runs; ++n) {
+            clock.Advance(kFrameMs);
+            runs = app->RunOnce(&code);
+        }
+        EXPECT_FALSE(runs) << "the program quits";
+        EXPECT_EQ(code, 0);
     }
-    EXPECT_FALSE(runs) << "the program quits";
-    EXPECT_EQ(code, 0);
 }
 
 } // namespace

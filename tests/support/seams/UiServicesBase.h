@@ -42,6 +42,7 @@ public:
     bool IsBusyNoticeOpen() override { return false; }
     void OpenExitWindow() override { }
     void OpenBusyNotice() override { }
+    void BringBackExitWindow() override { }
     bool CreateWindowManagerTask() override { return false; }
     void ScreenModeFailed() override { }
     void ScreenModeApplied() override { }
