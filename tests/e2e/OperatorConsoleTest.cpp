@@ -127,7 +127,7 @@ TEST_F(NullOperatorConsole, TheOperatorHostsWatchesAndStopsAnAreaWithThreePlayer
     EXPECT_EQ(pending->Entries().size(), 1u);
     // The game thread, which closes the links it is told to, has taken everything posted before a
     // call of the test's own; the host's end of Ben's link is still open and what it wrote has come.
-    ASSERT_TRUE(OnGame([] { }, 60000, 0));
+    ASSERT_TRUE(OnGame([] {}, 60000, 0));
     EXPECT_TRUE(peers::AwaitPeerWrites(ben.client.Socket().Fd()) == peers::Arrival::kArrived)
         << "the host's end of Ben's link is gone, or what it wrote did not come";
     ben.game->Pump(0);

@@ -24,7 +24,8 @@ TEST(BuildPaths, TheProgramFindsTheTreesItWasBuiltIn)
 TEST(BuildPaths, TheNearestCacheAboveTheStartNamesTheTrees)
 {
     TempDir build;
-    build.Write("CMakeCache.txt", "# a cache\nCMAKE_HOME_DIRECTORY:INTERNAL=/where/the/source/is\nOTHER:BOOL=ON\n");
+    build.Write(
+        "CMakeCache.txt", "# a cache\nCMAKE_HOME_DIRECTORY:INTERNAL=/where/the/source/is\nOTHER:BOOL=ON\n");
     build.Write("tests/deep/keep", "");
     const std::optional<build_paths::Trees> trees = build_paths::FindFrom(build.File("tests/deep"));
     ASSERT_TRUE(trees.has_value());
