@@ -169,6 +169,7 @@ void SleepWatch::Run()
             m_announcedAt = 0;
             ReleaseInhibitor();
         }
+        m_rounds.fetch_add(1, std::memory_order_release);
     }
 }
 

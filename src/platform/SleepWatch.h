@@ -29,6 +29,10 @@ public:
     void Answered() { m_answered.store(true, std::memory_order_release); }
     // A delay inhibitor is held (any thread; for tests and the log).
     bool HoldsInhibitor() const { return m_holding.load(std::memory_order_acquire); }
+    // The watch thread's rounds done so far (any thread; for tests): a round that ends after an
+    // announcement has weighed the answer and the bound, so a test can tell "not let go" from "not
+    // looked at yet".
+    uint64_t Rounds() const { return m_rounds.load(std::memory_order_acquire); }
 
 private:
     struct Bus;
@@ -46,6 +50,7 @@ private:
     std::atomic<bool> m_answered { false };
     std::atomic<bool> m_holding { false };
     std::atomic<bool> m_stop { false };
+    std::atomic<uint64_t> m_rounds { 0 };
     std::thread m_thread;
 };
 

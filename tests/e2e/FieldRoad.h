@@ -107,8 +107,10 @@ protected:
     static bool Running(const CWindowBase* w) { return w != nullptr && w->currentPhase == w->runningPhase; }
 
     // Runs `work` on the game thread; false when it did not run in time (the call is then left to
-    // the queue, never freed under it).
-    bool OnGame(std::function<void()> work, int realMs = 60000)
+    // the queue, never freed under it). The frames meanwhile move the clock `stepMs` each (0: a test
+    // that watches the clock stand still). The queue is first in, first out: once `work` ran, so did
+    // every call posted before it.
+    bool OnGame(std::function<void()> work, int realMs = 60000, uint32_t stepMs = kFrameMs)
     {
         auto* call = new FieldRoadCall;
         call->work = std::move(work);
@@ -117,7 +119,7 @@ protected:
             delete call;
             return false;
         }
-        if (!Until([call] { return call->done.load(); }, realMs))
+        if (!Until([call] { return call->done.load(); }, realMs, stepMs))
             return false;
         delete call;
         return true;

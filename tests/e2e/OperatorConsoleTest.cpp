@@ -1,10 +1,10 @@
 // The operator's whole hosting session on the null window system: the control window from the main
 // menu, the slot list, the start with the lobby's progress, three players in the status panel, a
 // player's information and disconnect, a broadcast, and the stop with clients and its save.
-#include "OperatorConsoleFixture.h"
+#include "FieldRoad.h"
 
 #include "game/flow/PendingTimeoutTask.h"
-#include "platform/window/NullWindowSystem.h"
+#include "link/InProcessLink.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/common/WaitBox.h"
 #include "ui/console/AreaSlotListWindow.h"
@@ -28,10 +28,8 @@ bool HeardText(const Member& m, const std::string& text)
     return std::any_of(chats.begin(), chats.end(), [&](const auto& c) { return c.second == text; });
 }
 
-class NullOperatorConsole : public OperatorConsole {
-protected:
-    std::unique_ptr<IWindowSystem> MakeWindowSystem() override { return std::make_unique<CNullWindowSystem>(); }
-};
+// The road's program on the null window system, with its call on the game thread.
+class NullOperatorConsole : public FieldRoad { };
 
 TEST_F(NullOperatorConsole, TheOperatorHostsWatchesAndStopsAnAreaWithThreePlayers)
 {
@@ -122,11 +120,17 @@ TEST_F(NullOperatorConsole, TheOperatorHostsWatchesAndStopsAnAreaWithThreePlayer
     EXPECT_TRUE(Until([&] { return HeardText(ben, GetText(159)); }));
     while (clock.Now() - start < 5000)
         Frame(std::min<uint32_t>(kFrameMs, 5000 - (clock.Now() - start)));
-    // At exactly 5000 ms the client is still there; the clock stands while it is watched.
-    for (int i = 0; i < 20; ++i) {
-        Frame(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // At exactly 5000 ms the client is still there; the clock stands while it is watched. The frame
+    // runs the task's step at that clock: the entry stays (the step posts a disconnect only with the
+    // entry it drops).
+    Frame(0);
+    EXPECT_EQ(pending->Entries().size(), 1u);
+    // The game thread, which closes the links it is told to, has taken everything posted before a
+    // call of the test's own; the host's end of Ben's link is still open and what it wrote has come.
+    ASSERT_TRUE(OnGame([] {}, 60000, 0));
+    EXPECT_TRUE(peers::AwaitPeerWrites(ben.client.Socket().Fd()) == peers::Arrival::kArrived)
+        << "the host's end of Ben's link is gone, or what it wrote did not come";
+    ben.game->Pump(0);
     EXPECT_FALSE(ben.game->Closed());
     EXPECT_EQ(pending->Entries().size(), 1u);
     Frame(1);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "client/ScriptedPlayer.h"
+#include "link/InProcessLink.h"
 
 #include "game/flow/GameServices.h"
 #include "lobby/LobbyCodec.h"
@@ -230,6 +231,9 @@ TEST_F(PartyLeaveRoad, AfterThreeCloseAtOnceConnectionsThatNeverAskHearNothing)
     }
     ASSERT_TRUE(GameFrames(61));
     for (size_t i = 0; i < quiet.size(); ++i) {
+        // The host's end is in this process: all it wrote in those frames has come.
+        EXPECT_TRUE(peers::AwaitPeerWrites(quiet[i]->Fd()) == peers::Arrival::kArrived)
+            << "connection " << i << ": the host's end is gone, or what it wrote did not come";
         peers::Bytes frame;
         EXPECT_EQ(quiet[i]->RecvFrame(frame, 0), peers::PeerSocket::kTimeout) << "connection " << i;
     }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "app/CallQueue.h"
@@ -20,6 +19,7 @@
 #include "game/players/CharacterRecord.h"
 #include "game/players/ViewPlayer.h"
 #include "game/units/PlayerUnit.h"
+#include "support/WaitUntil.h"
 #include "support/seams/AreaGameServicesBase.h"
 
 namespace game_test {
@@ -185,19 +185,19 @@ TEST_F(ViewPlayerTest, PositionMirroredOnlyWhenReady)
 }
 
 // The interface thread holds its lock and then takes the client-slot table's, as the screens do;
-// the viewer going at the same time must not hold the table's lock while it waits.
+// the viewer going at the same time must not hold the table's lock while it waits. The interface
+// thread takes the table's lock only once the viewer's going waits for the interface lock, so the
+// two meet on every run: a going that held the table's lock there would hang the test.
 TEST_F(ViewPlayerTest, GoingWhileTheInterfaceHoldsItsLockDoesNotDeadlock)
 {
+    CInterfaceLock& lock = GetInterfaceLock();
     std::atomic<bool> held { false };
-    std::atomic<bool> deleting { false };
+    std::atomic<bool> met { false };
     std::thread interfaceThread([&] {
-        CInterfaceLock& lock = GetInterfaceLock();
         lock.Lock();
         held = true;
-        while (!deleting)
-            std::this_thread::yield();
-        // Give the game thread time to reach the interface lock in the viewer's destructor.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Nothing else in the frame takes the interface lock: the waiter is the viewer's going.
+        met = WaitUntil([&] { return lock.Waiting() > 0; });
         CClientSlotTable& table = GetAreaStore()->clientSlots;
         table.Lock();
         table.Unlock();
@@ -206,9 +206,9 @@ TEST_F(ViewPlayerTest, GoingWhileTheInterfaceHoldsItsLockDoesNotDeadlock)
     while (!held)
         std::this_thread::yield();
     clients->RemovePlayer(4);
-    deleting = true;
     Frame();
     interfaceThread.join();
+    EXPECT_TRUE(met) << "the viewer's going never waited for the interface lock";
     EXPECT_EQ(tasks->FindTask(kTaskIdViewer), nullptr);
     EXPECT_EQ(GetAreaStore()->clientSlots.Viewer().inUse, 0u);
 }

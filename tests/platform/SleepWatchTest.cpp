@@ -44,8 +44,10 @@ TEST_F(SleepWatchTest, TheSleepWaitsForTheAnswerAndTheWakeTakesANewDelay)
     const auto announcedAt = std::chrono::steady_clock::now();
     bus.AnnounceSleep(true);
     ASSERT_TRUE(WaitUntil([&] { return announced.load() == 1; }));
-    // Not answered yet: the sleep is still held back.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Not answered yet: once the watch has ended a round past the announcement (and so weighed the
+    // missing answer), the sleep is still held back.
+    const uint64_t round = watch->Rounds();
+    ASSERT_TRUE(WaitUntil([&] { return watch->Rounds() > round; }));
     EXPECT_FALSE(bus.Released(0));
 
     watch->Answered();

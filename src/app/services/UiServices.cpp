@@ -4,7 +4,9 @@
 
 void CInterfaceLock::Lock()
 {
+    m_waiting.fetch_add(1, std::memory_order_acq_rel);
     m_lock.Lock();
+    m_waiting.fetch_sub(1, std::memory_order_acq_rel);
     // Re-entered by its holder, the lock counts its depth; the held flag is set after entering.
     if (m_depth++ == 0)
         m_owner.store(std::this_thread::get_id(), std::memory_order_release);

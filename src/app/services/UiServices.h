@@ -117,10 +117,14 @@ public:
     void Unlock();
     // 1 while some thread holds the lock.
     int32_t IsHeld() const { return m_held.load(std::memory_order_acquire); }
+    // Threads inside Lock() that have not got the lock yet (any thread; for tests): whatever such a
+    // thread holds, it holds while it waits.
+    int32_t Waiting() const { return m_waiting.load(std::memory_order_acquire); }
 
 private:
     plat::RecursiveLock m_lock;
     std::atomic<int32_t> m_held { 0 };
+    std::atomic<int32_t> m_waiting { 0 };
     std::atomic<std::thread::id> m_owner {};
     int32_t m_depth = 0;
 };
