@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 
-
 class CSystemSettings {
 public:
     static constexpr int kSlotCount = 100;

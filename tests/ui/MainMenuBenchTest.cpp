@@ -126,19 +126,11 @@ TEST_F(MenuBench, TheExitTable)
         const char* name;
         std::function<void()> fire;
     };
-    // The loop's pass hands every posted message to the frame at once: an empty queue after it
-    // shows the message was handled.
-    auto postToWindow = [&](const WindowMessage& message) {
-        window->PostMessage(message);
-        RunFrames(2);
-        WindowMessage left {};
-        EXPECT_FALSE(window->PeekMessage(&left)) << "the message was not taken";
-    };
     const Trigger triggers[] = {
         { "exit icon", [&] { Click(kExitIconX, kExitIconY); } },
         { "Escape", [&] { Press(plat::input::kKeyEscape); } },
-        { "close message", [&] { postToWindow({ WM_CLOSE, 0, 0 }); } },
-        { "Alt+F4", [&] { postToWindow({ WM_SYSKEYDOWN, VK_F4, 1 << 29 }); } },
+        { "close message", [&] { PostToWindow({ WM_CLOSE, 0, 0 }); } },
+        { "Alt+F4", [&] { PostToWindow({ WM_SYSKEYDOWN, VK_F4, 1 << 29 }); } },
     };
     for (const Trigger& t : triggers)
         for (bool client : { false, true })

@@ -183,11 +183,8 @@ TEST_F(ControlBench, AClosedWindowLeavesTheExitQuestionToItsButtons)
         RunFrames(30);
         CExitConfirmDialog* question = g_pExitConfirmDialog;
         ASSERT_NE(question, nullptr);
-        window->PostMessage({ WM_CLOSE, 0, 0 });
-        RunFrames(2);
-        // The loop hands every posted message to the frame in one pass: none is left untaken.
-        WindowMessage left {};
-        ASSERT_FALSE(window->PeekMessage(&left)) << "the close was not taken";
+        PostToWindow({ WM_CLOSE, 0, 0 });
+        ASSERT_FALSE(HasFailure()) << "the close was not taken";
         ASSERT_EQ(g_pExitConfirmDialog, question);
         EXPECT_NE(question->currentPhase, question->closingPhase) << "the close answered the question";
         EXPECT_EQ(g_pExitNotice, nullptr);

@@ -122,6 +122,16 @@ protected:
         }) && !HasFatalFailure();
     }
 
+    // A message to the program window, and the loop passes that take it: a pass hands every posted
+    // message to the frame at once, so an empty queue after it shows the message was handled.
+    void PostToWindow(const WindowMessage& message)
+    {
+        window->PostMessage(message);
+        RunFrames(2);
+        WindowMessage left {};
+        EXPECT_FALSE(window->PeekMessage(&left)) << "the message was not taken: " << left.message;
+    }
+
     // The mouse moves to (x, y), the left button goes down for a frame and up for the next.
     void Click(int32_t x, int32_t y)
     {
