@@ -129,7 +129,7 @@ int RunHeadlessHost(const char* slotArgument, IHostingConsole& console, const Op
     core->ShutDown();
     core.reset();
     // Each failed save has logged its file and reason; the exit status must not call it success.
-    if (ReportUnsavedFiles("Veldran headless host"))
+    if (ReportUnsavedFiles())
         return kExitSaveFailed;
     Log("Veldran headless host stopped");
     return exitCode;

@@ -29,12 +29,11 @@ std::string LockFailureText(const plat::InstanceLock& lock)
     return text;
 }
 
-bool ReportUnsavedFiles(const char* programName)
+bool ReportUnsavedFiles()
 {
     const size_t unsaved = GetUnsavedFiles().size();
     if (unsaved == 0)
         return false;
-    plat::WriteLogLine(
-        std::string(programName) + " stopped with " + std::to_string(unsaved) + " file(s) not saved");
+    plat::WriteLogLine("Stopped with " + std::to_string(unsaved) + " file(s) not saved");
     return true;
 }

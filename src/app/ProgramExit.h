@@ -16,6 +16,6 @@ enum ProgramExit : int {
 // Why the single-instance lock was not taken: another copy only when the lock is really held.
 std::string LockFailureText(const plat::InstanceLock& lock);
 
-// Logs "<programName> stopped with N file(s) not saved" and answers true when a save of this run
-// failed and was not made good later (each failure has logged its file and reason).
-bool ReportUnsavedFiles(const char* programName);
+// Logs "Stopped with N file(s) not saved" and answers true when a save of this run failed and was
+// not made good later (each failure has logged its file and reason).
+bool ReportUnsavedFiles();

@@ -164,7 +164,7 @@ int CTarnServerApp::ExitInstance()
     m_frame.reset();
     m_instance.Release();
     // A quit whose save failed (each failure logged its file and reason) is no clean end.
-    if (ReportUnsavedFiles("Veldran") && exitStatus == kExitStopped)
+    if (ReportUnsavedFiles() && exitStatus == kExitStopped)
         exitStatus = kExitSaveFailed;
     return exitStatus;
 }

@@ -7,6 +7,7 @@
 #include "data/SaveFailures.h"
 #include "data/SystemSettings.h"
 #include "platform/Cp932.h"
+#include "platform/File.h"
 
 #include <cerrno>
 #include <cstring>
@@ -56,7 +57,9 @@ bool SlotWritable(int32_t slot, const std::string& path)
         ReportSaveFailure(path, "system.dat is damaged, so the slot's digests cannot be recorded");
         return false;
     case 3:
-        ReportSaveFailure(path, "the save folder " + GetSaveDirectory() + " is missing or not a folder");
+        ReportSaveFailure(path,
+            "the save folder " + plat::PathFromWorkingDirectory(GetSaveDirectory())
+                + " is missing or not a folder");
         return false;
     default:
         return true;

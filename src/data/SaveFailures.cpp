@@ -1,5 +1,6 @@
 #include "data/SaveFailures.h"
 
+#include "platform/File.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -20,7 +21,9 @@ void ReportSaveFailure(const std::string& path, const std::string& reason)
         if (std::find(g_unsaved.begin(), g_unsaved.end(), path) == g_unsaved.end())
             g_unsaved.push_back(path);
     }
-    plat::WriteLogLine("Could not save " + path + ": " + reason);
+    // The file as the operator finds it from the run folder, and the reason on a line of its own
+    // when the two do not fit on one line of the log window.
+    plat::WriteLogMessage({ "Could not save " + plat::PathFromWorkingDirectory(path) + ":", reason });
 }
 
 void ReportSaveError(const std::string& path, int error)

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// Logs "Could not save PATH: REASON" and lists the file.
+// Logs "Could not save PATH: REASON" (on two lines when it is longer than the log window shows,
+// PATH relative to the run folder when it lies inside it) and lists the file.
 void ReportSaveFailure(const std::string& path, const std::string& reason);
 // The same with the reason of a system error number.
 void ReportSaveError(const std::string& path, int error);

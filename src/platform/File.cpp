@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -46,6 +47,23 @@ int RefuseFailedOpen(FileRefusal* refusal, const std::string& path, int error)
 }
 
 } // namespace
+
+std::string PathFromWorkingDirectory(const std::string& path)
+{
+    if (path.empty() || path.front() != '/')
+        return path;
+    char buffer[4096];
+    if (::getcwd(buffer, sizeof buffer) == nullptr)
+        return path;
+    std::string_view folder(buffer);
+    // The root's own path ends in its slash; every other folder's path is followed by one.
+    if (folder.ends_with('/'))
+        folder.remove_suffix(1);
+    const std::string_view whole(path);
+    if (whole.size() <= folder.size() + 1 || !whole.starts_with(folder) || whole[folder.size()] != '/')
+        return path;
+    return path.substr(folder.size() + 1);
+}
 
 std::string ResolvePath(const std::string& path)
 {

@@ -33,6 +33,10 @@ int OpenRegularFileAnyCase(const std::string& path, FileRefusal* refusal = nullp
 // waits on a named pipe; writes use the path as given when it does not exist yet.
 FILE* OpenFile(const std::string& path, const char* mode);
 
+// `path` as the operator knows it from the working directory (the run folder): relative to it when
+// the path lies inside it, else as given.
+std::string PathFromWorkingDirectory(const std::string& path);
+
 // Why a save must not replace what stands at `path` with a new file: empty when nothing stands there
 // or it is a regular file that may be written; otherwise the reason in words for a message. A file
 // whose owner may not write it is write-protected for everyone, the superuser included, whom the

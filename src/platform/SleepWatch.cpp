@@ -74,7 +74,7 @@ std::unique_ptr<SleepWatch> SleepWatch::Start(std::function<void()> onSleep, con
     dbus_error_init(&error);
     dbus_bus_add_match(connection, kSleepMatch, &error);
     if (dbus_error_is_set(&error)) {
-        WriteLogLine(std::string("The sleep announcement cannot be watched: ") + error.message);
+        WriteLogMessage({ "The sleep announcement cannot be watched:", error.message });
         dbus_error_free(&error);
         return nullptr;
     }
@@ -123,7 +123,7 @@ void SleepWatch::TakeInhibitor()
         dbus_message_unref(reply);
     // Without the delay the announcement still comes; the warning then races the sleep.
     if (dbus_error_is_set(&error)) {
-        WriteLogLine(std::string("No sleep delay from the login manager: ") + error.message);
+        WriteLogMessage({ "No sleep delay from the login manager:", error.message });
         dbus_error_free(&error);
     }
     m_holding.store(m_inhibitor >= 0, std::memory_order_release);

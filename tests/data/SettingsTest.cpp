@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 
 #include "support/TempDir.h"
+#include "support/WorkingDirectory.h"
 
 #include <cstring>
 #include <filesystem>
@@ -285,6 +286,7 @@ TEST(SystemSettings, AWriteProtectedSettingsFileIsKeptAndItsSaveCounted)
     for (const char* name : { "system.dat", "gamekif.dat" }) {
         SCOPED_TRACE(name);
         TempDir dir;
+        const InWorkingDirectory inDir(dir.Path());
         CSystemSettings s;
         s.SetDirectory(dir.Path());
         ASSERT_EQ(s.Save(), 1);
@@ -301,7 +303,11 @@ TEST(SystemSettings, AWriteProtectedSettingsFileIsKeptAndItsSaveCounted)
         EXPECT_EQ(ReadWholeFile(path), old);
         EXPECT_EQ(GetUnsavedFiles(), std::vector<std::string> { path });
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.front(), "Could not save " + path + ": the file is write-protected");
+        // Named from the run folder, the reason on a line of its own.
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2),
+            (std::vector<std::string> {
+                "Could not save " + std::string(name) + ":", "the file is write-protected" }));
         ForgetUnsavedFiles();
     }
 }

@@ -47,7 +47,8 @@ bool HostedAreaIntact()
 // program ends here.
 void EndOnDamagedArea()
 {
-    plat::WriteLogLine("The hosted area's data failed its integrity check; the host ends without saving it.");
+    plat::WriteLogMessage(
+        { "The area's data failed its integrity check;", "the host ends without saving it." });
     std::_Exit(kIntegrityFailureStatus);
 }
 

@@ -184,10 +184,8 @@ int32_t CTextureCache::RestoreDefaultPool()
             continue;
         // A texture that does not come back draws untextured; the operator's log says which.
         if (!t->Reload()) {
-            char line[320];
-            std::snprintf(line, sizeof line, "The texture %s could not be made again after the display reset.",
-                          t->name[0] != '\0' ? t->name : "(created)");
-            plat::WriteLogLine(line);
+            plat::WriteLogMessage(
+                { "A texture was lost in the display reset:", t->name[0] != '\0' ? t->name : "(created)" });
         }
     }
     return 1;
