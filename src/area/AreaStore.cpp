@@ -193,12 +193,11 @@ int32_t CAreaStore::SaveAreakif()
     // The visitor file and gamekif.dat are not checked as a set, as the slot's save checks its
     // files: nothing reads the visitor digests gamekif.dat keeps (a load checks the visitor file's
     // own digest and identifier), so a new visitor file beside a gamekif.dat that kept the old
-    // digest loads as it is. The visitors are saved, and gamekif.dat's failed save is reported.
+    // digest loads as it is. Once the visitor file is written the visitors are saved; gamekif.dat's
+    // own failure has named the file and listed it as unsaved, which the exit status tells.
     if (!m_area->SaveAreakif(slot))
         return 0;
-    // The new file's digest must reach gamekif.dat, or the visitor data counts as unsaved.
-    if (!settings.SaveKif())
-        return 0;
+    settings.SaveKif();
     kifDirty = 0;
     return 1;
 }

@@ -253,7 +253,7 @@ TEST_F(AreaSave, EachSaveOfASlotWithOneFileKeptWritesAndListsWhatItShould)
         { "visitor save, slot file", Save::Visitors, kData, false, false, {} },
         { "visitor save, visitor file", Save::Visitors, kVisitors, false, false, {} },
         { "visitor save, system.dat", Save::Visitors, kSystem, false, true, { kVisitors, kKif } },
-        { "visitor save, gamekif.dat", Save::Visitors, kKif, false, false, { kVisitors } },
+        { "visitor save, gamekif.dat", Save::Visitors, kKif, false, true, { kVisitors } },
         { "editor's save, slot file", Save::Editor, kData, false, false, {} },
         { "editor's save, visitor file", Save::Editor, kVisitors, false, false, {} },
         { "editor's save, system.dat", Save::Editor, kSystem, false, false, {} },
