@@ -14,6 +14,7 @@
 #include "data/TextTable.h"
 #include "net/lobby/LobbyTasks.h"
 #include "net/socket/Connection.h"
+#include "platform/Log.h"
 
 using peers::LoginAction;
 using peers::LoginScript;
@@ -302,34 +303,14 @@ TEST_F(LoginTest, RestartAfterARefusalClosesTheOpenLinkFirst)
     EXPECT_TRUE(Saw("ShowPublishStatus('T42')"));
 }
 
-namespace {
-
-// The look-up of the failure table: a name under the reserved .invalid domain has no address and
-// is never asked about (the system's look-up would ask the name server); any other name goes to
-// the system's look-up, which reads the table's numeric names itself.
-class NoInvalidNames {
-public:
-    NoInvalidNames() { mtSetResolver(&Resolve); }
-    ~NoInvalidNames() { mtSetResolver(nullptr); }
-    NoInvalidNames(const NoInvalidNames&) = delete;
-    NoInvalidNames& operator=(const NoInvalidNames&) = delete;
-
-private:
-    static bool Resolve(const char* name, uint32_t& address)
-    {
-        return !std::string_view(name).ends_with(".invalid") && mtResolveHost(name, address);
-    }
-};
-
-} // namespace
-
-// A first login that fails before the link is up logs one text and one line after it. The console
-// shows only the start of a line, so the line leads with the cause and the settings behind it and
-// ends with the host and port: a host name that gave no address names LOBBY_HOST, an address
-// nobody answers at names LOBBY_HOST and LOBBY_PORT, a lobby that took the connection and then
-// refused the handshake names the link key, and silence in the handshake names both (a lobby with
-// another key and a server that is no lobby look alike). A host name long enough to take the line
-// past 255 bytes leaves it whole.
+// A first login that fails before the link is up logs one text and lines after it. The console
+// shows only the start of a line, so the first line says the cause and the settings to change
+// within what the log window shows, and the detail and the host and port follow on lines of their
+// own: a host name that gave no address names LOBBY_HOST, an IPv6 address is said to be no IPv4
+// address, an address nobody answers at names LOBBY_HOST and LOBBY_PORT, a lobby that took the
+// connection and then refused the handshake names the link key, and silence in the handshake names
+// all three (a lobby with another key and a server that is no lobby look alike). A host name too
+// long for a line is broken over lines, none wider than the window shows, and none of it is lost.
 TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
 {
     // 127.0.0.1 with its first part written in octal behind 191 zeros: a name of 200 bytes (a host
@@ -337,31 +318,27 @@ TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
     const std::string longName = std::string(191, '0') + "177.0.0.1";
     // Longer than any host name, so it is refused before any look-up and before the connecting text.
     const std::string tooLong = std::string(300, 'n') + ".invalid";
-    const NoInvalidNames resolver;
     struct Case {
         const char* what;
         std::string name; // LOBBY_HOST
         const char* text; // the logged text-table entry
-        const char* lead; // how the line after it begins: the cause and the settings, and only those
-        const char* place; // what stands before "host H, port P", which ends it
+        const char* lead; // the first line after it: the cause and the settings, and only those
+        std::vector<std::string> detail; // the lines between the settings' file and the place
     };
-    const char* unresolved
-        = "The lobby's host name did not resolve: check LOBBY_HOST (profile.ini, section [VELDRAN]); ";
-    const char* refused = "The lobby was reached but refused the link: check LINK_KEY (profile.ini, section"
-                          " [VELDRAN]), which must be the lobby's link key; ";
+    const char* unresolved = "Host name not found: check LOBBY_HOST";
+    const char* refused = "Lobby refused the link: check LINK_KEY";
+    const std::vector<std::string> keyDetail = { "LINK_KEY must be the lobby's link key." };
     const Case cases[] = {
-        { "nobody listens", longName, "T41",
-            "No lobby server answered: check LOBBY_HOST and LOBBY_PORT (profile.ini, section [VELDRAN]); ",
-            "tried " },
-        { "name does not resolve", "nohost.invalid", "T41", unresolved, "tried " },
-        { "name too long to look up", tooLong, "T41", unresolved, "tried " },
-        { "closed at once", "127.0.0.1", "T52", refused, "" },
-        { "another link key", longName, "T52", refused, "" },
-        { "silent handshake", longName, "T43",
-            "The lobby link's handshake got no answer: check LOBBY_HOST and LOBBY_PORT, or LINK_KEY"
-            " (profile.ini, section [VELDRAN]): the server that took the connection may not be the lobby"
-            " server, or LINK_KEY not the lobby's link key; ",
-            "" },
+        { "nobody listens", longName, "T41", "Nobody answered: check LOBBY_HOST, LOBBY_PORT", {} },
+        { "name does not resolve", "nohost.invalid", "T41", unresolved, {} },
+        { "name too long to look up", tooLong, "T41", unresolved, {} },
+        { "an IPv6 address", "::1", "T41", "Not an IPv4 address: check LOBBY_HOST",
+            { "The lobby link speaks IPv4 only." } },
+        { "closed at once", "127.0.0.1", "T52", refused, keyDetail },
+        { "another link key", longName, "T52", refused, keyDetail },
+        { "silent handshake", "127.0.0.1", "T43", "No reply: check LOBBY_HOST/LOBBY_PORT/LINK_KEY",
+            { "The server that took the connection may not be",
+                "the lobby server, or LINK_KEY not the lobby's", "link key." } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,15 +371,34 @@ TEST_F(LoginTest, AFailedConnectNamesTheSettingBehindItOnce)
                 logged.push_back(call.substr(15, call.size() - 17));
         // Text 42 (connecting) came first, but for a name refused before the connect.
         const size_t connecting = what == "name too long to look up" ? 0 : 1;
-        ASSERT_EQ(logged.size(), connecting + 2) << ::testing::PrintToString(logged);
+        ASSERT_GE(logged.size(), connecting + 4) << ::testing::PrintToString(logged);
         if (connecting) {
             EXPECT_EQ(logged[0], "T42");
         }
         EXPECT_EQ(logged[connecting], c.text);
-        const std::string& line = logged[connecting + 1];
-        EXPECT_EQ(line, c.lead + (c.place + ("host " + c.name + ", port " + std::to_string(host.port))));
-        if (c.name.size() >= 200) {
-            EXPECT_GT(line.size(), 255u) << "the case reaches past a call's argument block";
+        EXPECT_EQ(logged[connecting + 1], c.lead);
+        EXPECT_EQ(logged[connecting + 2], "(profile.ini, section [VELDRAN])");
+        const auto detail = logged.begin() + static_cast<std::ptrdiff_t>(connecting + 3);
+        ASSERT_GE(logged.end() - detail, static_cast<std::ptrdiff_t>(c.detail.size() + 1));
+        EXPECT_EQ(std::vector<std::string>(detail, detail + static_cast<std::ptrdiff_t>(c.detail.size())),
+            c.detail);
+        // The place: whole on its line when it fits, else broken where the line is full.
+        const std::string place = "host " + c.name + ", port " + std::to_string(host.port);
+        std::string joined;
+        for (auto line = detail + static_cast<std::ptrdiff_t>(c.detail.size()); line != logged.end(); ++line)
+            joined += *line;
+        if (place.size() <= plat::kLogShownBytes) {
+            EXPECT_EQ(logged.back(), place);
+        } else {
+            // A break at a space takes the space; nothing else of the place is dropped or added.
+            const auto unspaced = [](std::string text) {
+                std::erase(text, ' ');
+                return text;
+            };
+            EXPECT_EQ(unspaced(joined), unspaced(place));
+        }
+        for (const std::string& line : logged) {
+            EXPECT_LE(line.size(), plat::kLogShownBytes) << line;
         }
         lobby.Drop();
     }

@@ -14,3 +14,9 @@ void LobbyLogEntry(int32_t n)
 {
     LobbyLogText(GetText(n));
 }
+
+void LobbyLogMessage(std::initializer_list<std::string_view> parts)
+{
+    for (const std::string& line : plat::LogLinesOf(parts))
+        LobbyLogText(line.c_str());
+}

@@ -11,6 +11,7 @@
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyLog.h"
 #include "net/lobby/LobbyTasks.h"
+#include "net/socket/Connection.h"
 
 CTaskLobbyLogin* g_pLobbyLoginTask = nullptr;
 
@@ -83,24 +84,27 @@ std::string LobbyPlace()
     return "host " + LobbyHostName() + ", port " + std::to_string(LobbyPortNumber());
 }
 
-// The console's log panel shows about 60 characters of a line, so each failure line leads with its
-// cause and the settings to check, and ends with the host and port, whose length has no bound.
-// Settings are named, never shown: the link key's value stays out of the log.
-void LogFailureLine(const char* causeAndSettings, const char* more, const std::string& place)
+// The console's log window shows only the start of a line: the first line of a failure says its
+// cause and the settings to change, and the detail, then the host and port (whose length has no
+// bound), follow on lines of their own. Settings are named, never shown: the link key's value stays
+// out of the log.
+void LogFailure(const char* causeAndSettings, const char* detail = "")
 {
-    const std::string line
-        = std::string(causeAndSettings) + " (profile.ini, section [VELDRAN])" + more + "; " + place;
-    LobbyLogText(line.c_str());
+    LobbyLogMessage({ causeAndSettings, "(profile.ini, section [VELDRAN])", detail, LobbyPlace() });
 }
 
-// Text 41 says that the lobby cannot be reached but not why nor where it was looked for: the line
-// after it tells a host name that gave no address from an address nobody answers at.
+// Text 41 says that the lobby cannot be reached but not why nor where it was looked for: the lines
+// after it tell a host name that gave no address, or an IPv6 address (the link speaks IPv4 only),
+// from an address nobody answers at.
 void FailUnreachable(CTaskLobbyLogin& task, const CLobbyClient& client)
 {
     Fail(task, 41);
-    LogFailureLine(client.HostNameUnresolved() ? "The lobby's host name did not resolve: check LOBBY_HOST"
-                                               : "No lobby server answered: check LOBBY_HOST and LOBBY_PORT",
-        "", "tried " + LobbyPlace());
+    if (!client.HostNameUnresolved())
+        LogFailure("Nobody answered: check LOBBY_HOST, LOBBY_PORT");
+    else if (mtIsIPv6Address(LobbyHostName().c_str()))
+        LogFailure("Not an IPv4 address: check LOBBY_HOST", "The lobby link speaks IPv4 only.");
+    else
+        LogFailure("Host name not found: check LOBBY_HOST");
 }
 
 // A lobby that took the connection and then closed it did so in the link's handshake: its
@@ -111,14 +115,11 @@ void FailHandshake(CTaskLobbyLogin& task, bool closed)
 {
     Fail(task, closed ? 52 : 43);
     if (closed)
-        LogFailureLine("The lobby was reached but refused the link: check LINK_KEY",
-            ", which must be the lobby's link key", LobbyPlace());
+        LogFailure("Lobby refused the link: check LINK_KEY", "LINK_KEY must be the lobby's link key.");
     else
-        LogFailureLine(
-            "The lobby link's handshake got no answer: check LOBBY_HOST and LOBBY_PORT, or LINK_KEY",
-            ": the server that took the connection may not be the lobby server,"
-            " or LINK_KEY not the lobby's link key",
-            LobbyPlace());
+        LogFailure("No reply: check LOBBY_HOST/LOBBY_PORT/LINK_KEY",
+            "The server that took the connection may not be the lobby server, or LINK_KEY not the"
+            " lobby's link key.");
 }
 
 void FailConnect(CTaskLobbyLogin& task, const CLobbyClient& client, bool closed)

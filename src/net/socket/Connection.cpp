@@ -8,9 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -30,7 +33,30 @@ bool SetNonBlocking(int socket)
     return flags >= 0 && fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+// A name in the domain reserved never to exist ("invalid", with or without the root's dot): name
+// look-ups answer it with no address at once rather than asking a name server.
+bool IsReservedInvalidName(const char* hostName)
+{
+    std::string_view name(hostName);
+    if (name.ends_with('.'))
+        name.remove_suffix(1);
+    constexpr std::string_view kDomain = "invalid";
+    if (name.size() < kDomain.size())
+        return false;
+    const std::string_view last = name.substr(name.size() - kDomain.size());
+    const bool labelStart = name.size() == kDomain.size() || name[name.size() - kDomain.size() - 1] == '.';
+    return labelStart && std::equal(last.begin(), last.end(), kDomain.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
 } // namespace
+
+bool mtIsIPv6Address(const char* text)
+{
+    in6_addr parsed {};
+    return text != nullptr && inet_pton(AF_INET6, text, &parsed) == 1;
+}
 
 bool mtResolveHost(const char* hostName, uint32_t& address)
 {
@@ -39,6 +65,8 @@ bool mtResolveHost(const char* hostName, uint32_t& address)
         address = parsed.s_addr;
         return true;
     }
+    if (mtIsIPv6Address(hostName) || IsReservedInvalidName(hostName))
+        return false;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

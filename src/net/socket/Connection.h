@@ -91,7 +91,10 @@ private:
 };
 
 // Resolves a dotted IPv4 text or, failing that, looks the name up; the first IPv4 address in
-// network byte order. False when neither gives an address.
+// network byte order. False when neither gives an address. An IPv6 address, and a name under the
+// reserved domain "invalid", give none at once: no query leaves the machine for them.
 bool mtResolveHost(const char* hostName, uint32_t& address);
+// The text is an IPv6 address (which the connections, IPv4 only, cannot reach).
+bool mtIsIPv6Address(const char* text);
 // Raises SO_RCVBUF / SO_SNDBUF to the given sizes when they are smaller.
 void mtRaiseSocketBuffers(int socket, uint32_t recvSize, uint32_t sendSize);
