@@ -8,11 +8,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     if (argc <= 1)
         return line;
     const char* first = argv[1];
-    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
-        line.road = ProgramRoad::kUsage;
-    } else if (argc > 2) {
+    // A second argument is refused whatever the first: the program takes one at most.
+    if (argc > 2) {
         line.road = ProgramRoad::kRefused;
         line.argument = argv[2];
+    } else if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+        line.road = ProgramRoad::kUsage;
     } else if (first[0] == '-') {
         // An option the program does not know (no slot starts with a sign).
         line.road = ProgramRoad::kRefused;

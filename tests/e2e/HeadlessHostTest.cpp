@@ -6,6 +6,7 @@
 #include "data/TextTable.h"
 #include "platform/Cp932.h"
 #include "platform/InstanceLock.h"
+#include "platform/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,7 @@ TEST_F(HeadlessHost, TheCommandLineGivesTheUsageOrRefusesWhatItDoesNotTake)
         { { "--help" }, 0, true, nullptr },
         { { "-h" }, 0, true, nullptr },
         { { "0", "extra" }, 2, false, "\"extra\"" },
+        { { "--help", "extra" }, 2, false, "\"extra\"" },
         { { "--bogus" }, 2, false, "\"--bogus\"" },
         { { "abc" }, 2, false, "a save slot from 0 to 99, not \"abc\"" },
         { { "100" }, 2, false, "a save slot from 0 to 99, not \"100\"" },
@@ -239,23 +241,46 @@ TEST_F(HeadlessHost, ASlotThatCannotBeReadEndsTheHostWithoutWaitingOnIt)
     }
 }
 
-TEST_F(HeadlessHost, AnUnreachableLobbyIsNamedWithItsHostAndPortAndEachLineComesOnce)
+// A lobby that cannot be reached is named by the cause and the settings to change on a line of its
+// own that the console's log window shows whole, the settings' file and the host and port on lines
+// after it, each once. The long host is 127.0.0.1 with its first part in octal behind 191 zeros: a
+// name of 200 bytes that needs no name service, broken over lines, none of it lost. A name of the
+// reserved invalid domain asks no name server; an IPv6 address is no IPv4 address.
+TEST_F(HeadlessHost, AnUnreachableLobbyIsNamedWithTheSettingsToChangeAndEachLineComesOnce)
 {
-    // The second host is 127.0.0.1 with its first part in octal behind 191 zeros: a name of 200
-    // bytes that needs no name service, which takes the line past 255 bytes. It comes whole.
     const uint16_t closed = ClosedPort();
     const uint16_t clientPort = e2e_ports::FreeClientPort();
-    for (const std::string& host : { std::string("127.0.0.1"), std::string(191, '0') + "177.0.0.1" }) {
-        SCOPED_TRACE(host.size());
-        WriteProfile("PORT=" + std::to_string(clientPort) + "\nLOBBY_HOST=" + host
+    struct Row {
+        std::string host;
+        const char* lead;
+        std::vector<std::string> detail;
+    };
+    const char* nobody = "Nobody answered: check LOBBY_HOST, LOBBY_PORT";
+    const Row rows[] = {
+        { "127.0.0.1", nobody, {} },
+        { std::string(191, '0') + "177.0.0.1", nobody, {} },
+        { "nohost.invalid", "Host name not found: check LOBBY_HOST", {} },
+        { "::1", "Not an IPv4 address: check LOBBY_HOST", { "The lobby link speaks IPv4 only." } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.host);
+        WriteProfile("PORT=" + std::to_string(clientPort) + "\nLOBBY_HOST=" + row.host
             + "\nLOBBY_PORT=" + std::to_string(closed) + "\n");
         EXPECT_EQ(Run({ "0" }), 1) << "the first login's failure ends the area";
         const std::string out = Out();
-        const std::string named
-            = "No lobby server answered: check LOBBY_HOST and LOBBY_PORT (profile.ini, section [VELDRAN]);"
-              " tried host "
-            + host + ", port " + std::to_string(closed) + "\n";
-        EXPECT_EQ(run_folder::CountOf(out, named), 1u) << out;
+        std::vector<std::string> lines = { row.lead, "(profile.ini, section [VELDRAN])" };
+        lines.insert(lines.end(), row.detail.begin(), row.detail.end());
+        const std::string place = "host " + row.host + ", port " + std::to_string(closed);
+        if (place.size() <= plat::kLogShownBytes)
+            lines.push_back(place);
+        EXPECT_EQ(run_folder::CountOfLines(out, lines), 1u) << out;
+        // A place too long for a line is broken over lines: nothing of it is lost.
+        const auto flat = [](std::string text) {
+            std::erase(text, ' ');
+            std::erase(text, '\n');
+            return text;
+        };
+        EXPECT_NE(flat(out).find(flat(place)), std::string::npos) << out;
         // Text 42 (connecting) is logged and shown: once. Text 41 (not reached) is logged, and text
         // 57 (the failure the wait box closes with) shown: once each.
         for (int32_t n : { 42, 41, 57 })
