@@ -71,11 +71,10 @@ TEST_F(HostMessagesRoad, AWrongLinkKeySaysTheLobbyWasReachedAndRefusedTheLink)
     EXPECT_EQ(ExitCode(30000), 1) << Out() << Err();
     EXPECT_FALSE(WaitServed());
     const std::string out = Out();
-    const std::string line
-        = "The lobby was reached but refused the link: check LINK_KEY (profile.ini, section [VELDRAN]),"
-          " which must be the lobby's link key; host 127.0.0.1, port "
-        + std::to_string(lobby.Port()) + "\n";
-    EXPECT_EQ(run_folder::CountOf(out, line), 1u) << out;
+    const std::vector<std::string> lines = { "Lobby refused the link: check LINK_KEY",
+        "(profile.ini, section [VELDRAN])", "LINK_KEY must be the lobby's link key.",
+        "host 127.0.0.1, port " + std::to_string(lobby.Port()) };
+    EXPECT_EQ(run_folder::CountOfLines(out, lines), 1u) << out;
     EXPECT_EQ(out.find("LOBBY_HOST"), std::string::npos) << out;
     EXPECT_EQ(out.find("LOBBY_PORT"), std::string::npos) << out;
     // Text 52 (the lobby refused the connection) once, and never text 41 (it could not be reached).

@@ -57,7 +57,13 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "veldran_road_XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        dir = mkdtemp(buf.data());
+        ASSERT_NE(mkdtemp(buf.data()), nullptr);
+        top = buf.data();
+        // The run folder lies deep, as an operator's may: what the host logs must not depend on it.
+        // Every folder above it may be passed through, so that a host run as another user reaches it.
+        fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        dir = top + "/an/operators/run/folder/lying/some/eighty/characters/deep";
+        fs::create_directories(dir);
         const std::string build = BinaryDir();
         fs::copy(build + "/run-template", dir, fs::copy_options::recursive);
         fs::copy(build + "/data", dir + "/data", fs::copy_options::recursive);
@@ -84,7 +90,7 @@ protected:
         }
         SetSaveDirectory("");
         std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        std::filesystem::remove_all(top, ec);
     }
 
     // The run folder's system settings, whose digests the save files are checked against.
@@ -211,6 +217,8 @@ protected:
             ms);
     }
 
+    // The test's own temporary folder, and the run folder deep below it.
+    std::string top;
     std::string dir;
     pid_t pid = -1;
     peers::LoginLobby lobby;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "HostedRoadFixture.h"
+#include "RunFolderChecks.h"
 #include "area/AreaData.h"
 #include "data/TextTable.h"
 #include "platform/Cp932.h"
@@ -93,7 +94,8 @@ protected:
         const std::vector<uint16_t> families = lobby.Families();
         EXPECT_NE(std::find(families.begin(), families.end(), 0x7019), families.end()) << "the lobby is told";
         const std::string out = Out();
-        EXPECT_NE(out.find("Could not save save/Areakif00.dat: " + reason), std::string::npos) << out;
+        // The file, named from the run folder, leads a line of its own and the reason follows.
+        EXPECT_EQ(run_folder::CountOfLines(out, { "Could not save save/Areakif00.dat:", reason }), 1u) << out;
         EXPECT_NE(out.find(Text(62)), std::string::npos) << "the save failed (text 62)\n" << out;
         EXPECT_NE(out.find("not saved"), std::string::npos) << out;
     }

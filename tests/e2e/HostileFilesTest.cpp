@@ -3,8 +3,9 @@
 // system.dat made write-protected before a play's save of the slot (none of the slot's files
 // written, system.dat named, exit 3, and the slot still sound at the next start), gamekif.dat made
 // write-protected before a play's save (the slot and system.dat written all the same) or before a
-// stop that must save it (kept byte for byte, named, exit 3), a write-protected slot file (neither
-// of the slot's files written by the stop, the slot file named, exit 3), a save slot that cannot be
+// stop that must save it (the visitors saved, gamekif.dat kept byte for byte, named, exit 3), a
+// write-protected slot file (neither of the slot's files written by the stop, the slot file named,
+// exit 3), each file named from the run folder that lies deep, a save slot that cannot be
 // read (the file and the reason, once), and every file the start reads made unreadable (named with
 // the reason, a data file not as missing).
 #include <gtest/gtest.h>
@@ -131,6 +132,13 @@ protected:
             dir + "/" + name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
 
+    // The lines that name `name` (below the run folder) as a file kept from its save: the file leads
+    // a line the console's log window shows whole, however deep the run folder, the reason follows.
+    static std::vector<std::string> KeptLines(const std::string& name)
+    {
+        return { "Could not save " + name + ":", "the file is write-protected" };
+    }
+
     // SIGTERM stops the host with a save that must fail on `name`: the exit status says so, the file
     // is named and kept byte for byte, and it is still write-protected.
     void ExpectTheStopToKeep(const std::string& name, const std::vector<uint8_t>& old)
@@ -139,10 +147,9 @@ protected:
         party.clear();
         EXPECT_EQ(child.WaitExit(kWaitMs), kExitSaveFailed) << Said();
         const std::string said = Said();
-        // The settings files are named by their full path, the save files below the save folder.
-        EXPECT_EQ(run_folder::CountOf(said, name + ": the file is write-protected"), 1u) << said;
+        EXPECT_EQ(run_folder::CountOfLines(said, KeptLines(name)), 1u) << said;
         EXPECT_EQ(run_folder::CountOf(said, "Could not save "), 1u) << said;
-        EXPECT_NE(said.find("not saved"), std::string::npos) << said;
+        EXPECT_EQ(run_folder::CountOfLines(said, { "Stopped with 1 file(s) not saved" }), 1u) << said;
         EXPECT_EQ(ReadWholeFile(dir + "/" + name), old);
         EXPECT_EQ(fs::status(dir + "/" + name).permissions() & fs::perms::owner_write, fs::perms::none);
     }
@@ -215,14 +222,21 @@ TEST_F(HostileFiles, AStartFileThatCannotBeReadIsNamedWithItsReasonNotAsMissing)
     }
 }
 
-TEST_F(HostileFiles, AStopOverAWriteProtectedVisitorDigestFileKeepsItAndExitsThree)
+// The members' visits change the visitor data, whose digest the stop records in gamekif.dat: the
+// visitors are saved all the same, and only gamekif.dat's save is reported failed (no text 62, the
+// area's save failure).
+TEST_F(HostileFiles, AStopOverAWriteProtectedVisitorDigestFileSavesTheVisitorsKeepsItAndExitsThree)
 {
-    // The member's visit changes the visitor data, whose digest the stop records in gamekif.dat.
+    const std::string visitors = dir + "/save/Areakif00.dat";
+    const std::vector<uint8_t> oldVisitors = ReadWholeFile(visitors);
     const std::vector<uint8_t> old = ReadWholeFile(dir + "/gamekif.dat");
     WriteProtect("gamekif.dat");
     ASSERT_NO_FATAL_FAILURE(StartRegisteredChild());
-    ASSERT_NO_FATAL_FAILURE(JoinMember("Ann"));
+    for (const char* name : { "Ann", "Ben", "Cid" })
+        ASSERT_NO_FATAL_FAILURE(JoinMember(name));
     ExpectTheStopToKeep("gamekif.dat", old);
+    EXPECT_NE(ReadWholeFile(visitors), oldVisitors) << "the visits are saved";
+    EXPECT_EQ(Said().find(Text(62)), std::string::npos) << Said();
 }
 
 // A slot whose file is write-protected is saved by nothing: three members join and leave, and the
@@ -272,8 +286,7 @@ void HostileFiles::ExpectAPlaysSaveOver(const std::string& kept, bool slotSaved)
     WriteProtect(kept);
     ASSERT_NO_FATAL_FAILURE(StartRegisteredChild());
     ASSERT_NO_FATAL_FAILURE(PlayATripOf(JoinMember("Ann")));
-    const std::string refused = "Could not save " + dir + "/" + kept + ": the file is write-protected";
-    ASSERT_TRUE(PumpAll([&] { return Said().find(refused) != std::string::npos; }))
+    ASSERT_TRUE(PumpAll([&] { return run_folder::CountOfLines(Said(), KeptLines(kept)) > 0; }))
         << "the booked trip was not saved\n"
         << Said();
     if (slotSaved) {

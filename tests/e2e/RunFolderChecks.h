@@ -1,12 +1,14 @@
 #pragma once
 // What the tests of the built program look at in a run folder and in the program's output: a
-// snapshot of every entry (to see that a refused start wrote nothing) and how often a line occurs.
+// snapshot of every entry (to see that a refused start wrote nothing) and how often a text or a run
+// of whole lines occurs.
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace run_folder {
 
@@ -36,6 +38,15 @@ inline size_t CountOf(const std::string& text, const std::string& what)
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
         ++n;
     return n;
+}
+
+// How many times `lines` stand in `text` as whole lines, one after the other.
+inline size_t CountOfLines(const std::string& text, const std::vector<std::string>& lines)
+{
+    std::string run = "\n";
+    for (const std::string& line : lines)
+        run += line + "\n";
+    return CountOf("\n" + text, run);
 }
 
 } // namespace run_folder
