@@ -12,16 +12,20 @@
 #include "area/WorldData.h"
 #include "data/CheckedFile.h"
 #include "data/DataFileTables.h"
+#include "data/SaveFailures.h"
 #include "data/SystemSettings.h"
 #include "data/TextTable.h"
 #include "game/flow/GameServices.h"
 #include "platform/CRand.h"
+#include "platform/Log.h"
 #include "platform/Time.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sys/stat.h>
 #include "support/BuildPaths.h"
 
 namespace fs = std::filesystem;
@@ -300,6 +304,70 @@ TEST_F(SlotPassTest, OneStartInAHundredMovesAnEventInTheFirstSlotThatSaves)
         EXPECT_EQ(game.calls.size(), 100u + static_cast<size_t>(c.moves));
         EXPECT_EQ(game.Moves(), c.moves);
         EXPECT_EQ(game.rebuilds, 1);
+    }
+}
+
+// The start's migration of a slot writes the slot's set of files or none of them: a write-protected
+// slot file keeps the slot as it is, with no line and nothing counted unsaved (the start saves what
+// it may write); a write-protected gamekif.dat holds nothing back, is named and counted, and the
+// migrated slot is not written again at the next start.
+TEST_F(SlotPassTest, TheStartsMigrationOverAWriteProtectedFileWritesWhatItMay)
+{
+    enum File { kData, kVisitors, kSystem, kKif, kFileCount };
+    const std::string paths[kFileCount]
+        = { GetAreaDataPath(1), GetAreakifPath(1), dir.File("system.dat"), dir.File("gamekif.dat") };
+    struct Row {
+        File kept;
+        std::set<File> written;
+        std::vector<std::string> said;
+    };
+    const Row rows[] = {
+        { kData, {}, {} },
+        { kKif, { kData, kVisitors, kSystem },
+            { "Could not save gamekif.dat:", "the file is write-protected" } },
+    };
+    const auto inode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t {};
+    };
+    // No start of this test is the one in a hundred that moves a world event.
+    plat::TestClock clock(SeedWhere(false));
+    plat::ScopedClock scoped(&clock);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(paths[row.kept]);
+        SaveSlot(1, "migrated", true, 3);
+        CGameServices game;
+        fs::permissions(paths[row.kept], fs::perms::owner_write, fs::perm_options::remove);
+        std::vector<std::string> lines;
+        plat::SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
+        ForgetUnsavedFiles();
+        for (const bool again : { false, true }) {
+            SCOPED_TRACE(again ? "the next start" : "the first start");
+            ino_t before[kFileCount];
+            std::string bytes[kFileCount];
+            for (int f = 0; f < kFileCount; ++f) {
+                before[f] = inode(paths[f]);
+                bytes[f] = Slurp(paths[f]);
+            }
+            lines.clear();
+            GetSystemSettings().Reset();
+            Load();
+            EXPECT_TRUE(task->AllChecksPassed()) << task->GetMessage();
+            for (int f = 0; f < kFileCount; ++f) {
+                const bool written = !again && row.written.count(static_cast<File>(f)) != 0;
+                EXPECT_EQ(inode(paths[f]) != before[f], written) << paths[f];
+                if (!written) {
+                    EXPECT_EQ(Slurp(paths[f]), bytes[f]) << paths[f];
+                }
+            }
+            EXPECT_EQ(lines, again ? std::vector<std::string> {} : row.said);
+        }
+        plat::SetLogSink({});
+        const std::vector<std::string> unsaved
+            = row.said.empty() ? std::vector<std::string> {} : std::vector<std::string> { paths[row.kept] };
+        EXPECT_EQ(GetUnsavedFiles(), unsaved);
+        ForgetUnsavedFiles();
+        fs::permissions(paths[row.kept], fs::perms::owner_write, fs::perm_options::add);
     }
 }
 
