@@ -6,6 +6,7 @@
 
 #include "app/DisplayDevice.h"
 #include "app/LogText.h"
+#include "platform/Log.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/ImageIo.h"
 #include "ui/common/InfoWindow.h"
@@ -90,6 +91,36 @@ TEST_F(PanelsBench, LogLinesLandInOrderInTheStretchedClientArea)
         RunFrames(22);
         EXPECT_EQ(g_pLogWindow, nullptr);
     }
+    CLogWindow::SetCalendarClock(nullptr);
+}
+
+// What the log window shows of a line after its time stamp is what the program's messages are
+// written for: a line that differs from another only past that many bytes looks the same, and one
+// that differs in the last of them does not.
+TEST_F(PanelsBench, TheLogShowsTheBytesItsMessagesAreWrittenFor)
+{
+    CLogWindow::SetCalendarClock(FixedClock);
+    PanelTestWindow* control = OpenControl();
+    // Each line in a window of its own, faded in, so that it takes the same row.
+    const auto clientWith = [&](const std::string& line) {
+        CLogWindow* log = CreateLogWindow(control, 0);
+        control->AddChild(log);
+        LogText(line.c_str());
+        RunFrames(25);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = log->clientRect.top; y < log->clientRect.bottom; ++y)
+            for (int32_t x = log->clientRect.left; x < log->clientRect.right; ++x)
+                pixels.push_back(Probe(x, y));
+        log->Close();
+        RunFrames(22);
+        EXPECT_EQ(g_pLogWindow, nullptr);
+        return pixels;
+    };
+    const std::string shown(plat::kLogShownBytes - 1, 'M');
+    const std::vector<uint32_t> one = clientWith(shown + "MW" + std::string(40, 'W'));
+    EXPECT_EQ(clientWith(shown + "MW" + std::string(40, '#')), one) << "a byte past the cut one showed";
+    EXPECT_NE(clientWith(shown + "M#" + std::string(40, 'W')), one) << "the byte the edge cuts did not show";
+    EXPECT_NE(clientWith(shown + "#W" + std::string(40, 'W')), one) << "the last shown byte did not show";
     CLogWindow::SetCalendarClock(nullptr);
 }
 

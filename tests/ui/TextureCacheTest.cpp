@@ -143,8 +143,14 @@ TEST_F(TextureCache, ReloadsFallBackToFilesAndFailuresAreLogged)
     plat::SetLogSink({});
     EXPECT_NE(fromFile->texture, nullptr);
     EXPECT_EQ(lost->texture, nullptr);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("gone.bmp"), std::string::npos) << lines[0];
+    // The loss leads, the texture's name (here a long path, broken at its slashes) follows where
+    // both do not fit on a line of the log.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "A texture was lost in the display reset:");
+    std::string name;
+    for (size_t i = 1; i < lines.size(); ++i)
+        name += lines[i];
+    EXPECT_EQ(name, dir.File("gone.bmp"));
     cache.Release(fromFile);
     cache.Release(lost);
 }
