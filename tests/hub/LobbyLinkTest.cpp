@@ -202,12 +202,20 @@ TEST_F(LobbyTest, SilentLobbyLeavesTheLinkWaitingUntilClosed)
     ASSERT_TRUE(hub->ConnectLobby("127.0.0.1", lobby.Port()));
     ASSERT_TRUE(lobby.Accept());
     ASSERT_TRUE(lobby.ReceiveRequest());
-    EXPECT_TRUE(lobby.NothingAfter(20));
+    // Answer-wait steps a keep-alive interval apart: an early keep-alive or a time-out has its
+    // chance in them, however slowly the machine runs.
+    for (int poll = 0; poll < 20; ++poll) {
+        clock.Advance(config.lobbyKeepAlive * 1000u);
+        hub->Poll();
+    }
     EXPECT_EQ(hub->GetLobbyState(), CNetHub::LobbyAnswerWait);
+    EXPECT_EQ(sink.Count(HubEvent::kLobbyConnectFailed), 0u);
     hub->CloseLobby();
     hub->Poll();
     EXPECT_EQ(sink.Count(HubEvent::kLobbyConnectFailed), 1u);
-    EXPECT_TRUE(lobby.WaitClosed());
+    // The link's end follows whatever the hub wrote before it: heard first, it shows nothing went.
+    LobbyMessage m;
+    EXPECT_EQ(lobby.Receive(m), LinkResult::kClosed) << "the hub sent family " << m.family;
 }
 
 TEST_F(LobbyTest, NewKeyFromTheLobbyIsInstalled)

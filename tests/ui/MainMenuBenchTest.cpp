@@ -1,14 +1,16 @@
 // The main menu on the bench (the real operator start-up on the null window system): the boot
 // screen opens it; the exit roads by icon, Escape, the close message and Alt+F4 with and without a
-// client, all of which leave an exit window that exists as the only one, unanswered; the quit, also
-// with an area that must stop first; and golden frames of the running menu and of the exit
-// confirmation (regenerate with VELDRAN_REGENERATE_GOLDEN=1 and look at them).
+// client, all of which leave an exit window that exists as the only one, unanswered, and bring it
+// back from under another window; the quit, also with an area that must stop first; and golden
+// frames of the running menu and of the exit confirmation (regenerate with
+// VELDRAN_REGENERATE_GOLDEN=1 and look at them).
 #include "UiBench.h"
 
 #include "app/DisplayDevice.h"
 #include "platform/gfx/ImageIo.h"
 #include "platform/input/KeyCodes.h"
 #include "ui/console/ExitDialogs.h"
+#include "ui/console/MainMenuHooks.h"
 #include "ui/console/MainMenuScreen.h"
 #include "ui/controls/Button.h"
 #include "ui/window/UiFrame.h"
@@ -121,7 +123,14 @@ TEST_F(MenuBench, TheExitTable)
     ASSERT_NE(RunningMenu(), nullptr);
     // Every road asks alike: with no exit window the confirmation opens, or the notice with a client;
     // an exit window that exists stays the only one, unanswered, and no second opens beside it (a
-    // close of the program window does not answer the question).
+    // close of the program window does not answer the question), but comes back on top with the
+    // focus from under the control window clicked over it.
+    ASSERT_TRUE(CreateMainMenuIconWindow(MENU_ICON_CONTROL));
+    CWindowBase* control = MainMenuIconWindow(MENU_ICON_CONTROL);
+    ASSERT_NE(control, nullptr);
+    // At the right edge, clear of the exit icon, and faded in: only a running window is raised.
+    control->MoveTo(800 - control->width, 0);
+    RunFrames(30);
     struct Trigger {
         const char* name;
         std::function<void()> fire;
@@ -148,6 +157,9 @@ TEST_F(MenuBench, TheExitTable)
                     RunFrames(1);
                     // Out of the icon's way.
                     existing->MoveTo(400, 400);
+                    // Opened on top, it would pass for brought back whether the road brought it or not.
+                    ASSERT_TRUE(RaiseByClick(control))
+                        << "the exit window is not buried under the control window";
                 }
                 game.slotInUse = client;
                 const int confirmations = Count<CExitConfirmDialog>(), notices = Count<CExitNotice>();
@@ -157,7 +169,7 @@ TEST_F(MenuBench, TheExitTable)
                 EXPECT_EQ(Count<CExitNotice>(), notices + (opens && client ? 1 : 0));
                 EXPECT_EQ(Count<CExitConfirmDialog>() + Count<CExitNotice>(), 1);
                 if (existing != nullptr) {
-                    // Unanswered (not on its way out), and on top with the focus.
+                    // Unanswered (not on its way out), and back on top with the focus.
                     EXPECT_NE(existing->currentPhase, existing->closingPhase);
                     EXPECT_EQ(g_pWindowManager->windows.back(), existing);
                     EXPECT_EQ(g_pWindowManager->focusedWindow, existing);

@@ -171,11 +171,13 @@ TEST_F(ControlBench, TheViewerInfoWindowNeedsItsOwnersAndTakesTheBanners)
 }
 
 // Closing the program window while the exit question is open answers nothing: the question stays,
-// on top with the focus. Its quit button still decides: the busy notice takes its place when a
-// client connected meanwhile, and the program quits when none did.
+// and comes back on top with the focus from under the control window clicked over it. Its quit
+// button still decides: the busy notice takes its place when a client connected meanwhile, and the
+// program quits when none did.
 TEST_F(ControlBench, AClosedWindowLeavesTheExitQuestionToItsButtons)
 {
-    ASSERT_NE(RunningMenu(), nullptr);
+    CServerControlWindow* control = OpenControlWindow();
+    ASSERT_NE(control, nullptr);
     for (bool client : { true, false }) {
         SCOPED_TRACE(client ? "a client connected" : "no client");
         game.slotInUse = client;
@@ -183,11 +185,14 @@ TEST_F(ControlBench, AClosedWindowLeavesTheExitQuestionToItsButtons)
         RunFrames(30);
         CExitConfirmDialog* question = g_pExitConfirmDialog;
         ASSERT_NE(question, nullptr);
+        // Opened on top, the question would pass for brought back whether the close brought it or not.
+        ASSERT_TRUE(RaiseByClick(control)) << "the question is not buried under the control window";
         PostToWindow({ WM_CLOSE, 0, 0 });
         ASSERT_FALSE(HasFailure()) << "the close was not taken";
         ASSERT_EQ(g_pExitConfirmDialog, question);
         EXPECT_NE(question->currentPhase, question->closingPhase) << "the close answered the question";
         EXPECT_EQ(g_pExitNotice, nullptr);
+        EXPECT_EQ(g_pWindowManager->windows.back(), question) << "the close left the question buried";
         EXPECT_EQ(g_pWindowManager->focusedWindow, question);
         question->OnControl(question->quitButton);
         if (client) {

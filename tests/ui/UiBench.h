@@ -20,6 +20,7 @@
 #include "platform/window/WindowMessages.h"
 #include "ui/ProgramUiServices.h"
 #include "ui/window/TextureCache.h"
+#include "ui/window/UiFrame.h"
 #include "ui/window/WindowBase.h"
 #include "ui/window/WindowManager.h"
 
@@ -143,6 +144,15 @@ protected:
     }
     void MouseTo(int32_t x, int32_t y) { plat::input::GetScriptedInput().SetCursor(x, y); }
     void Button(int32_t button, bool down) { plat::input::GetScriptedInput().SetButton(button, down); }
+
+    // A click on the middle of the window's title bar, clear of its close box; true when the
+    // manager then has it on top of the stack with the focus, above every other window.
+    bool RaiseByClick(CWindowBase* w)
+    {
+        Click(::ui::Trunc(w->x + w->width / 2), ::ui::Trunc(w->y) + 8);
+        return !g_pWindowManager->windows.empty() && g_pWindowManager->windows.back() == w
+            && g_pWindowManager->focusedWindow == w;
+    }
 
     // A key held for a frame and let go for the next (key codes of the 256-byte key state).
     void Press(uint8_t keyCode)

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include "support/WaitUntil.h"
 #include "support/seams/EditorServicesBase.h"
 
 namespace {
@@ -267,29 +268,29 @@ TEST_F(WindowManager, TheStepWaitsForTheInterfaceLockOnlyWhileTheSelectPanelExis
 {
     PanelPredicate editor;
     g_pEditorServices = &editor;
+    CInterfaceLock& lock = GetInterfaceLock();
     for (bool panel : { false, true }) {
         SCOPED_TRACE(panel ? "select panel open" : "no select panel");
         editor.panel = panel;
-        std::promise<void> held, stepDone;
-        std::atomic<bool> released { false };
+        std::promise<void> held;
+        std::atomic<bool> released { false }, stepEnded { false };
         std::thread game([&] {
-            GetInterfaceLock().Lock();
+            lock.Lock();
             held.set_value();
-            // Without the panel the step ends while the lock is still held here.
-            if (!panel)
-                stepDone.get_future().wait();
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Held until the step stands in front of the lock, or has ended without it: a step that
+            // waits where it should not is let through to be caught, not left hanging.
+            WaitUntil([&] { return lock.Waiting() > 0 || stepEnded.load(); });
             released = true;
-            GetInterfaceLock().Unlock();
+            lock.Unlock();
         });
         held.get_future().wait();
         manager->Step();
+        // Read before the thread hears that the step ended: only a step that waited for the lock
+        // finds it let go.
         EXPECT_EQ(released.load(), panel);
-        if (!panel)
-            stepDone.set_value();
+        stepEnded = true;
         game.join();
-        EXPECT_EQ(GetInterfaceLock().IsHeld(), 0);
+        EXPECT_EQ(lock.IsHeld(), 0);
     }
     g_pEditorServices = nullptr;
 }
