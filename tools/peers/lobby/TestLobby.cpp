@@ -131,14 +131,6 @@ LinkResult TestLobby::Receive(LobbyMessage& message, int timeoutMs)
     return LinkResult::kGot;
 }
 
-bool TestLobby::NothingAfter(int pumps)
-{
-    for (int i = 0; i < pumps && m_pump; ++i)
-        m_pump();
-    Bytes payload;
-    return m_socket.RecvFrame(payload, 0) == PeerSocket::kTimeout;
-}
-
 bool TestLobby::WaitClosed(int timeoutMs)
 {
     return PumpedWaitClosed(m_socket, timeoutMs, m_pump);

@@ -53,9 +53,6 @@ public:
 
     // The next message; envelopes are opened, a 49 from the program is applied and returned.
     LinkResult Receive(LobbyMessage& message, int timeoutMs = kExpectMs);
-    // Runs the pump `pumps` times, then true when no frame has come and the link is still open: a
-    // window counted in the program's own steps, which a slow machine cannot shorten.
-    bool NothingAfter(int pumps);
     bool WaitClosed(int timeoutMs = kExpectMs);
 
     LinkSession& Session() { return m_session; }
