@@ -42,14 +42,20 @@ size_t LineEnd(std::string_view text)
     return fit > 0 ? fit : CharLength(text.data(), text.size());
 }
 
+void DropLeadingSpaces(std::string_view& text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+}
+
 void AppendBroken(std::string_view text, std::vector<std::string>& lines)
 {
+    DropLeadingSpaces(text);
     while (!text.empty()) {
         const size_t end = LineEnd(text);
         lines.emplace_back(text.substr(0, end));
         text.remove_prefix(end);
-        while (!text.empty() && text.front() == ' ')
-            text.remove_prefix(1);
+        DropLeadingSpaces(text);
     }
 }
 

@@ -37,6 +37,7 @@ TEST(Log, AMessageIsLaidOutInLinesTheLogWindowShowsWhole)
         { "a word with no break point is cut where the line is full", { width + "xyz" }, { width, "xyz" } },
         { "a double-byte character is never cut", { beforeWide + wide + "b" }, { beforeWide, wide + "b" } },
         { "spaces at a break are dropped", { width + "   next" }, { width, "next" } },
+        { "a long part's leading spaces start no line", { "   " + width }, { width } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
