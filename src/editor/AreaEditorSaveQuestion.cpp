@@ -7,6 +7,7 @@
 #include "editor/EditorLinks.h"
 #include "ui/boxes/MessageBox.h"
 #include "ui/console/ExitDialogs.h"
+#include "ui/window/WindowManager.h"
 
 namespace {
 
@@ -88,10 +89,21 @@ bool CAreaEditorWindow::SaveQuestionStands() const
     return box != nullptr && IsSaveBox(box->resultValue);
 }
 
+bool CAreaEditorWindow::BringBackSaveQuestion()
+{
+    CWindowManager* manager = g_pWindowManager;
+    if (manager == nullptr || !SaveQuestionStands())
+        return false;
+    // The manager raises the editor's modal with it, as it does for a click on the editor: its
+    // box, or its save dialog with the dialog's own box.
+    manager->RaiseAndFocus(this);
+    return true;
+}
+
 bool CAreaEditorWindow::AskSaveBeforeQuit()
 {
-    // A quit asked while a save question stands (its own, or one asked while the exit confirmation
-    // was already open) waits for that answer rather than stacking a second question on it.
+    // A quit asked while a save question stands stacks no second question on it: the operator
+    // answers the one that stands first.
     if (SaveQuestionStands())
         return true;
     const int32_t text = UnsavedWorkText();

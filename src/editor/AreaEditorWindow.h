@@ -90,12 +90,15 @@ public:
     // 0 when closing loses nothing.
     int32_t UnsavedWorkText();
     // The program's quit asks the save question while the area holds unsaved work (true); the
-    // answer goes on with the quit. While another save question stands the quit asks nothing and
-    // waits for that answer (true).
+    // answer goes on with the quit. While another save question stands the quit asks nothing over
+    // it (true).
     bool AskSaveBeforeQuit();
     // A save question stands (of the close, the quit, a new area, another area opened or the save
     // command), or the save dialog, or the report of the save a question or the save command made.
     bool SaveQuestionStands() const;
+    // That question, dialog or report back on top of the windows with the keyboard focus (true);
+    // false when none stands.
+    bool BringBackSaveQuestion();
     // The controls of the panels that edit the selected world follow the selection.
     void EnableWorldPanels(bool on);
 

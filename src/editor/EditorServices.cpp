@@ -264,6 +264,12 @@ bool CEditorServices::SaveQuestionStands()
     return editor != nullptr && editor->SaveQuestionStands();
 }
 
+bool CEditorServices::BringBackSaveQuestion()
+{
+    CAreaEditorWindow* editor = g_pAreaEditorWindow;
+    return editor != nullptr && editor->BringBackSaveQuestion();
+}
+
 void CEditorServices::MarkMapViewsForRedraw()
 {
     RequestFloorMapRedraw();

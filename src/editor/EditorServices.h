@@ -19,6 +19,7 @@ public:
     void EditorQuerySuspend() override;
     bool AskSaveBeforeQuit() override;
     bool SaveQuestionStands() override;
+    bool BringBackSaveQuestion() override;
     bool IsAreaSelectPanelOpen() override;
     bool ReadSelectedArea(EditedAreaView& out) override;
     // The floor-map views take their redraw bit at their next frame.

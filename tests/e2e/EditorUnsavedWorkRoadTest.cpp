@@ -6,7 +6,7 @@
 // the box reporting the save it or the save command made, no road to the exit windows opens one over
 // it, nor brings back one that a click on the editor buried; otherwise every road, the close and
 // Alt+F4 as well, brings the exit window that exists back on top. No road answers it: only its own
-// buttons do.
+// buttons do, and its quit, clicked beside a standing question, brings the question back instead.
 #include "EditorViewerRoad.h"
 
 #include "area/SaveFiles.h"
@@ -103,20 +103,21 @@ protected:
         ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
     }
 
-    // The editor dragged by its title bar to the right, off the main menu's exit icon: a window
-    // over the icon takes its clicks.
-    void DragEditorAside()
+    // The editor dragged by its title bar to the right, to `to`: by default off the main menu's
+    // exit icon (a window over the icon takes its clicks), further off the exit confirmation's
+    // quit button.
+    void DragEditorAside(int32_t to = 150)
     {
         auto& input = plat::input::GetScriptedInput();
         const int32_t x = ::ui::Trunc(editor->x) + 300, y = ::ui::Trunc(editor->y) + 10;
         MouseTo(x, y);
         input.SetButton(0, true);
         Frame();
-        MouseTo(x + 150, y);
+        MouseTo(x + to - ::ui::Trunc(editor->x), y);
         Frame();
         input.SetButton(0, false);
         Frame();
-        ASSERT_EQ(editor->x, 150.0f) << "the editor was not dragged";
+        ASSERT_EQ(editor->x, static_cast<float>(to)) << "the editor was not dragged";
     }
     // A message to the program window. The loop's next pass takes every posted message and hands
     // each to the frame at once, before it drains the interface queues: a queue found empty after
@@ -181,6 +182,17 @@ protected:
         ASSERT_TRUE(g_pWindowManager->IndexOfWindow(const_cast<CWindowBase*>(exitWindow), &below));
         ASSERT_TRUE(g_pWindowManager->IndexOfWindow(editor, &above));
         ASSERT_LT(below, above) << "the exit window is not behind the editor";
+    }
+    // The window a click on the middle of the control reaches: the topmost one there.
+    static const CWindowBase* WindowUnder(const CWindowBase* w, const CControl* c)
+    {
+        const int32_t x = ::ui::Trunc(w->clientX + c->x) + c->width / 2;
+        const int32_t y = ::ui::Trunc(w->clientY + c->y) + c->height / 2;
+        const std::vector<CWindowBase*>& windows = g_pWindowManager->windows;
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if ((*it)->HitTest(x, y))
+                return *it;
+        return nullptr;
     }
     // The window lies on top of the manager's stack and holds the focus.
     static ::testing::AssertionResult OnTopWithFocus(const CWindowBase* w)
@@ -486,6 +498,52 @@ TEST_F(EditorUnsavedWork, OpensSaveQuestionKeepsTheTopOverABuriedConfirmation)
     EXPECT_TRUE(OnTopWithFocus(confirmation));
     ClickControl(confirmation, confirmation->stayButton);
     ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
+}
+
+// The exit confirmation lies beside the editor, where a click reaches it past Open's save question.
+// Its quit button is not taken while the question stands: the confirmation stays as it is, the
+// question comes back on top with the focus (Return answers it), and the program runs on. Once the
+// question is cancelled, the same button quits as before, through the quit's own save question.
+TEST_F(EditorUnsavedWork, TheConfirmationsQuitBesideOpensSaveQuestionBringsTheQuestionBack)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+    ASSERT_NO_FATAL_FAILURE(DragEditorAside(450));
+    ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+    const size_t edited = editor->area->Worlds().size();
+    PressEscape();
+    ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
+    CExitConfirmDialog* confirmation = g_pExitConfirmDialog;
+    ClickMenuControl(editor, editor->fileTitle);
+    ClickMenuControl(editor, editor->openItem);
+    ASSERT_EQ(EditorBox(), BoxOf(250, 256, Kind::KIND_OPEN_UNSAVED));
+    const CWindowBase* question = editor->messageBoxChild;
+    ASSERT_TRUE(OnTopWithFocus(question));
+    ASSERT_EQ(WindowUnder(confirmation, confirmation->quitButton), confirmation)
+        << "the quit button is covered";
+
+    ClickControl(confirmation, confirmation->quitButton);
+    ASSERT_NO_FATAL_FAILURE(Frames(30)) << "the loop ended: the click posted the quit";
+    ASSERT_EQ(g_pExitConfirmDialog, confirmation) << "the confirmation went";
+    EXPECT_TRUE(Running(confirmation)) << "the click answered the confirmation";
+    EXPECT_EQ(editor->messageBoxChild, question);
+    EXPECT_TRUE(OnTopWithFocus(question)) << "the question was not brought back";
+    EXPECT_EQ(g_pExitNotice, nullptr);
+
+    // Return presses the question's focused button, its default: cancel.
+    plat::input::GetScriptedInput().SetKey(plat::input::kKeyReturn, true);
+    Frame();
+    plat::input::GetScriptedInput().SetKey(plat::input::kKeyReturn, false);
+    ASSERT_TRUE(Until([&] { return editor->messageBoxChild == nullptr; }))
+        << "Return did not reach the question";
+    ASSERT_NE(editor->area, nullptr);
+    EXPECT_EQ(editor->area->Worlds().size(), edited) << "the edit stays";
+    EXPECT_EQ(editor->dialogChild, nullptr) << "no load dialog after the cancel";
+
+    ClickControl(confirmation, confirmation->quitButton);
+    ASSERT_TRUE(Until([] { return g_pExitConfirmDialog == nullptr; }));
+    ASSERT_EQ(EditorBox(), BoxOf(254, 256, Kind::KIND_QUIT_UNSAVED));
+    EXPECT_TRUE(OnTopWithFocus(editor->messageBoxChild));
+    ASSERT_NO_FATAL_FAILURE(AnswerEditorBox(1)); // cancel
 }
 
 // The box reporting the save command's own save is answered first, like the other save boxes: no

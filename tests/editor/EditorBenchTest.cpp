@@ -11,10 +11,12 @@
 #include "area/DungeonLayout.h"
 #include "area/FieldLayout.h"
 #include "area/FieldObject.h"
+#include "editor/AreaSlotDialogs.h"
 #include "platform/window/WindowMessages.h"
 #include "ui/console/ExitDialogs.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/ListView.h"
 #include "ui/controls/MenuBar.h"
 
 #include <atomic>
@@ -478,6 +480,53 @@ TEST_F(EditorBench, RoadsThroughTheSaveDialogWaitForARealSave)
         EXPECT_TRUE(road.wentOn());
     }
     SetEditorDialogHooks({});
+}
+
+// Buried under the exit confirmation (as a click on it beside the editor raises it), what stands
+// of a save road is asked back on top with the keyboard focus: the question, the save dialog its
+// yes opened, the report of that dialog's save. With nothing standing nothing moves.
+TEST_F(EditorBench, WhatStandsOfASaveRoadComesBackOnTopWithTheFocus)
+{
+    CAreaEditorWindow* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->NewAreaRecord(), 1);
+    CExitConfirmDialog* confirmation = CreateExitConfirmDialog();
+    ASSERT_NE(confirmation, nullptr);
+    RunFrames(30);
+    CWindowManager* manager = g_pWindowManager;
+    auto onTop = [manager](const CWindowBase* w) {
+        return w != nullptr && manager->windows.back() == w && manager->focusedWindow == w && w->focused != 0;
+    };
+    auto buriedThenBroughtBack = [&](const CWindowBase* modal) -> ::testing::AssertionResult {
+        manager->RaiseAndFocus(confirmation);
+        if (!onTop(confirmation))
+            return ::testing::AssertionFailure() << "not buried";
+        if (!services.BringBackSaveQuestion())
+            return ::testing::AssertionFailure() << "nothing stands";
+        if (!onTop(modal))
+            return ::testing::AssertionFailure() << "not back on top with the focus";
+        return ::testing::AssertionSuccess();
+    };
+
+    EXPECT_FALSE(services.BringBackSaveQuestion());
+    EXPECT_TRUE(onTop(confirmation)) << "brought back with nothing standing";
+
+    editor->CommandOpen(250, 251);
+    ASSERT_EQ(Describe(), Expect(250, 248, Kind::KIND_OPEN_UNSAVED));
+    EXPECT_TRUE(buriedThenBroughtBack(editor->messageBoxChild)) << "the question";
+
+    Answer(2); // yes: the area was never saved, so the save dialog opens
+    auto* save = dynamic_cast<CAreaSaveDialog*>(editor->dialogChild);
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(
+        FramesUntil([&] { return save->currentPhase == save->runningPhase && !save->IsScanRunning(); }));
+    EXPECT_TRUE(buriedThenBroughtBack(save)) << "the save dialog";
+
+    save->slotList->selectedRow = 7;
+    save->OnControl(save->slotList);
+    save->OnControl(save->firstButton);
+    ASSERT_NE(save->messageBoxChild, nullptr) << "no report of the save";
+    EXPECT_TRUE(buriedThenBroughtBack(save->messageBoxChild)) << "the report of the dialog's save";
 }
 
 TEST_F(EditorBench, SuspendQueryWarnsTheClientsThenLetsTheViewerGo)

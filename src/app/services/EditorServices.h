@@ -97,6 +97,9 @@ public:
     // command's), or its save dialog, or the box reporting the save a question or the save command
     // made: the operator answers that first, so no exit window may open or rise over it.
     virtual bool SaveQuestionStands() = 0;
+    // While one of those stands it comes back on top of the windows with the keyboard focus, as a
+    // click on the editor would bring it (true); false when none stands.
+    virtual bool BringBackSaveQuestion() = 0;
 
     // The editor's area select panel exists: the window manager then holds the interface lock for
     // its whole frame step.

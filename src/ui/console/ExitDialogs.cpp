@@ -162,9 +162,14 @@ void CExitConfirmDialog::OnControl(CControl* control)
     }
     if (control != quitButton)
         return;
+    // A click can reach this window beside a save question of the editor. The question is
+    // answered first: the quit is not taken, and the question comes back to the operator, this
+    // window staying as it is for the quit asked once it is answered.
+    IEditorServices* editor = g_pEditorServices;
+    if (editor != nullptr && editor->BringBackSaveQuestion())
+        return;
     Close();
     // Unsaved editor work is asked about first: the editor's answer goes on with the quit.
-    IEditorServices* editor = g_pEditorServices;
     if (!ClientsConnected() && editor != nullptr && editor->AskSaveBeforeQuit())
         return;
     QuitUnlessClientsConnected();

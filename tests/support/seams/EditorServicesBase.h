@@ -13,6 +13,7 @@ public:
     void EditorQuerySuspend() override { }
     bool AskSaveBeforeQuit() override { return false; }
     bool SaveQuestionStands() override { return false; }
+    bool BringBackSaveQuestion() override { return false; }
     bool IsAreaSelectPanelOpen() override { return false; }
     bool ReadSelectedArea(EditedAreaView&) override { return false; }
     void MarkMapViewsForRedraw() override { }
