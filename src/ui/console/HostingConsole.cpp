@@ -4,10 +4,9 @@
 #include "area/AreaStore.h"
 #include "data/TextTable.h"
 #include "platform/CRand.h"
-#include "platform/Cp932.h"
+#include "platform/Log.h"
 #include "platform/Time.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -41,9 +40,8 @@ void CHostingConsole::Print(const char* prefix, const char* cp932)
     m_lastSource = kFromOther;
     if (cp932 == nullptr || *cp932 == '\0')
         return;
-    std::string utf8 = plat::ToUtf8(cp932);
-    std::printf("%s%s\n", prefix, utf8.c_str());
-    std::fflush(stdout);
+    // Through the log, so that no line of another thread falls inside a message of several lines.
+    plat::WriteLogLine(std::string(prefix) + cp932);
 }
 
 void CHostingConsole::PrintOnce(LineSource source, const char* prefix, const char* cp932)
@@ -122,8 +120,8 @@ void CHostingConsole::ShowLobbyFailureInfo()
     const int32_t seconds = plat::rand() % kRetrySpreadSeconds + kRetryBaseSeconds;
     m_retryDelayMs = static_cast<uint32_t>(seconds) * 1000u;
     m_lastSource = kFromOther;
-    std::printf("The lobby cannot be reached; the login is retried in %d seconds.\n", seconds);
-    std::fflush(stdout);
+    plat::WriteLogMessage(
+        { "The lobby cannot be reached;", "the login is retried in " + std::to_string(seconds) + " seconds." });
 }
 
 void CHostingConsole::Step()
