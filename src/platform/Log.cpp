@@ -24,7 +24,7 @@ void WriteLocked(std::string_view cp932Line)
 }
 
 // Where the line that starts `text` ends: after the last word that fits, else after the last slash
-// that fits, else at the width (on a character boundary). Never 0 for a text that is not empty.
+// that fits, else at the width (on a character boundary, so a byte or two short of it at most).
 size_t LineEnd(std::string_view text)
 {
     if (text.size() <= kLogShownBytes)
@@ -39,7 +39,7 @@ size_t LineEnd(std::string_view text)
     const size_t slash = head.rfind('/');
     if (slash != std::string_view::npos && slash > 0)
         return slash + 1;
-    return fit > 0 ? fit : CharLength(text.data(), text.size());
+    return fit;
 }
 
 void DropLeadingSpaces(std::string_view& text)

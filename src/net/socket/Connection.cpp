@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <string_view>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -37,17 +37,11 @@ bool SetNonBlocking(int socket)
 // look-ups answer it with no address at once rather than asking a name server.
 bool IsReservedInvalidName(const char* hostName)
 {
-    std::string_view name(hostName);
+    std::string name(hostName);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (name.ends_with('.'))
-        name.remove_suffix(1);
-    constexpr std::string_view kDomain = "invalid";
-    if (name.size() < kDomain.size())
-        return false;
-    const std::string_view last = name.substr(name.size() - kDomain.size());
-    const bool labelStart = name.size() == kDomain.size() || name[name.size() - kDomain.size() - 1] == '.';
-    return labelStart && std::equal(last.begin(), last.end(), kDomain.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+        name.pop_back();
+    return name == "invalid" || name.ends_with(".invalid");
 }
 
 } // namespace
