@@ -119,6 +119,24 @@ protected:
         Frame();
         ASSERT_EQ(editor->x, static_cast<float>(to)) << "the editor was not dragged";
     }
+    // The area edited with the editor at `editorX`, the exit confirmation opened by Escape, and
+    // Open's save question asked from the editor's menu over it (the click raises the editor over
+    // the confirmation), on top with the focus: the confirmation, and the worlds the edit left.
+    void AskOpensQuestionBesideTheConfirmation(
+        int32_t editorX, CExitConfirmDialog*& confirmation, size_t& edited)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
+        ASSERT_NO_FATAL_FAILURE(DragEditorAside(editorX));
+        ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
+        edited = editor->area->Worlds().size();
+        PressEscape();
+        ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
+        confirmation = g_pExitConfirmDialog;
+        ClickMenuControl(editor, editor->fileTitle);
+        ClickMenuControl(editor, editor->openItem);
+        ASSERT_EQ(EditorBox(), BoxOf(250, 256, Kind::KIND_OPEN_UNSAVED));
+        ASSERT_TRUE(OnTopWithFocus(editor->messageBoxChild));
+    }
     // A message to the program window. The loop's next pass takes every posted message and hands
     // each to the frame at once, before it drains the interface queues: a queue found empty after
     // the pass shows the message was handled, whatever it did.
@@ -464,20 +482,11 @@ TEST_F(EditorUnsavedWork, ABuriedExitConfirmationComesBackOnTopWhenAskedForAgain
 // brings the confirmation back.
 TEST_F(EditorUnsavedWork, OpensSaveQuestionKeepsTheTopOverABuriedConfirmation)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
-    ASSERT_NO_FATAL_FAILURE(DragEditorAside());
-    ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
-    const size_t edited = editor->area->Worlds().size();
-    PressEscape();
-    ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
-    CExitConfirmDialog* confirmation = g_pExitConfirmDialog;
-    // The click on the menu raises the editor over the confirmation and reaches the menu.
-    ClickMenuControl(editor, editor->fileTitle);
-    ClickMenuControl(editor, editor->openItem);
+    CExitConfirmDialog* confirmation = nullptr;
+    size_t edited = 0;
+    ASSERT_NO_FATAL_FAILURE(AskOpensQuestionBesideTheConfirmation(150, confirmation, edited));
     const std::string question = BoxOf(250, 256, Kind::KIND_OPEN_UNSAVED);
-    ASSERT_EQ(EditorBox(), question);
     const CWindowBase* box = editor->messageBoxChild;
-    ASSERT_TRUE(OnTopWithFocus(box));
 
     for (ExitBy road : kEveryExitRoad) {
         SCOPED_TRACE(NameOf(road));
@@ -506,18 +515,10 @@ TEST_F(EditorUnsavedWork, OpensSaveQuestionKeepsTheTopOverABuriedConfirmation)
 // question is cancelled, the same button quits as before, through the quit's own save question.
 TEST_F(EditorUnsavedWork, TheConfirmationsQuitBesideOpensSaveQuestionBringsTheQuestionBack)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenEditorOnSlotZero());
-    ASSERT_NO_FATAL_FAILURE(DragEditorAside(450));
-    ASSERT_NO_FATAL_FAILURE(DeleteTheWorld());
-    const size_t edited = editor->area->Worlds().size();
-    PressEscape();
-    ASSERT_TRUE(Until([] { return Running(g_pExitConfirmDialog); }));
-    CExitConfirmDialog* confirmation = g_pExitConfirmDialog;
-    ClickMenuControl(editor, editor->fileTitle);
-    ClickMenuControl(editor, editor->openItem);
-    ASSERT_EQ(EditorBox(), BoxOf(250, 256, Kind::KIND_OPEN_UNSAVED));
+    CExitConfirmDialog* confirmation = nullptr;
+    size_t edited = 0;
+    ASSERT_NO_FATAL_FAILURE(AskOpensQuestionBesideTheConfirmation(450, confirmation, edited));
     const CWindowBase* question = editor->messageBoxChild;
-    ASSERT_TRUE(OnTopWithFocus(question));
     ASSERT_EQ(WindowUnder(confirmation, confirmation->quitButton), confirmation)
         << "the quit button is covered";
 
