@@ -259,10 +259,6 @@ TEST_F(AreaSave, EachSaveOfASlotWithOneFileKeptWritesAndListsWhatItShould)
         { "editor's save, system.dat", Save::Editor, kSystem, false, false, {} },
         { "editor's save, gamekif.dat", Save::Editor, kKif, false, true, { kData, kVisitors, kSystem } },
     };
-    const auto inode = [](const std::string& path) {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t {};
-    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         CAreaData seed;
@@ -296,7 +292,7 @@ TEST_F(AreaSave, EachSaveOfASlotWithOneFileKeptWritesAndListsWhatItShould)
         ino_t before[kFileCount];
         std::vector<uint8_t> bytes[kFileCount];
         for (int f = 0; f < kFileCount; ++f) {
-            before[f] = inode(paths[f]);
+            before[f] = InodeOf(paths[f]);
             if (!(row.folder && f == row.kept))
                 bytes[f] = ReadWholeFile(paths[f]);
         }
@@ -307,7 +303,7 @@ TEST_F(AreaSave, EachSaveOfASlotWithOneFileKeptWritesAndListsWhatItShould)
         EXPECT_EQ(save(), row.succeeds ? 1 : 0);
         for (int f = 0; f < kFileCount; ++f) {
             const bool written = row.written.count(static_cast<File>(f)) != 0;
-            EXPECT_EQ(inode(paths[f]) != before[f], written) << paths[f];
+            EXPECT_EQ(InodeOf(paths[f]) != before[f], written) << paths[f];
             if (!written && !(row.folder && f == row.kept)) {
                 EXPECT_EQ(ReadWholeFile(paths[f]), bytes[f]) << paths[f];
             }
@@ -334,12 +330,12 @@ TEST_F(AreaSave, EachSaveOfASlotWithOneFileKeptWritesAndListsWhatItShould)
         store.areaDirty = 1;
         store.kifDirty = 1;
         for (int f = 0; f < kFileCount; ++f)
-            before[f] = inode(paths[f]);
+            before[f] = InodeOf(paths[f]);
         EXPECT_EQ(save(), 1);
         const std::set<File> allWritten = row.save == Save::Visitors ? std::set<File> { kVisitors, kKif } : all;
         const std::vector<std::string> unsaved = GetUnsavedFiles();
         for (File f : allWritten) {
-            EXPECT_NE(inode(paths[f]), before[f]) << paths[f];
+            EXPECT_NE(InodeOf(paths[f]), before[f]) << paths[f];
             EXPECT_EQ(std::count(unsaved.begin(), unsaved.end(), paths[f]), 0) << paths[f] << " is still listed";
         }
     }

@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sys/stat.h>
 #include "support/BuildPaths.h"
 
 namespace fs = std::filesystem;
@@ -326,10 +325,6 @@ TEST_F(SlotPassTest, TheStartsMigrationOverAWriteProtectedFileWritesWhatItMay)
         { kKif, { kData, kVisitors, kSystem },
             { "Could not save gamekif.dat:", "the file is write-protected" } },
     };
-    const auto inode = [](const std::string& path) {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t {};
-    };
     // No start of this test is the one in a hundred that moves a world event.
     plat::TestClock clock(SeedWhere(false));
     plat::ScopedClock scoped(&clock);
@@ -346,7 +341,7 @@ TEST_F(SlotPassTest, TheStartsMigrationOverAWriteProtectedFileWritesWhatItMay)
             ino_t before[kFileCount];
             std::string bytes[kFileCount];
             for (int f = 0; f < kFileCount; ++f) {
-                before[f] = inode(paths[f]);
+                before[f] = InodeOf(paths[f]);
                 bytes[f] = Slurp(paths[f]);
             }
             lines.clear();
@@ -355,7 +350,7 @@ TEST_F(SlotPassTest, TheStartsMigrationOverAWriteProtectedFileWritesWhatItMay)
             EXPECT_TRUE(task->AllChecksPassed()) << task->GetMessage();
             for (int f = 0; f < kFileCount; ++f) {
                 const bool written = !again && row.written.count(static_cast<File>(f)) != 0;
-                EXPECT_EQ(inode(paths[f]) != before[f], written) << paths[f];
+                EXPECT_EQ(InodeOf(paths[f]) != before[f], written) << paths[f];
                 if (!written) {
                     EXPECT_EQ(Slurp(paths[f]), bytes[f]) << paths[f];
                 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 class TempDir {
@@ -52,6 +53,14 @@ inline void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& 
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The file's inode number, 0 when nothing stands there: a save that writes a new file and renames
+// it over the old one changes it.
+inline ino_t InodeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t {};
 }
 
 inline size_t CountFiles(const std::string& dir)
